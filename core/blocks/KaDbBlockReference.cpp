@@ -17,6 +17,7 @@
 #include "KaDbStub.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbSymUtil.h"
+#include "KaLinkedTls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,46 +55,66 @@ namespace
 {
 // The block the last lookup of a thread found. The inserts a load converts name a few blocks over and over,
 // and a lookup by name cost about as much as the rest of an insert's conversion. The block is taken again for
-// the same name while the table holds it at the same place, live and named as it was: live records of a table
-// have names of their own, so none can have come before it since. The table's items are compared by address
-// alone, so that the block of a drawing closed since is never touched.
+// the same name while the table holds it at the same place, live, resident in the same record and named as it
+// was: live records of a table have names of their own, so none can have come before it since. The table's
+// items are compared by address alone, so that the block of a drawing closed since is never touched. Plain
+// data, names of up to kLastNameRoom characters (longer ones are looked up each time): the thread's copy is
+// reached without a call.
+constexpr std::size_t kLastNameRoom = 64;
+
 struct LastBlock
 {
-  std::wstring key;
-  KaDbStub* pBlock = nullptr;
-  std::size_t position = 0;
-  std::wstring name; // the block's own then
+  KaDbStub* pBlock;
+  const KaRxObject* pRecord; // the object the stub held then, and its class
+  const KaRxClass* pClass;
+  std::size_t position;
+  std::size_t keyLength;
+  std::size_t nameLength;
+  wchar_t key[kLastNameRoom];
+  wchar_t name[kLastNameRoom]; // the block's own then
 };
+KA_LINKED_TLS thread_local LastBlock t_lastBlock{};
 
 // A table of more records is searched for the block's place only up to here.
 constexpr std::size_t kLastBlockReach = 64;
 
+// True when the block kept is still in memory in the record it was found in, not erased and named as then.
+bool lastBlockUnchanged(const LastBlock& last)
+{
+  const KaDbStub* pStub = last.pBlock;
+  if (pStub->isSet(kStubNotInMemoryMask | kStubRedirected | kStubErasedMask) ||
+      pStub->getObject().get() != last.pRecord || last.pRecord->isA() != last.pClass)
+    return false;
+  const auto* pRecord = static_cast<const KaDbBlockTableRecord*>(last.pRecord);
+  return !KaDbObjectImpl::objectOverrule(pRecord) &&
+         KaDbBlockTableRecordImpl::getImpl(pRecord)->nameRef().str() == std::wstring_view(last.name, last.nameLength);
+}
+
 KaDbObjectId lastBlockFound(const KaDbBlockTable* pTable, std::wstring_view name)
 {
-  thread_local LastBlock t_last;
   const std::vector<KaDbObjectId>& items = KaDbBlockTableImpl::getImpl(pTable)->items();
-  LastBlock& last = t_last;
+  LastBlock& last = t_lastBlock;
   if (last.pBlock && last.position < items.size() && static_cast<KaDbStub*>(items[last.position]) == last.pBlock &&
-      last.key == name)
-  {
-    const KaDbObjectId block(last.pBlock);
-    if (const KaString* pName = KaDbSymUtil::residentSymbolName(block);
-        pName && !block.isErased() && pName->str() == last.name)
-      return block;
-  }
+      std::wstring_view(last.key, last.keyLength) == name && lastBlockUnchanged(last))
+    return KaDbObjectId(last.pBlock);
   last.pBlock = nullptr;
   const KaDbObjectId found = pTable->getAt(name.data());
   if (found.isNull() || found.isErased())
     return found;
   const KaString* pName = KaDbSymUtil::residentSymbolName(found);
+  if (!pName || name.size() > kLastNameRoom || pName->str().size() > kLastNameRoom ||
+      !found->getObject()->isKindOf(KaDbBlockTableRecord::desc()))
+    return found;
   const std::size_t reach = std::min(items.size(), kLastBlockReach);
-  for (std::size_t at = 0; pName && at < reach; ++at)
+  for (std::size_t at = 0; at < reach; ++at)
     if (static_cast<KaDbStub*>(items[at]) == static_cast<KaDbStub*>(found))
     {
-      last.key = name;
       last.pBlock = found;
+      last.pRecord = found->getObject().get();
+      last.pClass = last.pRecord->isA();
       last.position = at;
-      last.name = pName->str();
+      last.keyLength = name.copy(last.key, kLastNameRoom);
+      last.nameLength = pName->str().copy(last.name, kLastNameRoom);
       break;
     }
   return found;
@@ -183,7 +204,7 @@ KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
   m_blockId = blockNamed(database(), std::wstring_view(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])));
   if (!m_blockId.isNull())
   {
-    setBlockName(KaString());
+    m_pBlockName.reset();
     joinBlock(m_blockId, m_id, true);
   }
   return m_blockId;

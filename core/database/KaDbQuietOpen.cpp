@@ -3,9 +3,9 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDiffUndoSwitch.h"
 #include "KaDbObject.h"
+#include "KaDbObjectId.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbObjectInternal.h"
-#include "KaDbResidentMarked.h"
 #include "KaDbStub.h"
 #include "KaRxClass.h"
 
@@ -206,23 +206,10 @@ bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
   return pImpl && (conditionsOf(pImpl) & kOpensQuietly) != 0;
 }
 
-// The resident object (in memory, not redirected, not overruled) of a class composed as is, with its mark
-// in pFound, where its drawing is single-threaded: a stub of pQuietDb (not null) is known to be of such a
-// drawing. The class is found by its hash.
-[[gnu::always_inline]] inline KaDbObject* residentComposedOfOneThread(KaDbStub* pStub, const ComposedAsIs*& pFound,
-                                                                    const KaDbDatabase* pQuietDb)
-{
-  KaDbObject* pObject = kadbResidentMarked(pStub, composedMarkOf, pFound);
-  if (!pObject)
-    return nullptr;
-  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
-      pDb && pDb != pQuietDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
-  {
-    pFound = nullptr;
-    return nullptr;
-  }
-  return pObject;
-}
+// Without a side record the transaction depths are flag bits, the low bit of each pair standing for -1: both
+// at -1.
+constexpr KaUInt32 kDepthsNone =
+    (kObjModifiedDepthBits & (kObjModifiedDepthBits >> 1)) | (kObjSavedDepthBits & (kObjSavedDepthBits >> 1));
 
 // True when an open for write of the object and the close of that open would change nothing in it: closed
 // and held by its stub alone, so that the open's close runs the whole close protocol; with no transaction
@@ -235,10 +222,7 @@ bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
   KaDbDatabase* pDb = pImpl->database();
   if (!pDb || static_cast<const KaDbObject*>(pDb) == pObject || pImpl->m_nRefCounter != 1)
     return false;
-  // Without a side record the depths are flag bits (the low bit of each pair stands for -1): both -1 and no
-  // per-opening flag is one comparison.
-  constexpr KaUInt32 kDepthsNone = (kObjModifiedDepthBits & (kObjModifiedDepthBits >> 1)) |
-                                   (kObjSavedDepthBits & (kObjSavedDepthBits >> 1));
+  // Both -1 and no per-opening flag is one comparison.
   constexpr KaUInt32 kClosedBits = kObjPerOpeningFlags | kObjModifiedDepthBits | kObjSavedDepthBits;
   if (const KaDbObjectImpl::Side* pSide = pImpl->side(); !pSide)
   {
@@ -324,21 +308,54 @@ bool kadbComposedAsIs(KaDbStub* pStub)
   return kadbComposedAsIs(pStub, nullptr);
 }
 
-bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
+namespace
 {
-  const auto& marked = g_composedAsIs;
-  if (marked.empty() || !pStub || pStub->isSet(kStubErasedMask))
+[[gnu::always_inline]] inline bool composedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
+{
+  // Asked of each object a load converts: the stub's flags are read once for erased, not in memory and
+  // redirected, and the record's side word once for the extension dictionary and extended data.
+  if (!pStub || pStub->isSet(kStubErasedMask | kStubNotInMemoryMask | kStubRedirected))
     return false;
-  const ComposedAsIs* pMark = nullptr;
-  const KaDbObject* pObject = residentComposedOfOneThread(pStub, pMark, pQuietDb);
-  if (!pObject)
+  KaRxObject* pContent = pStub->getObject().get();
+  if (!pContent)
+    return false;
+  // The mark's class test first: every marked class is an object class.
+  const ComposedAsIs* pMark = composedMarkOf(pContent->isA());
+  if (!pMark)
+    return false;
+  const auto* pObject = static_cast<const KaDbObject*>(pContent);
+  if (KaDbObjectImpl::objectOverrule(pObject))
+    return false;
+  // A stub of pQuietDb is known to be of a single-threaded drawing.
+  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
+      pDb && pDb != pQuietDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
     return false;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (pImpl->xDictionaryStub() || pImpl->xDataRecord() || !pMark->test(pObject) ||
-      !closedQuietly(pObject, pImpl, pQuietDb))
+  if (const KaDbObjectImpl::Side* pSide = pImpl->side(); pSide && (pSide->m_pXDictionary || pSide->m_pXData))
+    return false;
+  if (!pMark->test(pObject) || !closedQuietly(pObject, pImpl, pQuietDb))
     return false;
   pStub->setFlags(kStubComposedForLoad, true);
   return true;
+}
+} // namespace
+
+bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
+{
+  return composedAsIs(pStub, pQuietDb);
+}
+
+std::size_t kadbSkipComposedAsIs(const KaDbObjectId* pIds, std::size_t count, KaUInt32 passedFlags,
+                                 const KaDbDatabase* pQuietDb)
+{
+  // A block's entities are asked in one call: most are left closed.
+  for (std::size_t at = 0; at < count; ++at)
+  {
+    KaDbStub* pStub = pIds[at];
+    if (pStub && !pStub->isSet(passedFlags) && !composedAsIs(pStub, pQuietDb))
+      return at;
+  }
+  return count;
 }
 
 void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly)
@@ -444,6 +461,15 @@ void kadbCloseQuietOpen(KaDbObject* pObject)
     pObject->release();
     return;
   }
-  KaDbObjectInternal::markClosed(pImpl);
+  // What the close protocol's marking does to an object without a side record, in place: the per-opening
+  // flags cleared and both transaction depths back to none; the pager, where the drawing has one, hears of it.
+  if (!pImpl->side())
+  {
+    pImpl->setFlags(kObjPerOpeningFlags | kObjModifiedDepthBits | kObjSavedDepthBits, kDepthsNone);
+    if (KaDbDatabase* pDb = pImpl->database(); pDb && KaDbDatabaseImpl::getImpl(pDb)->isPagingSupported())
+      KaDbObjectInternal::markClosed(pImpl);
+  }
+  else
+    KaDbObjectInternal::markClosed(pImpl);
   --pImpl->m_nRefCounter;
 }

@@ -4,11 +4,14 @@
 #include "KaDb.h"
 #include "KaRootExport.h"
 
+#include <cstddef>
+
 class KaRxClass;
 class KaDbStub;
 class KaDbObject;
 class KaDbDatabase;
 class KaDbDatabaseReactor;
+class KaDbObjectId;
 
 // Opens for write that would change nothing are left out: the load conversion of objects with nothing to
 // convert, and the owner a changed object is announced to. Each class has to say so itself (those derived
@@ -30,6 +33,11 @@ KA_EXPORT bool kadbComposedAsIs(KaDbStub* pStub);
 // kadbDatabaseOpensQuietly since the last open, close or conversion of any object: its drawing-wide
 // conditions are not asked again. A stub of another database is checked in full.
 KA_EXPORT bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb);
+// The same for the ids from pIds on (count of them), in their order, up to the first with something to
+// convert: its position, count when there is none. A null id, or a stub with any of passedFlags set, is
+// passed by unmarked.
+KA_EXPORT std::size_t kadbSkipComposedAsIs(const KaDbObjectId* pIds, std::size_t count, KaUInt32 passedFlags,
+                                           const KaDbDatabase* pQuietDb);
 
 // True when the drawing-wide conditions of a quiet open hold: the database is single-threaded, pages no
 // objects, has no differential undo that saves them and no reactor that hears object events. They change only

@@ -10,6 +10,7 @@
 #include "KaDbQuietOrOpen.h"
 #include "KaLinkedTls.h"
 
+#include <utility>
 
 KaDb::DwgVersion KaDbObject::getObjectSaveVersion(const KaDbFiler* pFiler, KaDb::MaintReleaseVer* pMaint) const
 {
@@ -49,10 +50,9 @@ namespace
 KA_LINKED_TLS thread_local bool t_composingOwned = false;
 
 // Before R13 there is no extension dictionary to convert.
-void dropR12XDictionary(const KaDbObjectImpl* pImpl, KaDb::DwgVersion version, KaDbObjectIdArray& owned)
+inline void dropR12XDictionary(const KaDbObjectImpl* pImpl, KaDb::DwgVersion version, KaDbObjectIdArray& owned)
 {
-  const KaDbObjectId xdict(pImpl->xDictionaryStub());
-  if (version <= KaDb::kDHL_R12 && !owned.empty() && owned[0] == xdict)
+  if (version <= KaDb::kDHL_R12 && !owned.empty() && owned[0] == KaDbObjectId(pImpl->xDictionaryStub()))
     owned.removeAt(0);
 }
 
@@ -98,17 +98,17 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
   // again only once an object has been opened (its conversion and close run code).
   const KaDbDatabase* pQuietDb = nullptr;
   bool quietKnown = false;
-  const auto visit = [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
-    if (id->isSet(kStubComposedForLoad))
-      return false;
+  // An entity with nothing to convert is left closed.
+  const auto composedAsIs = [&](const KaDbObjectId& id) {
     if (!quietKnown)
     {
       pQuietDb = kadbDatabaseOpensQuietly(pDb) ? pDb : nullptr;
       quietKnown = true;
     }
-    // An entity with nothing to convert is left closed.
-    if (kadbComposedAsIs(id, pQuietDb))
-      return false;
+    return kadbComposedAsIs(id, pQuietDb);
+  };
+  // The conversion of an object found not to be as is, and what the walk goes on with.
+  const auto convert = [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
     quietKnown = false;
     // One whose open and close hooks do nothing is opened and, left unchanged, closed without the protocol.
     const KaDbQuietOrOpen pObject(id, KaDb::kForWrite, pQuietDb);
@@ -117,9 +117,43 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
     pObject->composeForLoad(saveType, version, pAuditInfo);
     return ownedForLoad(pObject.get(), version, next);
   };
+  const auto visit = [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
+    if (id->isSet(kStubComposedForLoad) || composedAsIs(id))
+      return false;
+    return convert(id, next);
+  };
   // A cycle is converted once and left to the audit, or to the save, to report.
   const auto onCycle = [](const KaDbObjectId&, const KaDbObjectId&) {};
+  // Most of a block's entities have nothing to convert and own nothing: they are checked here, in their
+  // order, this object marked on the path as the walk marks it; the walk is taken only into what an
+  // object converted here owns.
+  struct OnPath
+  {
+    explicit OnPath(KaDbStub* p) : pStub(p) { pStub->setFlags(kStubOnOwnershipPath, true); }
+    ~OnPath() { pStub->setFlags(kStubOnOwnershipPath, false); }
+    KaDbStub* pStub;
+  };
+  KaDbObjectIdArray next;
   do
-    KaDbOwnershipWalk::run(KaDbObjectId(pStub), owned, visit, onCycle);
+  {
+    const OnPath onPath(pStub);
+    const KaDbObjectId* pIds = std::as_const(owned).begin();
+    const std::size_t count = owned.size();
+    for (std::size_t at = 0;; ++at)
+    {
+      if (!quietKnown)
+      {
+        pQuietDb = kadbDatabaseOpensQuietly(pDb) ? pDb : nullptr;
+        quietKnown = true;
+      }
+      // One on the path closes a cycle: passed by.
+      at += kadbSkipComposedAsIs(pIds + at, count - at, kStubComposedForLoad | kStubOnOwnershipPath, pQuietDb);
+      if (at >= count)
+        break;
+      next.setLogicalLength(0);
+      if (convert(pIds[at], next) && !next.empty())
+        KaDbOwnershipWalk::run(pIds[at], next, visit, onCycle);
+    }
+  }
   while (pieces.next(owned));
 }

@@ -1,6 +1,7 @@
 #include "KaDbAttribute.h"
 #include "KaDbBTROptLayersCheck.h"
 #include "KaDbSortentsTable.h"
+#include "KaDbStub.h"
 #include "KaDbAttributeDefinition.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockReference.h"
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -591,6 +593,63 @@ TEST_F(Blocks, LoadedReferencesByNameFindTheBlockNamedNow)
   EXPECT_EQ(byName(L"B"), third) << "the second block erased";
   open(third)->erase();
   EXPECT_TRUE(byName(L"B").isNull()) << "no live block of the name";
+  // Names too long to be kept for the next insert are looked up each time.
+  const std::wstring longName(100, L'N');
+  const KaDbObjectId named = block(longName.c_str(), {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  EXPECT_EQ(byName(longName.c_str()), named);
+  EXPECT_EQ(byName(longName.c_str()), named);
+  open(named)->setName(KaString(L"D"));
+  EXPECT_TRUE(byName(longName.c_str()).isNull()) << "the long-named block renamed";
+  EXPECT_EQ(byName(L"D"), named);
+}
+
+// A block's conversion at load leaves its entities with nothing to convert closed and converts each other one
+// once, in the block's order, whatever the mix: the inserts join their block's list in that order, and what
+// an entity owns is converted with it.
+TEST_F(Blocks, LoadConversionOfABlocksEntitiesKeepsTheirOrder)
+{
+  const KaDbObjectId target = block(L"T", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  std::vector<KaDbObjectId> entities;
+  std::vector<KaDbObjectId> inserts;
+  KaDbObjectId dictionary;
+  {
+    KaDbBlockTableRecordPtr pSpace = open(m_space);
+    for (const bool byName : {false, true, true, false, true})
+    {
+      KaDbLinePtr pLine = KaDbLine::createObject();
+      entities.push_back(pSpace->appendKaDbEntity(pLine.get()));
+      if (dictionary.isNull() && !byName)
+      {
+        pLine->createExtensionDictionary();
+        dictionary = pLine->extensionDictionary();
+        entities.push_back(dictionary);
+      }
+      if (!byName)
+        continue;
+      KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+      inserts.push_back(pSpace->appendKaDbEntity(pInsert.get()));
+      entities.push_back(inserts.back());
+      KaDbBlockReferenceImpl::getImpl(pInsert.get())->setBlockName(KaString(L"T"));
+    }
+  }
+  for (KaDbStub* pStub : {static_cast<KaDbStub*>(m_space), static_cast<KaDbStub*>(target)})
+    pStub->setFlags(kStubComposedForLoad, false);
+  for (const KaDbObjectId& id : entities)
+    id->setFlags(kStubComposedForLoad, false);
+  open(m_space)->composeForLoad(KaDb::kDxf, KaDb::kDHL_2018, nullptr);
+  ASSERT_FALSE(dictionary.isNull());
+  for (const KaDbObjectId& id : entities)
+  {
+    EXPECT_TRUE(id->isSet(kStubComposedForLoad));
+    EXPECT_FALSE(id->isSet(kStubOnOwnershipPath));
+    EXPECT_FALSE(static_cast<KaDbObject*>(id->getObject().get())->isReadEnabled()) << "left closed";
+  }
+  EXPECT_FALSE(static_cast<KaDbStub*>(m_space)->isSet(kStubOnOwnershipPath));
+  KaDbObjectIdArray references;
+  open(target)->getBlockReferenceIds(references);
+  ASSERT_EQ(references.length(), inserts.size());
+  for (std::size_t at = 0; at < inserts.size(); ++at)
+    EXPECT_EQ(references[static_cast<KaUInt32>(at)], inserts[at]) << at;
 }
 
 TEST_F(Blocks, AuditMakesAMissingBlockAndMendsTheScale)

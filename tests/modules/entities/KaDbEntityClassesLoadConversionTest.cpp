@@ -75,6 +75,35 @@ TEST_F(LoadConversion, SkipsOnlyMarkedClassesWithNothingToConvert)
   EXPECT_TRUE(line->isSet(kStubComposedForLoad)) << "marked as converted";
 }
 
+// The form for a list checks in order up to the first object with something to convert, marking those before
+// it and passing by null ids and stubs with a flag it is told to pass.
+TEST_F(LoadConversion, ListCheckStopsAtTheFirstObjectToConvert)
+{
+  const KaDbObjectId first = add(KaDbLine::createObject());
+  const KaDbObjectId dimension = add(KaDbRotatedDimension::createObject());
+  const KaDbObjectId last = add(KaDbLine::createObject());
+  const KaDbObjectId ids[] = {first, KaDbObjectId(), dimension, last};
+  const struct
+  {
+    const char* what;
+    bool dimensionPassed;
+    std::size_t found;
+    bool lastMarked;
+  } cases[] = {{"stops at the dimension", false, 2, false}, {"the dimension passed by", true, 4, true}};
+  for (const auto& c : cases)
+  {
+    for (const KaDbObjectId& id : {first, dimension, last})
+      id->setFlags(kStubComposedForLoad | kStubOnOwnershipPath, false);
+    dimension->setFlags(kStubOnOwnershipPath, c.dimensionPassed);
+    EXPECT_EQ(kadbSkipComposedAsIs(ids, 4, kStubComposedForLoad | kStubOnOwnershipPath, nullptr), c.found) << c.what;
+    EXPECT_TRUE(first->isSet(kStubComposedForLoad)) << c.what;
+    EXPECT_FALSE(dimension->isSet(kStubComposedForLoad)) << c.what;
+    EXPECT_EQ(last->isSet(kStubComposedForLoad), c.lastMarked) << c.what;
+  }
+  dimension->setFlags(kStubOnOwnershipPath, false);
+  EXPECT_EQ(kadbSkipComposedAsIs(ids, 0, kStubComposedForLoad, nullptr), 0u) << "an empty list";
+}
+
 // A run of checks may take the drawing-wide conditions as found once, for their database only; each
 // object's own conditions are still asked.
 TEST_F(LoadConversion, DrawingWideConditionsFoundOnceHoldForTheirDatabaseOnly)
