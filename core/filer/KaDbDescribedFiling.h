@@ -14,8 +14,11 @@
 #include "KaString.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 template <class Step>
@@ -408,6 +411,71 @@ KaResult kadbDescribedDxfInAtMarker(Object* pObject, KaDbDxfFiler* pFiler, int s
   return res;
 }
 
+// A class's marker names as bytes, worked out when the class is compiled, so that a marker read is compared
+// where it lies with names of known length. ascii is false when a name is empty, longer than kLongest or not
+// ASCII without a zero: the markers are then compared as the text reading takes them.
+template <class Object>
+struct KaDbDxfMarkerBytes
+{
+  static constexpr std::size_t kLongest = 64;
+  static constexpr std::size_t kCount = std::apply(
+      [](const auto&... step) {
+        return (std::size_t(0) + ... + std::size_t(kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>));
+      },
+      KaDbClassDescription<Object>::kSteps);
+  struct Name
+  {
+    char bytes[kLongest];
+    std::size_t size;
+  };
+  struct Table
+  {
+    Name names[kCount ? kCount : 1];
+    bool ascii;
+  };
+  static constexpr Table kTable = [] {
+    Table table{};
+    table.ascii = true;
+    std::size_t at = 0;
+    const auto take = [&](const auto& step) {
+      if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
+      {
+        Name& name = table.names[at++];
+        std::size_t n = 0;
+        for (const wchar_t* p = step.name; p && *p && table.ascii; ++p, ++n)
+          if (n == kLongest || *p < 1 || *p > 127)
+            table.ascii = false;
+          else
+            name.bytes[n] = static_cast<char>(*p);
+        name.size = n;
+        if (n == 0)
+          table.ascii = false;
+      }
+    };
+    std::apply([&](const auto&... step) { (take(step), ...); }, KaDbClassDescription<Object>::kSteps);
+    return table;
+  }();
+
+  // The index of the first name the bytes spell, or -1: each name's length is known, so its comparison is
+  // made in place.
+  static int find(std::string_view bytes)
+  {
+    int found = -1;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (void)((is<I>(bytes) ? (found = static_cast<int>(I), true) : false) || ...);
+    }(std::make_index_sequence<kCount>{});
+    return found;
+  }
+
+private:
+  template <std::size_t I>
+  static bool is(std::string_view bytes)
+  {
+    constexpr std::size_t size = kTable.names[I].size;
+    return bytes.size() == size && std::memcmp(bytes.data(), kTable.names[I].bytes, size) == 0;
+  }
+};
+
 // A marker group of a DXF read (once an object and class), apart from the other groups' path so that
 // theirs keeps its few registers.
 template <class Object>
@@ -416,9 +484,25 @@ template <class Object>
 {
   using D = KaDbClassDescription<Object>;
   using ImplBase = typename D::ImplBase;
+  using Bytes = KaDbDxfMarkerBytes<Object>;
   constexpr int code = 100;
   auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
   int& section = state.section;
+  // Nearly every marker: not read above, its bytes at hand. Bytes equal to a name are that name; bytes that
+  // are plain ASCII and equal none are none of ours, and the reader below reads them itself. Other bytes are
+  // judged as text below.
+  if (std::string_view bytes; Bytes::kTable.ascii && !pData && pFiler->currentText(bytes))
+  {
+    if (const int found = Bytes::find(bytes); found >= 0)
+    {
+      section = found;
+      if (auto* pObject = static_cast<Object*>(state.pObject))
+        kadbDescribedDxfInAtMarker(pObject, pFiler, section);
+      return 0;
+    }
+    if (kadbIsPlainAscii(bytes))
+      return pImpl->ImplBase::dxfReadData(pFilerData, code, nullptr);
+  }
   // The marker is read once: the readers below take a text made here as read (pData). The names are
   // measured once a class.
   static const std::vector<std::wstring_view> names = [] {
