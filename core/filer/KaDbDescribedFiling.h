@@ -10,6 +10,7 @@
 #include "KaDbDxfReadState.h"
 #include "KaDbObjectId.h"
 #include "KaDxfValueKind.h"
+#include "KaLinkedTls.h"
 #include "KaGePoint3d.h"
 #include "KaString.h"
 
@@ -294,10 +295,14 @@ struct KaDbDxfReadFrame
   KaDbDxfReadState state;
   KaDbDxfReadFrame* pOuter;
 };
-// This thread's reads, innermost first: one or two at a time. Asked for every group read: kept in the core
-// library, whose thread-local storage is reached without asking the loader (the modules, loaded later, ask it
-// at each access).
-KaDbDxfReadFrame*& kadbDxfReadFrames();
+// This thread's reads, innermost first: one or two at a time. Asked for every group read: a thread-local of the
+// core library, whose storage the program sets up at its start, so that the modules too reach it in place
+// (without a call, nor the loader's look-up that a module's own would cost).
+extern KA_EXPORT KA_LINKED_TLS constinit thread_local KaDbDxfReadFrame* t_kadbDxfReadFrames;
+inline KaDbDxfReadFrame*& kadbDxfReadFrames()
+{
+  return t_kadbDxfReadFrames;
+}
 template <class Impl>
 inline constexpr char kKaDbDxfReadClassTag = 0;
 

@@ -13,17 +13,7 @@
 
 // The read frames of the described classes' DXF reading (KaDbDescribedFiling.h).
 struct KaDbDxfReadFrame;
-KaDbDxfReadFrame*& kadbDxfReadFrames();
-
-namespace
-{
-KA_LINKED_TLS constinit thread_local KaDbDxfReadFrame* t_readFrames = nullptr;
-} // namespace
-
-KaDbDxfReadFrame*& kadbDxfReadFrames()
-{
-  return t_readFrames;
-}
+KA_EXPORT KA_LINKED_TLS constinit thread_local KaDbDxfReadFrame* t_kadbDxfReadFrames = nullptr;
 
 namespace
 {
