@@ -7,9 +7,11 @@
 #include "KaDbClassDescription.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
+#include "KaDbDxfMarkerBytes.h"
 #include "KaDbDxfReadState.h"
 #include "KaDbObjectId.h"
 #include "KaDxfValueKind.h"
+#include "KaLinkedTls.h"
 #include "KaGePoint3d.h"
 #include "KaString.h"
 
@@ -318,10 +320,14 @@ struct KaDbDxfReadFrame
   KaDbDxfReadState state;
   KaDbDxfReadFrame* pOuter;
 };
-// This thread's reads, innermost first: one or two at a time. Asked for every group read: kept in the core
-// library, whose thread-local storage is reached without asking the loader (the modules, loaded later, ask it
-// at each access).
-KaDbDxfReadFrame*& kadbDxfReadFrames();
+// This thread's reads, innermost first: one or two at a time. Asked for every group read: a thread-local of the
+// core library, whose storage the program sets up at its start, so that the modules too reach it in place
+// (without a call, nor the loader's look-up that a module's own would cost).
+extern KA_EXPORT KA_LINKED_TLS constinit thread_local KaDbDxfReadFrame* t_kadbDxfReadFrames;
+inline KaDbDxfReadFrame*& kadbDxfReadFrames()
+{
+  return t_kadbDxfReadFrames;
+}
 template <class Impl>
 inline constexpr char kKaDbDxfReadClassTag = 0;
 
@@ -443,9 +449,25 @@ template <class Object>
 {
   using D = KaDbClassDescription<Object>;
   using ImplBase = typename D::ImplBase;
+  using Bytes = KaDbDxfMarkerBytes<Object>;
   constexpr int code = 100;
   auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
   int& section = state.section;
+  // Nearly every marker: not read above, its bytes at hand. Bytes equal to a name are that name; bytes that
+  // are plain ASCII and equal none are none of ours, and the reader below reads them itself. Other bytes are
+  // judged as text below.
+  if (std::string_view bytes; Bytes::kTable.ascii && !pData && pFiler->currentText(bytes))
+  {
+    if (const int found = Bytes::find(bytes); found >= 0)
+    {
+      section = found;
+      if (auto* pObject = static_cast<Object*>(state.pObject))
+        kadbDescribedDxfInAtMarker(pObject, pFiler, section);
+      return 0;
+    }
+    if (kadbIsPlainAscii(bytes))
+      return pImpl->ImplBase::dxfReadData(pFilerData, code, nullptr);
+  }
   // The marker is read once: the readers below take a text made here as read (pData). The names are
   // measured once a class.
   static const std::vector<std::wstring_view> names = [] {

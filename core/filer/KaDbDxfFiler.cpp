@@ -13,50 +13,7 @@
 
 // The read frames of the described classes' DXF reading (KaDbDescribedFiling.h).
 struct KaDbDxfReadFrame;
-KaDbDxfReadFrame*& kadbDxfReadFrames();
-
-namespace
-{
-KA_LINKED_TLS constinit thread_local KaDbDxfReadFrame* t_readFrames = nullptr;
-} // namespace
-
-KaDbDxfReadFrame*& kadbDxfReadFrames()
-{
-  return t_readFrames;
-}
-
-namespace
-{
-std::uint64_t load(const char* p, std::size_t size)
-{
-  std::uint64_t w = 0;
-  std::memcpy(&w, p, size);
-  return w;
-}
-
-// Whether every byte is from 1 to 127: eight bytes a step, the last eight overlapping those looked at; a
-// shorter text in two overlapping halves, or its first, middle and last bytes, the rest of the word ones.
-bool plainAscii(std::string_view text)
-{
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const auto plain = [](std::uint64_t w) { return ((w | ((w - kOnes) & ~w)) & kHigh) == 0; };
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  if (n >= 8)
-  {
-    for (std::size_t i = 0; i + 8 < n; i += 8)
-      if (!plain(load(p + i, 8)))
-        return false;
-    return plain(load(p + n - 8, 8));
-  }
-  if (n >= 4)
-    return plain(load(p, 4) | load(p + n - 4, 4) << 32);
-  if (n == 0)
-    return true;
-  return plain((kOnes & ~std::uint64_t(0xFFFFFF)) | load(p, 1) | load(p + n / 2, 1) << 8 | load(p + n - 1, 1) << 16);
-}
-} // namespace
+KA_EXPORT KA_LINKED_TLS constinit thread_local KaDbDxfReadFrame* t_kadbDxfReadFrames = nullptr;
 
 // The text filer interface is registered by whoever first needs its class (the core module's class
 // table has no row for it), so its class-level members are spelled out here.
@@ -243,7 +200,7 @@ void KaDbDxfFiler::Marker::settleBytes() const
   // Class names are ASCII, and such bytes compare as their characters. Without a zero among them, a byte that
   // differs from a name's character also stops at the name's end.
   m_settled = true;
-  if (!plainAscii(m_bytes))
+  if (!kadbIsPlainAscii(m_bytes))
     readText();
 }
 
@@ -385,7 +342,3 @@ void KaDbDxfFiler::wrEmbeddedObjectStart()
   wrString(101, KaString(L"Embedded Object"));
 }
 
-bool kadbIsPlainAscii(std::string_view bytes)
-{
-  return plainAscii(bytes);
-}

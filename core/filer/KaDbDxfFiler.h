@@ -12,6 +12,8 @@
 #include "KaGeVector3d.h"
 #include "KaRootExport.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 class KaResBuf;
@@ -208,7 +210,34 @@ public:
   void wrEmbeddedObjectStart();
 };
 
-// Whether a text's bytes are ASCII without a zero: such bytes read as the same characters, one each.
-KA_EXPORT bool kadbIsPlainAscii(std::string_view bytes);
+// Whether a text's bytes are ASCII without a zero: such bytes read as the same characters, one each. Inline: asked
+// of nearly every marker and text a read takes. Every byte from 1 to 127: eight bytes a step, the last eight
+// overlapping those looked at; a shorter text in two overlapping halves, or its first, middle and last bytes, the
+// rest of the word ones.
+inline bool kadbIsPlainAscii(std::string_view bytes)
+{
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const auto load = [](const char* p, std::size_t size) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, size);
+    return w;
+  };
+  const auto plain = [](std::uint64_t w) { return ((w | ((w - kOnes) & ~w)) & kHigh) == 0; };
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  if (n >= 8)
+  {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (!plain(load(p + i, 8)))
+        return false;
+    return plain(load(p + n - 8, 8));
+  }
+  if (n >= 4)
+    return plain(load(p, 4) | load(p + n - 4, 4) << 32);
+  if (n == 0)
+    return true;
+  return plain((kOnes & ~std::uint64_t(0xFFFFFF)) | load(p, 1) | load(p + n / 2, 1) << 8 | load(p + n - 1, 1) << 16);
+}
 
 #endif

@@ -604,56 +604,64 @@ void KaDbObject::xmitPropagateModify() const
   // drawing hears anything, nothing runs that could add one: the drawing's notices are left out whole (every
   // close of a file's load).
   const bool heard = pImpl->hasReactors() || kadbObjectEventsHeard(pDb);
-  if (pImpl->isFlagSet(kObjNew) && heard)
+  if (!heard)
   {
-    if (pImpl->hasReactors())
-      pImpl->fire_openedForModify(pThis);
-    const KaDbObjectHost host(pDb);
-    host.objectOpenedForModify(this);
-    host.objectAppended(this);
-  }
-  if (pImpl->isFlagSet(kObjModifiedGraphics) && pImpl->hasReactors())
-    pImpl->fire_modifiedGraphics(pThis);
-  if (pImpl->isFlagSet(kObjUndoing))
-  {
-    pImpl->fire_modifyUndone(pThis);
-    if (pImpl->isFlagSet(kObjUndoAppend))
-    {
-      if (erased)
-      {
-        pImpl->fire_unappended(pThis);
-        if (heard)
-          KaDbObjectHost(pDb).objectUnAppended(this);
-      }
-      else
-      {
-        pImpl->fire_reappended(pThis);
-        if (heard)
-          KaDbObjectHost(pDb).objectReAppended(this);
-      }
+    // Nothing listens: of the notices below only the marks they leave are made (each would call nothing).
+    if (pImpl->isFlagSet(kObjUndoing))
       pImpl->setFlag(kObjUndoAppend, false);
-    }
-  }
-  bool eraseChanged = false;
-  if (erased != pImpl->isFlagSet(kObjErasedAtOpening))
-  {
-    pImpl->setFlag(kObjErasedAtOpening, erased);
-    pImpl->fire_erased(pThis, erased);
-    eraseChanged = true;
-  }
-  if (pImpl->isFlagSet(kObjModifiedXData) && pImpl->hasReactors())
-    pImpl->fire_modifiedXData(pThis);
-  if (pImpl->isFlagSet(kObjModifiedItself))
-  {
-    if (pImpl->hasReactors())
-      pImpl->fire_modified(pThis);
-    // A load's workers mark this stub (referenced, owned) while the reading thread closes what it placed:
-    // the word is written only when the bit changes, and then without losing their marks.
-    if (!pStub->isSet(kStubModified))
+    if (erased != pImpl->isFlagSet(kObjErasedAtOpening))
+      pImpl->setFlag(kObjErasedAtOpening, erased);
+    if (pImpl->isFlagSet(kObjModifiedItself) && !pStub->isSet(kStubModified))
       pStub->setFlagsSync(kStubModified, true);
   }
-  if (heard)
+  else
   {
+    if (pImpl->isFlagSet(kObjNew))
+    {
+      if (pImpl->hasReactors())
+        pImpl->fire_openedForModify(pThis);
+      const KaDbObjectHost host(pDb);
+      host.objectOpenedForModify(this);
+      host.objectAppended(this);
+    }
+    if (pImpl->isFlagSet(kObjModifiedGraphics) && pImpl->hasReactors())
+      pImpl->fire_modifiedGraphics(pThis);
+    if (pImpl->isFlagSet(kObjUndoing))
+    {
+      pImpl->fire_modifyUndone(pThis);
+      if (pImpl->isFlagSet(kObjUndoAppend))
+      {
+        if (erased)
+        {
+          pImpl->fire_unappended(pThis);
+          KaDbObjectHost(pDb).objectUnAppended(this);
+        }
+        else
+        {
+          pImpl->fire_reappended(pThis);
+          KaDbObjectHost(pDb).objectReAppended(this);
+        }
+        pImpl->setFlag(kObjUndoAppend, false);
+      }
+    }
+    bool eraseChanged = false;
+    if (erased != pImpl->isFlagSet(kObjErasedAtOpening))
+    {
+      pImpl->setFlag(kObjErasedAtOpening, erased);
+      pImpl->fire_erased(pThis, erased);
+      eraseChanged = true;
+    }
+    if (pImpl->isFlagSet(kObjModifiedXData) && pImpl->hasReactors())
+      pImpl->fire_modifiedXData(pThis);
+    if (pImpl->isFlagSet(kObjModifiedItself))
+    {
+      if (pImpl->hasReactors())
+        pImpl->fire_modified(pThis);
+      // A load's workers mark this stub (referenced, owned) while the reading thread closes what it placed:
+      // the word is written only when the bit changes, and then without losing their marks.
+      if (!pStub->isSet(kStubModified))
+        pStub->setFlagsSync(kStubModified, true);
+    }
     if (eraseChanged)
       KaDbObjectHost(pDb).objectErased(this, erased);
     else if (pImpl->isModified())

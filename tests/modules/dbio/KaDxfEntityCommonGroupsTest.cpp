@@ -103,3 +103,33 @@ TEST_F(DxfEntityCommonGroups, MarkersCountAsTheTextTheyReadAs)
     EXPECT_EQ(kaContains(written, kaDxfItems("11|7.0;")), c.endRead);
   }
 }
+
+// A class of two markers (an arc: the circle's, then its own) takes each wherever it comes and however its bytes
+// spell it, as the text they read as: the radius counts only after the circle's marker, the angles after either.
+TEST_F(DxfEntityCommonGroups, EachMarkerOfAClassCountsWhereverItComes)
+{
+  const struct
+  {
+    const char* version;
+    std::string body;
+    bool radiusRead;
+    bool anglesRead;
+  } cases[] = {
+      {"AC1015", "100|AcDbCircle;10|0;20|0;30|0;40|2.5;100|AcDbArc;50|10;51|80;", true, true},
+      {"AC1015", "100|AcDbArc;50|10;51|80;100|AcDbCircle;10|0;20|0;30|0;40|2.5;", true, true},
+      {"AC1032", "100|AcDbCircl\xC1\xA5;10|0;20|0;30|0;40|2.5;100|AcDbAr\xC1\xA3;50|10;51|80;", true, true},
+      {"AC1015", "100|AcDbCircl\xC1\xA5;10|0;20|0;30|0;40|2.5;100|AcDbAr\xC1\xA3;50|10;51|80;", false, false},
+      {"AC1015", "100|AcDbCircle ;10|0;20|0;30|0;40|2.5;100|AcDbArc;50|10;51|80;", false, true},
+      {"AC1015", "100|AcDbArc;10|0;20|0;30|0;40|2.5;50|10;51|80;", false, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(&c - cases);
+    std::string text = drawing("0|ARC;5|40;330|1F;100|AcDbEntity;8|Walls;" + c.body);
+    text.replace(text.find("AC1015"), 6, c.version);
+    KaDbDatabasePtr pDb = readFragment(text);
+    const std::string written = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    EXPECT_EQ(kaContains(written, kaDxfItems("40|2.5;")), c.radiusRead);
+    EXPECT_EQ(kaContains(written, kaDxfItems("50|10.0;51|80.0;")), c.anglesRead);
+  }
+}
