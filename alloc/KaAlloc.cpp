@@ -48,7 +48,10 @@ void* karxRealloc(void* pBlock, size_t newBytes, size_t /*oldBytes*/)
 
 void karxFree(void* pBlock)
 {
-  if (!kPooled || !KaAllocPool::releaseIfOwned(pBlock))
+  // Either free is the last call: no frame of its own.
+  if (kPooled && KaAllocPool::owns(pBlock))
+    KaAllocPool::release(pBlock);
+  else
     std::free(pBlock);
 }
 

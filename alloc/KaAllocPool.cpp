@@ -22,7 +22,7 @@ namespace
 constexpr size_t kGrain = 8;
 constexpr size_t kSizes = KaAllocPool::kLargest / kGrain;
 // The address range is reserved once and committed a chunk at a time; each span holds one size.
-constexpr size_t kReserve = size_t(16) << 30;
+constexpr size_t kReserve = KaAllocPool::kReserve;
 constexpr size_t kChunk = size_t(2) << 20;
 // Small spans: each size a drawing uses little (dozens of them) holds one span, all of it in memory
 // once its huge page is touched.
@@ -109,8 +109,6 @@ struct Shared
   std::uint8_t sizeOfSpan[kSpans] = {};
 };
 Shared g_shared;
-// Read without the lock: set once, before any block of the range exists.
-char* volatile g_pBase = nullptr;
 
 struct Cache
 {
@@ -134,7 +132,7 @@ bool reserve(Shared& s)
   auto raw = reinterpret_cast<std::uintptr_t>(p);
   s.pBase = reinterpret_cast<char*>((raw + kChunk - 1) & ~(std::uintptr_t(kChunk) - 1));
   s.pCommitted = s.pNextSpan = s.pBase;
-  g_pBase = s.pBase;
+  KaAllocPool::s_pBase = s.pBase;
   return true;
 }
 
@@ -225,9 +223,9 @@ struct CacheReturn
 };
 KA_ALLOC_TLS thread_local CacheReturn t_return;
 
-size_t indexOf(const void* p)
+size_t indexOf(const void* p, const char* pBase)
 {
-  const size_t span = static_cast<size_t>(static_cast<const char*>(p) - g_pBase) >> kSpanShift;
+  const size_t span = static_cast<size_t>(static_cast<const char*>(p) - pBase) >> kSpanShift;
   return static_cast<size_t>(g_shared.sizeOfSpan[span]) - 1;
 }
 
@@ -273,6 +271,8 @@ size_t indexOf(const void* p)
 }
 } // namespace
 
+char* volatile KaAllocPool::s_pBase = nullptr;
+
 void* KaAllocPool::allocate(size_t nBytes)
 {
   if (nBytes == 0 || nBytes > kLargest)
@@ -292,21 +292,14 @@ void* KaAllocPool::allocate(size_t nBytes)
   return refill(c, index);
 }
 
-bool KaAllocPool::owns(const void* p)
-{
-  const char* pBase = g_pBase;
-  return pBase && static_cast<const char*>(p) >= pBase &&
-         static_cast<size_t>(static_cast<const char*>(p) - pBase) < kReserve;
-}
-
 size_t KaAllocPool::sizeOf(const void* p)
 {
-  return (indexOf(p) + 1) * kGrain;
+  return (indexOf(p, s_pBase) + 1) * kGrain;
 }
 
 void KaAllocPool::release(void* p)
 {
-  const size_t index = indexOf(p);
+  const size_t index = indexOf(p, s_pBase);
   Cache& c = t_cache;
   auto* pNode = static_cast<Node*>(p);
   markFreed(pNode, (index + 1) * kGrain);
@@ -320,10 +313,3 @@ void KaAllocPool::release(void* p)
   spill(c, index, pNode);
 }
 
-bool KaAllocPool::releaseIfOwned(void* p)
-{
-  if (!owns(p))
-    return false;
-  release(p);
-  return true;
-}
