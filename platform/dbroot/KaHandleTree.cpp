@@ -31,10 +31,8 @@ KaHandleTree::~KaHandleTree()
     const std::size_t n = last.size();
     if (n > kStubAhead)
       __builtin_prefetch(last[n - 1 - kStubAhead]);
-    if (n > kObjectAhead)
-      m_pFactory->prefetchForFree(last[n - 1 - kObjectAhead], 1);
-    if (n > kRecordAhead)
-      m_pFactory->prefetchForFree(last[n - 1 - kRecordAhead], 2);
+    KaDbStub* const pObjectAhead = n > kObjectAhead ? last[n - 1 - kObjectAhead] : nullptr;
+    KaDbStub* const pRecordAhead = n > kRecordAhead ? last[n - 1 - kRecordAhead] : nullptr;
     KaDbStub* pStub = last.back();
     last.pop_back();
     if (last.empty())
@@ -46,7 +44,7 @@ KaHandleTree::~KaHandleTree()
       m_lastKeys.back() = kaDbStubHandle(last.back());
     setCount(m_count - 1);
     ++m_changes;
-    m_pFactory->freeStub(pStub);
+    m_pFactory->freeStubAhead(pStub, pObjectAhead, pRecordAhead);
   }
 }
 
