@@ -43,6 +43,13 @@ KaRxObject* residentObject(const KaDbStub* pStub)
 {
   return pStub->isSet(kStubNotInMemoryMask) ? nullptr : pStub->getObject().get();
 }
+
+// isKindOf without its call: asked for nearly every object of a drawing being freed.
+bool isDbObject(const KaRxObject* pObject)
+{
+  const KaRxClass* pClass = pObject->isA();
+  return pClass && pClass->derivesFrom(KaDbObject::desc());
+}
 } // namespace
 
 void KaDbStubExtFactory::freeStub(KaDbStub* pStub)
@@ -58,7 +65,7 @@ void KaDbStubExtFactory::freeStubAhead(KaDbStub* pStub, KaDbStub* pObjectAhead, 
       __builtin_prefetch(pObject);
   // The object's record: its first lines hold what every destructor reads.
   if (pRecordAhead)
-    if (const KaRxObject* pObject = residentObject(pRecordAhead); pObject && pObject->isKindOf(KaDbObject::desc()))
+    if (const KaRxObject* pObject = residentObject(pRecordAhead); pObject && isDbObject(pObject))
     {
       const char* pRecord = reinterpret_cast<const char*>(KaDbObjectImpl::getImpl(static_cast<const KaDbObject*>(pObject)));
       __builtin_prefetch(pRecord);
