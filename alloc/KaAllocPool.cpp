@@ -176,19 +176,25 @@ Node* take(Shared& s, size_t index, unsigned n, unsigned& taken)
     ppTail = &p->pNext;
     ++taken;
   }
-  while (taken < n)
+  if (taken < n)
   {
-    if (static_cast<size_t>(s.pEnd[index] - s.pFree[index]) < size)
+    // Fresh blocks from the size's span, a new one only when none was taken; as many as wanted and the
+    // span holds, counted first: the loop that chains them then tests nothing else (a load takes nearly
+    // all its blocks here).
+    if (static_cast<size_t>(s.pEnd[index] - s.pFree[index]) < size && !taken)
+      static_cast<void>(newSpan(s, index));
+    char* pFree = s.pFree[index];
+    const size_t held = static_cast<size_t>(s.pEnd[index] - pFree) / size;
+    const size_t fresh = held < n - taken ? held : n - taken;
+    for (size_t i = 0; i < fresh; ++i, pFree += size)
     {
-      if (taken || !newSpan(s, index))
-        break;
+      auto* p = reinterpret_cast<Node*>(pFree);
+      markFreed(p, size);
+      *ppTail = p;
+      ppTail = &p->pNext;
     }
-    auto* p = reinterpret_cast<Node*>(s.pFree[index]);
-    s.pFree[index] += size;
-    markFreed(p, size);
-    *ppTail = p;
-    ppTail = &p->pNext;
-    ++taken;
+    s.pFree[index] = pFree;
+    taken += static_cast<unsigned>(fresh);
   }
   *ppTail = nullptr;
   return pHead;
