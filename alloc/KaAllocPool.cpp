@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 
 #include <sys/mman.h>
@@ -254,6 +255,13 @@ size_t indexOf(const void* p, const char* pBase)
   return handOut(pHead);
 }
 
+[[gnu::noinline]] void* refillOrHeap(Cache& c, size_t index, size_t nBytes)
+{
+  if (void* p = refill(c, index))
+    return p;
+  return std::malloc(nBytes);
+}
+
 [[gnu::noinline]] void spill(Cache& c, size_t index, Node* pNode)
 {
   if (!c.gone)
@@ -281,8 +289,6 @@ char* volatile KaAllocPool::s_pBase = nullptr;
 
 void* KaAllocPool::allocate(size_t nBytes)
 {
-  if (nBytes == 0 || nBytes > kLargest)
-    return nullptr;
   // A freed block holds its list node (two words where blocks are checked, more than a step).
   if constexpr (sizeof(Node) > kGrain)
     nBytes = nBytes < sizeof(Node) ? sizeof(Node) : nBytes;
@@ -295,7 +301,7 @@ void* KaAllocPool::allocate(size_t nBytes)
     --c.counts[index];
     return handOut(p);
   }
-  return refill(c, index);
+  return refillOrHeap(c, index, nBytes);
 }
 
 size_t KaAllocPool::sizeOf(const void* p)

@@ -14,7 +14,8 @@ class KaAllocPool
 public:
   static constexpr size_t kLargest = 1024;
 
-  // A block of nBytes (1..kLargest), or null when the pool cannot give one (the heap serves then).
+  // A block of nBytes, 1..kLargest (the caller's to check: it tests the size anyway); from the heap when the
+  // pool cannot give one, so that the call ends a small allocation.
   static void* allocate(size_t nBytes);
   // Inline: every free of the process asks it first.
   static bool owns(const void* p)
