@@ -27,14 +27,6 @@ public:
   // The usable size of a block the pool owns.
   static size_t sizeOf(const void* p);
   static void release(void* p);
-  // release when the pool owns p; false otherwise.
-  static bool releaseIfOwned(void* p)
-  {
-    if (!owns(p))
-      return false;
-    release(p);
-    return true;
-  }
 
   // The reserved address range, and its start (the pool's own: set once, before any block of the range
   // exists, and read without the lock).
