@@ -46,9 +46,9 @@ void* karxRealloc(void* pBlock, size_t newBytes, size_t /*oldBytes*/)
 
 void karxFree(void* pBlock)
 {
-  // Either free is the last call: no frame of its own.
-  if (kPooled && KaAllocPool::owns(pBlock))
-    KaAllocPool::release(pBlock);
+  // The pool's call is the last: no frame of its own.
+  if (kPooled)
+    KaAllocPool::releaseOrFree(pBlock);
   else
     std::free(pBlock);
 }

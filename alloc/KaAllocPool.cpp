@@ -230,10 +230,15 @@ struct CacheReturn
 };
 KA_ALLOC_TLS thread_local CacheReturn t_return;
 
-size_t indexOf(const void* p, const char* pBase)
+// The size index of a block at the given offset into the range.
+size_t indexAt(std::uintptr_t offset)
 {
-  const size_t span = static_cast<size_t>(static_cast<const char*>(p) - pBase) >> kSpanShift;
-  return static_cast<size_t>(g_shared.sizeOfSpan[span]) - 1;
+  return static_cast<size_t>(g_shared.sizeOfSpan[offset >> kSpanShift]) - 1;
+}
+
+std::uintptr_t offsetOf(const void* p, const char* pBase)
+{
+  return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(pBase);
 }
 
 // The paths of allocate and release that take the lock, apart: the common ones then save no registers.
@@ -306,12 +311,15 @@ void* KaAllocPool::allocate(size_t nBytes)
 
 size_t KaAllocPool::sizeOf(const void* p)
 {
-  return (indexOf(p, s_pBase) + 1) * kGrain;
+  return (indexAt(offsetOf(p, s_pBase)) + 1) * kGrain;
 }
 
-void KaAllocPool::release(void* p)
+namespace
 {
-  const size_t index = indexOf(p, s_pBase);
+// A block of the pool back to this thread's list of its size.
+inline void releaseAt(void* p, std::uintptr_t offset)
+{
+  const size_t index = indexAt(offset);
   Cache& c = t_cache;
   auto* pNode = static_cast<Node*>(p);
   markFreed(pNode, (index + 1) * kGrain);
@@ -323,5 +331,22 @@ void KaAllocPool::release(void* p)
       return;
   }
   spill(c, index, pNode);
+}
+} // namespace
+
+void KaAllocPool::release(void* p)
+{
+  releaseAt(p, offsetOf(p, s_pBase));
+}
+
+void KaAllocPool::releaseOrFree(void* p)
+{
+  // The range's start read once, and the block's offset in it taken for its size as well.
+  const char* pBase = s_pBase;
+  const std::uintptr_t offset = offsetOf(p, pBase);
+  if (pBase && offset < kReserve)
+    releaseAt(p, offset);
+  else
+    std::free(p);
 }
 

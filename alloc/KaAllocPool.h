@@ -17,7 +17,7 @@ public:
   // A block of nBytes, 1..kLargest (the caller's to check: it tests the size anyway); from the heap when the
   // pool cannot give one, so that the call ends a small allocation.
   static void* allocate(size_t nBytes);
-  // Inline: every free of the process asks it first.
+  // Whether p is a block of the pool, told by its address alone.
   static bool owns(const void* p)
   {
     // One comparison: below the base the difference wraps round past the range.
@@ -27,6 +27,8 @@ public:
   // The usable size of a block the pool owns.
   static size_t sizeOf(const void* p);
   static void release(void* p);
+  // release when the pool owns p, the heap's free otherwise: the whole of a free in one call.
+  static void releaseOrFree(void* p);
 
   // The reserved address range, and its start (the pool's own: set once, before any block of the range
   // exists, and read without the lock).
