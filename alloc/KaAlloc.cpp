@@ -18,12 +18,10 @@ extern "C" {
 
 void* karxAlloc(size_t nBytes)
 {
-  if (nBytes == 0)
-    return nullptr;
-  if (kPooled && nBytes <= KaAllocPool::kLargest)
-    if (void* p = KaAllocPool::allocate(nBytes))
-      return p;
-  return std::malloc(nBytes);
+  // 1..kLargest in one comparison (0 wraps round); the pool's call ends the allocation.
+  if (kPooled && nBytes - 1 < KaAllocPool::kLargest)
+    return KaAllocPool::allocate(nBytes);
+  return nBytes ? std::malloc(nBytes) : nullptr;
 }
 
 void* karxRealloc(void* pBlock, size_t newBytes, size_t /*oldBytes*/)
@@ -48,7 +46,10 @@ void* karxRealloc(void* pBlock, size_t newBytes, size_t /*oldBytes*/)
 
 void karxFree(void* pBlock)
 {
-  if (!kPooled || !KaAllocPool::releaseIfOwned(pBlock))
+  // The pool's call is the last: no frame of its own.
+  if (kPooled)
+    KaAllocPool::releaseOrFree(pBlock);
+  else
     std::free(pBlock);
 }
 

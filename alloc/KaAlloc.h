@@ -6,8 +6,10 @@
 
 #if defined(__GNUC__)
 #define KA_ALLOC_EXPORT __attribute__((visibility("default")))
+#define KA_ALLOC_NOTHROW __attribute__((nothrow))
 #else
 #define KA_ALLOC_EXPORT
+#define KA_ALLOC_NOTHROW
 #endif
 
 #ifdef __cplusplus
@@ -18,7 +20,8 @@ extern "C" {
 KA_ALLOC_EXPORT void* karxAlloc(size_t nBytes);
 // oldBytes is passed by every caller for the record; the heap does not need it.
 KA_ALLOC_EXPORT void* karxRealloc(void* pBlock, size_t newBytes, size_t oldBytes);
-KA_ALLOC_EXPORT void karxFree(void* pBlock);
+// Never throws: the delete operators end in it without a frame of their own.
+KA_ALLOC_EXPORT KA_ALLOC_NOTHROW void karxFree(void* pBlock);
 KA_ALLOC_EXPORT int GetMemoryUsageInternalInfo(void);
 
 #ifdef __cplusplus

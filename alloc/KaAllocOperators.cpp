@@ -41,7 +41,7 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return all
 
 void operator delete(void* p) noexcept { if (p) karxFree(p); }
 void operator delete[](void* p) noexcept { if (p) karxFree(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete[](p); }
+void operator delete(void* p, std::size_t) noexcept { if (p) karxFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { if (p) karxFree(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete[](p); }

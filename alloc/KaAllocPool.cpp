@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 
 #include <sys/mman.h>
@@ -22,7 +23,7 @@ namespace
 constexpr size_t kGrain = 8;
 constexpr size_t kSizes = KaAllocPool::kLargest / kGrain;
 // The address range is reserved once and committed a chunk at a time; each span holds one size.
-constexpr size_t kReserve = size_t(16) << 30;
+constexpr size_t kReserve = KaAllocPool::kReserve;
 constexpr size_t kChunk = size_t(2) << 20;
 // Small spans: each size a drawing uses little (dozens of them) holds one span, all of it in memory
 // once its huge page is touched.
@@ -109,8 +110,6 @@ struct Shared
   std::uint8_t sizeOfSpan[kSpans] = {};
 };
 Shared g_shared;
-// Read without the lock: set once, before any block of the range exists.
-char* volatile g_pBase = nullptr;
 
 struct Cache
 {
@@ -134,7 +133,7 @@ bool reserve(Shared& s)
   auto raw = reinterpret_cast<std::uintptr_t>(p);
   s.pBase = reinterpret_cast<char*>((raw + kChunk - 1) & ~(std::uintptr_t(kChunk) - 1));
   s.pCommitted = s.pNextSpan = s.pBase;
-  g_pBase = s.pBase;
+  KaAllocPool::s_pBase = s.pBase;
   return true;
 }
 
@@ -178,19 +177,25 @@ Node* take(Shared& s, size_t index, unsigned n, unsigned& taken)
     ppTail = &p->pNext;
     ++taken;
   }
-  while (taken < n)
+  if (taken < n)
   {
-    if (static_cast<size_t>(s.pEnd[index] - s.pFree[index]) < size)
+    // Fresh blocks from the size's span, a new one only when none was taken; as many as wanted and the
+    // span holds, counted first: the loop that chains them then tests nothing else (a load takes nearly
+    // all its blocks here).
+    if (static_cast<size_t>(s.pEnd[index] - s.pFree[index]) < size && !taken)
+      static_cast<void>(newSpan(s, index));
+    char* pFree = s.pFree[index];
+    const size_t held = static_cast<size_t>(s.pEnd[index] - pFree) / size;
+    const size_t fresh = held < n - taken ? held : n - taken;
+    for (size_t i = 0; i < fresh; ++i, pFree += size)
     {
-      if (taken || !newSpan(s, index))
-        break;
+      auto* p = reinterpret_cast<Node*>(pFree);
+      markFreed(p, size);
+      *ppTail = p;
+      ppTail = &p->pNext;
     }
-    auto* p = reinterpret_cast<Node*>(s.pFree[index]);
-    s.pFree[index] += size;
-    markFreed(p, size);
-    *ppTail = p;
-    ppTail = &p->pNext;
-    ++taken;
+    s.pFree[index] = pFree;
+    taken += static_cast<unsigned>(fresh);
   }
   *ppTail = nullptr;
   return pHead;
@@ -225,10 +230,15 @@ struct CacheReturn
 };
 KA_ALLOC_TLS thread_local CacheReturn t_return;
 
-size_t indexOf(const void* p)
+// The size index of a block at the given offset into the range.
+size_t indexAt(std::uintptr_t offset)
 {
-  const size_t span = static_cast<size_t>(static_cast<const char*>(p) - g_pBase) >> kSpanShift;
-  return static_cast<size_t>(g_shared.sizeOfSpan[span]) - 1;
+  return static_cast<size_t>(g_shared.sizeOfSpan[offset >> kSpanShift]) - 1;
+}
+
+std::uintptr_t offsetOf(const void* p, const char* pBase)
+{
+  return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(pBase);
 }
 
 // The paths of allocate and release that take the lock, apart: the common ones then save no registers.
@@ -248,6 +258,13 @@ size_t indexOf(const void* p)
   c.heads[index] = pHead->pNext;
   c.counts[index] = taken - 1;
   return handOut(pHead);
+}
+
+[[gnu::noinline]] void* refillOrHeap(Cache& c, size_t index, size_t nBytes)
+{
+  if (void* p = refill(c, index))
+    return p;
+  return std::malloc(nBytes);
 }
 
 [[gnu::noinline]] void spill(Cache& c, size_t index, Node* pNode)
@@ -273,10 +290,10 @@ size_t indexOf(const void* p)
 }
 } // namespace
 
+char* volatile KaAllocPool::s_pBase = nullptr;
+
 void* KaAllocPool::allocate(size_t nBytes)
 {
-  if (nBytes == 0 || nBytes > kLargest)
-    return nullptr;
   // A freed block holds its list node (two words where blocks are checked, more than a step).
   if constexpr (sizeof(Node) > kGrain)
     nBytes = nBytes < sizeof(Node) ? sizeof(Node) : nBytes;
@@ -289,24 +306,20 @@ void* KaAllocPool::allocate(size_t nBytes)
     --c.counts[index];
     return handOut(p);
   }
-  return refill(c, index);
-}
-
-bool KaAllocPool::owns(const void* p)
-{
-  const char* pBase = g_pBase;
-  return pBase && static_cast<const char*>(p) >= pBase &&
-         static_cast<size_t>(static_cast<const char*>(p) - pBase) < kReserve;
+  return refillOrHeap(c, index, nBytes);
 }
 
 size_t KaAllocPool::sizeOf(const void* p)
 {
-  return (indexOf(p) + 1) * kGrain;
+  return (indexAt(offsetOf(p, s_pBase)) + 1) * kGrain;
 }
 
-void KaAllocPool::release(void* p)
+namespace
 {
-  const size_t index = indexOf(p);
+// A block of the pool back to this thread's list of its size.
+inline void releaseAt(void* p, std::uintptr_t offset)
+{
+  const size_t index = indexAt(offset);
   Cache& c = t_cache;
   auto* pNode = static_cast<Node*>(p);
   markFreed(pNode, (index + 1) * kGrain);
@@ -319,11 +332,21 @@ void KaAllocPool::release(void* p)
   }
   spill(c, index, pNode);
 }
+} // namespace
 
-bool KaAllocPool::releaseIfOwned(void* p)
+void KaAllocPool::release(void* p)
 {
-  if (!owns(p))
-    return false;
-  release(p);
-  return true;
+  releaseAt(p, offsetOf(p, s_pBase));
 }
+
+void KaAllocPool::releaseOrFree(void* p)
+{
+  // The range's start read once, and the block's offset in it taken for its size as well.
+  const char* pBase = s_pBase;
+  const std::uintptr_t offset = offsetOf(p, pBase);
+  if (pBase && offset < kReserve)
+    releaseAt(p, offset);
+  else
+    std::free(p);
+}
+

@@ -25,36 +25,54 @@ KaDbStub* KaDbStubExtFactory::createStub(KaRxObject* pDatabase, const KaDbHandle
   return new (p) KaDbStubExt(pDatabase, handle);
 }
 
-void KaDbStubExtFactory::freeStub(KaDbStub* pStub)
+namespace
 {
-  if (!pStub)
-    return;
-  auto* pExt = static_cast<KaDbStubExt*>(pStub);
-  pExt->detachObject();
+void freeExt(KaDbStubExt* pExt)
+{
+  // An object someone else still holds stays valid, taken off the stub; the common one, held by the stub
+  // alone, goes with it without the detaching call.
+  if (const KaRxObject* pObject = pExt->getObject().get();
+      pObject && !pExt->isSet(kStubNotInMemoryMask) && pObject->numRefs() > 1)
+    pExt->detachObject();
   pExt->~KaDbStubExt();
   karxFree(pExt);
 }
 
-void KaDbStubExtFactory::prefetchForFree(KaDbStub* pStub, int stage)
+// The object of a stub, or null for one that holds a resolver instead (nothing worth fetching).
+KaRxObject* residentObject(const KaDbStub* pStub)
 {
-  // A stub that holds a resolver instead of its object has nothing worth fetching.
-  if (!pStub || pStub->isSet(kStubNotInMemoryMask))
-    return;
-  KaRxObject* pObject = pStub->getObject().get();
-  if (!pObject)
-    return;
-  if (stage == 1)
-  {
-    __builtin_prefetch(pObject);
-    return;
-  }
+  return pStub->isSet(kStubNotInMemoryMask) ? nullptr : pStub->getObject().get();
+}
+
+// isKindOf without its call: asked for nearly every object of a drawing being freed.
+bool isDbObject(const KaRxObject* pObject)
+{
+  const KaRxClass* pClass = pObject->isA();
+  return pClass && pClass->derivesFrom(KaDbObject::desc());
+}
+} // namespace
+
+void KaDbStubExtFactory::freeStub(KaDbStub* pStub)
+{
+  if (pStub)
+    freeExt(static_cast<KaDbStubExt*>(pStub));
+}
+
+void KaDbStubExtFactory::freeStubAhead(KaDbStub* pStub, KaDbStub* pObjectAhead, KaDbStub* pRecordAhead)
+{
+  if (pObjectAhead)
+    if (const KaRxObject* pObject = residentObject(pObjectAhead))
+      __builtin_prefetch(pObject);
   // The object's record: its first lines hold what every destructor reads.
-  if (pObject->isKindOf(KaDbObject::desc()))
-  {
-    const char* pRecord = reinterpret_cast<const char*>(KaDbObjectImpl::getImpl(static_cast<KaDbObject*>(pObject)));
-    __builtin_prefetch(pRecord);
-    __builtin_prefetch(pRecord + 64);
-  }
+  if (pRecordAhead)
+    if (const KaRxObject* pObject = residentObject(pRecordAhead); pObject && isDbObject(pObject))
+    {
+      const char* pRecord = reinterpret_cast<const char*>(KaDbObjectImpl::getImpl(static_cast<const KaDbObject*>(pObject)));
+      __builtin_prefetch(pRecord);
+      __builtin_prefetch(pRecord + 64);
+    }
+  if (pStub)
+    freeExt(static_cast<KaDbStubExt*>(pStub));
 }
 
 void kadbSetStubFactoryFunc(KaDbStubFactoryFunc func)

@@ -11,7 +11,7 @@ class KA_EXPORT KaDbStubExtFactory : public KaDbStubFactory
 public:
   KaDbStub* createStub(KaRxObject* pDatabase, const KaDbHandle& handle) override;
   void freeStub(KaDbStub* pStub) override;
-  void prefetchForFree(KaDbStub* pStub, int stage) override;
+  void freeStubAhead(KaDbStub* pStub, KaDbStub* pObjectAhead, KaDbStub* pRecordAhead) override;
 };
 
 using KaDbStubFactoryFunc = KaSmartPtr<KaDbStubFactory> (*)();

@@ -25,12 +25,15 @@ class KA_EXPORT KaDbStubFactory : public KaRxObject
 public:
   virtual KaDbStub* createStub(KaRxObject* pDatabase, const KaDbHandle& handle) = 0;
   virtual void freeStub(KaDbStub* pStub) = 0;
-  // A stub to be freed a few stubs from now, at the end of a whole tree: what freeing it reads can be
-  // fetched meanwhile. Stage 1 may read the stub; stage 2 comes later and may read what stage 1 fetched.
-  virtual void prefetchForFree(KaDbStub* pStub, int stage)
+  // freeStub at the end of a whole tree, with two stubs to be freed a few stubs from now (null where none),
+  // so that what freeing them reads can be fetched meanwhile: pObjectAhead may be read, pRecordAhead comes
+  // later and may read what was fetched for it as pObjectAhead. One call a stub: a drawing has one for
+  // every object.
+  virtual void freeStubAhead(KaDbStub* pStub, KaDbStub* pObjectAhead, KaDbStub* pRecordAhead)
   {
-    static_cast<void>(pStub);
-    static_cast<void>(stage);
+    static_cast<void>(pObjectAhead);
+    static_cast<void>(pRecordAhead);
+    freeStub(pStub);
   }
 };
 

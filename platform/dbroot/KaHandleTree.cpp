@@ -31,10 +31,8 @@ KaHandleTree::~KaHandleTree()
     const std::size_t n = last.size();
     if (n > kStubAhead)
       __builtin_prefetch(last[n - 1 - kStubAhead]);
-    if (n > kObjectAhead)
-      m_pFactory->prefetchForFree(last[n - 1 - kObjectAhead], 1);
-    if (n > kRecordAhead)
-      m_pFactory->prefetchForFree(last[n - 1 - kRecordAhead], 2);
+    KaDbStub* const pObjectAhead = n > kObjectAhead ? last[n - 1 - kObjectAhead] : nullptr;
+    KaDbStub* const pRecordAhead = n > kRecordAhead ? last[n - 1 - kRecordAhead] : nullptr;
     KaDbStub* pStub = last.back();
     last.pop_back();
     if (last.empty())
@@ -46,7 +44,7 @@ KaHandleTree::~KaHandleTree()
       m_lastKeys.back() = kaDbStubHandle(last.back());
     setCount(m_count - 1);
     ++m_changes;
-    m_pFactory->freeStub(pStub);
+    m_pFactory->freeStubAhead(pStub, pObjectAhead, pRecordAhead);
   }
 }
 
@@ -108,6 +106,25 @@ KaDbStub* KaHandleTree::newObjectId(KaRxObject* pDatabase, const KaDbHandle& han
   if (handle.isNull())
     return nullptr;
   const KaUInt64 key = handle;
+  // Past the last handle, with room in the last run: a drawing read in order makes nearly every stub so,
+  // with no search.
+  if (!m_lastKeys.empty() && key > m_lastKeys.back() && m_runs.back().size() < kRunCapacity)
+  {
+    KaDbStub* pStub = m_pFactory->createStub(pDatabase, handle);
+    try
+    {
+      m_runs.back().push_back(pStub);
+    }
+    catch (...)
+    {
+      m_pFactory->freeStub(pStub);
+      throw;
+    }
+    m_lastKeys.back() = key;
+    setCount(m_count + 1);
+    ++m_changes;
+    return pStub;
+  }
   std::size_t run, pos;
   locate(key, run, pos);
   if (run < m_runs.size() && kaDbStubHandle(m_runs[run][pos]) == key)

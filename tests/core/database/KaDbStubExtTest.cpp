@@ -77,3 +77,31 @@ TEST_F(KaDbStubExtTest, AdoptingEndsAsBindingAndLettingGoOfTheReferenceHandedOve
     EXPECT_EQ(ends[1].otherRefs, 1) << at;
   }
 }
+
+// A database freed frees the objects its stubs alone hold; one held outside as well stays valid, with
+// neither id nor database, until its holder lets it go.
+TEST_F(KaDbStubExtTest, AFreedDatabaseFreesWhatOnlyItHoldsAndLeavesObjectsHeldOutsideValid)
+{
+  for (const int heldAt : {-1, 0, 2, 4}) // none, the first, one between, the last added
+  {
+    KaDbDatabasePtr pDb = newDatabase();
+    KaSmartPtr<KaTestObject> pHeld;
+    for (int i = 0; i < 5; ++i)
+    {
+      KaSmartPtr<KaTestObject> p = newObject();
+      pDb->addKaDbObject(p);
+      if (i == heldAt)
+        pHeld = p;
+    }
+    EXPECT_EQ(KaTestObject::s_alive, 5) << heldAt;
+    pDb.release();
+    EXPECT_EQ(KaTestObject::s_alive, heldAt < 0 ? 0 : 1) << heldAt;
+    if (pHeld.isNull())
+      continue;
+    EXPECT_EQ(pHeld->id(), nullptr) << heldAt;
+    EXPECT_EQ(pHeld->database(), nullptr) << heldAt;
+    EXPECT_EQ(pHeld->numRefs(), 1) << heldAt;
+    pHeld.release();
+    EXPECT_EQ(KaTestObject::s_alive, 0) << heldAt;
+  }
+}
