@@ -6,6 +6,7 @@
 #include "KaDbObjectId.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbObjectInternal.h"
+#include "KaDbResidentMarked.h"
 #include "KaDbStub.h"
 #include "KaRxClass.h"
 
@@ -312,19 +313,13 @@ namespace
 {
 [[gnu::always_inline]] inline bool composedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
 {
-  // Asked of each object a load converts: the stub's flags are read once for erased, not in memory and
-  // redirected, and the record's side word once for the extension dictionary and extended data.
-  if (!pStub || pStub->isSet(kStubErasedMask | kStubNotInMemoryMask | kStubRedirected))
+  // Asked of each object a load converts: the record's side word is read once for the extension dictionary
+  // and extended data.
+  if (!pStub || pStub->isSet(kStubErasedMask))
     return false;
-  KaRxObject* pContent = pStub->getObject().get();
-  if (!pContent)
-    return false;
-  // The mark's class test first: every marked class is an object class.
-  const ComposedAsIs* pMark = composedMarkOf(pContent->isA());
-  if (!pMark)
-    return false;
-  const auto* pObject = static_cast<const KaDbObject*>(pContent);
-  if (KaDbObjectImpl::objectOverrule(pObject))
+  const ComposedAsIs* pMark = nullptr;
+  const KaDbObject* pObject = kadbResidentMarked(pStub, composedMarkOf, pMark);
+  if (!pObject)
     return false;
   // A stub of pQuietDb is known to be of a single-threaded drawing.
   if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
