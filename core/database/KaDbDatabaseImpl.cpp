@@ -1,4 +1,5 @@
 #include "KaDbDatabaseImpl.h"
+#include "KaDbAuditSound.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbDefaultContents.h"
 #include "KaDbConversionMeter.h"
@@ -54,6 +55,9 @@ KaDbDatabaseImpl::~KaDbDatabaseImpl()
   // Deleting the tree frees every stub and with it every object of the drawing.
   delete m_pHandleTree;
   m_pHandleTree = nullptr;
+  // An audit context that lives on must not take a later drawing's stub, made at a freed one's address, for
+  // a record it found sound here.
+  kaDbAuditForgetSound();
   if (KaDbStub* pOwnStub = m_id)
   {
     m_id.setNull();

@@ -81,6 +81,13 @@ unsigned long long kaDbAuditSoundGeneration()
   return s_soundGeneration.load(std::memory_order_acquire);
 }
 
+void kaDbAuditForgetSound()
+{
+  const std::lock_guard<std::mutex> lock(s_soundMutex);
+  s_sound.clear();
+  s_soundGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void kaDbAuditSetFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned kind)
 {
   const std::uintptr_t key = soundKey(pKey, kind);

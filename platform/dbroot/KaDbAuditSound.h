@@ -13,5 +13,8 @@ KA_EXPORT void kaDbAuditSetFoundSound(const KaDbAuditInfo* pAudit, const void* p
 // Moves on whenever an audit context ends: a finding kept beside a context's address, with the value
 // read then, belongs to that context while the value stays the same.
 KA_EXPORT unsigned long long kaDbAuditSoundGeneration();
+// Forgets every finding and moves the generation on: called as a drawing is freed, whose records' stubs
+// may be made again at the same addresses for the next drawing a living context audits.
+KA_EXPORT void kaDbAuditForgetSound();
 
 #endif

@@ -1,4 +1,6 @@
 #include "KaCoreFixture.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbAuditSound.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbStubExt.h"
 
@@ -104,4 +106,20 @@ TEST_F(KaDbStubExtTest, AFreedDatabaseFreesWhatOnlyItHoldsAndLeavesObjectsHeldOu
     pHeld.release();
     EXPECT_EQ(KaTestObject::s_alive, 0) << heldAt;
   }
+}
+
+// A context a host keeps for several drawings finds nothing sound of a freed one: the next drawing's
+// records may be made at the freed one's addresses.
+TEST_F(KaDbStubExtTest, AFreedDatabaseEndsWhatALivingAuditContextFoundSound)
+{
+  alignas(8) static const char record[8] = {};
+  KaDbAuditInfo context;
+  KaDbDatabasePtr pDb = newDatabase();
+  pDb->addKaDbObject(newObject());
+  kaDbAuditSetFoundSound(&context, record, 1);
+  ASSERT_TRUE(kaDbAuditFoundSound(&context, record, 1));
+  const unsigned long long generation = kaDbAuditSoundGeneration();
+  pDb.release();
+  EXPECT_NE(kaDbAuditSoundGeneration(), generation);
+  EXPECT_FALSE(kaDbAuditFoundSound(&context, record, 1));
 }
