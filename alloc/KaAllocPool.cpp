@@ -115,8 +115,8 @@ struct Cache
 {
   Node* heads[kSizes];
   unsigned counts[kSizes];
-  bool registered;
-  bool gone;
+  // Fresh until its first allocation or free arranges the hand-back at the thread's end; gone after it.
+  enum State : std::uint8_t { kFresh = 0, kEnrolled, kGone } state;
 };
 // Initial-exec: this library is always loaded with the program (every user links it), never opened later,
 // so its thread's cache is reached without a call per allocation and release.
@@ -225,7 +225,7 @@ struct CacheReturn
       t_cache.heads[i] = nullptr;
       t_cache.counts[i] = 0;
     }
-    t_cache.gone = true;
+    t_cache.state = Cache::kGone;
   }
 };
 KA_ALLOC_TLS thread_local CacheReturn t_return;
@@ -241,18 +241,22 @@ std::uintptr_t offsetOf(const void* p, const char* pBase)
   return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(pBase);
 }
 
+// A thread's blocks go back to the others when it ends: its first allocation or free arranges that.
+[[gnu::noinline]] void enroll(Cache& c)
+{
+  static_cast<void>(&t_return);
+  c.state = Cache::kEnrolled;
+}
+
 // The paths of allocate and release that take the lock, apart: the common ones then save no registers.
 [[gnu::noinline]] void* refill(Cache& c, size_t index)
 {
-  if (!c.registered && !c.gone)
-  {
-    static_cast<void>(&t_return);
-    c.registered = true;
-  }
+  if (c.state == Cache::kFresh)
+    enroll(c);
   Shared& s = g_shared;
   const std::lock_guard<std::mutex> lock(s.mutex);
   unsigned taken = 0;
-  Node* pHead = take(s, index, c.gone ? 1 : kBatch, taken);
+  Node* pHead = take(s, index, c.state == Cache::kGone ? 1 : kBatch, taken);
   if (!pHead)
     return nullptr;
   c.heads[index] = pHead->pNext;
@@ -269,7 +273,7 @@ std::uintptr_t offsetOf(const void* p, const char* pBase)
 
 [[gnu::noinline]] void spill(Cache& c, size_t index, Node* pNode)
 {
-  if (!c.gone)
+  if (c.state != Cache::kGone)
   {
     // Too many of one size here: half of them go where other threads find them, their chain put in
     // front of the shared list as it stands (one walk to its end, none to move each).
@@ -287,6 +291,23 @@ std::uintptr_t offsetOf(const void* p, const char* pBase)
   const std::lock_guard<std::mutex> lock(g_shared.mutex);
   pNode->pNext = g_shared.heads[index];
   g_shared.heads[index] = pNode;
+}
+
+// A free on a thread not enrolled: after its end, to the shared list; before its first allocation (a thread
+// that only frees blocks made by others would keep them past its end), enrolled first. Apart, so that the
+// common release keeps no frame.
+[[gnu::noinline]] void releaseUnenrolled(Cache& c, size_t index, Node* pNode)
+{
+  if (c.state == Cache::kGone)
+  {
+    spill(c, index, pNode);
+    return;
+  }
+  enroll(c);
+  pNode->pNext = c.heads[index];
+  c.heads[index] = pNode;
+  if (++c.counts[index] > kKeep)
+    spill(c, index, pNode);
 }
 } // namespace
 
@@ -323,13 +344,15 @@ inline void releaseAt(void* p, std::uintptr_t offset)
   Cache& c = t_cache;
   auto* pNode = static_cast<Node*>(p);
   markFreed(pNode, (index + 1) * kGrain);
-  if (!c.gone)
+  if (c.state != Cache::kEnrolled) [[unlikely]]
   {
-    pNode->pNext = c.heads[index];
-    c.heads[index] = pNode;
-    if (++c.counts[index] <= kKeep)
-      return;
+    releaseUnenrolled(c, index, pNode);
+    return;
   }
+  pNode->pNext = c.heads[index];
+  c.heads[index] = pNode;
+  if (++c.counts[index] <= kKeep)
+    return;
   spill(c, index, pNode);
 }
 } // namespace

@@ -131,6 +131,31 @@ TEST(KaAlloc, BlocksFreedOnOtherThreadsAndLeftByEndedThreadsAreSafe)
     t.join();
 }
 
+// A thread that only frees keeps what it freed until it ends, then hands it to the others: a fresh thread
+// is given those blocks again rather than new ones. The size is one no other test uses.
+TEST(KaAlloc, BlocksFreedByAThreadThatNeverAllocatedGoBackWhenItEnds)
+{
+  constexpr std::size_t kSize = 1000;
+  std::vector<void*> blocks(20);
+  for (void*& p : blocks)
+    p = karxAlloc(kSize);
+  std::thread([&] {
+    for (void* p : blocks)
+      karxFree(p);
+  }).join();
+  std::vector<void*> again;
+  std::thread([&] {
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      again.push_back(karxAlloc(kSize));
+  }).join();
+  const std::set<void*> freed(blocks.begin(), blocks.end());
+  for (void* p : again)
+  {
+    EXPECT_EQ(freed.count(p), 1u) << p;
+    karxFree(p);
+  }
+}
+
 TEST(KaAlloc, MemoryUsageQueryIsZero)
 {
   EXPECT_EQ(GetMemoryUsageInternalInfo(), 0);
