@@ -3,7 +3,6 @@
 #include "KaDbStub.h"
 #include "KaDxfGroupWriter.h"
 
-#include <algorithm>
 
 KaDxfOutFiler::KaDxfOutFiler(KaDbDatabase* pDb, KaDb::DwgVersion version, KaDxfGroupWriter* pWriter,
                              KaDxfCodePage* pCodePage)
@@ -54,18 +53,6 @@ bool KaDxfOutFiler::leavesOut(const KaDbObjectId& id) const
 KaUInt64 KaDxfOutFiler::tell() const
 {
   return m_pWriter->bytesWritten();
-}
-
-void KaDxfOutFiler::wrUtf8(int code, std::string_view utf8)
-{
-  // Text the file takes as it is goes out without a copy.
-  if (m_pCodePage->isUtf8() || std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-  {
-    m_pWriter->writeString(code, utf8);
-    return;
-  }
-  m_pCodePage->fromUtf8(utf8, m_fileText);
-  m_pWriter->writeString(code, m_fileText);
 }
 
 void KaDxfOutFiler::wrName(int code, const KaString& value)

@@ -5,7 +5,6 @@
 #include "KaDxfCodePage.h"
 
 #include <memory>
-#include <string>
 #include <unordered_set>
 
 class KaDbStub;
@@ -64,9 +63,6 @@ public:
   void wrScale3d(int code, const KaGeScale3d& value, int precision = -1) override;
   void wrBinaryChunk(int code, const KaUInt8* pBuffer, KaUInt32 nBytes) override;
 
-  // Text already in UTF-8.
-  void wrUtf8(int code, std::string_view utf8);
-
 private:
   KaDbDatabase* m_pDb;
   KaDb::DwgVersion m_version;
@@ -75,7 +71,6 @@ private:
   KaDbFilerController* m_pController = nullptr;
   const std::unordered_set<const KaDbStub*>* m_pLeftOut = nullptr;
   long m_refs = 1;
-  std::string m_fileText;
 };
 
 #endif
