@@ -1,4 +1,5 @@
 #include "KaDbQuietOpen.h"
+#include "KaDbClassTable.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDiffUndoSwitch.h"
@@ -27,86 +28,13 @@ struct ComposedAsIs
 std::vector<ComposedAsIs> g_composedAsIs;
 std::vector<const KaRxClass*> g_opensQuietly;
 
-template <class Entry>
-constexpr Entry kNoEntry{};
-
-// Entries hashed by class (see hashByClass), with what a lookup reads kept beside them: the first slot (one
-// empty entry before any mark) and the slots' count less one.
-template <class Entry>
-struct ClassTable
-{
-  std::vector<Entry> slots;
-  const Entry* pFirst = &kNoEntry<Entry>;
-  std::size_t mask = 0;
-
-  void take(std::vector<Entry>& table)
-  {
-    slots.swap(table);
-    pFirst = slots.empty() ? &kNoEntry<Entry> : slots.data();
-    mask = slots.empty() ? 0 : slots.size() - 1;
-  }
-};
-// The classes of both marks, hashed by address for the quiet open's class test (some thirty classes, asked
-// at each quiet open): open addressing, at most half full, rebuilt when a mark changes. The classes marked
-// as opening quietly alone likewise, for the test of the owner a closing object announces its change to.
-ClassTable<const KaRxClass*> g_quietHooks;
-ClassTable<const KaRxClass*> g_quietOpens;
-// The marks of classes composed as is, hashed the same way (empty entries have no class), for the test of
-// each object the load conversion walks.
-ClassTable<ComposedAsIs> g_composedTable;
-
-std::size_t hookSlot(const KaRxClass* pClass, std::size_t mask)
-{
-  const auto bits = reinterpret_cast<std::uintptr_t>(pClass);
-  return ((bits >> 4) ^ (bits >> 11)) & mask;
-}
-
-const KaRxClass* classOf(const KaRxClass* pClass)
-{
-  return pClass;
-}
-
-const KaRxClass* classOf(const ComposedAsIs& entry)
-{
-  return entry.pClass;
-}
-
-// A table of the entries forEach hands to its adder, hashed by class, at most half full; empty entries are
-// value-initialised (no class). It is made larger, up to kMostSlots, until each class sits in its own slot:
-// the tests at each close and open then take one probe.
-constexpr std::size_t kMostSlots = 1024;
-
-template <class Entry, class ForEach>
-std::vector<Entry> hashByClass(std::size_t count, const ForEach& forEach)
-{
-  std::size_t size = 16;
-  while (size < 2 * count)
-    size *= 2;
-  for (;; size *= 2)
-  {
-    std::vector<Entry> table(size, Entry{});
-    bool moved = false;
-    forEach([&table, &moved, size](const Entry& entry) {
-      std::size_t at = hookSlot(classOf(entry), size - 1);
-      for (; classOf(table[at]) && classOf(table[at]) != classOf(entry); at = (at + 1) & (size - 1))
-        moved = true;
-      table[at] = entry;
-    });
-    if (!moved || size >= kMostSlots)
-      return table;
-  }
-}
-
-// The class's entry in a table of hashByClass, or null.
-template <class Entry>
-[[gnu::always_inline]] inline const Entry* findByClass(const ClassTable<Entry>& table, const KaRxClass* pClass)
-{
-  const Entry* pFirst = table.pFirst;
-  const std::size_t mask = table.mask;
-  for (std::size_t at = hookSlot(pClass, mask);; at = (at + 1) & mask)
-    if (const Entry& entry = pFirst[at]; !classOf(entry) || classOf(entry) == pClass)
-      return classOf(entry) ? &entry : nullptr;
-}
+// The classes of both marks, for the quiet open's class test (some thirty classes, asked at each quiet
+// open); the classes marked as opening quietly alone, for the test of the owner a closing object announces
+// its change to.
+KaDbClassTable<const KaRxClass*> g_quietHooks;
+KaDbClassTable<const KaRxClass*> g_quietOpens;
+// The marks of classes composed as is, for the test of each object the load conversion walks.
+KaDbClassTable<ComposedAsIs> g_composedTable;
 
 void rebuildQuietHooks()
 {
@@ -118,28 +46,24 @@ void rebuildQuietHooks()
     for (const KaRxClass* pClass : g_opensQuietly)
       add(pClass);
   };
-  std::vector<const KaRxClass*> hooks = hashByClass<const KaRxClass*>(
-      g_composedAsIs.size() + g_opensQuietly.size(), [&](const auto& add) {
-        eachComposed([&add](const ComposedAsIs& entry) { add(entry.pClass); });
-        eachOpening(add);
-      });
-  std::vector<const KaRxClass*> opens = hashByClass<const KaRxClass*>(g_opensQuietly.size(), eachOpening);
-  std::vector<ComposedAsIs> composed = hashByClass<ComposedAsIs>(g_composedAsIs.size(), eachComposed);
-  g_quietHooks.take(hooks);
-  g_quietOpens.take(opens);
-  g_composedTable.take(composed);
+  g_quietHooks.rebuild(g_composedAsIs.size() + g_opensQuietly.size(), [&](const auto& add) {
+    eachComposed([&add](const ComposedAsIs& entry) { add(entry.pClass); });
+    eachOpening(add);
+  });
+  g_quietOpens.rebuild(g_opensQuietly.size(), eachOpening);
+  g_composedTable.rebuild(g_composedAsIs.size(), eachComposed);
 }
 
 // The mark of a class composed as is, or null.
 [[gnu::always_inline]] inline const ComposedAsIs* composedMarkOf(const KaRxClass* pClass)
 {
-  return findByClass(g_composedTable, pClass);
+  return g_composedTable.find(pClass);
 }
 
 // True when the class is in the table.
-[[gnu::always_inline]] inline bool inTable(const ClassTable<const KaRxClass*>& table, const KaRxClass* pClass)
+[[gnu::always_inline]] inline bool inTable(const KaDbClassTable<const KaRxClass*>& table, const KaRxClass* pClass)
 {
-  return findByClass(table, pClass) != nullptr;
+  return table.find(pClass) != nullptr;
 }
 std::vector<const KaDbDatabaseReactor*> g_reactorsIgnoringObjects;
 

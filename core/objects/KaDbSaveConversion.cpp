@@ -1,4 +1,5 @@
 #include "KaDbSaveConversion.h"
+#include "KaDbClassTable.h"
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
@@ -7,7 +8,6 @@
 #include "KaRxClass.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 namespace
@@ -22,40 +22,20 @@ struct SavedAsIs
 std::vector<SavedAsIs> g_savedAsIs;
 
 // The marks hashed by class for the test of each entity a save walks (a search of the dozen marks cost a
-// third of it): open addressing, at most a quarter full, made again when a mark changes. Empty slots have
-// no class; with no mark, one empty slot.
-std::vector<SavedAsIs> g_savedAsIsTable(1);
-std::size_t g_savedAsIsMask = 0;
-
-std::size_t slotOf(const KaRxClass* pClass, std::size_t mask)
-{
-  const auto bits = reinterpret_cast<std::uintptr_t>(pClass);
-  return ((bits >> 4) ^ (bits >> 11)) & mask;
-}
+// third of it), made again when a mark changes.
+KaDbClassTable<SavedAsIs> g_savedAsIsTable;
 
 void rehashSavedAsIs()
 {
-  std::size_t size = 16;
-  while (size < 4 * g_savedAsIs.size())
-    size *= 2;
-  std::vector<SavedAsIs> table(size, SavedAsIs{nullptr, nullptr});
-  for (const SavedAsIs& entry : g_savedAsIs)
-  {
-    std::size_t at = slotOf(entry.pClass, size - 1);
-    while (table[at].pClass)
-      at = (at + 1) & (size - 1);
-    table[at] = entry;
-  }
-  g_savedAsIsTable.swap(table);
-  g_savedAsIsMask = size - 1;
+  g_savedAsIsTable.rebuild(g_savedAsIs.size(), [](const auto& add) {
+    for (const SavedAsIs& entry : g_savedAsIs)
+      add(entry);
+  });
 }
 
 const SavedAsIs* savedAsIsMarkOf(const KaRxClass* pClass)
 {
-  const SavedAsIs* const pTable = g_savedAsIsTable.data();
-  for (std::size_t at = slotOf(pClass, g_savedAsIsMask);; at = (at + 1) & g_savedAsIsMask)
-    if (!pTable[at].pClass || pTable[at].pClass == pClass)
-      return pTable[at].pClass ? &pTable[at] : nullptr;
+  return g_savedAsIsTable.find(pClass);
 }
 } // namespace
 
