@@ -98,15 +98,16 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
   // again only once an object has been opened (its conversion and close run code).
   const KaDbDatabase* pQuietDb = nullptr;
   bool quietKnown = false;
-  // An entity with nothing to convert is left closed.
-  const auto composedAsIs = [&](const KaDbObjectId& id) {
+  const auto quietDb = [&] {
     if (!quietKnown)
     {
       pQuietDb = kadbDatabaseOpensQuietly(pDb) ? pDb : nullptr;
       quietKnown = true;
     }
-    return kadbComposedAsIs(id, pQuietDb);
+    return pQuietDb;
   };
+  // An entity with nothing to convert is left closed.
+  const auto composedAsIs = [&](const KaDbObjectId& id) { return kadbComposedAsIs(id, quietDb()); };
   // The conversion of an object found not to be as is, and what the walk goes on with.
   const auto convert = [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
     quietKnown = false;
@@ -141,13 +142,8 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
     const std::size_t count = owned.size();
     for (std::size_t at = 0;; ++at)
     {
-      if (!quietKnown)
-      {
-        pQuietDb = kadbDatabaseOpensQuietly(pDb) ? pDb : nullptr;
-        quietKnown = true;
-      }
       // One on the path closes a cycle: passed by.
-      at += kadbSkipComposedAsIs(pIds + at, count - at, kStubComposedForLoad | kStubOnOwnershipPath, pQuietDb);
+      at += kadbSkipComposedAsIs(pIds + at, count - at, kStubComposedForLoad | kStubOnOwnershipPath, quietDb());
       if (at >= count)
         break;
       next.setLogicalLength(0);

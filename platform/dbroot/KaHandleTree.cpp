@@ -106,29 +106,14 @@ KaDbStub* KaHandleTree::newObjectId(KaRxObject* pDatabase, const KaDbHandle& han
   if (handle.isNull())
     return nullptr;
   const KaUInt64 key = handle;
-  // Past the last handle, with room in the last run: a drawing read in order makes nearly every stub so,
-  // with no search.
-  if (!m_lastKeys.empty() && key > m_lastKeys.back() && m_runs.back().size() < kRunCapacity)
+  // Past the last handle, where a drawing read in order makes nearly every stub: no search.
+  std::size_t run = m_runs.size(), pos = 0;
+  if (!m_lastKeys.empty() && key <= m_lastKeys.back())
   {
-    KaDbStub* pStub = m_pFactory->createStub(pDatabase, handle);
-    try
-    {
-      m_runs.back().push_back(pStub);
-    }
-    catch (...)
-    {
-      m_pFactory->freeStub(pStub);
-      throw;
-    }
-    m_lastKeys.back() = key;
-    setCount(m_count + 1);
-    ++m_changes;
-    return pStub;
+    locate(key, run, pos);
+    if (run < m_runs.size() && kaDbStubHandle(m_runs[run][pos]) == key)
+      return m_runs[run][pos];
   }
-  std::size_t run, pos;
-  locate(key, run, pos);
-  if (run < m_runs.size() && kaDbStubHandle(m_runs[run][pos]) == key)
-    return m_runs[run][pos];
   KaDbStub* pStub = m_pFactory->createStub(pDatabase, handle);
   try
   {
