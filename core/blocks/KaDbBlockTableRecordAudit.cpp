@@ -1,4 +1,5 @@
-// The block record's audit, its name check and the names it takes from files.
+// The block record's audit, its name check, the names it takes from files and the check of inserts that
+// put a block into itself.
 
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockBegin.h"
@@ -15,9 +16,14 @@
 #include "KaDbSortentsTable.h"
 #include "KaDbStub.h"
 #include "KaDbSymUtil.h"
+#include "KaDbSymbolTableIterator.h"
 #include "KaError_DuplicateRecordName.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -296,4 +302,136 @@ void KaDbBlockTableRecordImpl::restoreDynamicBlockName(KaDbBlockTableRecord* pRe
     return;
   pItem->setString(m_name);
   pRecord->setXData(pData.get());
+}
+
+void KaDbBlockTableRecordImpl::auditInsertCycles(KaDbDatabase* pDb, KaDbAuditInfo* pAudit)
+{
+  if (!pDb || !pAudit)
+    return;
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return;
+  // The blocks, the layouts' first: a cycle is cut at the insert deepest below what a layout shows.
+  std::vector<KaDbObjectId> blocks;
+  for (const KaDbObjectId& id : {pTable->getModelSpaceId(), pTable->getPaperSpaceId()})
+    if (!id.isNull())
+      blocks.push_back(id);
+  const std::size_t layouts = blocks.size();
+  for (KaDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+  {
+    const KaDbObjectId id = it->getRecordId();
+    if (std::find(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(layouts), id) ==
+        blocks.begin() + static_cast<std::ptrdiff_t>(layouts))
+      blocks.push_back(id);
+  }
+  std::unordered_map<KaDbStub*, std::size_t> index;
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    index.emplace(static_cast<KaDbStub*>(blocks[i]), i);
+  // Each insert is an edge from the block holding it to the block it shows: found through the reference lists
+  // of the blocks, not by opening every entity of every block.
+  struct Edge
+  {
+    std::size_t from;
+    std::size_t to;
+    KaDbObjectId insert;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t to = 0; to < blocks.size(); ++to)
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blocks[to].openObject(KaDb::kForRead).get());
+    if (pBlock.isNull())
+      continue;
+    KaDbObjectIdArray inserts;
+    pBlock->getBlockReferenceIds(inserts);
+    for (const KaDbObjectId& insert : inserts)
+    {
+      const auto from = index.find(insert->owner());
+      if (from != index.end())
+        edges.push_back({from->second, to, insert});
+    }
+  }
+  if (edges.empty())
+    return;
+  std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.from < b.from; });
+  std::vector<std::size_t> firstEdge(blocks.size() + 1, edges.size());
+  for (std::size_t e = edges.size(); e-- > 0;)
+    firstEdge[edges[e].from] = e;
+  for (std::size_t b = blocks.size(); b-- > 0;)
+    firstEdge[b] = std::min(firstEdge[b], firstEdge[b + 1]);
+
+  KaDbHostAppServices* pHost = hostOf(pDb);
+  const bool fix = pAudit->fixErrors();
+  const auto nameOf = [&](std::size_t block) {
+    KaDbObjectPtr pRecord = blocks[block].openObject(KaDb::kForRead, true);
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(pRecord.get());
+    return L"\"" + (pBlock.isNull() ? kaDbGetObjectIdName(blocks[block]) : pBlock->getName()) + L"\"";
+  };
+  enum : KaUInt8 { kNew, kOnPath, kDone };
+  std::vector<KaUInt8> state(blocks.size(), kNew);
+  // The walk's path: each block with its next edge to follow.
+  std::vector<std::pair<std::size_t, std::size_t>> path;
+  int found = 0;
+  int fixed = 0;
+  for (std::size_t root = 0; root < blocks.size(); ++root)
+  {
+    if (state[root] != kNew)
+      continue;
+    state[root] = kOnPath;
+    path.emplace_back(root, firstEdge[root]);
+    while (!path.empty())
+    {
+      auto& [block, next] = path.back();
+      if (next == firstEdge[block + 1])
+      {
+        state[block] = kDone;
+        path.pop_back();
+        continue;
+      }
+      const Edge& edge = edges[next++];
+      if (state[edge.to] == kNew)
+      {
+        state[edge.to] = kOnPath;
+        path.emplace_back(edge.to, firstEdge[edge.to]);
+        continue;
+      }
+      if (state[edge.to] == kDone)
+        continue;
+      // The insert puts a block on the path into the block at its end.
+      ++found;
+      KaString value = L"Block " + nameOf(edge.to);
+      if (edge.to == edge.from)
+        value += L" inserted in itself";
+      else
+      {
+        value += L" inserted in " + nameOf(edge.from) + L", which it inserts";
+        std::size_t at = 0;
+        while (path[at].first != edge.to)
+          ++at;
+        if (path.size() - at > 2)
+        {
+          value += L" through";
+          for (std::size_t i = at + 1; i + 1 < path.size(); ++i)
+            value += (i == at + 1 ? L" " : L", ") + nameOf(path[i].first);
+        }
+      }
+      KaDbObjectPtr pInsert = edge.insert.openObject(KaDb::kForRead, true);
+      pAudit->printError(pInsert.get(), value, message(pHost, 563, L"Invalid"), fix ? message(pHost, 582, L"Removed") : KaString());
+      if (!fix || pInsert.isNull())
+        continue;
+      try
+      {
+        writable(pInsert.get())->erase(true);
+        ++fixed;
+      }
+      catch (const KaError&)
+      {
+        // Counted as found only: the insert stays.
+      }
+    }
+  }
+  if (found == 0)
+    return;
+  pAudit->errorsFound(found);
+  if (fixed)
+    pAudit->errorsFixed(fixed);
 }

@@ -46,6 +46,10 @@ public:
   ~KaDbBlockTableRecordImpl() override;
 
   static KaDbBlockTableRecordImpl* getImpl(const KaDbBlockTableRecord* pRecord);
+  // Inserts that put a block into itself (directly or through other blocks), which other programs refuse:
+  // each one that closes such a cycle is named and, when fixing, erased. Run once the inserts' own audits
+  // have filled the blocks' reference lists.
+  static void auditInsertCycles(KaDbDatabase* pDb, KaDbAuditInfo* pAudit);
 
   KaUInt16 getFlags(KaUInt16 mask) const { return m_blockFlags & mask; }
   void setFlags(KaUInt16 mask, KaUInt16 value) { m_blockFlags = (m_blockFlags & ~mask) | (mask & value); }

@@ -145,6 +145,7 @@
 #include "KaDbQuietOpen.h"
 #include "KaDbQuietOrOpen.h"
 #include "KaDbEntityLoadConversion.h"
+#include "KaDbBlockTableRecordImpl.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -170,6 +171,8 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
       pAuditInfo->errorsFound(1);
     }
   }
+  // Once every insert has joined its block's list.
+  KaDbBlockTableRecordImpl::auditInsertCycles(pDb, pAuditInfo);
   KaDbDatabaseFiling(pDb).auditFinal(pAuditInfo);
 }
 

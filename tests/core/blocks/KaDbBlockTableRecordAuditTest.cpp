@@ -9,7 +9,10 @@
 #include "KaDbSymUtil.h"
 #include "KaDbXrecord.h"
 
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 // The block record's audit (markers, draw-order entry, anonymous flag), its name check, and what it answers
 // about its state.
@@ -268,3 +271,58 @@ TEST_F(BlockAudit, ScaleOfALayerAndDecompositionData)
   EXPECT_TRUE(kadbGetDecompositionXdata(KaDbObjectImpl::getImpl(pInsert.get())).isNull());
 }
 } // namespace
+
+// Inserts that put a block into itself, directly or through others, are named; fixing erases each one that
+// closes such a cycle and keeps every other insert.
+TEST_F(BlockAudit, InsertsThatPutABlockIntoItselfAreRemoved)
+{
+  class Lines : public KaDbAuditInfo
+  {
+  public:
+    using KaDbAuditInfo::printError;
+    void printError(const KaString&, const KaString& value, const KaString&, const KaString& fix) override
+    {
+      lines.push_back(value + L"; " + fix);
+    }
+    std::vector<KaString> lines;
+  };
+  std::map<std::wstring, KaDbObjectId> blocks;
+  for (const wchar_t* name : {L"A", L"B", L"C", L"D", L"E", L"F", L"G"})
+    blocks[name] = add(name);
+  const auto insert = [&](const wchar_t* into, const wchar_t* shown) {
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::cast(blocks[into].safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+    pInsert->setBlockTableRecord(blocks[shown]);
+    const KaDbObjectId id = p->appendKaDbEntity(pInsert.get());
+    KaDbBlockTableRecordImpl::getImpl(KaDbBlockTableRecord::cast(blocks[shown].safeOpenObject(KaDb::kForWrite).get()).get())
+        ->addReferenceId(id);
+    return id;
+  };
+  const KaDbObjectId self = insert(L"A", L"A");
+  const KaDbObjectId kept[] = {insert(L"A", L"D"), insert(L"B", L"C"), insert(L"E", L"F"), insert(L"F", L"G"),
+                               insert(L"B", L"D")};
+  const KaDbObjectId back = insert(L"C", L"B");
+  const KaDbObjectId around = insert(L"G", L"E");
+
+  for (const bool fix : {false, true})
+  {
+    Lines info;
+    info.setFixErrors(fix);
+    KaDbBlockTableRecordImpl::auditInsertCycles(m_pDb.get(), &info);
+    EXPECT_EQ(info.numErrors(), 3);
+    EXPECT_EQ(info.numFixes(), fix ? 3 : 0);
+    const KaString removed = fix ? KaString(L"Removed") : KaString();
+    EXPECT_EQ(info.lines, (std::vector<KaString>{L"Block \"A\" inserted in itself; " + removed,
+                                                 L"Block \"B\" inserted in \"C\", which it inserts; " + removed,
+                                                 L"Block \"E\" inserted in \"G\", which it inserts through \"F\"; " + removed}));
+    for (const KaDbObjectId& id : {self, back, around})
+      EXPECT_EQ(id.isErased(), fix);
+    for (const KaDbObjectId& id : kept)
+      EXPECT_FALSE(id.isErased());
+  }
+  Lines again;
+  again.setFixErrors(true);
+  KaDbBlockTableRecordImpl::auditInsertCycles(m_pDb.get(), &again);
+  EXPECT_EQ(again.numErrors(), 0);
+  EXPECT_TRUE(again.lines.empty());
+}
