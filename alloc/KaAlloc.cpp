@@ -6,7 +6,7 @@
 
 namespace
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KA_ALLOC_SANITIZED)
 // The sanitizers see each block on its own: use after free stays visible.
 constexpr bool kPooled = false;
 #else

@@ -12,6 +12,16 @@
 #define KA_ALLOC_NOTHROW
 #endif
 
+// Set where the address sanitizer is built in (gcc names it one way, clang before 16 only the other): the
+// heap then hands every block to it, so that a use after free or a leak stays visible.
+#if defined(__SANITIZE_ADDRESS__)
+#define KA_ALLOC_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KA_ALLOC_SANITIZED 1
+#endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif

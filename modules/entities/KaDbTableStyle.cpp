@@ -88,11 +88,14 @@ void dxfOutBody(const KaDbTableStyle* pStyle, KaDbDxfFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pStyle);
   if (p->m_hasCellStyles && roundTripMap(pStyle).isNull())
-    for (const auto& [key, style] : p->m_cellStyles)
+    for (const auto& entry : p->m_cellStyles)
+    {
+      const auto& style = entry.second;
       if (std::none_of(std::begin(kRowStyleNames), std::end(kRowStyleNames),
                        [&](const wchar_t* name) { return style.name.iCompare(name) == 0; }))
         kaEntityWarn(pStyle, kName,
                      L"cell style \"" + style.name + L"\" left out, DXF keeps only the data, title and header rows");
+    }
   if (pFiler->dwgVersion() >= KaDb::kDHL_2010)
     pFiler->wrInt8(280, static_cast<KaInt8>(p->m_version));
   pFiler->wrString(3, p->m_description);

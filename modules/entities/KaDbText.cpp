@@ -18,7 +18,7 @@ namespace
 KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler);
 void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler);
 void dxfOutText(const KaDbText* pText, KaDbDxfFiler* pFiler);
-template <double (KaDbTextImpl::*Get)() const, int Code, double Default>
+template <double (KaDbTextImpl::*Get)() const, int Code, int Default>
 void dxfOutRare(const KaDbText* pText, KaDbDxfFiler* pFiler);
 void dxfOutStyle(const KaDbText* pText, KaDbDxfFiler* pFiler);
 void dxfOutAlignment(const KaDbText* pText, KaDbDxfFiler* pFiler);
@@ -43,8 +43,8 @@ struct KaDbClassDescription<KaDbText>
       kaField<&Impl::m_height, 40, KaDbDwgOp::kNone>("height", 0.2),
       kaCustom<KaDbText>("text", nullptr, nullptr, nullptr, dxfOutText),
       kaAngleDxfStep<KaDbText, &Impl::m_rotation, 50, true>("rotation"),
-      kaCustom<KaDbText>("width factor", nullptr, nullptr, nullptr, dxfOutRare<&Impl::widthFactor, 41, 1.0>),
-      kaCustom<KaDbText>("oblique angle", nullptr, nullptr, nullptr, dxfOutRare<&Impl::oblique, 51, 0.0>),
+      kaCustom<KaDbText>("width factor", nullptr, nullptr, nullptr, dxfOutRare<&Impl::widthFactor, 41, 1>),
+      kaCustom<KaDbText>("oblique angle", nullptr, nullptr, nullptr, dxfOutRare<&Impl::oblique, 51, 0>),
       kaCustom<KaDbText>("style", nullptr, nullptr, nullptr, dxfOutStyle),
       kaField<&Impl::m_generation, 71, KaDbDwgOp::kNone>("generation", 0, {}, kKaDbFieldSkipDefault),
       kaField<&Impl::m_hAlign, 72, KaDbDwgOp::kNone>("horizontal mode", 0, {}, kKaDbFieldSkipDefault),
@@ -81,12 +81,13 @@ void dxfOutText(const KaDbText* pText, KaDbDxfFiler* pFiler)
   pFiler->wrString(1, KaDbTextImpl::getImpl(pText)->m_text.inScratch());
 }
 
-// A real of the rare part, unless at its default; angles in degrees.
-template <double (KaDbTextImpl::*Get)() const, int Code, double Default>
+// A real of the rare part, unless at its default (a whole number: not every compiler takes a real as a
+// template argument); angles in degrees.
+template <double (KaDbTextImpl::*Get)() const, int Code, int Default>
 void dxfOutRare(const KaDbText* pText, KaDbDxfFiler* pFiler)
 {
   const double value = (KaDbTextImpl::getImpl(pText)->*Get)();
-  if (value == Default && !pFiler->includesDefaultValues())
+  if (value == static_cast<double>(Default) && !pFiler->includesDefaultValues())
     return;
   if constexpr (kadbDxfCodeType(Code) == KaDxfCode::kAngle)
     pFiler->wrAngle(Code, kaEntityDegrees(value));

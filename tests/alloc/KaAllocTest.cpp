@@ -66,7 +66,7 @@ TEST(KaAlloc, SmallBlocksAreDistinctAlignedAndFreedBlocksServeTheirSizeAgain)
       std::memset(p, 0xA5, size);
       blocks.push_back(p);
     }
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(KA_ALLOC_SANITIZED)
     if (size <= 1024)
     {
       karxFree(blocks.back());
@@ -78,7 +78,7 @@ TEST(KaAlloc, SmallBlocksAreDistinctAlignedAndFreedBlocksServeTheirSizeAgain)
   }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(KA_ALLOC_SANITIZED)
 TEST(KaAlloc, BlocksOfEightBytesOffTheSixteenByteGridTakeTheirOwnSize)
 {
   // A drawing's records of such sizes lie side by side, not one 16-byte step apart.
