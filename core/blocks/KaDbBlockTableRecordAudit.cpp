@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -324,9 +323,15 @@ void KaDbBlockTableRecordImpl::auditInsertCycles(KaDbDatabase* pDb, KaDbAuditInf
         blocks.begin() + static_cast<std::ptrdiff_t>(layouts))
       blocks.push_back(id);
   }
-  std::unordered_map<KaDbStub*, std::size_t> index;
+  // A drawing has few blocks: an insert's owner is found among them by address.
+  std::vector<std::pair<const KaDbStub*, std::size_t>> index;
   for (std::size_t i = 0; i < blocks.size(); ++i)
-    index.emplace(static_cast<KaDbStub*>(blocks[i]), i);
+    index.emplace_back(blocks[i], i);
+  std::sort(index.begin(), index.end());
+  const auto blockOf = [&](const KaDbStub* pStub) {
+    const auto at = std::lower_bound(index.begin(), index.end(), std::make_pair(pStub, std::size_t(0)));
+    return at != index.end() && at->first == pStub ? at->second : blocks.size();
+  };
   // Each insert is an edge from the block holding it to the block it shows: found through the reference lists
   // of the blocks, not by opening every entity of every block.
   struct Edge
@@ -335,29 +340,57 @@ void KaDbBlockTableRecordImpl::auditInsertCycles(KaDbDatabase* pDb, KaDbAuditInf
     std::size_t to;
     KaDbObjectId insert;
   };
-  std::vector<Edge> edges;
+  std::vector<const std::vector<KaDbObjectId>*> references(blocks.size(), nullptr);
+  std::vector<KaDbBlockTableRecordPtr> open(blocks.size());
+  std::vector<char> inserted(blocks.size(), 0);
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+  {
+    open[b] = KaDbBlockTableRecord::cast(blocks[b].openObject(KaDb::kForRead).get());
+    if (open[b].isNull())
+      continue;
+    references[b] = &getImpl(open[b].get())->m_references;
+    inserted[b] = !references[b]->empty();
+  }
+  std::vector<Edge> found;
   for (std::size_t to = 0; to < blocks.size(); ++to)
   {
-    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blocks[to].openObject(KaDb::kForRead).get());
-    if (pBlock.isNull())
+    if (!references[to])
       continue;
-    KaDbObjectIdArray inserts;
-    pBlock->getBlockReferenceIds(inserts);
-    for (const KaDbObjectId& insert : inserts)
+    // Inserts of one block mostly lie in one block (the model space's): its place is asked once a run.
+    const KaDbStub* pLastOwner = nullptr;
+    std::size_t from = blocks.size();
+    for (const KaDbObjectId& insert : *references[to])
     {
-      const auto from = index.find(insert->owner());
-      if (from != index.end())
-        edges.push_back({from->second, to, insert});
+      const KaDbStub* pStub = insert;
+      if (!pStub || pStub->isSet(kStubErased | kStubPermanentlyErased))
+        continue;
+      if (pStub->owner() != pLastOwner)
+      {
+        pLastOwner = pStub->owner();
+        from = blockOf(pLastOwner);
+      }
+      // A block no insert shows lies on no cycle.
+      if (from < blocks.size() && inserted[from])
+        found.push_back({from, to, insert});
     }
   }
-  if (edges.empty())
+  // Closed before an insert is erased, which takes its block's list for write.
+  references.clear();
+  open.clear();
+  if (found.empty())
     return;
-  std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.from < b.from; });
-  std::vector<std::size_t> firstEdge(blocks.size() + 1, edges.size());
-  for (std::size_t e = edges.size(); e-- > 0;)
-    firstEdge[edges[e].from] = e;
-  for (std::size_t b = blocks.size(); b-- > 0;)
-    firstEdge[b] = std::min(firstEdge[b], firstEdge[b + 1]);
+  // Grouped by the block holding them, in the order found.
+  std::vector<std::size_t> firstEdge(blocks.size() + 1, 0);
+  for (const Edge& edge : found)
+    ++firstEdge[edge.from + 1];
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    firstEdge[b + 1] += firstEdge[b];
+  std::vector<Edge> edges(found.size());
+  {
+    std::vector<std::size_t> at(firstEdge.begin(), firstEdge.end() - 1);
+    for (const Edge& edge : found)
+      edges[at[edge.from]++] = edge;
+  }
 
   KaDbHostAppServices* pHost = hostOf(pDb);
   const bool fix = pAudit->fixErrors();
@@ -370,7 +403,7 @@ void KaDbBlockTableRecordImpl::auditInsertCycles(KaDbDatabase* pDb, KaDbAuditInf
   std::vector<KaUInt8> state(blocks.size(), kNew);
   // The walk's path: each block with its next edge to follow.
   std::vector<std::pair<std::size_t, std::size_t>> path;
-  int found = 0;
+  int cycles = 0;
   int fixed = 0;
   for (std::size_t root = 0; root < blocks.size(); ++root)
   {
@@ -397,7 +430,7 @@ void KaDbBlockTableRecordImpl::auditInsertCycles(KaDbDatabase* pDb, KaDbAuditInf
       if (state[edge.to] == kDone)
         continue;
       // The insert puts a block on the path into the block at its end.
-      ++found;
+      ++cycles;
       KaString value = L"Block " + nameOf(edge.to);
       if (edge.to == edge.from)
         value += L" inserted in itself";
@@ -429,9 +462,9 @@ void KaDbBlockTableRecordImpl::auditInsertCycles(KaDbDatabase* pDb, KaDbAuditInf
       }
     }
   }
-  if (found == 0)
+  if (cycles == 0)
     return;
-  pAudit->errorsFound(found);
+  pAudit->errorsFound(cycles);
   if (fixed)
     pAudit->errorsFixed(fixed);
 }
