@@ -447,9 +447,13 @@ void KaDbBlockTableRecordImpl::auditInsertCycles(KaDbDatabase* pDb, KaDbAuditInf
             value += (i == at + 1 ? L" " : L", ") + nameOf(path[i].first);
         }
       }
+      // Named as the log names what a conversion leaves out: by its type and handle.
+      pAudit->printError(kaDbGetWarningName(edge.insert), value, message(pHost, 563, L"Invalid"),
+                         fix ? message(pHost, 582, L"Removed") : KaString());
+      if (!fix)
+        continue;
       KaDbObjectPtr pInsert = edge.insert.openObject(KaDb::kForRead, true);
-      pAudit->printError(pInsert.get(), value, message(pHost, 563, L"Invalid"), fix ? message(pHost, 582, L"Removed") : KaString());
-      if (!fix || pInsert.isNull())
+      if (pInsert.isNull())
         continue;
       try
       {
