@@ -11,6 +11,8 @@
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLayerTableRecordImpl.h"
 #include "KaDbLinetypeTableRecord.h"
+#include "KaDbMissingLayerDxfLoadResolver.h"
+#include "KaDbSymbolTable.h"
 #include "KaLinkedTls.h"
 #include "KaDbObjectNames.h"
 #include "KaDbStub.h"
@@ -210,16 +212,54 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       storeLinetypeScale(1.0);
   }
 
+  // Names carried as read while the drawing had no table of theirs (the database's audit, run first, has made
+  // it): the records of those names, as a read of a drawing with the tables gives them. A name still carried
+  // is not judged below: the look-ups there would put the default in its place.
+  bool carriedLayer = m_layerId.isNull() && !carriedLayerName().isEmpty();
+  if (carriedLayer && fix)
+  {
+    const KaString name = carriedLayerName();
+    if (const KaDbObjectId id = KaDbMissingLayerDxfLoadResolver::layerForCarried(KaDbEntity::cast(self()).get(), name);
+        !id.isNull())
+    {
+      setLayer(id);
+      setCarriedLayerName(KaString());
+      carriedLayer = false;
+    }
+  }
+  bool carriedLinetype = m_linetypeId.isNull() && !carriedLinetypeName().isEmpty();
+  if (carriedLinetype)
+    if (KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLinetypeTableId().openObject(KaDb::kForRead).get());
+        !pTable.isNull())
+    {
+      const KaString name = carriedLinetypeName();
+      KaDbObjectId id = pTable->getAt(name);
+      if (id.isNull())
+      {
+        ++problems;
+        // Named as a read names it, by type and handle: the entity's linetype changes.
+        pAudit->printError(kaDbGetWarningName(m_id), text(599, name.c_str()), text(563),
+                           text(574, KaDbSymUtil::linetypeByLayerName().c_str()));
+        id = kadbStandardIdOrNull(pDb, &KaDbDatabase::getLinetypeByLayerId);
+      }
+      if (fix && !id.isNull())
+      {
+        setLinetype(id, true);
+        setCarriedLinetypeName(KaString());
+        carriedLinetype = false;
+      }
+    }
+
   // Ids are checked only where the drawing has the table they belong to (a carried table has none).
   KnownSound& known = knownSoundIn(pAudit);
-  const bool byLayer = m_linetypeId.isNull();
+  const bool byLayer = m_linetypeId.isNull() && !carriedLinetype;
   KaDbStub* pKnownByLayer = byLayer && known.pDb == pDb ? unerased(known.pByLayerLinetype) : nullptr;
   // A layer found sound before: the look-up only for another one.
   KaDbStub* pKnownLayer = m_layerId.isNull() ? nullptr : known.layerSlot(m_layerId);
   if (pKnownByLayer)
     m_linetypeId = KaDbObjectId(pKnownByLayer); // kept in the field, as the look-up would keep it
   // A field that is set is what the look-ups give.
-  const KaDbObjectId linetype = m_linetypeId.isNull() ? linetypeId() : m_linetypeId;
+  const KaDbObjectId linetype = m_linetypeId.isNull() && !carriedLinetype ? linetypeId() : m_linetypeId;
   if (!pKnownByLayer && !m_linetypeId.isNull())
   {
     if (soundRecord<KaDbLinetypeTableRecord>(pAudit, linetype, kSoundLinetype))
@@ -241,7 +281,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
     }
   }
 
-  const KaDbObjectId layer = m_layerId.isNull() ? layerId() : m_layerId;
+  const KaDbObjectId layer = m_layerId.isNull() && !carriedLayer ? layerId() : m_layerId;
   const bool layerKnown = static_cast<KaDbStub*>(layer) == pKnownLayer && unerased(pKnownLayer);
   if (!m_layerId.isNull() && !layerKnown)
   {

@@ -170,3 +170,15 @@ KaDbObjectId KaDbMissingLayerDxfLoadResolver::lookUp(KaDbDatabase* pDb, KaDbSymb
   }
   return id;
 }
+
+KaDbObjectId KaDbMissingLayerDxfLoadResolver::layerForCarried(const KaDbEntity* pEntity, const KaString& name)
+{
+  KaDbDatabase* pDb = pEntity ? pEntity->database() : nullptr;
+  KaSmartPtr<KaDbSymbolTable> pTable =
+      pDb ? KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
+  if (pTable.isNull())
+    return KaDbObjectId();
+  KaSmartPtr<KaDbMissingLayerDxfLoadResolver> pLookUp = createObject(nullptr, KaDbObjectId(), name);
+  bool found = false;
+  return pLookUp->lookUp(pDb, pTable.get(), pEntity, found);
+}

@@ -28,6 +28,10 @@ public:
   static void add(KaDbObject* pEntity, const KaDbObjectId& entityId, const KaString& layerName, KaDbDxfFiler* pFiler,
                   bool carry = false);
   void resolve() override;
+  // The audit's part for an entity that still carries its layer by name (the drawing had no layer table when it
+  // was read; the database's audit, run first, made one): the layer of the name, else one made, each repair told
+  // as a read tells it. Null while the drawing has no layer table.
+  static KaDbObjectId layerForCarried(const KaDbEntity* pEntity, const KaString& name);
 
   struct Entity
   {

@@ -649,6 +649,13 @@ void KaDbMTextImpl::audit(KaDbAuditInfo* pAudit)
   kaEntityAuditReal(pAudit, m_id, name, L"background scale factor", m_backgroundScale, 1.0, 5.0, 1.5);
   kaEntityAuditReal(pAudit, m_id, name, L"column width", m_columnWidth, 0.0, 1e300, 0.0);
   kaEntityAuditReal(pAudit, m_id, name, L"column gutter", m_columnGutter, 0.0, 1e300, 0.0);
+  if (m_styleId.isNull() && !m_styleName.isEmpty())
+    if (const KaDbObjectId style = KaDbTextStyleDxfLoadResolver::auditCarried(pAudit, database(), m_id, name, m_styleName);
+        !style.isNull() && pAudit->fixErrors())
+    {
+      m_styleId = style;
+      m_styleName = KaString();
+    }
   for (double& h : m_columnHeights)
     kaEntityAuditReal(pAudit, m_id, name, L"column height", h, 0.0, 1e300, 0.0);
   const auto mode = [&](const wchar_t* what, KaInt16& value, const wchar_t* range, KaInt16 fixed) {

@@ -458,6 +458,10 @@ void KaDbTextImpl::audit(KaDbAuditInfo* pAudit)
   if (!kaSameBits(angle, storedAngle))
     setOblique(angle);
   kaEntityAuditReal(pAudit, m_id, name, L"rotation", m_rotation, -1e9, 1e9, 0.0);
+  if (m_styleId.isNull() && !styleName().isEmpty())
+    if (const KaDbObjectId style = KaDbTextStyleDxfLoadResolver::auditCarried(pAudit, database(), m_id, name, styleName());
+        !style.isNull() && pAudit->fixErrors())
+      setResolvedStyle(style);
   const auto mode = [&](const wchar_t* what, KaInt16& value, int high, const KaString& why) {
     kaEntityAuditFinding(pAudit, m_id, name, KaString().format(L"%ls %d", what, value), why, KaString(L"set to 0"));
     if (pAudit->fixErrors())

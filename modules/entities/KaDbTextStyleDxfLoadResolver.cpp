@@ -1,6 +1,7 @@
 #include "KaDbTextStyleDxfLoadResolver.h"
 
 #include "KaDbDatabase.h"
+#include "KaDbEntityFilingSteps.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbText.h"
@@ -55,4 +56,22 @@ void KaDbTextStyleDxfLoadResolver::resolve()
     pImpl->setResolvedStyle(style);
   else
     pImpl->m_styleId = style;
+}
+
+KaDbObjectId KaDbTextStyleDxfLoadResolver::auditCarried(KaDbAuditInfo* pAudit, KaDbDatabase* pDb, const KaDbObjectId& id,
+                                                        const wchar_t* dxfName, const KaString& name)
+{
+  KaSmartPtr<KaDbSymbolTable> pTable =
+      pDb ? KaDbSymbolTable::cast(pDb->getTextStyleTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
+  if (pTable.isNull() || !pAudit)
+    return KaDbObjectId();
+  if (const KaDbObjectId style = pTable->getAt(name); !style.isNull())
+    return style;
+  const KaDbObjectId standard = pDb->getTextStyleStandardId();
+  if (standard.isNull())
+    return KaDbObjectId();
+  // Other programs refuse a text whose style the drawing does not hold.
+  kaEntityAuditFinding(pAudit, id, dxfName, L"text style \"" + name + L"\"", KaString(L"not in the drawing"),
+                       KaString(L"STANDARD taken"));
+  return standard;
 }

@@ -6,6 +6,9 @@
 #include "KaSmartPtr.h"
 #include "KaString.h"
 
+class KaDbAuditInfo;
+class KaDbDatabase;
+
 // The text style a TEXT of a DXF file names, looked up once the file is read (the drawing's styles
 // are in place only then): the style of that name, else STANDARD, told with the entity's handle.
 class KaDbTextStyleDxfLoadResolver : public KaDbDxfLoadResolver
@@ -18,6 +21,11 @@ public:
   static KaSmartPtr<KaDbTextStyleDxfLoadResolver> createObject(KaDbObject* pObject, const KaString& styleName,
                                                                const wchar_t* dxfName, Assign assign);
   void resolve() override;
+  // The audit's part for a text that still carries its style by name (the file had no style table when it was
+  // read; the database's audit, run first, made one): the style of that name, else STANDARD, a finding. Null
+  // while the drawing has no style table.
+  static KaDbObjectId auditCarried(KaDbAuditInfo* pAudit, KaDbDatabase* pDb, const KaDbObjectId& id,
+                                   const wchar_t* dxfName, const KaString& name);
 
   KaSmartPtr<KaDbObject> m_pPending;
   KaString m_name;

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A drawing with a fault that ezdxf's audit finds, converted by the program with audit: the output passes the
-judge against its input (every loss named in the log) and ezdxf's audit finds nothing left in it.
+judge against its input (every loss named in the log), its model-space entities keep their layers in order, and
+ezdxf's audit finds nothing left in it.
 
   judge_repaired.py PROGRAM DRAWING "VERSION TYPE" WORK_DIR
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf).
@@ -23,6 +24,31 @@ def audit_findings(path):
         doc, _ = recover.readfile(path)
     result = doc.audit()
     return [e.message for e in list(result.errors) + list(result.fixes)]
+
+
+def layers_lost(drawing, output):
+    """The model-space entities' layers and linetypes, in order, kept or named in the log by the output entity's
+    handle: the judge compares them by handle, and a drawing without handles gets its handles from the program."""
+    import re
+    import ezdxf
+    from ezdxf import recover
+
+    def entities(path):
+        try:
+            doc = ezdxf.readfile(path)
+        except Exception:
+            doc, _ = recover.readfile(path)
+        return [(e.dxftype(), e.dxf.layer.lower(), e.dxf.get("linetype", "ByLayer").lower(), e.dxf.get("handle", ""))
+                for e in doc.modelspace()]
+    named = set()
+    if os.path.isfile(output + ".log"):
+        with open(output + ".log", encoding="utf-8") as f:
+            named = {h.upper() for h in re.findall(r"\bhandle ([0-9A-Fa-f]+)\b", f.read())}
+    before, after = entities(drawing), entities(output)
+    if len(before) != len(after):
+        return ["%d model-space entities, %d in the output" % (len(before), len(after))]
+    return ["entity %d (%s): layer %s, linetype %s; %s and %s in the output, not named" % (i, b[0], b[1], b[2], a[1], a[2])
+            for i, (b, a) in enumerate(zip(before, after)) if b[:3] != a[:3] and a[3].upper() not in named]
 
 
 def main(argv):
@@ -76,10 +102,13 @@ def main(argv):
     if run.returncode != 0:
         print("the judge failed the output")
         return 1
+    problems = layers_lost(drawing, judged)
+    for problem in problems:
+        print(problem)
     left = audit_findings(judged)
     for message in left:
         print("ezdxf's audit of the output: " + message)
-    return 1 if left else 0
+    return 1 if left or problems else 0
 
 
 if __name__ == "__main__":
