@@ -215,7 +215,10 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   // Names carried as read while the drawing had no table of theirs (the database's audit, run first, has made
   // it): the records of those names, as a read of a drawing with the tables gives them. A name still carried
   // is not judged below: the look-ups there would put the default in its place.
-  bool carriedLayer = m_layerId.isNull() && !carriedLayerName().isEmpty();
+  // Most entities have no side record: one test each.
+  const Extras* const pExtras = extrasOrNull();
+  bool carriedLayer = pExtras && m_layerId.isNull() && !pExtras->carriedLayer.isEmpty();
+  bool carriedLinetype = pExtras && m_linetypeId.isNull() && !pExtras->carriedLinetype.isEmpty();
   if (carriedLayer && fix)
   {
     const KaString name = carriedLayerName();
@@ -227,7 +230,6 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       carriedLayer = false;
     }
   }
-  bool carriedLinetype = m_linetypeId.isNull() && !carriedLinetypeName().isEmpty();
   if (carriedLinetype)
     if (KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLinetypeTableId().openObject(KaDb::kForRead).get());
         !pTable.isNull())
