@@ -365,6 +365,37 @@ void KaDbDictionaryImpl::audit(KaDbAuditInfo* pAudit)
     if (!item.id.isNull())
       static_cast<KaDbStub*>(item.id)->setFlags(kStubAuditVisited, false);
 
+  // An entry without an owner (its file named none: an R13 DXF object names its dictionary only among its
+  // reactors) is the dictionary's: other programs take an owner of none for a broken link.
+  int ownerless = 0;
+  for (const KaDbDictItem& item : m_items)
+  {
+    const KaDbStub* pStub = item.id;
+    if (!pStub || pStub->owner() || pStub->getObject().isNull() || item.id.isErased())
+      continue;
+    ++ownerless;
+    const KaDbObjectPtr pEntry = item.id.openObject(KaDb::kForRead);
+    report(L"Owner of entry " + (pEntry.isNull() ? kaDbGetObjectIdName(item.id) : kaDbGetObjectName(pEntry.get())) + L" is none",
+           text(563), KaString(L"Set to the dictionary"));
+    if (!fix)
+      continue;
+    try
+    {
+      item.id.safeOpenObject(KaDb::kForWrite)->setOwnerId(m_id);
+    }
+    catch (const KaError&)
+    {
+      --ownerless; // counted as found only
+      pAudit->errorsFound(1);
+    }
+  }
+  if (ownerless > 0)
+  {
+    pAudit->errorsFound(ownerless);
+    if (fix)
+      pAudit->errorsFixed(ownerless);
+  }
+
   sort();
   int count = 0;
   for (KaUInt32 i = 0; i < m_index.size();)

@@ -196,4 +196,27 @@ TEST_F(DictionaryConversion, AuditRemovesSecondReferencesAndEntriesThatDoNotOpen
   EXPECT_EQ(keys(), std::vector<KaString>{L"FIRST"});
   EXPECT_FALSE(static_cast<KaDbStub*>(first)->isSet(kStubAuditVisited));
 }
+
+TEST_F(DictionaryConversion, AuditGivesAnEntryWithoutOwnerToTheDictionary)
+{
+  // A file that named no owner (an R13 DXF object names its dictionary only among its reactors).
+  const KaDbObjectId entry = addEntry(L"ORPHAN");
+  const KaDbObjectId owned = addEntry(L"OWNED");
+  static_cast<KaDbStub*>(entry)->setOwner(nullptr);
+  for (const bool fix : {false, true})
+  {
+    RecordingAudit audit;
+    audit.setFixErrors(fix);
+    m_pDict->audit(&audit);
+    ASSERT_EQ(audit.values.size(), 1u);
+    EXPECT_EQ(audit.numErrors(), 1);
+    EXPECT_EQ(audit.numFixes(), fix ? 1 : 0);
+    EXPECT_EQ(entry.safeOpenObject()->ownerId(), fix ? m_pDict->objectId() : KaDbObjectId());
+  }
+  EXPECT_EQ(owned.safeOpenObject()->ownerId(), m_pDict->objectId());
+  RecordingAudit again;
+  again.setFixErrors(true);
+  m_pDict->audit(&again);
+  EXPECT_TRUE(again.values.empty());
+}
 } // namespace
