@@ -568,6 +568,9 @@ KaDbObjectId KaDbEntity::blockId() const
   // The record's descriptor is a slot of the fixed classes: read directly, not looked up by name each call.
   const KaRxClass* pBlockRecord = KaDbBlockTableRecord::desc();
   KaDbObjectId id = ownerId();
+  // A damaged file's owners can lead round in a ring: a second walker at half the pace meets the first there.
+  const KaDbStub* pSlow = id;
+  bool slowSteps = false;
   while (!id.isNull())
   {
     KaRxClass* pClass = id.objectClass();
@@ -575,6 +578,11 @@ KaDbObjectId KaDbEntity::blockId() const
       break;
     KaDbStub* pStub = id;
     id = KaDbObjectId(pStub->owner());
+    if (slowSteps)
+      pSlow = pSlow->owner();
+    slowSteps = !slowSteps;
+    if (static_cast<const KaDbStub*>(id) == pSlow)
+      return KaDbObjectId(); // in no block
   }
   return id;
 }

@@ -5,6 +5,7 @@
 #include "KaMemoryDxfFiler.h"
 
 #include <functional>
+#include <vector>
 
 TEST_F(KaEntityTest, ANewEntityHoldsTheDefaultsOfTheRecord)
 {
@@ -382,4 +383,24 @@ TEST_F(KaEntityTest, TransparencyKeptApartKeepsItsValue)
   p.release();
   KaDbObjectPtr pAgain = id.openObject(KaDb::kForRead);
   EXPECT_EQ(KaDbEntity::cast(pAgain.get())->transparency(), half);
+}
+
+// A damaged file's owners that lead round in a ring (of one, two or three entities): no block, and the walk ends.
+TEST_F(KaEntityTest, OwnersInARingGiveNoBlock)
+{
+  for (int ring = 1; ring <= 3; ++ring)
+  {
+    SCOPED_TRACE(ring);
+    std::vector<KaDbEntityPtr> entities;
+    for (int i = 0; i < ring; ++i)
+      entities.push_back(residentEntity());
+    for (int i = 0; i < ring; ++i)
+      entities[static_cast<std::size_t>(i)]->setOwnerId(entities[static_cast<std::size_t>((i + 1) % ring)]->objectId());
+    // Reached from outside the ring too.
+    KaDbEntityPtr pOutside = residentEntity();
+    pOutside->setOwnerId(entities.front()->objectId());
+    for (const KaDbEntityPtr& p : entities)
+      EXPECT_TRUE(p->blockId().isNull());
+    EXPECT_TRUE(pOutside->blockId().isNull());
+  }
 }
