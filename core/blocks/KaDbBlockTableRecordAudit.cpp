@@ -4,6 +4,7 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockEnd.h"
+#include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableRecord.h"
@@ -429,7 +430,11 @@ void KaDbBlockTableRecordImpl::auditInsertCycles(KaDbDatabase* pDb, KaDbAuditInf
       }
       if (state[edge.to] == kDone)
         continue;
-      // The insert puts a block on the path into the block at its end.
+      // The insert puts a block on the path into the block at its end, if the list that named it is right.
+      KaDbObjectPtr pInsert = edge.insert.openObject(KaDb::kForRead);
+      const KaDbBlockReferencePtr pReference = KaDbBlockReference::cast(pInsert.get());
+      if (pReference.isNull() || pReference->blockTableRecord() != blocks[edge.to])
+        continue;
       ++cycles;
       KaString value = L"Block " + nameOf(edge.to);
       if (edge.to == edge.from)
@@ -451,9 +456,6 @@ void KaDbBlockTableRecordImpl::auditInsertCycles(KaDbDatabase* pDb, KaDbAuditInf
       pAudit->printError(kaDbGetWarningName(edge.insert), value, message(pHost, 563, L"Invalid"),
                          fix ? message(pHost, 582, L"Removed") : KaString());
       if (!fix)
-        continue;
-      KaDbObjectPtr pInsert = edge.insert.openObject(KaDb::kForRead, true);
-      if (pInsert.isNull())
         continue;
       try
       {
