@@ -59,5 +59,7 @@ KaString KaNameIterator::convertToR14Name() const
 
 bool kaIsValidR14Char(wchar_t c)
 {
-  return std::wcschr(L" .()[]+&", c) == nullptr || c == 0;
+  // A control character (a damaged file's NUL above all, which cut the name short wherever it was looked up)
+  // is no name's either.
+  return c >= 0x20 && std::wcschr(L" .()[]+&", c) == nullptr;
 }

@@ -32,7 +32,7 @@ private:
   int m_codePage;
 };
 
-// False for the characters R14 names cannot hold: blank, '.', '(', ')', '[', ']', '+' and '&'.
+// False for the characters R14 names cannot hold: control characters, blank, '.', '(', ')', '[', ']', '+' and '&'.
 KA_EXPORT bool kaIsValidR14Char(wchar_t c);
 
 #endif

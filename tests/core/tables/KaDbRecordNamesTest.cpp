@@ -49,6 +49,9 @@ TEST_F(RecordNames, R14NamesAreUpperCaseWithoutTheCharactersItCannotHold)
 {
   EXPECT_EQ(KaNameIterator(KaString(L"*my layer.1")).convertToR14Name(), L"*MY_LAYER_1");
   EXPECT_EQ(KaNameIterator(KaString(L"a(b)[c]+d&e")).convertToR14Name(), L"A_B__C__D_E");
+  // A damaged file's control characters too: a NUL cut every name counted from it short, and the search for a
+  // free one went on for ever.
+  EXPECT_EQ(KaNameIterator(KaString(L"Stan\0ard\x1f", 9)).convertToR14Name(), L"STAN_ARD_");
   EXPECT_EQ(KaNameIterator(KaString(L"LONGNAME")).replaceLastChars(KaString(L"01")), L"LONGNA01");
   EXPECT_EQ(KaNameIterator(KaString(L"AB")).replaceLastChars(KaString(L"012")), L"012");
   KaString huge;
