@@ -137,7 +137,7 @@ KaDbObjectId KaDbMissingLayerDxfLoadResolver::resolveEntity(Entity& entity, cons
         KaDbEntityImpl::getImpl(pEntity.get())->setCarriedLayerName(m_name); // written back as read
       return KaDbObjectId();
     }
-    id = lookUp(pDb, pTable.get(), pEntity.get(), found);
+    id = lookUp(pDb, pTable.get(), pEntity.get(), m_name, found);
   }
   // A file's entity keeps the layer it names, hidden or not.
   KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity.get());
@@ -147,26 +147,26 @@ KaDbObjectId KaDbMissingLayerDxfLoadResolver::resolveEntity(Entity& entity, cons
 }
 
 KaDbObjectId KaDbMissingLayerDxfLoadResolver::lookUp(KaDbDatabase* pDb, KaDbSymbolTable* pTable, const KaDbEntity* pEntity,
-                                                     bool& found)
+                                                     const KaString& name, bool& found)
 {
-  KaDbObjectId id = pTable->getAt(m_name);
+  KaDbObjectId id = pTable->getAt(name);
   found = !id.isNull();
   if (id.isNull())
   {
     KaString taken;
-    id = addLayer(pDb, pTable, m_name, taken);
+    id = addLayer(pDb, pTable, name, taken);
     if (id.isNull())
     {
       id = pDb->getLayerZeroId();
-      warn(pDb, pEntity, L"layer \"" + m_name + L"\" is not in the drawing and cannot be made, layer \"0\" taken");
+      warn(pDb, pEntity, L"layer \"" + name + L"\" is not in the drawing and cannot be made, layer \"0\" taken");
     }
-    else if (taken == m_name)
+    else if (taken == name)
     {
       found = true;
-      warn(pDb, pEntity, L"layer \"" + m_name + L"\" is not in the drawing, added");
+      warn(pDb, pEntity, L"layer \"" + name + L"\" is not in the drawing, added");
     }
     else
-      warn(pDb, pEntity, L"layer \"" + m_name + L"\" is not in the drawing, added as \"" + taken + L"\"");
+      warn(pDb, pEntity, L"layer \"" + name + L"\" is not in the drawing, added as \"" + taken + L"\"");
   }
   return id;
 }
@@ -178,7 +178,6 @@ KaDbObjectId KaDbMissingLayerDxfLoadResolver::layerForCarried(const KaDbEntity* 
       pDb ? KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
   if (pTable.isNull())
     return KaDbObjectId();
-  KaSmartPtr<KaDbMissingLayerDxfLoadResolver> pLookUp = createObject(nullptr, KaDbObjectId(), name);
   bool found = false;
-  return pLookUp->lookUp(pDb, pTable.get(), pEntity, found);
+  return lookUp(pDb, pTable.get(), pEntity, name, found);
 }

@@ -48,7 +48,8 @@ private:
   KaDbObjectId resolveEntity(Entity& entity, const KaDbObjectId& known, bool& found);
   // The layer of the name, added when the drawing lacks it (each repair told); `found`: a later
   // entity would find that same layer by the name.
-  KaDbObjectId lookUp(KaDbDatabase* pDb, KaDbSymbolTable* pTable, const KaDbEntity* pEntity, bool& found);
+  static KaDbObjectId lookUp(KaDbDatabase* pDb, KaDbSymbolTable* pTable, const KaDbEntity* pEntity, const KaString& name,
+                             bool& found);
 };
 
 #endif
