@@ -279,7 +279,8 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
     std::vector<KaUInt8> stored;
     if (pInfo->encoding == 4)
     {
-      const KaUInt64 blocks = (page.compressedSize + 250) / 251;
+      const KaUInt64 blocks = KaDwgR21ReedSolomon::pageBlocks(KaDwgR21ReedSolomon::kData,
+                                                              static_cast<std::size_t>(page.compressedSize));
       if (blocks * 255 > loc.size)
       {
         skip(KaString().format(L"%llu coded blocks, more than its %llu bytes hold", ull(blocks), ull(loc.size)));
@@ -422,7 +423,8 @@ void KaDwgR21Container::write(const Output& out, KaUInt8 maintRelease, KaUInt32 
       std::string page;
       if (section.coded)
         page = KaDwgR21ReedSolomon::encode(KaDwgR21ReedSolomon::kData, reinterpret_cast<const KaUInt8*>(stored.data()),
-                                           stored.size());
+                                           stored.size(),
+                                           KaDwgR21ReedSolomon::pageBlocks(KaDwgR21ReedSolomon::kData, stored.size()));
       else
         page = stored;
       page.resize(padded(page.size()), '\0');

@@ -1,5 +1,6 @@
 #include "KaDwgR21ReedSolomon.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -182,10 +183,12 @@ std::vector<KaUInt8> KaDwgR21ReedSolomon::decode(Kind kind, const KaUInt8* p, st
   return out;
 }
 
-std::string KaDwgR21ReedSolomon::encode(Kind kind, const KaUInt8* p, std::size_t n)
+std::string KaDwgR21ReedSolomon::encode(Kind kind, const KaUInt8* p, std::size_t n, std::size_t blocks)
 {
   const std::size_t nData = dataBytes(kind);
-  const std::size_t blocks = n ? blocksFor(kind, n) : 1;
+  if (blocks == 0)
+    blocks = n ? blocksFor(kind, n) : 1;
+  n = std::min(n, blocks * nData);
   std::string out(blocks * 255, '\0');
   std::array<KaUInt8, 255> block{};
   for (std::size_t j = 0; j < blocks; ++j)

@@ -22,6 +22,9 @@ public:
   };
   static std::size_t dataBytes(Kind kind) { return kind == kSystem ? 239 : 251; }
   static std::size_t blocksFor(Kind kind, std::size_t nData) { return (nData + dataBytes(kind) - 1) / dataBytes(kind); }
+  // A page's stored bytes are coded in whole units of 8, the last filled up with zeros: a page of
+  // 1254 bytes takes 6 blocks of 251, not 5.
+  static std::size_t pageBlocks(Kind kind, std::size_t nStored) { return blocksFor(kind, (nStored + 7) & ~std::size_t(7)); }
 
   // The check bytes of one block's data (dataBytes(kind) bytes).
   static void encodeBlock(Kind kind, const KaUInt8* pData, KaUInt8* pCheck);
@@ -33,8 +36,9 @@ public:
   // mended first, and the count of blocks that could not be mended is added to *pBad.
   static std::vector<KaUInt8> decode(Kind kind, const KaUInt8* p, std::size_t blocks, std::size_t* pBad,
                                      std::size_t* pMended = nullptr);
-  // The interleaved blocks holding the data (filled up with zeros to whole blocks).
-  static std::string encode(Kind kind, const KaUInt8* p, std::size_t n);
+  // The interleaved blocks holding the data (filled up with zeros to whole blocks); `blocks` of 0:
+  // as many as the data fills, at least one.
+  static std::string encode(Kind kind, const KaUInt8* p, std::size_t n, std::size_t blocks = 0);
 };
 
 #endif

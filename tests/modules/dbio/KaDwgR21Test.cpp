@@ -417,6 +417,39 @@ TEST(DwgR21Container, AFileOfItsOwnMakingReadsBack)
   EXPECT_TRUE(c.section("AcDb:Preview").empty());
 }
 
+// A data page's stored bytes are coded in whole units of 8: the other writers' files take a block more where
+// the size rounded up to 8 passes a block's 251 bytes, and so must ours, or the readers de-interleave its bytes
+// wrongly.
+TEST(DwgR21Container, DataPagesAreCodedInUnitsOf8Bytes)
+{
+  struct Case
+  {
+    std::size_t stored;
+    std::size_t blocks;
+  };
+  for (const Case c : {Case{1248, 5}, Case{1249, 6}, Case{1255, 6}, Case{1504, 6}, Case{1505, 7}})
+  {
+    EXPECT_EQ(KaDwgR21ReedSolomon::pageBlocks(KaDwgR21ReedSolomon::kData, c.stored), c.blocks) << c.stored;
+    std::vector<KaUInt8> data(c.stored);
+    for (std::size_t i = 0; i < data.size(); ++i)
+      data[i] = static_cast<KaUInt8>(i * 7 + 1);
+    // Not packed: stored as they are, so the stored size is the data's.
+    KaDwgR21Container::SectionData section{"AcDb:Header", data, true, false};
+    const std::string file = KaDwgR21Container::build(0, 0, 30, {section});
+    std::size_t bad = 0;
+    const std::vector<KaUInt8> page =
+        KaDwgR21ReedSolomon::decode(KaDwgR21ReedSolomon::kData, reinterpret_cast<const KaUInt8*>(file.data()) + 0x480,
+                                    c.blocks, &bad);
+    EXPECT_EQ(bad, 0u) << c.stored;
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), page.begin())) << c.stored;
+    KaDwgR21Container back;
+    std::vector<KaString> notes;
+    back.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, &notes);
+    EXPECT_EQ(back.section("AcDb:Header"), data) << c.stored;
+    EXPECT_TRUE(notes.empty()) << c.stored;
+  }
+}
+
 TEST(DwgR21Container, DamageIsMendedNamedOrFailsClearly)
 {
   const std::string good = KaDwgR21Container::build(0, 0, 30, sampleSections());
@@ -430,9 +463,12 @@ TEST(DwgR21Container, DamageIsMendedNamedOrFailsClearly)
   KaDwgR21Container c;
   c.read(reinterpret_cast<const KaUInt8*>(good.data()), good.size(), false, nullptr);
   auto padded = [](std::size_t n) { return (n + 31) / 32 * 32; };
-  const std::size_t headerBlocks = (c.info("AcDb:Header")->pages[0].compressedSize + 250) / 251;
+  auto pageBlocks = [](KaUInt64 stored) {
+    return KaDwgR21ReedSolomon::pageBlocks(KaDwgR21ReedSolomon::kData, static_cast<std::size_t>(stored));
+  };
+  const std::size_t headerBlocks = pageBlocks(c.info("AcDb:Header")->pages[0].compressedSize);
   const std::size_t objectsAt = 0x480 + padded(headerBlocks * 255) + padded(5);
-  const std::size_t blocks = (c.info("AcDb:AcDbObjects")->pages[0].compressedSize + 250) / 251;
+  const std::size_t blocks = pageBlocks(c.info("AcDb:AcDbObjects")->pages[0].compressedSize);
   // A byte hit in the file header and one in a data page: mended, and told.
   {
     std::string file = good;
