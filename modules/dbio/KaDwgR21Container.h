@@ -11,7 +11,7 @@
 // header coded by the Reed-Solomon code in three interleaved blocks, itself compressed, giving 34
 // 64-bit fields; system pages (the page map, the section map), compressed, repeated as many times as
 // their correction factor says and coded in blocks of 239 + 16 bytes; data pages, compressed and
-// coded in blocks of 251 + 4 bytes, or stored plain. Page addresses count from 0x480. Sections are
+// coded in blocks of 251 + 4 bytes (their stored bytes in whole units of 8), or stored plain. Page addresses count from 0x480. Sections are
 // put together by name from their pages. Every count, offset and size is checked against the file
 // before it is used; damage fails with eDwgNeedsRecovery naming the part. A block the code mends is
 // told in the notes; one it cannot mend is damage, read on in recover mode. The section map's name
@@ -103,6 +103,7 @@ public:
   bool has(const char* name) const override { return info(name) != nullptr; }
   std::vector<KaUInt8> section(const char* name) const override;
   const SectionInfo* info(const char* name) const { return find(m_sections, name); }
+  const std::map<KaInt64, PageLocation>& pageLocations() const { return m_pages; }
 
   KaUInt64 m_fields[kHeaderFields] = {};
 

@@ -650,6 +650,46 @@ TEST(DwgR21Container, TheCorpusDrawingsOf2007ReadWithTheirHashesCheckSumsAndCrcs
     GTEST_SKIP() << "no DWG 2007 drawings in the corpus at " << KA_CORPUS << "/dwg";
 }
 
+// Each coded data page of the corpus drawings holds as many blocks as its stored bytes rounded up to 8 fill,
+// interleaved: read so, no block has an error, and coding the blocks' data again gives the page's bytes.
+// (Their writer fills the room after the stored bytes with bytes of no meaning; ours with zeros.)
+TEST(DwgR21Container, TheCorpusDrawingsCodedPagesAreMadeAgainFromTheirStoredBytes)
+{
+  std::size_t pages = 0;
+  for (const auto& path : kaCorpusFiles("dwg"))
+  {
+    const std::string bytes = kaReadFile(path);
+    if (bytes.compare(0, 6, "AC1021") != 0)
+      continue;
+    const auto* p = reinterpret_cast<const KaUInt8*>(bytes.data());
+    KaDwgR21Container c;
+    c.read(p, bytes.size(), false, nullptr);
+    for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects", "AcDb:ObjFreeSpace",
+                             "AcDb:Template", "AcDb:AuxHeader", "AcDb:RevHistory"})
+    {
+      if (!c.has(name) || c.info(name)->encoding != 4)
+        continue;
+      for (const auto& page : c.info(name)->pages)
+      {
+        const auto& loc = c.pageLocations().at(page.id);
+        const auto n = static_cast<std::size_t>(page.compressedSize);
+        const std::size_t blocks = KaDwgR21ReedSolomon::pageBlocks(KaDwgR21ReedSolomon::kData, n);
+        ASSERT_LE(blocks * 255, loc.size) << path << " " << name;
+        std::size_t bad = 0;
+        const std::vector<KaUInt8> stored =
+            KaDwgR21ReedSolomon::decode(KaDwgR21ReedSolomon::kData, p + loc.address, blocks, &bad);
+        ASSERT_EQ(bad, 0u) << path << " " << name;
+        const std::string again =
+            KaDwgR21ReedSolomon::encode(KaDwgR21ReedSolomon::kData, stored.data(), stored.size(), blocks);
+        EXPECT_TRUE(again == bytes.substr(static_cast<std::size_t>(loc.address), blocks * 255)) << path << " " << name;
+        ++pages;
+      }
+    }
+  }
+  if (pages == 0)
+    GTEST_SKIP() << "no DWG 2007 drawings in the corpus at " << KA_CORPUS << "/dwg";
+}
+
 // Data given in order a page at a time makes the same file as data held whole, put out a page at a time with
 // the head and file header last over their place.
 TEST(DwgR21Container, DataGivenInOrderMakesTheSameFileAPageAtATime)
