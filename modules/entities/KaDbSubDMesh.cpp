@@ -15,7 +15,7 @@ void dxfOutMesh(const KaDbSubDMesh* pMesh, KaDbDxfFiler* pFiler);
 
 // DXF: version (71), blend crease (72), level (91), the vertices (92, then 10 each), the face list (93,
 // then 90 each), the edges (94 pairs, 90 each), the creases (95, 140 each), no overridden sub-entities
-// (90 0). DWG: the same fields in that order.
+// (90 0). DWG: the same fields in that order, the blend crease a bit.
 template <>
 struct KaDbClassDescription<KaDbSubDMesh>
 {
@@ -43,12 +43,12 @@ void readList(KaDbDwgFiler* pFiler, std::vector<T>& list, Read read)
     list.push_back(read());
 }
 
-// A DWG file holds what DXF does in its order: the edges counted in pairs, then the count of overridden
-// sub-entities (none kept).
+// A DWG file holds what DXF does in its order, the blend crease as a bit, the edges counted in pairs, then the
+// count of overridden sub-entities (none kept).
 KaResult dwgInMeshFile(KaDbSubDMeshImpl* p, KaDbDwgFiler* pFiler)
 {
   p->m_version = pFiler->rdInt16();
-  p->m_blendCrease = pFiler->rdInt16();
+  p->m_blendCrease = pFiler->rdBool() ? 1 : 0;
   p->m_level = pFiler->rdInt32();
   readList(pFiler, p->m_vertices, [&] { return pFiler->rdPoint3d(); });
   readList(pFiler, p->m_faces, [&] { return pFiler->rdInt32(); });
@@ -87,7 +87,14 @@ void dwgOutMesh(const KaDbSubDMesh* pMesh, KaDbDwgFiler* pFiler)
   if (file && p->m_edges.size() % 2)
     throw KaError(eInvalidInput, KaString(L"the edge list is no list of pairs"));
   pFiler->wrInt16(p->m_version);
-  pFiler->wrInt16(p->m_blendCrease);
+  // A file holds the blend crease as a bit: another value than 0 or 1 reads back as 1.
+  if (file && p->m_blendCrease != 0 && p->m_blendCrease != 1)
+    kaEntityWarn(pMesh, L"MESH",
+                 KaString().format(L"blend crease %d written as 1, DWG holds it as a bit", int(p->m_blendCrease)));
+  if (file)
+    pFiler->wrBool(p->m_blendCrease != 0);
+  else
+    pFiler->wrInt16(p->m_blendCrease);
   pFiler->wrInt32(p->m_level);
   pFiler->wrInt32(static_cast<KaInt32>(p->m_vertices.size()));
   for (const KaGePoint3d& v : p->m_vertices)

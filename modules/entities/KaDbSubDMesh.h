@@ -9,8 +9,8 @@
 
 // MESH: a subdivision mesh by its vertices, its faces (each a vertex count and that many vertex
 // indices, in one list), its edges (pairs of vertex indices) and a crease for each edge, with its
-// subdivision level and whether creases blend. Before 2010 it is a proxy; its DWG file form waits for
-// its DWG filing. Overridden properties of sub-entities are not read yet: such a mesh stays carried.
+// subdivision level and whether creases blend. Before 2010 it is a proxy. Overridden properties of
+// sub-entities are not read yet: such a mesh stays carried.
 class KaDbSubDMesh : public KaDbEntity
 {
 public:

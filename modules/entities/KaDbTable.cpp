@@ -111,6 +111,12 @@ constexpr KaInt32 kValueEmpty = 0x1;
 constexpr KaInt32 kValueStateFlags = kValueEmpty | 0x2 | 0x4;
 // A cell of the form from 2007 that holds a value; the older forms have no such flag.
 constexpr KaInt32 kCellHasValue = 0x40000;
+// A cell's override of its contents' alignment (the table's own form, 170 in DXF) and the same override in the
+// format of the contents from 2010.
+constexpr KaInt32 kCellAlignmentOverride = 0x1;
+constexpr KaInt32 kFormatAlignmentOverride = 0x10;
+// A block content's flag that it is scaled to fit its cell (the table's own form's auto-fit).
+constexpr KaInt32 kContentAutoScale = 0x100;
 // The flags the program gives a table; the contents form of 2010 on does not hold them.
 constexpr KaInt32 kContentTableFlags = 22;
 // The record a DXF file keeps a table's contents of the form from 2010 in, in the table's extension dictionary.
@@ -578,6 +584,11 @@ KaString cellsOfContent(const KaDbTableContentImpl* c, std::vector<double>& rowH
         {
           cell.type = KaDbTable::kBlockCell;
           cell.block = content.object;
+          if (content.hasFormat)
+          {
+            cell.blockScale = content.format.blockScale;
+            cell.autoFit = (content.format.flags & kContentAutoScale) != 0 ? 1 : 0;
+          }
         }
         else if (content.type == KaDbTableContent::kField)
           cell.field = content.object;
@@ -588,6 +599,11 @@ KaString cellsOfContent(const KaDbTableContentImpl* c, std::vector<double>& rowH
         cell.value = cellValueOfContent(KaDbFieldValue());
       if (cell.type != KaDbTable::kBlockCell && !emptyValue(cell.value))
         cell.overrides |= kCellHasValue;
+      if (from.format.dataFlags != 0 && (from.format.content.overrides & kFormatAlignmentOverride) != 0)
+      {
+        cell.overrides |= kCellAlignmentOverride;
+        cell.extra.push_back(intGroup(170, from.format.content.alignment));
+      }
       cells.push_back(cell);
     }
   }
@@ -921,7 +937,15 @@ KaString KaDbTableImpl::makeContentForm(const KaDbTable* pTable) const
   // What the table's own groups say beyond its contents: a DWG file of 2010 on gives it back as its contents make it.
   std::vector<Cell> given;
   cellsOfContent(made, rowHeights, columnWidths, given);
-  m_madeLoses = given != m_cells || m_flags != kContentTableFlags || m_direction != KaGeVector3d(1.0, 0.0, 0.0) ||
+  // Flags a file's writer derives (the state of a value, a text again as formatted, that a cell holds a value)
+  // say nothing the contents lose.
+  const auto said = [](Cell cell) {
+    cell.value = dwgValueOfDxf(cell.value);
+    cell.overrides &= ~kCellHasValue;
+    return cell;
+  };
+  m_madeLoses = !std::equal(given.begin(), given.end(), m_cells.begin(), m_cells.end(),
+                            [&](const Cell& a, const Cell& b) { return said(a) == said(b); }) || m_flags != kContentTableFlags || m_direction != KaGeVector3d(1.0, 0.0, 0.0) ||
                 m_dataVersion != 0 || !m_headExtra.empty() || !m_tail.empty() ||
                 std::any_of(std::begin(m_overrides), std::end(m_overrides), [](KaInt32 o) { return o != 0; });
   return KaString();

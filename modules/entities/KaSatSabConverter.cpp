@@ -37,11 +37,12 @@ constexpr int kFirstAsmVersion = 21800;
 // l flag, b bound (flag; a real follows its second word), L a flag that may be left off at the end, * any
 // number of the field after it, to the end. The
 // words of the flags and bounds in field order, the first word where SAB gives 11, the second for 10.
+constexpr int kMostFlags = 8;
 struct Known
 {
   const char* name;
   const char* fields;
-  const char* words[6][2];
+  const char* words[kMostFlags][2];
 };
 constexpr Known kKnown[] = {
     {"asmheader", "pis", {}},
@@ -58,6 +59,10 @@ constexpr Known kKnown[] = {
     {"straight-curve", "pipPVbb", {{"I", "F"}, {"I", "F"}}},
     // Centre, normal, major axis, ratio: its bounds are those of every curve, as the straight curve's.
     {"ellipse-curve", "pipPVVdbb", {{"I", "F"}, {"I", "F"}}},
+    // The base ellipse as an ellipse curve's, the half angle's sine and cosine, the scale of its parameter
+    // along the axis, its sense and its bounds.
+    {"cone-surface", "pipPVVdbbdddlbbbb",
+     {{"I", "F"}, {"I", "F"}, {"forward", "reversed"}, {"I", "F"}, {"I", "F"}, {"I", "F"}, {"I", "F"}}},
     {"transform", "piVVVVdlll", {{"no_rotate", "rotate"}, {"no_reflect", "reflect"}, {"no_shear", "shear"}}},
     {"persubent-acadSolidHistory-attrib", "pippp*i", {}},
 };
@@ -335,6 +340,8 @@ constexpr OldForm kOldForms[] = {
     {"point", "pP", "pP"},
     {"plane-surface", "pPVVlbbbb", "pPVVlbbbb"},
     {"straight-curve", "pPVbb", "pPVbb"},
+    {"ellipse-curve", "pPVVdbb", nullptr},
+    {"cone-surface", "pPVVdbbdddlbbbb", nullptr},
     {"persubent-acadSolidHistory-attrib", "pppp*i", "pppp*i"},
     // A body's placement: the newer form gains the history number alone.
     {"transform", "pVVVVdlll", nullptr},
@@ -461,11 +468,96 @@ bool threeReals(const std::string& text, double v[3])
   return std::sscanf(text.c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3;
 }
 
+// The parameters of an older edge's vertices on its curve, which the newer form keeps with the edge: along a
+// straight curve the distance from its root, around an ellipse the angle from its major axis (a closed edge a
+// full turn on), an edge without a curve (a cone's apex) 0 at both. Else, or against its curve, why not.
+template <class Target>
+bool edgeParameters(const OldRecord& edge, Target target, std::string params[2], std::string& why)
+{
+  const OldRecord* pStart = target(edge.fields[1], "vertex");
+  const OldRecord* pEnd = target(edge.fields[2], "vertex");
+  const OldRecord* pFrom = pStart ? target(pStart->fields[2], "point") : nullptr;
+  const OldRecord* pTo = pEnd ? target(pEnd->fields[2], "point") : nullptr;
+  double from[3], to[3];
+  if (!pFrom || !pTo || !threeReals(pFrom->fields[1], from) || !threeReals(pTo->fields[1], to))
+  {
+    why = "does not run between two points";
+    return false;
+  }
+  if (edge.fields[5] != "forward")
+  {
+    why = "runs against its curve: its parameters need a modeler";
+    return false;
+  }
+  const auto dot = [](const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  if (edge.fields[4] == "$-1")
+  {
+    if (edge.fields[1] != edge.fields[2])
+    {
+      why = "without a curve joins two vertices";
+      return false;
+    }
+    params[0] = params[1] = "0";
+    return true;
+  }
+  if (const OldRecord* pLine = target(edge.fields[4], "straight-curve"))
+  {
+    double root[3], dir[3];
+    if (!threeReals(pLine->fields[1], root) || !threeReals(pLine->fields[2], dir) || std::fabs(dot(dir, dir) - 1.0) > 1e-9)
+    {
+      why = "lies on a straight curve without a direction of unit length";
+      return false;
+    }
+    const auto along = [&](const double p[3]) {
+      const double d[3] = {p[0] - root[0], p[1] - root[1], p[2] - root[2]};
+      return realText(dot(d, dir));
+    };
+    params[0] = along(from);
+    params[1] = along(to);
+    return true;
+  }
+  const OldRecord* pEllipse = target(edge.fields[4], "ellipse-curve");
+  double centre[3], normal[3], major[3];
+  char* end = nullptr;
+  const double ratio = pEllipse ? std::strtod(pEllipse->fields[4].c_str(), &end) : 0.0;
+  if (!pEllipse || !threeReals(pEllipse->fields[1], centre) || !threeReals(pEllipse->fields[2], normal) ||
+      !threeReals(pEllipse->fields[3], major) || std::fabs(dot(normal, normal) - 1.0) > 1e-9 || !(ratio > 0.0) ||
+      !(dot(major, major) > 0.0))
+  {
+    why = "lies on other than a straight curve or an ellipse of the form known here: its parameters need a modeler";
+    return false;
+  }
+  const double minor[3] = {ratio * (normal[1] * major[2] - normal[2] * major[1]),
+                           ratio * (normal[2] * major[0] - normal[0] * major[2]),
+                           ratio * (normal[0] * major[1] - normal[1] * major[0])};
+  double angle[2];
+  const double* points[2] = {from, to};
+  for (int i = 0; i < 2; ++i)
+  {
+    const double d[3] = {points[i][0] - centre[0], points[i][1] - centre[1], points[i][2] - centre[2]};
+    const double c = dot(d, major) / dot(major, major), s = dot(d, minor) / dot(minor, minor);
+    // A vertex off its ellipse has no parameter on it.
+    if (std::fabs(c * c + s * s - 1.0) > 1e-6 || std::fabs(dot(d, normal)) > 1e-6 * std::sqrt(dot(major, major)))
+    {
+      why = "has a vertex off its ellipse";
+      return false;
+    }
+    angle[i] = std::atan2(s, c);
+  }
+  const double turn = 2.0 * std::acos(-1.0);
+  if (edge.fields[1] == edge.fields[2] || angle[1] <= angle[0])
+    angle[1] += turn;
+  params[0] = realText(angle[0]);
+  params[1] = realText(angle[1]);
+  return true;
+}
+
 // Text of modeler version 106 or 400 as the newer version writes the same solid: each record gains the fields
 // that version added (an entity's history number and a pointer no older record fills; a coedge's 0 and a
 // vertex's 2, the values the newer modeler gives data restored from the older form; an edge's parameters at
 // its vertices and its convexity "unknown"); an asmheader record comes first, so every pointer moves by one.
-// An edge's parameters are those of its vertices' points on its straight curve; other curves need a modeler.
+// An edge's parameters are those of its vertices' points on its straight curve or ellipse; other curves need a
+// modeler.
 bool upgradeText(const std::string& old, std::string& sat, std::string& why, const std::string& saveDate)
 {
   SatReader r{old};
@@ -589,34 +681,13 @@ bool upgradeText(const std::string& old, std::string& sat, std::string& why, con
       f.insert(f.end() - 1, "2");
     else if (name == "edge")
     {
-      const OldRecord* pCurve = target(rec.fields[4], "straight-curve");
-      const OldRecord* pStart = target(rec.fields[1], "vertex");
-      const OldRecord* pEnd = target(rec.fields[2], "vertex");
-      const OldRecord* pFrom = pStart ? target(pStart->fields[2], "point") : nullptr;
-      const OldRecord* pTo = pEnd ? target(pEnd->fields[2], "point") : nullptr;
-      double root[3], dir[3], from[3], to[3];
-      if (!pCurve || !pFrom || !pTo || !threeReals(pCurve->fields[1], root) || !threeReals(pCurve->fields[2], dir) ||
-          !threeReals(pFrom->fields[1], from) || !threeReals(pTo->fields[1], to))
+      std::string params[2];
+      if (!edgeParameters(rec, target, params, why))
       {
-        why = "an edge of modeler version " + std::to_string(version) +
-              " lies on other than a straight curve between two points: its parameters need a modeler";
+        why = "an edge of modeler version " + std::to_string(version) + " " + why;
         return false;
       }
-      const double length2 = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
-      if (std::fabs(length2 - 1.0) > 1e-9)
-      {
-        why = "a straight curve of modeler version " + std::to_string(version) + " has a direction of other than unit length";
-        return false;
-      }
-      if (f[5] != "forward")
-      {
-        why = "an edge of modeler version " + std::to_string(version) + " runs against its curve: its parameters need a modeler";
-        return false;
-      }
-      auto param = [&](const double p[3]) {
-        return realText((p[0] - root[0]) * dir[0] + (p[1] - root[1]) * dir[1] + (p[2] - root[2]) * dir[2]);
-      };
-      f = {f[0], f[1], param(from), f[2], param(to), f[3], f[4], f[5], "@7 unknown"};
+      f = {f[0], f[1], params[0], f[2], params[1], f[3], f[4], f[5], "@7 unknown"};
     }
     std::string line = name + ' ' + f[0] + " -1";
     // Attributes and transforms gained the history number alone.
@@ -755,7 +826,7 @@ bool KaSatSabConverter::toText(const std::vector<KaUInt8>& sab, std::string& sat
           why = "record " + name + " holds a flag whose words are not known here";
           return false;
         }
-        if (flag >= 6 || !pKnown->words[flag][0])
+        if (flag >= kMostFlags || !pKnown->words[flag][0])
         {
           why = "record " + name + " holds more flags than known here";
           return false;

@@ -21,7 +21,7 @@ public:
   // SAT to SAB. Text of a modeler version that keeps the binary form of 2013 files (21800 on) keeps its
   // version; text of versions 106 and 400 becomes that of version 22300, as its modeler writes the same
   // solid: each record gains the fields the newer form added (an edge its parameters at its vertices, which
-  // only a straight curve gives without a modeler), an asmheader record comes first. Other older versions,
+  // only a straight curve or an ellipse gives without a modeler), an asmheader record comes first. Other older versions,
   // records or curves fail, naming what does not convert. The newer head names the date of the save;
   // an older one that gives none takes saveDate ("Wed Jan  1 00:00:00 2020" as ctime gives it; the epoch's
   // when empty).

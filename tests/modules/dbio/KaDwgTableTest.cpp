@@ -166,24 +166,33 @@ std::string edited(std::string text, std::string anchor, std::string from, std::
 // names (as the corpus twin's own DWG form holds them): read back, the table is the one the DXF file gave.
 TEST_F(KaDwgTableTest, TableOfDxfWrittenToDwgFrom2010)
 {
-  // Files of other programs give cells flags and overrides the contents do not repeat (and that the DWG read
-  // makes anew): named, the rest read back equal.
+  // Files of other programs give cells without the flags a writer derives (a value's state, that a cell holds a
+  // value) and a text without its copy as formatted, which the DWG read makes anew: nothing is lost, nothing named,
+  // and the rest (a block cell's scale, fit and alignment among it) reads back equal.
   struct Row
   {
     const char* file;
     const char* handle;
-    bool flagsNamed;
+    bool derivedAnew;
   };
   const Row rows[] = {{"example_2018.dxf", "4F2", false},
                       {"example_2000.dxf", "4F2", true},
                       {"ezdxf_acad_table_simple.dxf", "9C", true},
                       {"ezdxf_acad_table_with_blk_ref.dxf", "CF", true}};
-  const auto held = [](const Groups& groups, bool flagsNamed) {
+  const auto held = [](const Groups& groups, bool derivedAnew) {
+    // A cell's overrides follow its row span (176), a value's flags its tag (301).
     Groups out;
-    for (const auto& g : groups)
-      if (!flagsNamed || (g.first != "91" && g.first != "93" && g.first != "302" && g.first != "174" &&
-                          g.first != "144" && g.first != "170"))
-        out.push_back(g);
+    std::string before;
+    for (auto g : groups)
+    {
+      const std::string code = g.first;
+      if (derivedAnew && code == "302")
+        continue;
+      if (derivedAnew && ((code == "91" && before == "176") || (code == "93" && before == "301")))
+        g.second = std::to_string(std::stol(g.second) & (code == "91" ? ~0x40000L : ~0x7L));
+      before = code;
+      out.push_back(g);
+    }
     return out;
   };
   for (const Row& row : rows)
@@ -201,13 +210,13 @@ TEST_F(KaDwgTableTest, TableOfDxfWrittenToDwgFrom2010)
       const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, version);
       EXPECT_FALSE(warned(std::string("ACAD_TABLE handle ") + row.handle + ": left out")) << row.file << "\n"
                                                                                          << warningsText();
-      EXPECT_EQ(warned("cells that its contents do not hold left out"), row.flagsNamed)
+      EXPECT_FALSE(warned("cells that its contents do not hold left out"))
           << row.file << " " << int(version) << "\n" << warningsText();
       m_host.warnings.clear();
       KaDbDatabasePtr pBack = readBytes(dwg);
       EXPECT_FALSE(warned("ACAD_TABLE handle")) << row.file << " " << int(version) << "\n" << warningsText();
-      EXPECT_EQ(held(ownGroups(tableGroups(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018))), row.flagsNamed),
-                held(table, row.flagsNamed))
+      EXPECT_EQ(held(ownGroups(tableGroups(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018))), row.derivedAnew),
+                held(table, row.derivedAnew))
           << row.file << " " << int(version);
     }
   }

@@ -77,6 +77,7 @@ KaDbObjectPtr mesh()
   EXPECT_EQ(p->setMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.5}}, {3, 0, 1, 2, 3, 0, 2, 3},
                        {0, 1, 1, 2, 2, 0, 2, 3, 3, 0}, {0, 0, 1.5, 0, 0}, 2),
             eOk);
+  KaDbSubDMeshImpl::getImpl(p.get())->m_blendCrease = 1;
   return KaDbObjectPtr(p);
 }
 
@@ -134,7 +135,8 @@ const FormRow kRows[] = {
      [](const KaDbObject* a, const KaDbObject* b) {
        const auto *x = static_cast<const KaDbSubDMesh*>(a), *y = static_cast<const KaDbSubDMesh*>(b);
        return x->vertices() == y->vertices() && x->faceList() == y->faceList() && x->edgeList() == y->edgeList() &&
-              x->creases() == y->creases() && x->subdivisionLevel() == y->subdivisionLevel();
+              x->creases() == y->creases() && x->subdivisionLevel() == y->subdivisionLevel() &&
+              KaDbSubDMeshImpl::getImpl(x)->m_blendCrease == KaDbSubDMeshImpl::getImpl(y)->m_blendCrease;
      }},
     {"HELIX", L"AcDbHelix", KaDb::kDHL_2007, helix,
      [](const KaDbObject* a, const KaDbObject* b) {
@@ -184,6 +186,14 @@ std::vector<KaDb::DwgVersion> versionsFrom(KaDb::DwgVersion first)
   return out;
 }
 
+// Groups of a 16-bit code whose DWG form is a bit (a whole MESH read by LibreDWG shows it).
+struct BitGroup
+{
+  const wchar_t* marker;
+  int code;
+};
+constexpr BitGroup kBitGroups[] = {{L"AcDbSubDMesh", 72}};
+
 // The DWG writes the class's own DXF groups stand for; a colour as KaCmColor files it.
 std::vector<std::string> expectedOps(const KaMemoryDxfFiler& dxf, const wchar_t* marker, KaDb::DwgVersion version)
 {
@@ -215,7 +225,10 @@ std::vector<std::string> expectedOps(const KaMemoryDxfFiler& dxf, const wchar_t*
       out.insert(out.end(), colorOps.log.begin(), colorOps.log.end());
       continue;
     }
-    out.push_back(dwgOpOf(g.code));
+    const bool bit = std::any_of(std::begin(kBitGroups), std::end(kBitGroups), [&](const BitGroup& b) {
+      return b.code == g.code && KaString(b.marker) == KaString(marker);
+    });
+    out.push_back(bit ? std::string("wrBool") : dwgOpOf(g.code));
   }
   return out;
 }

@@ -114,6 +114,40 @@ const std::string kRegion22300 = "22300 0 2 4\n"
                                  "point $-1 -1 $-1 -3632.041854448754748 -45.80779034293664154 0 #\n"
                                  "End-of-ASM-data\n";
 
+// corpus/dwg/2000_Cone.dwg's solid, deciphered.
+const std::string kCone400 = "400 27 1 0\n"
+                             "16 Autodesk AutoCAD 20 ASM 223.0.1.1930 OSX 24 Mon Dec  7 20:14:21 2020\n"
+                             "25.39999999999999858 9.999999999999999547e-07 1.000000000000000036e-10\n"
+                             "body $-1 $1 $-1 $2 #\n"
+                             "lump $-1 $-1 $3 $0 #\n"
+                             "transform $-1 1 0 0 0 1 0 0 0 1 10 10 7.5 1 no_rotate no_reflect no_shear #\n"
+                             "shell $-1 $-1 $-1 $4 $-1 $1 #\n"
+                             "face $5 $6 $7 $3 $-1 $8 forward single #\n"
+                             "persubent-acadSolidHistory-attrib $-1 $-1 $-1 $4 1 1 1 0 #\n"
+                             "face $9 $-1 $10 $3 $-1 $11 forward single #\n"
+                             "loop $-1 $12 $13 $4 #\n"
+                             "cone-surface $-1 0 0 0 0 0 1 2.5 0 0 1 I I -0.3162277660168379412 0.948683298050513768 2.5 "
+                             "forward I I I I #\n"
+                             "persubent-acadSolidHistory-attrib $-1 $-1 $-1 $6 1 1 4 0 #\n"
+                             "loop $-1 $-1 $14 $6 #\n"
+                             "plane-surface $-1 0 0 -7.5 0 0 -1 -1 0 0 forward_v I I I I #\n"
+                             "loop $-1 $-1 $15 $4 #\n"
+                             "coedge $-1 $13 $13 $14 $16 reversed $7 $-1 #\n"
+                             "coedge $-1 $14 $14 $13 $16 forward $10 $-1 #\n"
+                             "coedge $-1 $15 $15 $-1 $17 reversed $12 $-1 #\n"
+                             "edge $18 $19 $19 $14 $20 forward #\n"
+                             "edge $21 $22 $22 $15 $-1 forward #\n"
+                             "persubent-acadSolidHistory-attrib $-1 $-1 $-1 $16 1 1 5 0 #\n"
+                             "vertex $23 $16 $24 #\n"
+                             "ellipse-curve $-1 0 0 -7.5 0 0 -1 5 0 0 1 I I #\n"
+                             "persubent-acadSolidHistory-attrib $-1 $-1 $-1 $17 1 1 2 0 #\n"
+                             "vertex $25 $17 $26 #\n"
+                             "persubent-acadSolidHistory-attrib $-1 $-1 $-1 $19 1 1 6 0 #\n"
+                             "point $-1 5 0 -7.5 #\n"
+                             "persubent-acadSolidHistory-attrib $-1 $-1 $-1 $22 1 1 3 0 #\n"
+                             "point $-1 0 0 7.5 #\n"
+                             "End-of-ACIS-data\n";
+
 std::string withHead(const std::string& head)
 {
   std::string text = kRegion22300;
@@ -194,6 +228,52 @@ TEST(SatSabOlderVersions, PlacedBodyKeepsItsTransform)
   EXPECT_NE(why.find("record transform of modeler version 106 has no newer form"), std::string::npos) << why;
 }
 
+// A cone as corpus/dwg/2000_Cone.dwg keeps it: its surface and base ellipse keep their fields, the base edge
+// runs a full turn round the ellipse from its vertex on the major axis, the apex edge (without a curve) stays at 0.
+TEST(SatSabOlderVersions, ConeGetsItsEdgesParameters)
+{
+  const std::string expected =
+      "22300 0 2 4\n"
+      "16 Autodesk AutoCAD 20 ASM 223.0.1.1930 OSX 24 Mon Dec  7 20:14:21 2020\n"
+      "25.39999999999999858 9.999999999999999547e-07 1.000000000000000036e-10\n"
+      "asmheader $-1 -1 @12 223.0.1.1930 #\n"
+      "body $-1 -1 $-1 $2 $-1 $3 #\n"
+      "lump $-1 -1 $-1 $-1 $4 $1 #\n"
+      "transform $-1 -1 1 0 0 0 1 0 0 0 1 10 10 7.5 1 no_rotate no_reflect no_shear #\n"
+      "shell $-1 -1 $-1 $-1 $-1 $5 $-1 $2 #\n"
+      "face $6 -1 $-1 $7 $8 $4 $-1 $9 forward single #\n"
+      "persubent-acadSolidHistory-attrib $-1 -1 $-1 $-1 $5 1 1 1 0 #\n"
+      "face $10 -1 $-1 $-1 $11 $4 $-1 $12 forward single #\n"
+      "loop $-1 -1 $-1 $13 $14 $5 #\n"
+      "cone-surface $-1 -1 $-1 0 0 0 0 0 1 2.5 0 0 1 I I -0.3162277660168379412 0.948683298050513768 2.5 forward I I I I #\n"
+      "persubent-acadSolidHistory-attrib $-1 -1 $-1 $-1 $7 1 1 4 0 #\n"
+      "loop $-1 -1 $-1 $-1 $15 $7 #\n"
+      "plane-surface $-1 -1 $-1 0 0 -7.5 0 0 -1 -1 0 0 forward_v I I I I #\n"
+      "loop $-1 -1 $-1 $-1 $16 $5 #\n"
+      "coedge $-1 -1 $-1 $14 $14 $15 $17 reversed $8 0 $-1 #\n"
+      "coedge $-1 -1 $-1 $15 $15 $14 $17 forward $11 0 $-1 #\n"
+      "coedge $-1 -1 $-1 $16 $16 $-1 $18 reversed $13 0 $-1 #\n"
+      "edge $19 -1 $-1 $20 0 $20 6.283185307179586232 $15 $21 forward @7 unknown #\n"
+      "edge $22 -1 $-1 $23 0 $23 0 $16 $-1 forward @7 unknown #\n"
+      "persubent-acadSolidHistory-attrib $-1 -1 $-1 $-1 $17 1 1 5 0 #\n"
+      "vertex $24 -1 $-1 $17 2 $25 #\n"
+      "ellipse-curve $-1 -1 $-1 0 0 -7.5 0 0 -1 5 0 0 1 I I #\n"
+      "persubent-acadSolidHistory-attrib $-1 -1 $-1 $-1 $18 1 1 2 0 #\n"
+      "vertex $26 -1 $-1 $18 2 $27 #\n"
+      "persubent-acadSolidHistory-attrib $-1 -1 $-1 $-1 $20 1 1 6 0 #\n"
+      "point $-1 -1 $-1 5 0 -7.5 #\n"
+      "persubent-acadSolidHistory-attrib $-1 -1 $-1 $-1 $23 1 1 3 0 #\n"
+      "point $-1 -1 $-1 0 0 7.5 #\n"
+      "End-of-ASM-data\n";
+  std::string why;
+  EXPECT_EQ(newerText(kCone400, "", why), expected) << why;
+  // An open arc: from its vertex a quarter turn on to the other, whose angle lies behind atan2's cut.
+  const std::string arc = replaced(replaced(kCone400, "edge $18 $19 $19", "edge $18 $19 $22"), "point $-1 0 0 7.5",
+                                   "point $-1 0 5 -7.5");
+  const std::string text = newerText(replaced(arc, "edge $21 $22 $22 $15 $-1", "edge $21 $19 $19 $15 $-1"), "", why);
+  EXPECT_NE(text.find("edge $19 -1 $-1 $20 0 $23 4.712388980384689674 $15 $21"), std::string::npos) << why << text;
+}
+
 // What the newer form cannot be given without a modeler, or an older form not known here: refused by name,
 // nothing written.
 TEST(SatSabOlderVersions, RefusedByName)
@@ -205,11 +285,13 @@ TEST(SatSabOlderVersions, RefusedByName)
   } rows[] = {
       {replaced(kRegion400, "400 26 1 0", "700 26 1 0"), "records of modeler version 700 have no binary form known here"},
       {replaced(kRegion400, "400 26 1 0", "400 26 1 1"), "saved with its history"},
-      {replaced(kRegion400, "loop $-1 $-1 $6 $3 #", "cone-surface $-1 #"), "record cone-surface of modeler version 400 has no newer form"},
+      {replaced(kRegion400, "loop $-1 $-1 $6 $3 #", "torus-surface $-1 #"), "record torus-surface of modeler version 400 has no newer form"},
       {replaced(kRegion400, "edge $-1 $13 $14 $6 $15 forward", "edge $-1 $13 $14 $6 $5 forward"),
-       "lies on other than a straight curve"},
+       "lies on other than a straight curve or an ellipse"},
       {replaced(kRegion400, "edge $-1 $13 $14 $6 $15 forward", "edge $-1 $13 $14 $6 $15 reversed"), "runs against its curve"},
-      {replaced(kRegion400, "0 1 0 0 I I #", "0 2 0 0 I I #"), "direction of other than unit length"},
+      {replaced(kRegion400, "0 1 0 0 I I #", "0 2 0 0 I I #"), "without a direction of unit length"},
+      {replaced(kCone400, "point $-1 5 0 -7.5", "point $-1 6 0 -7.5"), "has a vertex off its ellipse"},
+      {replaced(kCone400, "edge $21 $22 $22 $15 $-1", "edge $21 $22 $19 $15 $-1"), "without a curve joins two vertices"},
       {replaced(kRegion400, "body $-1 $1 $-1 $-1", "body $-1 $99 $-1 $-1"), "record body points past the data's records"},
       {replaced(kRegion400, "vertex $-1 $9 $21 #", "vertex $-1 $9 #"), "record vertex of modeler version 400 is not of the form"},
       {replaced(kRegion106, "0 1 0 #", "0 2 0 #"), "record face of modeler version 106 is not of the form"},
