@@ -6,6 +6,7 @@
 #include "KaBaseFileBuf.h"
 #include "KaDbDatabase.h"
 #include "KaViVezaModule.h"
+#include "ZevOutputCheck.h"
 #include "ZevPrompt.h"
 #include "ZevStrings.h"
 #include "dwgAudit.h"
@@ -731,6 +732,13 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
     if (KaBaseFileBuf* pFile = dynamic_cast<KaBaseFileBuf*>(pStream.get()))
       pFile->close(); // a failed flush is a failed write
     pStream.release();
+    // A broken sequence would cost every entity after it in any reader: such an output never takes its place.
+    if (m_saveType == KaDb::kDxf)
+      if (const QString fault = ZevOutputCheck::sequenceFault(temporary); !fault.isEmpty())
+      {
+        dropTemporary();
+        return fail(QStringLiteral("Output \"%1\" not written, its structure is broken: %2\n").arg(outputPath, fault));
+      }
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(outputPath).constData()) != 0)
       throw KaError(eFileWriteError, toKaString(QStringLiteral("\"%1\" cannot be renamed to \"%2\": %3")
                                                     .arg(temporary, outputPath, systemReason(errno))));

@@ -180,6 +180,22 @@ TEST_F(Driver, NeverReplacesAUsersFileBesideTheInputsAndNamesEachReplacedFile)
   EXPECT_EQ(content("out/b.dwg"), QByteArray("type 0 version 33\ndrawing"));
 }
 
+// An output whose sequence a reader would run past is a failure, never put in place.
+TEST_F(Driver, AnOutputWithABrokenSequenceIsAFailure)
+{
+  // The test module writes a head line, then the drawing's text: "x" keeps the groups in pairs.
+  files.write(QStringLiteral("in/p.dxf"), "x\n  0\nPOLYLINE\n  0\nLINE\n");
+  EXPECT_TRUE(run(QStringLiteral("*.DXF")));
+  EXPECT_EQ(m_convertor.failedFiles(), 1);
+  EXPECT_FALSE(QFile::exists(at("out/p.dxf")));
+  EXPECT_EQ(content("out/p.dxf.err"),
+            QStringLiteral("Output \"%1\" not written, its structure is broken: the POLYLINE at line 3 is not ended by "
+                           "a SEQEND (LINE at line 5)\n")
+                .arg(at("out/p.dxf"))
+                .toUtf8());
+  EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
+}
+
 // Names that differ in case name other files and folders where the disk tells them apart.
 TEST_F(Driver, CaseTellsFoldersAndOutputsApartWhereTheDiskDoes)
 {

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Damaged drawings converted unattended, with audit, to 2018, 2000 and R12 DXF: each output either opens in ezdxf
+"""Damaged drawings converted unattended, with audit and without, to 2018, 2000 and R12 DXF: each output either opens in ezdxf
 (ezdxf.readfile, no recovery) with nothing for its audit to fix, or is refused with its reason in the .err and no
 output left.
 
@@ -28,15 +28,15 @@ def main():
         shutil.copy(drawing, source)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     problems = []
-    for target in TARGETS:
-        out = os.path.join(work, target.replace(" ", "-"))
-        run = subprocess.run([program, source, out] + target.split() + ["0", "1"], env=env, stdin=subprocess.DEVNULL,
+    for target, audit in [(t, a) for t in TARGETS for a in ("0", "1")]:
+        out = os.path.join(work, target.replace(" ", "-") + "-audit" + audit)
+        run = subprocess.run([program, source, out] + target.split() + ["0", audit], env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240)
         if run.returncode not in (0, 1, 3):
-            problems.append("%s: exit %d" % (target, run.returncode))
+            problems.append("%s, audit %s: exit %d" % (target, audit, run.returncode))
         for drawing in drawings:
             output = os.path.join(out, os.path.basename(drawing))
-            where = "%s, %s" % (os.path.basename(drawing), target)
+            where = "%s, %s, audit %s" % (os.path.basename(drawing), target, audit)
             if os.path.exists(output + ".err"):
                 if os.path.exists(output):
                     problems.append(where + ": an output beside its .err")

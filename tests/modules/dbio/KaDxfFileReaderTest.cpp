@@ -418,3 +418,22 @@ TEST_F(DxfDamagedFiles, SeedsWithAnUnusualPartReadWithItNamed)
     EXPECT_EQ(m_host.warnings.size(), again);
   }
 }
+
+// A POLYLINE and an INSERT with attributes whose SEQENDs the file lacks: each gets one, named, in every version.
+TEST_F(DxfDamagedFiles, SequencesWithoutTheirSeqendGetOneNamed)
+{
+  std::ifstream file(std::string(KA_TEST_DATA) + "/../fuzz/seeds/polyline_and_attributes_without_seqend.dxf",
+                     std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  m_host.warnings.clear();
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  std::vector<std::string> warnings;
+  for (const KaString& w : m_host.warnings)
+    warnings.push_back(w.toUtf8());
+  for (const char* w : {"POLYLINE handle 2F: no SEQEND after its vertices, one added",
+                        "INSERT handle 38: no SEQEND after its attributes, one added"})
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), w), warnings.end()) << w;
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_R12})
+    EXPECT_EQ(countOf(writeBytes(pDb.get(), KaDb::kDxf, version), "  0\nSEQEND\n"), 2u) << version;
+}
