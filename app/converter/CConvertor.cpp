@@ -6,6 +6,7 @@
 #include "KaBaseFileBuf.h"
 #include "KaDbDatabase.h"
 #include "KaViVezaModule.h"
+#include "ZevOutputCheck.h"
 #include "ZevPrompt.h"
 #include "ZevStrings.h"
 #include "dwgAudit.h"
@@ -72,6 +73,26 @@ QString describe(const KaError& e)
 QString systemReason(int error)
 {
   return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether names in the folder are told apart by case: its path with the case of a name along it changed
+// leads elsewhere (or nowhere). A path with no letters is taken as telling them apart.
+bool namesDifferInCase(const QString& folder)
+{
+  const auto identity = fileIdentity(folder);
+  QString path = QFileInfo(folder).absoluteFilePath();
+  for (qsizetype end = path.size(); end > 0; end = path.lastIndexOf(QLatin1Char('/'), end - 1))
+  {
+    const qsizetype start = path.lastIndexOf(QLatin1Char('/'), end - 1) + 1;
+    QString changed = path;
+    for (qsizetype i = start; i < end; ++i)
+      changed[i] = changed[i].isUpper() ? changed[i].toLower() : changed[i].toUpper();
+    if (changed != path)
+      return fileIdentity(changed.left(end)) != fileIdentity(path.left(end)) || !identity;
+    if (start == 0)
+      break;
+  }
+  return true;
 }
 
 // Why a folder cannot be listed and entered; empty when it can.
@@ -313,13 +334,13 @@ void CConvertor::refuse(const Job& job, const QString& line)
   ZevPrompt::progress(text, true);
 }
 
-void CConvertor::refuseClashes(std::vector<Job>& jobs)
+void CConvertor::refuseClashes(std::vector<Job>& jobs, bool caseIgnored)
 {
-  // Outputs that differ only in case are one file on many disks: they clash as well.
+  // Outputs that differ only in case are one file where the disk ignores case: they clash there.
   std::map<QString, std::vector<std::size_t>> byOutput;
   for (std::size_t i = 0; i < jobs.size(); ++i)
     if (!jobs[i].folder)
-      byOutput[jobs[i].output.toCaseFolded()].push_back(i);
+      byOutput[caseIgnored ? jobs[i].output.toCaseFolded() : jobs[i].output].push_back(i);
   for (const auto& [key, members] : byOutput)
   {
     if (members.size() < 2)
@@ -354,6 +375,7 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
   m_terminated = false;
   m_inputs.clear();
   m_writtenLogs.clear();
+  m_writtenOutputs.clear();
   auto refuseBatch = [&](const QString& text) {
     if (!text.isEmpty())
       ZevPrompt::warning(kErrorTitle, text);
@@ -381,7 +403,8 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
   m_outputRoot = canonical(m_outputDir.absolutePath());
   m_version = version;
   m_saveType = saveType;
-  if (m_inputDir.absolutePath().toLower() == m_outputDir.absolutePath().toLower())
+  // The same folder is the same file of the system, whatever the case of its names.
+  if (fileIdentity(m_inputDir.absolutePath()) == fileIdentity(m_outputDir.absolutePath()))
   {
     const bool clash = saveType == KaDb::kDwg ? filter.contains(QStringLiteral(".dwg"), Qt::CaseInsensitive)
                                               : filter.contains(QStringLiteral(".dxf"), Qt::CaseInsensitive);
@@ -405,7 +428,7 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
   collectConversionFiles(m_inputDir, nameFilters, recurse, m_outputDir, suffix, jobs);
   if (jobs.empty())
     return refuseBatch(QStringLiteral("There is no matched files in input folder."));
-  refuseClashes(jobs);
+  refuseClashes(jobs, !namesDifferInCase(m_outputDir.absolutePath()));
   for (const Job& job : jobs)
     if (!job.folder)
       if (const auto identity = fileIdentity(job.input))
@@ -431,6 +454,15 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
       // Whatever the filter and folder links, an input of the batch is never replaced.
       job.refusal = QStringLiteral("the output is an input");
       job.refusalLog = QStringLiteral("Output \"%1\" is an input of this batch and is not replaced.\n").arg(output);
+    }
+    if (job.refusal.isEmpty() && outInfo.isDir() && !outInfo.isSymLink())
+      job.refusal = QStringLiteral("a folder stands at the output \"%1\", not replaced").arg(output);
+    if (job.refusal.isEmpty() && (outInfo.exists() || outInfo.isSymLink()) && !m_writtenOutputs.contains(output) &&
+        fileIdentity(outInfo.absolutePath()) == fileIdentity(QFileInfo(input).absolutePath()))
+    {
+      // Beside the inputs, a file of that name is the user's own, whatever the filter matched.
+      job.refusal = QStringLiteral("\"%1\" is a file of the input folder that this batch did not write, not replaced")
+                        .arg(output);
     }
     if (!job.refusal.isEmpty())
     {
@@ -461,12 +493,17 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
         checkProgress(1, 0);
         continue;
       }
-      clearOutput(output);
     }
+    // The earlier file stays until the new one is complete: the rename into place replaces it.
+    const bool earlier = outInfo.exists() || outInfo.isSymLink();
     try
     {
-      convertFile(input, output);
-      ZevPrompt::progress(line + m_fileOutcome, m_fileOutcomeIsError);
+      const bool converted = convertFile(input, output);
+      if (converted)
+        m_writtenOutputs.insert(output);
+      const QString replaced =
+          converted && earlier ? QStringLiteral(" (replaced the earlier \"%1\")").arg(output) : QString();
+      ZevPrompt::progress(line + m_fileOutcome + replaced, m_fileOutcomeIsError);
     }
     catch (const KaError&)
     {
@@ -486,15 +523,6 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
   ZevPrompt::progress(summary);
   m_busy = false;
   return true;
-}
-
-void CConvertor::clearOutput(const QString& outputPath)
-{
-  const QFileInfo info(outputPath);
-  if (info.isDir() && !info.isSymLink())
-    QDir().rename(outputPath, outputPath + QStringLiteral(".back"));
-  else
-    QFile::remove(outputPath);
 }
 
 void CConvertor::collectConversionFiles(QDir inputDir, const QStringList& nameFilters, bool recurse, QDir outputDir,
@@ -547,7 +575,12 @@ void CConvertor::collectConversionFiles(QDir inputDir, const QStringList& nameFi
     job.input = file.absoluteFilePath();
     job.output = outputDir.absoluteFilePath(file.completeBaseName() + outputSuffix);
     if (file.isSymLink() && !file.exists())
-      job.refusal = QStringLiteral("broken link to \"%1\"").arg(file.symLinkTarget());
+    {
+      struct stat st;
+      const bool loop = ::stat(QFile::encodeName(job.input).constData(), &st) != 0 && errno == ELOOP;
+      job.refusal = loop ? QStringLiteral("link loop: \"%1\" leads back to itself through links").arg(job.input)
+                         : QStringLiteral("broken link to \"%1\"").arg(file.symLinkTarget());
+    }
     else if (!file.isFile())
       job.refusal = QStringLiteral("not a regular file");
     jobs.push_back(job);
@@ -699,6 +732,13 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
     if (KaBaseFileBuf* pFile = dynamic_cast<KaBaseFileBuf*>(pStream.get()))
       pFile->close(); // a failed flush is a failed write
     pStream.release();
+    // A broken sequence would cost every entity after it in any reader: such an output never takes its place.
+    if (m_saveType == KaDb::kDxf)
+      if (const QString fault = ZevOutputCheck::sequenceFault(temporary); !fault.isEmpty())
+      {
+        dropTemporary();
+        return fail(QStringLiteral("Output \"%1\" not written, its structure is broken: %2\n").arg(outputPath, fault));
+      }
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(outputPath).constData()) != 0)
       throw KaError(eFileWriteError, toKaString(QStringLiteral("\"%1\" cannot be renamed to \"%2\": %3")
                                                     .arg(temporary, outputPath, systemReason(errno))));

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <QHash>
+#include <QSet>
 
 #include <mutex>
 #include <set>
@@ -98,14 +99,13 @@ public:
 private:
   bool isInput(const QString& path) const;
   void showStatus(const QString& text, bool append = false);
-  // The ".back" rule and the delete of an output being replaced; never touches an input.
-  void clearOutput(const QString& outputPath);
   // Removes a log of an earlier run; never an input or a log of this batch.
   void dropStaleLog(const QString& path);
   // Counts a refused entry as failed, writes its .err and prints its console line.
   void refuse(const Job& job, const QString& line);
-  // Marks entries that would share an output (names compared also ignoring case) as refused.
-  static void refuseClashes(std::vector<Job>& jobs);
+  // Marks entries that would share an output as refused (names compared also ignoring case where the
+  // output folder's disk does).
+  static void refuseClashes(std::vector<Job>& jobs, bool caseIgnored);
   // The console text of a log that could not be written, with the text it should have held.
   static QString unwritten(const QString& path, const QString& reason, const QString& text);
 
@@ -133,6 +133,8 @@ private:
   QString m_outputRoot;
   // The logs written in this batch and their text: none is replaced or removed by a later entry.
   QHash<QString, QString> m_writtenLogs;
+  // The outputs this batch wrote: the only files beside the inputs it may replace.
+  QSet<QString> m_writtenOutputs;
   // The files of the batch's inputs (device and inode), so that no name or link of an input is
   // ever replaced.
   std::set<std::pair<unsigned long long, unsigned long long>> m_inputs;

@@ -5,6 +5,7 @@
 #include "KaRxSystemServices.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,15 @@ namespace
 {
 constexpr std::size_t kSmallBuffer = 524288;
 constexpr std::size_t kLargeBuffer = 8388608;
+
+// A write that failed, with the system's reason (a full disk says so) after the file's name.
+[[noreturn]] void writeFailed(const KaString& name, int error)
+{
+  KaString detail = name;
+  if (error)
+    detail += KaString(L": ") + KaString(std::strerror(error));
+  throw KaError_FileWriteError(detail);
+}
 
 bool exists(const std::string& path)
 {
@@ -123,12 +133,15 @@ void KaBaseFileBuf::close()
   m_accessMode = 0;
   if (!m_pFile)
     return;
+  errno = 0;
   bool failed = std::fflush(m_pFile) != 0;
+  const int flushError = errno;
   failed = std::fclose(m_pFile) != 0 || failed;
+  const int error = flushError ? flushError : errno;
   m_pFile = nullptr;
   // Data that never reached the file is a failed write, not a quiet loss.
   if (failed && wrote)
-    throw KaError_FileWriteError(name);
+    writeFailed(name, error);
 }
 
 bool KaBaseFileBuf::isEof()
@@ -219,7 +232,7 @@ void KaBaseFileBuf::putByte(KaUInt8 value)
 {
   flushBeforeWrite();
   if (std::fputc(value, m_pFile) == EOF)
-    throw KaError_FileWriteError(m_fileName);
+    writeFailed(m_fileName, errno);
   if (++m_position > m_length)
     m_length = m_position;
 }
@@ -230,7 +243,7 @@ void KaBaseFileBuf::putBytes(const void* pBuffer, KaUInt32 nBytes)
     return;
   flushBeforeWrite();
   if (std::fwrite(pBuffer, 1, nBytes, m_pFile) != nBytes)
-    throw KaError_FileWriteError(m_fileName);
+    writeFailed(m_fileName, errno);
   m_position += nBytes;
   if (m_position > m_length)
     m_length = m_position;

@@ -8,6 +8,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbXrecord.h"
+#include "KaDxfCode.h"
 
 KaResBufPtr kadbGetDecompositionXdata(const KaDbObjectImpl* pImpl)
 {
@@ -32,7 +33,11 @@ KaDbObjectId kadbGetScaleFromLayer(const KaDbObjectId& layerId, KaDbObjectId* pS
   if (pInfo.isNull())
     return KaDbObjectId();
   KaResBufPtr pItem = pInfo->rbChain(pLayer->database());
-  const KaDbObjectId scale = pItem.isNull() ? KaDbObjectId() : pItem->getObjectId(pLayer->database());
+  // A record of another form names no scale.
+  auto isReference = [](const KaResBufPtr& p) { return !p.isNull() && KaDxfCode::isId(KaDxfCode::_getType(p->restype())); };
+  if (!isReference(pItem))
+    return KaDbObjectId();
+  const KaDbObjectId scale = pItem->getObjectId(pLayer->database());
   if (scale.isNull())
   {
     // The layer was made for a scale that is gone: it is a layer like any other again.
@@ -42,7 +47,7 @@ KaDbObjectId kadbGetScaleFromLayer(const KaDbObjectId& layerId, KaDbObjectId* pS
   if (pSecondId)
   {
     KaResBufPtr pSecond = pItem->next();
-    *pSecondId = pSecond.isNull() ? KaDbObjectId() : pSecond->getObjectId(pLayer->database());
+    *pSecondId = isReference(pSecond) ? pSecond->getObjectId(pLayer->database()) : KaDbObjectId();
   }
   return scale;
 }

@@ -8,6 +8,7 @@
 #include "KaDbDxfDeferredWarning.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfFiler.h"
+#include "KaDxfCode.h"
 #include "KaDbFiler.h"
 #include "KaDbHeaderVariables.h"
 #include "KaDbHostAppServices.h"
@@ -566,6 +567,11 @@ KaResBufPtr cutBefore(const KaResBufPtr& pHead, KaResBuf* pKey)
   return pHead;
 }
 
+bool isReference(const KaResBuf* p)
+{
+  return KaDxfCode::isId(KaDxfCode::_getType(p->restype()));
+}
+
 // An annotation-scale layer: the scale its xrecord names (null when none), and the layer it stands for.
 KaDbObjectId scaleOfLayer(KaDbObject* pLayer, KaDbObjectId& standsFor)
 {
@@ -575,6 +581,15 @@ KaDbObjectId scaleOfLayer(KaDbObject* pLayer, KaDbObjectId& standsFor)
   KaResBufPtr pChain = pRec->rbChain();
   if (pChain.isNull())
     return KaDbObjectId();
+  if (!isReference(pChain.get()))
+  {
+    // Not the form whose meaning is known: the layer is a user's layer until shown otherwise.
+    warn(pLayer->database(), warningName(pLayer, KaString()) +
+                                 KaString().format(L": its annotation-scale record ASDK_XREC_ANNO_SCALE_INFO begins "
+                                                   L"with group %d, not a scale; the layer kept as read",
+                                                   pChain->restype()));
+    return KaDbObjectId();
+  }
   const KaDbObjectId scale = pChain->getObjectId(pLayer->database());
   if (scale.isNull())
   {
@@ -582,7 +597,7 @@ KaDbObjectId scaleOfLayer(KaDbObject* pLayer, KaDbObjectId& standsFor)
       pLayer->erase(false);
     return KaDbObjectId();
   }
-  if (KaResBufPtr pSecond = pChain->next(); !pSecond.isNull())
+  if (KaResBufPtr pSecond = pChain->next(); !pSecond.isNull() && isReference(pSecond.get()))
     standsFor = pSecond->getObjectId(pLayer->database());
   return scale;
 }

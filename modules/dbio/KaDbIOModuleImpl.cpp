@@ -21,6 +21,7 @@
 #include "KaMemoryStreamImpl.h"
 #include "KaRxObjectImpl.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbObjectNames.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayoutOperations.h"
 #include "KaDbLoadCompletion.h"
@@ -237,8 +238,20 @@ void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType
     if (id->isSet(kStubComposedForLoad) || kadbComposedAsIs(id))
       return;
     KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
-    if (!pObject.isNull())
+    if (pObject.isNull())
+      return;
+    try
+    {
       pObject->composeForLoad(saveType, version, pAuditInfo);
+    }
+    catch (const KaError& e)
+    {
+      // One object of an unusual form costs that object's completion, never the drawing.
+      if (e.code() == eUserBreak)
+        throw;
+      if (KaDbHostAppServices* pHost = pDb->appServices())
+        pHost->warning(kaDbGetWarningName(id) + L": " + e.description() + L" while completing it after the read, kept as read");
+    }
   });
 }
 

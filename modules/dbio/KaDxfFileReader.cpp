@@ -339,7 +339,7 @@ void KaDxfFileReader::readHeader()
   throw KaError(eEndOfFile, KaString(L"The HEADER section is not closed"));
 }
 
-bool KaDxfFileReader::applyHeaderItem(const std::string& name, const KaDxfGroupList& groups, const Notes& notes,
+bool KaDxfFileReader::applyHeaderItem(const std::string& name, KaDxfGroupList& groups, const Notes& notes,
                                       const KaString& where)
 {
   const KaDbDatabaseFiling filing(m_pDb);
@@ -390,19 +390,28 @@ bool KaDxfFileReader::applyHeaderItem(const std::string& name, const KaDxfGroupL
   for (const KaDxfGroupReader::Note& n : notes)
     warn(variable + L": " +
          (kept ? n.what + L", kept " + KaDxfHeader::valueText(m_pDb, name) + L" (" + n.where + L")" : n.text()));
-  if (!kept)
-    return true; // carried as read
-  if (notes.empty())
+  // Only a value in its own form goes on: readers take a point's groups by their codes, and a group after
+  // the value for the next variable.
+  KaDxfGroupList::Builder form;
+  KaString broken, leftOut;
+  const bool whole = KaDxfHeader::valueForm(name, groups, &form, &broken, &leftOut);
+  if (!whole)
+  {
+    groups = form.freeze();
+    warn(variable + L": " + broken + (kept ? L", kept " + KaDxfHeader::valueText(m_pDb, name) : KaString()) +
+         L"; left out: " + leftOut + L" (" + where + L")");
+    return kept && !groups.empty(); // a kept one in its own form, with the database's value
+  }
+  if (!leftOut.isEmpty())
+    warn(variable + L": " + leftOut + L" after its value left out (" + where + L")");
+  if (kept && notes.empty())
   {
     KaString why;
     KaDxfHeader::load(m_pDb, name, groups, &why);
     if (!why.isEmpty())
       warn(variable + L": " + why + L" (" + where + L")");
   }
-  const std::size_t used = KaDxfHeader::valueGroups(name, groups);
-  if (groups.count() > used)
-    warn(KaString().format(L"%ls: %d group(s) after its value left out (%ls)", variable.c_str(),
-                           static_cast<int>(groups.count() - used), where.c_str()));
+  groups = form.freeze();
   return true;
 }
 

@@ -91,7 +91,7 @@ private:
   // The preview of a THUMBNAILIMAGE section goes to the database, not with the carried sections.
   void keepThumbnail(const KaDxfGroupList& groups);
   // Whether the header item is kept in the file's header form (false: it is left out).
-  bool applyHeaderItem(const std::string& name, const KaDxfGroupList& groups, const Notes& notes,
+  bool applyHeaderItem(const std::string& name, KaDxfGroupList& groups, const Notes& notes,
                        const KaString& where);
   // The group 0 of a section's object has been read: true when it closes the section.
   bool sectionEnds(std::string_view section, std::string_view what);

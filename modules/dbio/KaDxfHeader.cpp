@@ -16,6 +16,7 @@
 #include <limits>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -598,16 +599,22 @@ const KaDxfHeader::FileVariable* KaDxfHeader::fileVariables(std::size_t& count)
   return kFileVariables;
 }
 
+const KaDxfHeader::FileVariable* KaDxfHeader::fileVariable(std::string_view name)
+{
+  static const std::unordered_map<std::string_view, const FileVariable*> s_rows = [] {
+    std::unordered_map<std::string_view, const FileVariable*> rows;
+    for (const FileVariable& v : kFileVariables)
+      rows.emplace(v.name, &v);
+    return rows;
+  }();
+  const auto it = s_rows.find(name);
+  return it == s_rows.end() ? nullptr : it->second;
+}
+
 int KaDxfHeader::firstVersion(std::string_view name)
 {
-  static const std::unordered_map<std::string_view, int> s_versions = [] {
-    std::unordered_map<std::string_view, int> versions;
-    for (const FileVariable& v : kFileVariables)
-      versions.emplace(v.name, v.firstVersion);
-    return versions;
-  }();
-  const auto it = s_versions.find(name);
-  return it == s_versions.end() ? KaDb::kDHL_R12 : it->second;
+  const FileVariable* v = fileVariable(name);
+  return v ? v->firstVersion : KaDb::kDHL_R12;
 }
 
 bool KaDxfHeader::holds(std::string_view name, int version)
@@ -647,10 +654,59 @@ KaString KaDxfHeader::valueText(const KaDbDatabase* pDb, std::string_view name)
   return e ? e->text(&KaDbDatabaseFiling(pDb).header()) : KaString();
 }
 
-std::size_t KaDxfHeader::valueGroups(std::string_view name, const KaDxfGroupList& form)
+bool KaDxfHeader::valueForm(std::string_view name, const KaDxfGroupList& groups, KaDxfGroupList::Builder* pValue,
+                            KaString* pWhy, KaString* pLeftOut)
 {
-  const Entry* e = find(name);
-  return e ? std::min(e->groups, form.count()) : form.count();
+  std::vector<Group> given;
+  KaDxfGroupList::Cursor c(groups);
+  for (Group g; c.next(g);)
+    given.push_back(g);
+  // A coordinate's first code: readers take the groups after it for the rest of the point.
+  auto beginsPoint = [](int code) { return code >= 10 && code <= 18; };
+  const FileVariable* pRow = fileVariable(name);
+  check::Codes codes;
+  if (pRow)
+    codes = check::codesOf(pRow->codes);
+  else if (!given.empty() && beginsPoint(given.front().code))
+    codes = {3, {given.front().code, given.front().code + 10, given.front().code + 20}};
+  else if (!given.empty())
+    codes = {1, {given.front().code, 0, 0}};
+  std::size_t taken = 0;
+  KaString why;
+  if (given.empty())
+    why = L"no value";
+  else if (codes.n < 2)
+  {
+    if (beginsPoint(given.front().code))
+      why = groupText(given.front()) + KaString().format(L" begins a point, the variable holds one value (group %d)",
+                                                         codes.code[0]);
+    else
+      taken = 1;
+  }
+  // An x under a code of another kind (a number spelled as text) is read as the x all the same.
+  else if (given.front().code != codes.code[0] && (beginsPoint(given.front().code) || !pRow))
+    why = groupText(given.front()) + KaString().format(L" where group %d begins the point", codes.code[0]);
+  else if (given.size() < 2 || given[1].code != codes.code[1])
+    why = groupText(given.front()) + KaString().format(L" without its group %d", codes.code[1]);
+  else
+    taken = codes.n > 2 && given.size() > 2 && given[2].code == codes.code[2] ? 3 : 2;
+  bool ownCodes = true;
+  for (std::size_t i = 0; i < taken && pRow; ++i)
+    ownCodes = ownCodes && given[i].code == codes.code[i];
+  pValue->clear();
+  // A kept variable given under other codes is written in its own, with the database's value.
+  if (taken && (ownCodes || !isKept(name)))
+    for (std::size_t i = 0; i < taken; ++i)
+      pValue->add(given[i]);
+  else if (pRow)
+    for (int i = 0; i < codes.n; ++i)
+      pValue->addInteger(codes.code[i], 0);
+  KaString leftOut;
+  for (std::size_t i = taken; i < given.size(); ++i)
+    leftOut += (i > taken ? L", " : L"") + groupText(given[i]);
+  *pWhy = why;
+  *pLeftOut = leftOut;
+  return taken > 0;
 }
 
 bool KaDxfHeader::save(const KaDbDatabase* pDb, std::string_view name, const KaDxfGroupList& form,

@@ -27,8 +27,14 @@ public:
                    KaDxfGroupList::Builder& out);
   // The database's value of a kept variable as a message shows it.
   static KaString valueText(const KaDbDatabase* pDb, std::string_view name);
-  // How many of the groups of a form save() writes (for a kept variable: its value's groups).
-  static std::size_t valueGroups(std::string_view name, const KaDxfGroupList& form);
+  // The groups of a variable's value in its own form: the codes the table gives it (a point: 10, 20 and,
+  // when its form has one, 30) or, for a variable it does not list, one group or a point under 10 to 18.
+  // True with the value's groups in *pValue when the groups begin with such a value; false when they
+  // hold none, *pWhy saying why and *pValue holding the variable's own form in zeros (empty for one the
+  // table does not list), as it does for a kept variable given under codes of another kind (save() fills
+  // it in). *pLeftOut names each group that is not the value's ("group 70 value 3").
+  static bool valueForm(std::string_view name, const KaDxfGroupList& groups, KaDxfGroupList::Builder* pValue,
+                        KaString* pWhy, KaString* pLeftOut);
   // Whether the database keeps the variable.
   static bool isKept(std::string_view name);
   // The first DXF version that holds the variable (R12 for those the table does not list).
@@ -68,6 +74,7 @@ public:
 
 private:
   static const FileVariable* fileVariables(std::size_t& count);
+  static const FileVariable* fileVariable(std::string_view name);
 };
 
 template <class Visit>

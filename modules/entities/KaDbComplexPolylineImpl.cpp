@@ -1,6 +1,7 @@
 #include "KaDbComplexPolylineImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
+#include "KaDbHostAppServices.h"
 #include "KaDbSequenceEnd.h"
 #include "KaDbStub.h"
 #include "KaDbVertexLikeImpl.h"
@@ -89,6 +90,20 @@ void KaDbComplexPolylineImpl::settle()
     }
   }
   m_settledSlots = slotCount();
+}
+
+void KaDbComplexPolylineImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  KaDbEntityImpl::composeForLoad(pObject, saveType, version);
+  settle();
+  auto* pOwner = dynamic_cast<KaDbEntity*>(pObject);
+  if (!m_seqEndId.isNull() || !pOwner || !database() || m_id.isNull() || m_id.isErased())
+    return;
+  KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
+  pEnd->setPropertiesFrom(pOwner, false);
+  m_seqEndId = database()->addKaDbObject(pEnd.get(), m_id);
+  if (KaDbHostAppServices* pHost = database()->appServices())
+    pHost->warning(L"POLYLINE handle " + m_id.getHandle().ascii() + L": no SEQEND after its vertices, one added");
 }
 
 KaDbObjectId KaDbComplexPolylineImpl::appendVertex(KaDbEntity* pOwner, KaDbEntity* pVertex)

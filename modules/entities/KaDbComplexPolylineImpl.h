@@ -53,6 +53,10 @@ public:
 
   // A load gives the SEQEND its owner like the vertices: it is taken out of the list as the list's end.
   void settle();
+  // A polyline read without its SEQEND (the file's own missing or unreadable) gets one, named: readers take
+  // the vertices to run to it.
+  using KaDbEntityImpl::composeForLoad;
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   // A vertex of the kind the list holds, or a new polyline's; its SEQEND is made with the first one.
   KaDbObjectId appendVertex(KaDbEntity* pOwner, KaDbEntity* pVertex);
   // Each vertex of the list in order (resident ones opened in the mode).

@@ -142,14 +142,75 @@ TEST_F(Driver, TheSaveOfAnR12DwgNamesDwgNotItsDxfForm)
             QByteArray("$X: read, DXF AC1009\nLINE handle 2A: left out, DWG AC1009 cannot hold it\n"));
 }
 
-TEST_F(Driver, AFolderStandingAtAnOutputIsMovedAside)
+TEST_F(Driver, AFolderStandingAtAnOutputIsRefusedByName)
 {
   files.write(QStringLiteral("in/x.dxf"), "drawing");
   files.write(QStringLiteral("out/x.dwg/inside.txt"), "kept");
-  files.write(QStringLiteral("out/y.dxf"), "");
   EXPECT_TRUE(run(QStringLiteral("*.DXF"), KaDb::kDwg));
-  EXPECT_TRUE(QFileInfo(files.path(QStringLiteral("out/x.dwg"))).isFile());
-  EXPECT_EQ(KaAppTestFiles::read(files.path(QStringLiteral("out/x.dwg.back/inside.txt"))), QByteArray("kept"));
+  EXPECT_EQ(m_convertor.failedFiles(), 1);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(failures[0].contains(QStringLiteral("failed: a folder stands at the output \"%1\", not replaced")
+                                       .arg(at("out/x.dwg"))))
+      << failures[0].toStdString();
+  EXPECT_EQ(content("out/x.dwg/inside.txt"), QByteArray("kept"));
+  EXPECT_FALSE(QFileInfo::exists(at("out/x.dwg.back")));
+}
+
+// Beside the inputs only the batch's own outputs are written; elsewhere an earlier file replaced is named.
+TEST_F(Driver, NeverReplacesAUsersFileBesideTheInputsAndNamesEachReplacedFile)
+{
+  files.write(QStringLiteral("in/a.dxf"), "drawing");
+  files.write(QStringLiteral("in/a.dwg"), "the user's own");
+  files.write(QStringLiteral("in/b.dxf"), "drawing");
+  EXPECT_TRUE(run(QStringLiteral("*.DXF"), KaDb::kDwg, in(), in()));
+  EXPECT_EQ(content("in/a.dwg"), QByteArray("the user's own"));
+  EXPECT_EQ(m_convertor.failedFiles(), 1);
+  EXPECT_EQ(m_convertor.convertedFiles(), 1);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(failures[0].contains(
+      QStringLiteral("\"%1\" is a file of the input folder that this batch did not write, not replaced").arg(at("in/a.dwg"))))
+      << failures[0].toStdString();
+
+  files.write(QStringLiteral("out/b.dwg"), "earlier");
+  progress.clear();
+  EXPECT_TRUE(run(QStringLiteral("b.dxf"), KaDb::kDwg));
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_TRUE(progress[0].endsWith(QStringLiteral(": done (replaced the earlier \"%1\")").arg(at("out/b.dwg"))))
+      << progress[0].toStdString();
+  EXPECT_EQ(content("out/b.dwg"), QByteArray("type 0 version 33\ndrawing"));
+}
+
+// An output whose sequence a reader would run past is a failure, never put in place.
+TEST_F(Driver, AnOutputWithABrokenSequenceIsAFailure)
+{
+  // The test module writes a head line, then the drawing's text: "x" keeps the groups in pairs.
+  files.write(QStringLiteral("in/p.dxf"), "x\n  0\nPOLYLINE\n  0\nLINE\n");
+  EXPECT_TRUE(run(QStringLiteral("*.DXF")));
+  EXPECT_EQ(m_convertor.failedFiles(), 1);
+  EXPECT_FALSE(QFile::exists(at("out/p.dxf")));
+  EXPECT_EQ(content("out/p.dxf.err"),
+            QStringLiteral("Output \"%1\" not written, its structure is broken: the POLYLINE at line 3 is not ended by "
+                           "a SEQEND (LINE at line 5)\n")
+                .arg(at("out/p.dxf"))
+                .toUtf8());
+  EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
+}
+
+// Names that differ in case name other files and folders where the disk tells them apart.
+TEST_F(Driver, CaseTellsFoldersAndOutputsApartWhereTheDiskDoes)
+{
+  files.write(QStringLiteral("Case/a.dxf"), "drawing");
+  QDir().mkpath(at("case"));
+  if (QFileInfo(at("Case")).canonicalFilePath() == QFileInfo(at("case")).canonicalFilePath())
+    GTEST_SKIP() << "this disk ignores case";
+  EXPECT_TRUE(run(QStringLiteral("*.DXF ; *.DWG"), KaDb::kDxf, at("Case"), at("case")));
+  EXPECT_EQ(m_convertor.convertedFiles(), 1);
+  EXPECT_TRUE(boxes.empty());
+  files.write(QStringLiteral("in/B.dxf"), "drawing");
+  files.write(QStringLiteral("in/b.dxf"), "drawing");
+  EXPECT_TRUE(run(QStringLiteral("*.DXF"), KaDb::kDwg));
+  EXPECT_EQ(m_convertor.convertedFiles(), 2);
+  EXPECT_TRUE(QFile::exists(at("out/B.dwg")) && QFile::exists(at("out/b.dwg")));
 }
 
 TEST_F(Driver, RefusesTheSameFolderWhenOutputsWouldMatchTheFilter)
@@ -259,6 +320,7 @@ TEST_F(Driver, EachFileEndsInOneOutcome)
     files.write(QStringLiteral("in/x.dxf"), c.drawing);
     files.write(QStringLiteral("out/x.dxf.log"), "stale");
     files.write(QStringLiteral("out/x.dxf.err"), "stale");
+    QFile::remove(at("out/x.dxf"));
     ASSERT_TRUE(run(QStringLiteral("*.DXF")));
     const QString output = at("out/x.dxf");
     ASSERT_EQ(progress.size(), 2u);
@@ -296,7 +358,6 @@ TEST_F(Driver, InputsThatWouldShareAnOutputAreAllRefused)
   const Case cases[] = {
       {{"a.dxf", "a.DXF"}, "*.DXF", KaDb::kDxf, {"a.dxf.err"}},
       {{"a.dwg", "a.dxf"}, "*.DWG;*.DXF", KaDb::kDxf, {"a.dxf.err"}},
-      {{"B.dxf", "b.dxf"}, "*.DXF", KaDb::kDwg, {"B.dwg.err", "b.dwg.err"}},
   };
   for (const Case& c : cases)
   {
@@ -339,6 +400,7 @@ TEST_F(Driver, EntriesThatCannotBeReadAreFailuresWithTheirReason)
 {
   files.write(QStringLiteral("in/good.dxf"), "drawing");
   ASSERT_TRUE(QFile::link(at("nowhere.dxf"), at("in/broken.dxf")));
+  ASSERT_TRUE(QFile::link(at("in/loop.dxf"), at("in/loop.dxf")));
   ASSERT_EQ(::mkfifo(files.narrow(QStringLiteral("in/pipe.dxf")).c_str(), 0600), 0);
   files.write(QStringLiteral("in/sub/s.dxf"), "drawing");
   files.write(QStringLiteral("out/sub"), "a file where the folder would go");
@@ -346,13 +408,15 @@ TEST_F(Driver, EntriesThatCannotBeReadAreFailuresWithTheirReason)
   ASSERT_TRUE(QFile::link(at("elsewhere"), at("in/linked")));
   ASSERT_TRUE(run(QStringLiteral("*.DXF"), KaDb::kDxf, in(), out(), true));
   EXPECT_EQ(m_convertor.convertedFiles(), 1);
-  EXPECT_EQ(m_convertor.failedFiles(), 3);
+  EXPECT_EQ(m_convertor.failedFiles(), 4);
   const std::vector<QString> expected = {
-      QStringLiteral("[1/4] %1 -> %2: failed: the output folder cannot be made: File exists")
+      QStringLiteral("[1/5] %1 -> %2: failed: the output folder cannot be made: File exists")
           .arg(at("in/sub"), at("out/sub")),
-      QStringLiteral("[2/4] %1 -> %2: failed: broken link to \"%3\", see %2.err")
+      QStringLiteral("[2/5] %1 -> %2: failed: broken link to \"%3\", see %2.err")
           .arg(at("in/broken.dxf"), at("out/broken.dxf"), at("nowhere.dxf")),
-      QStringLiteral("[4/4] %1 -> %2: failed: not a regular file, see %2.err").arg(at("in/pipe.dxf"), at("out/pipe.dxf")),
+      QStringLiteral("[4/5] %1 -> %2: failed: link loop: \"%1\" leads back to itself through links, see %2.err")
+          .arg(at("in/loop.dxf"), at("out/loop.dxf")),
+      QStringLiteral("[5/5] %1 -> %2: failed: not a regular file, see %2.err").arg(at("in/pipe.dxf"), at("out/pipe.dxf")),
   };
   EXPECT_EQ(failures, expected);
   EXPECT_EQ(progress.front(), QStringLiteral("%1: linked folder, not followed").arg(at("in/linked")));

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -239,4 +242,26 @@ TEST(FileStreams, ReadStreamReplacesThePageUsedLongestAgo)
   EXPECT_EQ(stream.pageReads(), 9u);
   EXPECT_EQ(byteAt(10), static_cast<KaUInt8>(bytes[10])); // page 0 went
   EXPECT_EQ(stream.pageReads(), 10u);
+}
+
+TEST(FileStreams, AFailedWriteGivesTheSystemsReason)
+{
+  if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+    GTEST_SKIP() << "no /dev/full";
+  Writer stream;
+  stream.open(KaString("/dev/full"), Zev::kShareDenyNo, Zev::kFileWrite, Zev::kOpenExisting);
+  const QByteArray bytes = pattern(1 << 20);
+  KaString description;
+  try
+  {
+    stream.putBytes(bytes.constData(), static_cast<KaUInt32>(bytes.size()));
+    stream.close();
+  }
+  catch (const KaError& e)
+  {
+    description = e.description();
+  }
+  const std::string text = description.toUtf8();
+  const std::string reason = std::string("/dev/full: ") + std::strerror(ENOSPC);
+  EXPECT_EQ(text.substr(text.size() - std::min(text.size(), reason.size())), reason) << text;
 }

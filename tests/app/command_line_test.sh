@@ -30,7 +30,8 @@ printf 'WARN LWPOLYLINE handle 2F: left out\nWARN $LUNITS: out of range\n' > "$w
 out=$(run "$work/in" "$work/out" ACAD2018 DXF 0 1 2>&1); rc=$?
 echo "$out"
 [ $rc -eq 3 ] || fail "expected exit 3 for warnings, got $rc"
-grep -q "one.dxf: done, 2 warnings, see $work/out/one.dxf.log\$" <<<"$out" || fail "no warning count"
+grep -qF "one.dxf: done, 2 warnings, see $work/out/one.dxf.log (replaced the earlier \"$work/out/one.dxf\")" <<<"$out" ||
+  fail "no warning count, or the earlier output not named"
 [ "$(cat "$work/out/one.dxf.log")" = $'LWPOLYLINE handle 2F: left out\n$LUNITS: out of range' ] || fail "wrong log"
 
 # The same file without warnings drops the log of the earlier run.

@@ -130,13 +130,14 @@ TEST_F(DxfDamagedFiles, EveryCutOfAGoodFileFailsCleanly)
 
 TEST_F(DxfDamagedFiles, HeaderValuesUnderCodesOfAnotherKind)
 {
-  // A text variable under a real's code, a point under a text code: read, kept, written in the file's form.
+  // A text variable under a real's code, a point under a text code: read, kept, written in its own form.
   const std::string bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$MENU\n 40\n2.5\n"
                             "  9\n$INSBASE\n101\n.5\n 20\n2.5\n  9\n$LTSCALE\n  1\nx\n  0\nENDSEC\n  0\nEOF\n";
   KaDbDatabasePtr pDb = readBytes(bytes);
   const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
   EXPECT_EQ(writeBytes(readBytes(out).get(), KaDb::kDxf, KaDb::kDHL_2000), out);
-  EXPECT_NE(out.find("$MENU\n 40\n"), std::string::npos) << out;
+  for (const char* part : {"$MENU\n  1\n2.5\n", "$INSBASE\n 10\n0.5\n 20\n2.5\n 30\n0.0\n", "$LTSCALE\n 40\n1.0\n"})
+    EXPECT_NE(out.find(part), std::string::npos) << part;
 }
 
 TEST_F(DxfDamagedFiles, HeaderValuesUnderCodesOfAnotherKindKeepTheirValue)
@@ -151,28 +152,20 @@ TEST_F(DxfDamagedFiles, HeaderValuesUnderCodesOfAnotherKindKeepTheirValue)
   EXPECT_TRUE(m_host.warnings.empty());
 }
 
-TEST_F(DxfDamagedFiles, HeaderValuesTheFileFormCannotHoldAreWrittenAsTheNearestWithAWarning)
+TEST_F(DxfDamagedFiles, HeaderValuesUnderAnotherCodeAreWrittenInTheirOwnWhateverTheirValue)
 {
-  // A real variable under an integer's code, its value then beyond the code's range (or no number).
+  // A real variable under an integer's code: a value the file's code cannot hold is never written under it.
   const std::string bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$CHAMFERA\n 70\n5\n"
                             "  0\nENDSEC\n  0\nEOF\n";
   KaDbDatabasePtr pDb = readBytes(bytes);
   KaDbHeaderVariables& header = KaDbDatabaseFiling(pDb.get()).header();
   EXPECT_EQ(header.getCHAMFERA(), 5.0);
-  const std::pair<double, const char*> cases[] = {
-      {6.012310294876101e+111, "$CHAMFERA: value 6.012310294876101e+111 does not fit group 70, written as 32767"},
-      {-1e300, "$CHAMFERA: value -1e+300 does not fit group 70, written as -32768"},
-      {std::numeric_limits<double>::quiet_NaN(), "$CHAMFERA: value nan does not fit group 70, written as 0"},
-      {2.5, "$CHAMFERA: value 2.5 does not fit group 70, written as 2"},
-  };
-  for (const auto& [value, warning] : cases)
+  for (const double value : {6.012310294876101e+111, -1e300, 2.5})
   {
-    SCOPED_TRACE(warning);
     header.setCHAMFERA(value);
     m_host.warnings.clear();
-    writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
-    ASSERT_EQ(m_host.warnings.size(), 1u);
-    EXPECT_EQ(m_host.warnings[0].toUtf8(), warning);
+    EXPECT_NE(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000).find("$CHAMFERA\n 40\n"), std::string::npos);
+    EXPECT_TRUE(m_host.warnings.empty());
   }
 }
 
@@ -240,12 +233,27 @@ TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
         "$TILEMODE: group 70 value -1279 out of range, kept 1 (line 19)",
         "$LTSCALE: group 1 value \"x\" is no number, kept 1 (line 23)",
         "$CHAMFERA: given again at line 31, the later value kept",
-        "$CHAMFERA: 1 group(s) after its value left out (line 31)",
+        "$CHAMFERA: group 70 value 1 after its value left out (line 31)",
         "$HANDSEED: value \"ZZ\" is no handle, left out (line 37)",
         "$DWGCODEPAGE: code page \"ANSI_9999\" unknown, read as ANSI_1252 (line 41)",
         "$EXTMIN: group 10 value nan is no finite number, kept (1e+20, 1e+20, 1e+20) (line 48)"},
-       {"$LUNITS\n 70\n     2\n", "$MAXACTVP\n 40\n64.0\n", "$TILEMODE\n 70\n     1\n", "$LTSCALE\n  1\n1\n",
+       {"$LUNITS\n 70\n     2\n", "$MAXACTVP\n 70\n    64\n", "$TILEMODE\n 70\n     1\n", "$LTSCALE\n 40\n1.0\n",
         "$CHAMFERA\n 40\n3.5\n  9\n"}},
+      {"header values out of their form",
+       std::string(kHead).replace(std::string(kHead).find("  0\nENDSEC\n"), 0,
+                                  "  9\n$LIMMIN\n 10\n1\n 10\n420\n 20\n297\n  9\n$DIMALT\n 70\n0\n 70\n3\n"
+                                  "  9\n$ACME\n 10\n5\n 30\n6\n  9\n$DIMSCALE\n 10\n2\n 40\n3\n"
+                                  "  9\n$ANGBASE\n 11\n1\n") +
+           "  0\nEOF\n",
+       {"$LIMMIN: group 10 value 1 without its group 20, kept (0, 0); left out: group 10 value 1, group 10 value 420, "
+        "group 20 value 297 (line 9)",
+        "$DIMALT: group 70 value 3 after its value left out (line 17)",
+        "$ACME: group 10 value 5 without its group 20; left out: group 10 value 5, group 30 value 6 (line 23)",
+        "$DIMSCALE: group 10 value 2 begins a point, the variable holds one value (group 40); left out: group 10 value "
+        "2, group 40 value 3 (line 29)",
+        "$ANGBASE: group 11 value 1 begins a point, the variable holds one value (group 50), kept 0; left out: group 11 "
+        "value 1 (line 35)"},
+       {"$LIMMIN\n 10\n0.0\n 20\n0.0\n  9\n", "$DIMALT\n 70\n     0\n  9\n"}},
       {"structure",
        structure,
        {"Section CLASSES: class record ODD without a class name left out (line 15)",
@@ -376,4 +384,56 @@ TEST_F(DxfDamagedFiles, BlockRecordsOfAFileLabelledR12BecomeTheBlockTable)
   // Each block once: no carried table beside the made one.
   EXPECT_EQ(countOf(out, "  0\nTABLE\n  2\nBLOCK_RECORD\n"), 1u);
   EXPECT_EQ(countOf(out, "AcDbBlockTableRecord\n  2\nA\n"), 1u);
+}
+
+// Damaged drawings of the seeds: read whole, the damage named, and written back in a form read without it.
+TEST_F(DxfDamagedFiles, SeedsWithAnUnusualPartReadWithItNamed)
+{
+  const std::pair<const char*, const char*> cases[] = {
+      {"layer_annoscale_xrecord_starting_with_an_integer.dxf",
+       "LAYER handle 2F: its annotation-scale record ASDK_XREC_ANNO_SCALE_INFO begins with group 70, not a scale; the "
+       "layer kept as read"},
+      {"header_point_missing_its_y.dxf", "$LIMMIN: group 10 value 0 without its group 20, kept (0, 0); left out: group "
+                                         "10 value 0, group 10 value 420, group 20 value 297 (line 49)"},
+      {"header_variable_with_a_second_group.dxf", "$DIMALT: group 70 value 3 after its value left out (line 221)"},
+  };
+  for (const auto& [name, warning] : cases)
+  {
+    SCOPED_TRACE(name);
+    std::ifstream file(std::string(KA_TEST_DATA) + "/../fuzz/seeds/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb;
+    ASSERT_NO_THROW(pDb = readBytes(bytes));
+    std::vector<std::string> warnings;
+    for (const KaString& w : m_host.warnings)
+      warnings.push_back(w.toUtf8());
+    EXPECT_EQ(warnings, std::vector<std::string>{warning});
+    const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    m_host.warnings.clear();
+    readBytes(out);
+    // The unusual record is carried: it is named again, the header's damage is gone.
+    const std::size_t again = name[0] == 'l' ? 1 : 0;
+    EXPECT_EQ(m_host.warnings.size(), again);
+  }
+}
+
+// A POLYLINE and an INSERT with attributes whose SEQENDs the file lacks: each gets one, named, in every version.
+TEST_F(DxfDamagedFiles, SequencesWithoutTheirSeqendGetOneNamed)
+{
+  std::ifstream file(std::string(KA_TEST_DATA) + "/../fuzz/seeds/polyline_and_attributes_without_seqend.dxf",
+                     std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  m_host.warnings.clear();
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  std::vector<std::string> warnings;
+  for (const KaString& w : m_host.warnings)
+    warnings.push_back(w.toUtf8());
+  for (const char* w : {"POLYLINE handle 2F: no SEQEND after its vertices, one added",
+                        "INSERT handle 38: no SEQEND after its attributes, one added"})
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), w), warnings.end()) << w;
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_R12})
+    EXPECT_EQ(countOf(writeBytes(pDb.get(), KaDb::kDxf, version), "  0\nSEQEND\n"), 2u) << version;
 }

@@ -12,6 +12,8 @@
 #include "KaHandleTree.h"
 #include "KaDbStub.h"
 
+#include <algorithm>
+
 namespace
 {
 const std::string k2018 = kaDxfItems(
@@ -97,8 +99,8 @@ TEST_F(DxfPolylineKinds, VerticesWithoutOwnerGroupsAreThePolylinesBeforeThem)
   EXPECT_NE(pDb->getKaDbObjectId(KaDbHandle(0x34)).openObject(KaDb::kForRead)->ownerId(), polyline);
 }
 
-// A file whose vertices run to no SEQEND: the audit makes one, written after them.
-TEST_F(DxfPolylineKinds, AuditEndsVerticesWithoutSeqend)
+// A file whose vertices run to no SEQEND: the read makes one, named, written after them; the audit finds it there.
+TEST_F(DxfPolylineKinds, VerticesWithoutSeqendGetOneOnRead)
 {
   const std::string bytes = kaDxfItems(
       "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;"
@@ -108,13 +110,17 @@ TEST_F(DxfPolylineKinds, AuditEndsVerticesWithoutSeqend)
       "0|VERTEX;5|32;330|30;100|AcDbEntity;8|0;100|AcDbVertex;100|AcDb2dVertex;10|4.0;20|5.0;30|0.0;70|0;"
       "0|LINE;5|34;100|AcDbEntity;8|0;100|AcDbLine;10|0.0;20|0.0;30|0.0;11|1.0;21|1.0;31|0.0;"
       "0|ENDSEC;0|EOF");
+  m_host.warnings.clear();
   KaDbDatabasePtr pDb = readBytes(bytes);
+  EXPECT_NE(std::find(m_host.warnings.begin(), m_host.warnings.end(),
+                      KaString(L"POLYLINE handle 30: no SEQEND after its vertices, one added")),
+            m_host.warnings.end());
   {
     KaDbObjectPtr pPolyline = pDb->getKaDbObjectId(KaDbHandle(0x30)).openObject(KaDb::kForWrite);
     KaDbAuditInfo audit;
     audit.setFixErrors(true);
     pPolyline->audit(&audit);
-    EXPECT_EQ(audit.numErrors(), 1);
+    EXPECT_EQ(audit.numErrors(), 0);
     KaEntityContainer* pList = KaDbObjectImpl::getImpl(pPolyline.get())->entContainer();
     const KaDbObjectId end = pList->entNext(pList->entNext(pList->entNext(KaDbObjectId())));
     ASSERT_FALSE(end.isNull());

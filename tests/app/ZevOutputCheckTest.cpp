@@ -1,0 +1,33 @@
+#include "KaAppTestFiles.h"
+#include "ZevOutputCheck.h"
+
+#include <gtest/gtest.h>
+
+TEST(OutputCheck, EverySequenceEndsInItsSeqendAndNoSeqendStandsAlone)
+{
+  const QByteArray head = "  0\nSECTION\n  2\nENTITIES\n";
+  const QByteArray polyline = "  0\nPOLYLINE\n  8\n0\n 66\n1\n  0\nVERTEX\n  8\n0\n  0\nVERTEX\n  8\n0\n";
+  const QByteArray insert = "  0\nINSERT\n  2\nB\n 66\n     1\n  0\nATTRIB\n  2\nT\n";
+  const QByteArray seqend = "  0\nSEQEND\n  8\n0\n";
+  const QByteArray end = "  0\nENDSEC\n  0\nEOF\n";
+  const struct
+  {
+    const char* name;
+    QByteArray text;
+    QString fault;
+  } cases[] = {
+      {"sound", head + polyline + seqend + insert + seqend + "  0\nINSERT\n  2\nB\n  0\nLINE\n" + end, QString()},
+      {"polyline cut", head + polyline + "  0\nLINE\n" + end,
+       QStringLiteral("the POLYLINE at line 5 is not ended by a SEQEND (LINE at line 19)")},
+      {"attributes cut", head + insert + end, QStringLiteral("the INSERT at line 5 is not ended by a SEQEND (ENDSEC at line 15)")},
+      {"seqend alone", head + "  0\nLINE\n" + seqend + end, QStringLiteral("the SEQEND at line 7 ends no sequence")},
+      {"file cut", head + polyline, QStringLiteral("the POLYLINE at line 5 is not ended by a SEQEND (the file ends)")},
+  };
+  KaAppTestFiles files;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    files.write(QStringLiteral("out.dxf"), c.text);
+    EXPECT_EQ(ZevOutputCheck::sequenceFault(files.path(QStringLiteral("out.dxf"))), c.fault);
+  }
+}
