@@ -546,6 +546,14 @@ struct Reader
         index = 0x7FFE;
       ltype = ltypeName(index, who, "BYLAYER");
     }
+    // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
+    const bool pointsOwnZ = type == 1 || type == 2 || type == 21 || type == 22;
+    const bool flat = pointsOwnZ && ((flag & 0x04) || !r11);
+    double elevation = 0.0, thickness = 0.0;
+    if (!pointsOwnZ && (flag & 0x04))
+      elevation = e.rd();
+    if (flag & 0x08)
+      thickness = e.rd();
     std::string handle;
     if (flag & 0x20)
     {
@@ -567,14 +575,6 @@ struct Reader
       paper = e.rs() != 0;
     if (!name || (r11 && (type == 5 || type == 6 || type == 21)) || (!r11 && type == 24))
       return "reading it from DWG files before R13 is not built yet";
-    // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
-    const bool pointsOwnZ = type == 1 || type == 2 || type == 21 || type == 22;
-    const bool flat = pointsOwnZ && ((flag & 0x04) || !r11);
-    double elevation = 0.0, thickness = 0.0;
-    if (!pointsOwnZ && (flag & 0x04))
-      elevation = e.rd();
-    if (flag & 0x08)
-      thickness = e.rd();
     if (!eed.empty())
       note(who + ": extended data left out, " + eed);
     // Files from R11 on have no 3DLINE: a LINE holds its points, z included.
