@@ -350,7 +350,15 @@ void KaDxfFileWriter::writeHeader()
     m_pWriter->writeString(9, "$DWGCODEPAGE");
     m_pWriter->writeString(3, KaDxfCodePage::dxfNameOf(codePage));
   };
+  // R11 and R12 files name their handles on: entities written through their classes carry them.
+  const bool handling = m_version > KaDb::kDHL_R10 && m_version <= KaDb::kDHL_R12;
+  bool handlingGiven = false; // the file's $HANDLING, which goes with the seed
   auto writeHandseed = [&] {
+    if (handling)
+    {
+      m_pWriter->writeString(9, "$HANDLING");
+      m_pWriter->writeInteger(70, 1);
+    }
     m_pWriter->writeString(9, "$HANDSEED");
     KaUInt64 seed = std::max<KaUInt64>(static_cast<KaUInt64>(m_pDb->handseed()), m_handseed);
     if (m_version <= KaDb::kDHL_R12)
@@ -406,6 +414,11 @@ void KaDxfFileWriter::writeHeader()
         codePageDone = true;
         continue;
       }
+      if (item.name == "HANDLING" && handling)
+      {
+        handlingGiven = true;
+        continue;
+      }
       if (item.name == "HANDSEED")
       {
         writeHandseed();
@@ -423,7 +436,7 @@ void KaDxfFileWriter::writeHeader()
       writeCodePage();
     // Objects written through their classes carry handles from R11 on: readers that give handles to the
     // others need to know where the free ones begin.
-    if (!handseedDone && m_version > KaDb::kDHL_R10 && m_hasBuilt)
+    if (!handseedDone && m_version > KaDb::kDHL_R10 && (m_hasBuilt || handlingGiven))
       writeHandseed();
   }
   if (!fromFile || m_completeHeader)

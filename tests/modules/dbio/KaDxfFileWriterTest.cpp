@@ -111,7 +111,7 @@ TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
                                 "0|VERTEX;8|L;10|3.0;20|4.0;30|2.0;70|     0;0|SEQEND;8|L;")))
       << r12;
   EXPECT_FALSE(kaContains(r12, "LWPOLYLINE"));
-  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|BLOCK;8|0;2|Paper_Space0;70|     0;"))) << r12;
+  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|BLOCK;5|20;8|0;2|Paper_Space0;70|     0;"))) << r12;
   EXPECT_FALSE(kaContains(r12, "*Paper_Space0"));
   EXPECT_NO_THROW(readBytes(r12));
 }
@@ -173,7 +173,7 @@ TEST_F(DxfWriter, AnR12DrawingsExtraPaperSpaceBecomesABlockInNewerVersions)
   EXPECT_TRUE(kaContains(out, kaDxfItems("100|AcDbBlockTableRecord;2|Paper_Space0;")));
   // Written back as R12 the block stays an ordinary one too.
   EXPECT_TRUE(warningsOf(r12, KaDb::kDHL_R12, out).empty());
-  EXPECT_TRUE(kaContains(out, kaDxfItems("0|BLOCK;8|0;2|Paper_Space0;70|     0;")));
+  EXPECT_TRUE(kaContains(out, kaDxfItems("8|0;2|Paper_Space0;70|     0;"))) << out;
 }
 
 TEST_F(DxfWriter, TypesNewerThanAnR13OrLaterVersionBecomeProxies)
@@ -450,5 +450,37 @@ TEST_F(DxfWriter, EntitiesKeepTheOrderOfTheirBlocksWhateverTheirHandles)
     };
     EXPECT_TRUE(kaContains(handlesIn("BLOCKS"), "31 36 35 32 ")) << handlesIn("BLOCKS");
     EXPECT_EQ(handlesIn("ENTITIES"), "60 50 58 57 48 40 ") << version;
+  }
+}
+
+// R12 files say their handles are on, once, and a BLOCK carries its handle as the other entities do, from
+// a drawing of a newer version or of R12 itself.
+TEST_F(DxfWriter, R12NamesItsHandlesOnAndABlockCarriesItsHandle)
+{
+  const std::string r12Handles = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;9|$HANDLING;70|0;9|$HANDSEED;5|40;0|ENDSEC;"
+      "0|SECTION;2|BLOCKS;0|BLOCK;8|0;2|DOOR;70|0;10|0.0;20|0.0;30|0.0;3|DOOR;"
+      "0|LINE;5|31;8|0;10|0.0;20|0.0;30|0.0;11|1.0;21|1.0;31|0.0;0|ENDBLK;5|32;8|0;0|ENDSEC;"
+      "0|SECTION;2|ENTITIES;0|INSERT;5|33;8|0;2|DOOR;10|0.0;20|0.0;30|0.0;0|ENDSEC;0|EOF");
+  struct Row
+  {
+    const char* what;
+    const std::string* source;
+    const char* block; // a block whose BLOCK must carry a handle
+  };
+  const Row rows[] = {{"2000", &k2000, "Paper_Space0"}, {"R12", &r12Handles, "DOOR"}};
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    KaDbDatabasePtr pDb = readFragment(*row.source);
+    const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+    const std::size_t handling = out.find("$HANDLING\n 70\n     1\n");
+    EXPECT_NE(handling, std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(out.find("$HANDLING", handling + 1), std::string::npos);
+    const std::size_t name = out.find("  2\n" + std::string(row.block) + "\n");
+    ASSERT_NE(name, std::string::npos);
+    const std::size_t block = out.rfind("BLOCK\n", name);
+    ASSERT_NE(block, std::string::npos);
+    EXPECT_EQ(out.compare(block, 10, "BLOCK\n  5\n"), 0) << out.substr(block, name - block);
   }
 }
