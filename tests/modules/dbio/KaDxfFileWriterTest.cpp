@@ -130,9 +130,10 @@ TEST_F(DxfWriter, PointsOfTheOldestVersionsAreWrittenInOrder)
     std::vector<std::string> warnings;
   };
   const Case cases[] = {
+      {KaDb::kDHL_R10, "0|LINE;8|0;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;", {}},
       {KaDb::kDHL_R12,
        "0|LINE;5|1;8|0;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;",
-       {}},
+       {"written as LINE, DXF AC1009 has no 3DLINE type"}},
       {KaDb::kDHL_2018,
        "100|AcDbLine;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;",
        {"written as LINE, DXF AC1032 has no 3DLINE type"}},
@@ -144,7 +145,9 @@ TEST_F(DxfWriter, PointsOfTheOldestVersionsAreWrittenInOrder)
     const std::vector<std::string> warnings = warningsOf(old, c.version, out);
     EXPECT_TRUE(kaContains(out, kaDxfItems(c.firstLine))) << out;
     EXPECT_TRUE(kaContains(out, kaDxfItems("10|1.0;20|2.0;30|0.0;11|5.0;21|0.0;"))) << out;
-    ASSERT_EQ(warnings.size(), c.warnings.size());
+    // R10 still has the type; R11 on hold its points in a LINE.
+    EXPECT_EQ(kaContains(out, "3DLINE"), c.version == KaDb::kDHL_R10) << out;
+    ASSERT_EQ(warnings.size(), c.warnings.size()) << ::testing::PrintToString(warnings);
     for (std::size_t i = 0; i < warnings.size(); ++i)
     {
       EXPECT_EQ(warnings[i].substr(warnings[i].find(": ") + 2), c.warnings[i]);
@@ -482,5 +485,33 @@ TEST_F(DxfWriter, R12NamesItsHandlesOnAndABlockCarriesItsHandle)
     const std::size_t block = out.rfind("BLOCK\n", name);
     ASSERT_NE(block, std::string::npos);
     EXPECT_EQ(out.compare(block, 10, "BLOCK\n  5\n"), 0) << out.substr(block, name - block);
+  }
+}
+
+// The repeat of the oldest files is no type of R11 and R12: left out there, its array named; R10 keeps it.
+TEST_F(DxfWriter, ARepeatOfTheOldestFilesIsNamedWhereTheVersionHasNone)
+{
+  const std::string old = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1004;0|ENDSEC;0|SECTION;2|ENTITIES;"
+                                     "0|REPEAT;8|0;0|LINE;8|0;10|1.0;20|2.0;11|3.0;21|4.0;"
+                                     "0|ENDREP;8|0;70|3;71|2;40|1.0;41|1.0;0|ENDSEC;0|EOF");
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_R10, KaDb::kDHL_R12})
+  {
+    SCOPED_TRACE(version);
+    std::string out;
+    const std::vector<std::string> warnings = warningsOf(old, version, out);
+    EXPECT_TRUE(kaContains(out, kaDxfItems("0|LINE;"))) << out;
+    EXPECT_EQ(kaContains(out, "REPEAT"), version == KaDb::kDHL_R10) << out;
+    EXPECT_EQ(kaContains(out, "ENDREP"), version == KaDb::kDHL_R10) << out;
+    const std::vector<std::string> expected =
+        version == KaDb::kDHL_R10
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{"left out with its REPEAT, DXF AC1009 has neither: the entities between them are "
+                                       "written once, not repeated in their array of 3 by 2"};
+    ASSERT_EQ(warnings.size(), expected.size()) << ::testing::PrintToString(warnings);
+    for (std::size_t i = 0; i < warnings.size(); ++i)
+    {
+      EXPECT_EQ(warnings[i].rfind("ENDREP ", 0), 0u) << warnings[i];
+      EXPECT_EQ(warnings[i].substr(warnings[i].find(": ") + 2), expected[i]);
+    }
   }
 }
