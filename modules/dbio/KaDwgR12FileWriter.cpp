@@ -663,16 +663,19 @@ struct Writer
     auto place = [&](std::initializer_list<int> codes) { placed.insert(codes); };
 
     const double ex = e.real(210), ey = e.real(220), ez = e.real(230, 1.0);
-    const bool extruded = ex != 0.0 || ey != 0.0 || ez != 1.0;
+    // A direction a rounding off the z axis (a normal made unit length: 0.9999999999999998) is the z axis.
+    const auto onAxis = [&](double z) { return std::fabs(ex) <= 1e-12 && std::fabs(ey) <= 1e-12 && std::fabs(ez - z) <= 1e-12; };
+    const bool extruded = !onAxis(1.0);
+    const bool below = onAxis(-1.0);
     if (extruded && type != kSolid)
     {
-      if (const std::string how = seenFromAbove(e, type, ex == 0.0 && ey == 0.0 && ez == -1.0); !how.empty())
+      if (const std::string how = seenFromAbove(e, type, below); !how.empty())
       {
         Item above = e;
         above.groups.erase(std::remove_if(above.groups.begin(), above.groups.end(),
                                           [](const Group& g) { return g.code == 210 || g.code == 220 || g.code == 230; }),
                            above.groups.end());
-        turn(above, type, ex == 0.0 && ey == 0.0 && ez == -1.0);
+        turn(above, type, below);
         note(who + ": " + how + ", a DWG file before R13 holds its extrusion direction where no drawing at hand shows");
         return entity(above, inBlock);
       }

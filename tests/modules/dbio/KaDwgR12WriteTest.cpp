@@ -720,3 +720,34 @@ TEST(KaDwgR12Write, ASequenceEndPointsBackToWhatItEnds)
     EXPECT_EQ(found, s.sequences);
   }
 }
+
+// An extrusion direction a rounding off the z axis (a normal made unit length) is the axis: the entity is
+// written as one of the drawing's plane, or seen from below, not left out.
+TEST(KaDwgR12Write, ADirectionARoundingOffTheAxisIsTheAxis)
+{
+  struct Row
+  {
+    const char* entities;
+    const char* type;
+    std::vector<std::string> want;
+  };
+  const Row rows[] = {
+      {"0\nCIRCLE\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n40\n0.5\n210\n0.0\n220\n1e-17\n230\n0.9999999999999998\n", "CIRCLE",
+       {"--", "8=0", "10=1.0", "20=2.0", "40=0.5"}},
+      {"0\nCIRCLE\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n40\n0.5\n210\n0.0\n220\n0.0\n230\n-0.9999999999999998\n", "CIRCLE",
+       {"--", "8=0", "10=-1.0", "20=2.0", "40=0.5"}},
+      {"0\nPOLYLINE\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n210\n0.0\n220\n0.0\n230\n0.9999999999999998\n"
+       "0\nVERTEX\n8\n0\n10\n1.0\n20\n1.0\n30\n0.0\n0\nSEQEND\n8\n0\n",
+       "VERTEX", {"--", "8=0", "10=1.0", "20=1.0"}},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.entities);
+    std::vector<KaString> notes;
+    const std::string back = readBack(written(r12Dxf("", "", row.entities), notes), notes);
+    EXPECT_EQ(joined(notes).find("left out"), std::string::npos) << joined(notes);
+    std::vector<std::string> got = groupsOf(back, row.type);
+    got.erase(std::remove_if(got.begin(), got.end(), [](const std::string& g) { return g.rfind("30=", 0) == 0; }), got.end());
+    EXPECT_EQ(got, row.want) << back;
+  }
+}
