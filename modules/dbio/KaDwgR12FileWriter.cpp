@@ -825,7 +825,9 @@ struct Writer
         for (int code : {13, 14})
           addRd(body, e.real(code)), addRd(body, e.real(code + 10)), addRd(body, e.real(code + 20)), place({code, code + 10, code + 20});
       }
-      optional(50, 0x100, angle);
+      if (e.real(50) != 0.0)
+        opts |= 0x100, angle(50);
+      place({50});
       if (e.has(3))
       {
         place({3});
@@ -848,7 +850,13 @@ struct Writer
       place({71, 72, 73, 74, 75, 10, 20, 30, 66});
       flag |= 0x80;
       elevationUsed = true;
-      optional(70, 0x01, byte), optional(40, 0x02, real), optional(41, 0x04, real);
+      // As for a vertex, what is at its default is left out, as R12 writes it.
+      place({40, 41, 70});
+      if (e.integer(70) != 0)
+        opts |= 0x01, byte(70);
+      for (const auto& [code, bit] : {std::pair{40, 0x02u}, std::pair{41, 0x04u}})
+        if (e.real(code) != 0.0)
+          opts |= bit, real(code);
       break;
     case kViewport:
     {

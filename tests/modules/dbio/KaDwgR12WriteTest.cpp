@@ -653,6 +653,7 @@ TEST(KaDwgR12Write, EntityRecordsAreLaidOutAsR12LaysThemOut)
     const char* entities;
     std::size_t record; // which record of the entities section
     const char* bytes;  // its bytes before the check sum
+    const char* blocks = "";
   };
   const Row rows[] = {
       {"0\nARC\n5\n2A\n8\n0\n67\n1\n39\n2.0\n10\n1.0\n20\n2.0\n30\n3.0\n40\n0.5\n50\n0.0\n51\n90.0\n", 0,
@@ -665,12 +666,17 @@ TEST(KaDwgR12Write, EntityRecordsAreLaidOutAsR12LaysThemOut)
       {"0\nPOLYLINE\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n0\nVERTEX\n5\n2B\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n40\n0.0\n42\n0.5\n70\n0\n"
        "0\nSEQEND\n8\n0\n",
        1, "1420240000000400012b000000000000f03f0000000000000040000000000000e03f"},
+      {"0\nPOLYLINE\n5\n2C\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n70\n0\n40\n0.0\n0\nSEQEND\n8\n0\n", 0,
+       "13a00c0000000000012c"},
+      {"0\nDIMENSION\n5\n2D\n8\n0\n2\n*D0\n10\n1.0\n20\n2.0\n30\n0.0\n50\n0.0\n70\n0\n", 0,
+       "172027000000020001" "2d0000000000000000f03f00000000000000400000000000000000" "00",
+       "0\nBLOCK\n8\n0\n2\n*D0\n70\n1\n10\n0.0\n20\n0.0\n30\n0.0\n3\n*D0\n1\n\n0\nENDBLK\n8\n0\n"},
   };
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.entities);
     std::vector<KaString> notes;
-    const std::vector<unsigned char> d = written(r12Dxf("9\n$HANDLING\n70\n1\n", "", row.entities), notes);
+    const std::vector<unsigned char> d = written(r12Dxf("9\n$HANDLING\n70\n1\n", row.blocks, row.entities), notes);
     const auto records = recordsOf(d, rl(d, 0x14), rl(d, 0x18));
     ASSERT_GT(records.size(), row.record);
     const std::vector<unsigned char>& r = records[row.record].second;
