@@ -313,6 +313,9 @@ void KaDbBlockBegin::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
   KaDbBlockTableRecordPtr pRecord = ownerRecord(this, KaDb::kForRead);
   if (pRecord.isNull())
     throw KaError(eWrongObjectType, kaDbGetObjectName(this) + L": its owner is no block table record");
+  // A BLOCK carries its handle from R11 on, as every entity does.
+  if (pFiler->dwgVersion() > KaDb::kDHL_R10 && !objectId().isNull())
+    pFiler->wrHandle(5, getDbHandle());
   KaDbDatabase* pDb = database();
   KaDbObjectPtr pObject = pDb ? pDb->getBlockTableId().openObject(KaDb::kForRead) : KaDbObjectPtr();
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());

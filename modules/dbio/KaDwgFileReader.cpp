@@ -241,7 +241,7 @@ void KaDwgFileReader::checkSupported(KaStreamBuf* pStream)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
       c = '?';
   throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDxfCodePage::toKaString(text) +
-                                        L" are not supported yet (R1.4, R2.10, R9, R11/R12, R13, R14, 2000, 2004, 2007, 2010, 2013 and 2018 are read)");
+                                        L" are not supported yet (R1.4, R2.10 to R12, R13, R14, 2000, 2004, 2007, 2010, 2013 and 2018 are read)");
 }
 
 KaDb::DwgVersion KaDwgFileReader::pagedVersion(const char* pSix)

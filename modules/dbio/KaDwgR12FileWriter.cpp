@@ -663,16 +663,19 @@ struct Writer
     auto place = [&](std::initializer_list<int> codes) { placed.insert(codes); };
 
     const double ex = e.real(210), ey = e.real(220), ez = e.real(230, 1.0);
-    const bool extruded = ex != 0.0 || ey != 0.0 || ez != 1.0;
+    // A direction a rounding off the z axis (a normal made unit length: 0.9999999999999998) is the z axis.
+    const auto onAxis = [&](double z) { return std::fabs(ex) <= 1e-12 && std::fabs(ey) <= 1e-12 && std::fabs(ez - z) <= 1e-12; };
+    const bool extruded = !onAxis(1.0);
+    const bool below = onAxis(-1.0);
     if (extruded && type != kSolid)
     {
-      if (const std::string how = seenFromAbove(e, type, ex == 0.0 && ey == 0.0 && ez == -1.0); !how.empty())
+      if (const std::string how = seenFromAbove(e, type, below); !how.empty())
       {
         Item above = e;
         above.groups.erase(std::remove_if(above.groups.begin(), above.groups.end(),
                                           [](const Group& g) { return g.code == 210 || g.code == 220 || g.code == 230; }),
                            above.groups.end());
-        turn(above, type, ex == 0.0 && ey == 0.0 && ez == -1.0);
+        turn(above, type, below);
         note(who + ": " + how + ", a DWG file before R13 holds its extrusion direction where no drawing at hand shows");
         return entity(above, inBlock);
       }
@@ -783,7 +786,10 @@ struct Writer
       break;
     }
     case kEndblk:
+      break;
     case kSeqend:
+      // Where the entity it ends starts: readers find the sequence's head by it.
+      addRl(body, seqendOwner);
       break;
     case kInsert:
     {
@@ -819,7 +825,9 @@ struct Writer
         for (int code : {13, 14})
           addRd(body, e.real(code)), addRd(body, e.real(code + 10)), addRd(body, e.real(code + 20)), place({code, code + 10, code + 20});
       }
-      optional(50, 0x100, angle);
+      if (e.real(50) != 0.0)
+        opts |= 0x100, angle(50);
+      place({50});
       if (e.has(3))
       {
         place({3});
@@ -842,7 +850,13 @@ struct Writer
       place({71, 72, 73, 74, 75, 10, 20, 30, 66});
       flag |= 0x80;
       elevationUsed = true;
-      optional(70, 0x01, byte), optional(40, 0x02, real), optional(41, 0x04, real);
+      // As for a vertex, what is at its default is left out, as R12 writes it.
+      place({40, 41, 70});
+      if (e.integer(70) != 0)
+        opts |= 0x01, byte(70);
+      for (const auto& [code, bit] : {std::pair{40, 0x02u}, std::pair{41, 0x04u}})
+        if (e.real(code) != 0.0)
+          opts |= bit, real(code);
       break;
     case kViewport:
     {
@@ -855,15 +869,24 @@ struct Writer
       break;
     }
     case kVertex:
+      // As R12 writes them, a vertex's fields at their defaults are left out: readers tell the kinds of vertex
+      // apart by what it holds.
       xy(10);
-      optional(40, 0x01, real), optional(41, 0x02, real), optional(42, 0x04, real), optional(70, 0x08, byte);
+      for (const auto& [code, bit] : {std::pair{40, 0x01u}, std::pair{41, 0x02u}, std::pair{42, 0x04u}})
+        if (e.real(code) != 0.0)
+          opts |= bit, real(code);
+        else
+          place({code});
+      if (e.integer(70) != 0)
+        opts |= 0x08, byte(70);
+      place({70});
       if (e.real(50) == 0.0)
         place({50});
       break;
     }
 
-    // The common part, in its order: layer, optional fields, extended data, color, linetype, handle,
-    // paper space, elevation, thickness.
+    // The common part, in its order: layer, optional fields, extended data, color, linetype, elevation,
+    // thickness, handle, paper space.
     std::string head;
     const std::string layer = e.text(8, "0");
     int layerIndex = indexOf(layers, layer);
@@ -928,6 +951,10 @@ struct Writer
       if (index != 0x7FFF)
         flag |= 0x02, addRs(tail, index);
     }
+    if (!ownZ && elevationUsed && elevation != 0.0)
+      flag |= 0x04, addRd(tail, elevation);
+    if (e.has(39) && e.real(39) != 0.0)
+      flag |= 0x08, addRd(tail, e.real(39));
     if (!handle.empty())
     {
       std::uint64_t h = 0;
@@ -943,10 +970,6 @@ struct Writer
     }
     if (paper)
       addRs(tail, 1);
-    if (!ownZ && elevationUsed && elevation != 0.0)
-      flag |= 0x04, addRd(tail, elevation);
-    if (e.has(39) && e.real(39) != 0.0)
-      flag |= 0x08, addRd(tail, e.real(39));
 
     std::string left;
     for (const Group& g : e.groups)
@@ -980,6 +1003,7 @@ struct Writer
   {
     std::string out;
     bool skipping = false;
+    headAt = std::string::npos;
     for (const Item& e : items)
     {
       if (skipping)
@@ -1002,12 +1026,27 @@ struct Writer
         const std::size_t length = static_cast<unsigned char>(out[insertAt + 2]) | (static_cast<unsigned char>(out[insertAt + 3]) << 8);
         out[insertAt + 1] = static_cast<char>(out[insertAt + 1] & 0x7F);
         putRs(out, insertAt + length - 2, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data() + insertAt, length - 2));
-        insertAt = std::string::npos;
+        insertAt = headAt = std::string::npos;
         continue;
+      }
+      if (e.type == "SEQEND")
+      {
+        if (headAt == std::string::npos)
+        {
+          note("SEQEND" + (e.has(5) ? " handle " + trimmed(e.text(5)) : std::string(" without a handle")) +
+               ": left out, no POLYLINE or INSERT with attributes comes before it");
+          continue;
+        }
+        // The entities section's places count from the file's start, the blocks section's from its own.
+        seqendOwner = inBlocks ? static_cast<std::uint32_t>(headAt) | 0x40000000u : static_cast<std::uint32_t>(L::kHeaderSize + headAt);
       }
       const std::string record = entity(e, inBlocks);
       if (record.empty() && (e.type == "POLYLINE" || (e.type == "INSERT" && e.integer(66) != 0)))
         skipping = true;
+      if (e.type == "SEQEND")
+        headAt = std::string::npos;
+      else if (!record.empty() && (e.type == "POLYLINE" || (e.type == "INSERT" && (record[1] & 0x80))))
+        headAt = out.size();
       if (e.type == "INSERT" && !record.empty() && (record[1] & 0x80))
         insertAt = out.size(), attributes = 0;
       else if (e.type == "ATTRIB" && !record.empty())
@@ -1019,6 +1058,8 @@ struct Writer
     return out;
   }
   std::size_t insertAt = std::string::npos; // the insert whose attributes are being written
+  std::size_t headAt = std::string::npos;   // the polyline or insert the next SEQEND ends, in its section
+  std::uint32_t seqendOwner = 0;            // what the SEQEND being written points back to
   std::size_t attributes = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "KaDwgR12Reader.h"
+#include "KaDwgCrc.h"
 #include "KaDwgR12Layout.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfR12Form.h"
@@ -141,6 +142,10 @@ struct Reader
   std::map<std::uint32_t, int> blockFlags;
   std::uint64_t maxHandle = 0;
   bool r11 = true;           // AC1009; older files have no check sums, no use counts, flat points
+  // A version between those at hand is read in the form its file shows (record sizes, check sums), and
+  // each entity's fields must then fill it exactly: a file that does not is an error, not a guess.
+  std::string between;
+  unsigned neighbours = 0; // the versions of the header variables such a file is read for: those both neighbours hold
   unsigned trailer = 2;      // the check sum after each entity
   std::size_t extStart = 0, extSize = 0;
   bool handles = false;
@@ -185,7 +190,8 @@ struct Reader
     g.put(0, "SECTION"), g.put(2, "TABLES");
     auto open = [&](const char* name, unsigned count) { g.put(0, "TABLE"), g.put(2, name), g.put(70, static_cast<int>(count)); };
     auto countOf = [&](const Table& t) { return at(t.at + 2, 2, "File header").rs(); };
-    if (r11)
+    const bool r11Tables = r11 && between.empty();
+    if (r11Tables)
       vports(g);
     // Linetypes before the layers that name them.
     open("LTYPE", countOf(kTables[3]));
@@ -227,12 +233,12 @@ struct Reader
     // are named until their layout is shown.
     for (const Table* t : {&kTables[KaDwgR12Layout::kView], &kTables[KaDwgR12Layout::kUcs]})
     {
-      if (!r11 && t->at >= 0x3EF)
+      if (t->at + 10 > headerEnd)
         continue;
       open(t->name, 0);
       g.put(0, "ENDTAB");
     }
-    if (r11)
+    if (r11Tables)
     {
       open("APPID", countOf(kTables[7]));
       eachRecord(kTables[7], 33, [&](unsigned, unsigned flags, const std::string& name, Cursor&) {
@@ -260,8 +266,8 @@ struct Reader
     for (const Table& t : KaDwgR12Layout::kTables)
     {
       const std::string name = t.name;
-      if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || name == "APPID" || name == "VPORT" ||
-          name == "DIMSTYLE" || (!r11 && t.at >= 0x3EF))
+      if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || t.at + 10 > headerEnd ||
+          (r11Tables && (name == "APPID" || name == "VPORT" || name == "DIMSTYLE")))
         continue;
       if (unsigned n = countOf(t))
         note("Table " + name + ": " + std::to_string(n) + " records left out, their layout in DWG files before R13 is not "
@@ -493,6 +499,10 @@ struct Reader
       const std::string why = entity(type, flag, e, one, who, offset, blocks);
       if (why.empty())
         one.out += xdata; // extended data closes the entity
+      if (!between.empty() && why.empty() && e.at != e.n)
+        fail(s->section, who + ": its fields fill " + std::to_string(e.at) + " of its " + std::to_string(e.n) +
+                             " bytes in the form read for version " + between + ", whose layout no drawing at hand "
+                             "shows: the file is not in that form");
       if (!why.empty() || !one.finite)
       {
         note(who + ": left out, " + (why.empty() ? std::string("a number in it is not finite") : why));
@@ -546,6 +556,14 @@ struct Reader
         index = 0x7FFE;
       ltype = ltypeName(index, who, "BYLAYER");
     }
+    // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
+    const bool pointsOwnZ = type == 1 || type == 2 || type == 21 || type == 22;
+    const bool flat = pointsOwnZ && ((flag & 0x04) || !r11);
+    double elevation = 0.0, thickness = 0.0;
+    if (!pointsOwnZ && (flag & 0x04))
+      elevation = e.rd();
+    if (flag & 0x08)
+      thickness = e.rd();
     std::string handle;
     if (flag & 0x20)
     {
@@ -567,14 +585,6 @@ struct Reader
       paper = e.rs() != 0;
     if (!name || (r11 && (type == 5 || type == 6 || type == 21)) || (!r11 && type == 24))
       return "reading it from DWG files before R13 is not built yet";
-    // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
-    const bool pointsOwnZ = type == 1 || type == 2 || type == 21 || type == 22;
-    const bool flat = pointsOwnZ && ((flag & 0x04) || !r11);
-    double elevation = 0.0, thickness = 0.0;
-    if (!pointsOwnZ && (flag & 0x04))
-      elevation = e.rd();
-    if (flag & 0x08)
-      thickness = e.rd();
     if (!eed.empty())
       note(who + ": extended data left out, " + eed);
     // Files from R11 on have no 3DLINE: a LINE holds its points, z included.
@@ -858,6 +868,9 @@ struct Reader
       return {};
     }
     case 17:
+      // Where the sequence's head starts, which the order of the entities gives as well.
+      if (e.n - e.at >= 4)
+        e.rl();
       return {};
     case 24:
     {
@@ -883,6 +896,8 @@ struct Reader
       if (std::string u = unknown(0x04); !u.empty())
         return u;
       const double x = e.rd(), y = e.rd();
+      if (opts & 0x04)
+        e.text(); // its name, taken before (nameBlocks)
       const auto found = blockNames.find(static_cast<std::uint32_t>(offset));
       if (found == blockNames.end())
         return "its name is not given";
@@ -907,7 +922,7 @@ struct Reader
     const unsigned version = r11 ? L::k1009 : std::memcmp(pData, "AC1004", 6) == 0 ? L::k1004 : L::k210;
     for (const L::Variable& v : L::kVariables)
     {
-      if (!(v.versions & version))
+      if (neighbours ? (v.versions & neighbours) != neighbours : !(v.versions & version))
         continue;
       const std::size_t size = L::sizeOf(v.kind);
       if (v.at + size > headerEnd)
@@ -1388,10 +1403,44 @@ struct Ac140
 };
 } // namespace
 
+namespace
+{
+// Versions no drawing at hand shows, each with the versions on either side whose forms it is read in.
+struct Between
+{
+  const char* signature;
+  unsigned neighbours;
+};
+constexpr Between kBetween[] = {{"AC2.21", KaDwgR12Layout::kOld}, {"AC2.22", KaDwgR12Layout::kOld},
+                                {"AC1001", KaDwgR12Layout::kOld}, {"AC1002", KaDwgR12Layout::kOld},
+                                {"AC1003", KaDwgR12Layout::kOld}, {"AC1005", KaDwgR12Layout::kDated},
+                                {"AC1006", KaDwgR12Layout::kDated}};
+
+const Between* betweenOf(const unsigned char* pSix)
+{
+  for (const Between& b : kBetween)
+    if (std::memcmp(pSix, b.signature, 6) == 0)
+      return &b;
+  return nullptr;
+}
+
+// Whether the first entity of a section ends with the check sum of its bytes, as those of R11 do.
+bool endsWithCheckSum(const unsigned char* pData, std::size_t nData, std::size_t start, std::size_t size)
+{
+  if (size < 4 || start > nData || size > nData - start)
+    return false;
+  const unsigned length = pData[start + 2] | (pData[start + 3] << 8);
+  if (length < 6 || length > size)
+    return false;
+  const unsigned sum = pData[start + length - 2] | (pData[start + length - 1] << 8);
+  return KaDwgCrc::compute(KaDwgCrc::kSeed, pData + start, length - 2) == sum;
+}
+} // namespace
+
 bool KaDwgR12Reader::takes(const char* pSix)
 {
   return std::memcmp(pSix, "AC1009", 6) == 0 || std::memcmp(pSix, "AC1004", 6) == 0 || std::memcmp(pSix, "AC2.10", 6) == 0 ||
-         std::memcmp(pSix, "AC1.40", 6) == 0;
+         std::memcmp(pSix, "AC1.40", 6) == 0 || betweenOf(reinterpret_cast<const unsigned char*>(pSix)) != nullptr;
 }
 
 std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData, std::vector<KaString>& notes)
@@ -1414,6 +1463,29 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
     fail("File header", "the blocks section at 0x" + hex(blkStart) + " lies in the header");
   if (extSize && extStart < kTablesEnd)
     fail("File header", "the extra entities section at 0x" + hex(extStart) + " lies in the header");
+  if (const Between* b = betweenOf(pData))
+  {
+    // The form of the table records (R9's without use counts, R11's with them and a check sum) and of the
+    // entities (with a check sum or without), as the file shows them.
+    r.between = std::string(b->signature, 6);
+    r.neighbours = b->neighbours;
+    const unsigned layerSize = r.at(KaDwgR12Layout::kTables[KaDwgR12Layout::kLayer].at, 2, "File header").rs();
+    if (layerSize != 37 && layerSize != KaDwgR12Layout::kTables[KaDwgR12Layout::kLayer].size)
+      fail("Table LAYER", "its records are " + std::to_string(layerSize) + " bytes, neither the 37 of R9 nor the " +
+                              std::to_string(KaDwgR12Layout::kTables[KaDwgR12Layout::kLayer].size) + " of R11: the form of "
+                              "version " + r.between + " in this file is not known");
+    r.r11 = layerSize != 37;
+    r.trailer = endsWithCheckSum(pData, nData, entStart, entEnd >= entStart ? entEnd - entStart : 0) ||
+                        (entStart == entEnd && endsWithCheckSum(pData, nData, blkStart, blkSize))
+                    ? 2
+                    : 0;
+    notes.push_back(KaDxfCodePage::toKaString(
+        "File header: version " + r.between + " read in the form of " +
+        (r.r11 ? std::string("R11 (table records with use counts)") : std::string("R9 (table records without use counts)")) +
+        (r.trailer ? ", its entities with check sums" : ", its entities without check sums") +
+        ", as the file shows; no drawing of that version at hand confirms its layout: every entity is checked to "
+        "fill its length exactly, and only the header variables at the places both neighbouring versions share are read"));
+  }
   r.blocksStart = blkStart;
   r.headerEnd = r11 ? headerSize : entStart;
   if (blkSize)
@@ -1446,7 +1518,7 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   r.headerVariables(header);
   // R11 gives the next handle in its header; it is never below what the entities use.
   std::uint64_t seed = r.maxHandle + 1;
-  if (r11 && KaDwgR12Layout::kHandlingAt + 10 <= r.headerEnd)
+  if (r11 && r.between.empty() && KaDwgR12Layout::kHandlingAt + 10 <= r.headerEnd)
   {
     Cursor h = r.at(KaDwgR12Layout::kHandlingAt, 10, "File header");
     if (h.rs() != 0)
@@ -1461,12 +1533,23 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   if (r.handles)
     header.put(9, "$HANDLING"), header.put(70, 1), header.put(9, "$HANDSEED"), header.put(5, hex(seed));
   header.put(0, "ENDSEC");
-  notes.insert(notes.begin(), KaString(L"Section HEADER: of the header variables of DWG files before R13 only the "
-                                       L"extents, limits, modes, units, dimension sizes up to $DIMTAD, $DIMALTD, $DIMALTF, "
-                                       L"$DIMLFAC, $DIMGAP, $MENU, $CLAYER, $CECOLOR, $CELTYPE, $USRTIMER, $SPLINESEGS, "
-                                       L"$SHADEDGE, $SHADEDIF, $UCSXDIR, $UCSYDIR, $MAXACTVP, the times, the paper-space "
-                                       L"extents and limits and the handle seed are read, the places of the others are not "
-                                       L"known yet (no drawing at hand shows them): they keep their defaults"));
+  if (r.between.empty())
+    notes.insert(notes.begin(), KaString(L"Section HEADER: of the header variables of DWG files before R13 only the "
+                                         L"extents, limits, modes, units, dimension sizes up to $DIMTAD, $DIMALTD, $DIMALTF, "
+                                         L"$DIMLFAC, $DIMGAP, $MENU, $CLAYER, $CECOLOR, $CELTYPE, $USRTIMER, $SPLINESEGS, "
+                                         L"$SHADEDGE, $SHADEDIF, $UCSXDIR, $UCSYDIR, $MAXACTVP, the times, the paper-space "
+                                         L"extents and limits and the handle seed are read, the places of the others are not "
+                                         L"known yet (no drawing at hand shows them): they keep their defaults"));
+  else
+  {
+    std::string names;
+    for (const KaDwgR12Layout::Variable& v : KaDwgR12Layout::kVariables)
+      if ((v.versions & r.neighbours) == r.neighbours)
+        names += (names.empty() ? "" : ", ") + std::string(v.name);
+    notes.insert(notes.begin(), KaDxfCodePage::toKaString("Section HEADER: of the header variables of a DWG file of version " +
+                                                          r.between + " only " + names + " are read, at the places the "
+                                                          "versions on either side share; the others keep their defaults"));
+  }
   noteBreaks(tables.breaks + blocks.breaks + ents.breaks, notes);
   Groups end;
   end.put(0, "EOF");

@@ -350,7 +350,15 @@ void KaDxfFileWriter::writeHeader()
     m_pWriter->writeString(9, "$DWGCODEPAGE");
     m_pWriter->writeString(3, KaDxfCodePage::dxfNameOf(codePage));
   };
+  // R11 and R12 files name their handles on: entities written through their classes carry them.
+  const bool handling = m_version > KaDb::kDHL_R10 && m_version <= KaDb::kDHL_R12;
+  bool handlingGiven = false; // the file's $HANDLING, which goes with the seed
   auto writeHandseed = [&] {
+    if (handling)
+    {
+      m_pWriter->writeString(9, "$HANDLING");
+      m_pWriter->writeInteger(70, 1);
+    }
     m_pWriter->writeString(9, "$HANDSEED");
     KaUInt64 seed = std::max<KaUInt64>(static_cast<KaUInt64>(m_pDb->handseed()), m_handseed);
     if (m_version <= KaDb::kDHL_R12)
@@ -406,6 +414,11 @@ void KaDxfFileWriter::writeHeader()
         codePageDone = true;
         continue;
       }
+      if (item.name == "HANDLING" && handling)
+      {
+        handlingGiven = true;
+        continue;
+      }
       if (item.name == "HANDSEED")
       {
         writeHandseed();
@@ -423,7 +436,7 @@ void KaDxfFileWriter::writeHeader()
       writeCodePage();
     // Objects written through their classes carry handles from R11 on: readers that give handles to the
     // others need to know where the free ones begin.
-    if (!handseedDone && m_version > KaDb::kDHL_R10 && m_hasBuilt)
+    if (!handseedDone && m_version > KaDb::kDHL_R10 && (m_hasBuilt || handlingGiven))
       writeHandseed();
   }
   if (!fromFile || m_completeHeader)
@@ -1449,7 +1462,40 @@ void KaDxfFileWriter::writeObjects()
           scratch = std::move(renamed);
           ordered = KaDxfGroupList::view(scratch.bytes().data(), scratch.bytes().size(), scratch.count());
         }
-        const KaDxfGroupList& groups = ordered.count() ? ordered : pRaw->groups();
+        const KaDxfGroupList* pGroups = ordered.count() ? &ordered : &pRaw->groups();
+        // Types of the oldest files that R11 and R12 no longer have.
+        if (r12 && m_version > KaDb::kDHL_R10 && (name == "REPEAT" || name == "ENDREP"))
+        {
+          if (name == "ENDREP")
+          {
+            KaInt64 counts[2] = {1, 1};
+            KaDxfGroupList::Cursor c(*pGroups);
+            KaDxfGroupList::Group g;
+            while (c.next(g))
+              if ((g.code == 70 || g.code == 71) && g.kind != KaDxfGroupKind::kString)
+                counts[g.code - 70] = g.integer;
+            warnObject(name, entries[at].handle(),
+                       "left out with its REPEAT, " + m_target + " has neither: the entities between them are written "
+                       "once, not repeated in their array of " + std::to_string(counts[0]) + " by " +
+                       std::to_string(counts[1]));
+          }
+          continue;
+        }
+        KaDxfGroupList::Builder line;
+        KaDxfGroupList lineGroups;
+        if (r12 && m_version > KaDb::kDHL_R10 && name == "3DLINE")
+        {
+          warnObject(name, entries[at].handle(), "written as LINE, " + m_target + " has no 3DLINE type");
+          KaDxfGroupList::Cursor c(*pGroups);
+          KaDxfGroupList::Group g;
+          c.next(g);
+          line.addText(0, "LINE");
+          while (c.next(g))
+            line.add(g);
+          lineGroups = KaDxfGroupList::view(line.bytes().data(), line.bytes().size(), line.count());
+          pGroups = &lineGroups;
+        }
+        const KaDxfGroupList& groups = *pGroups;
         if (pRaw->hasHandle())
           emit(groups, handleCode, entries[at].handle());
         else if (r12)

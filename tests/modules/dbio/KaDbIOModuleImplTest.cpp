@@ -232,7 +232,7 @@ TEST_F(DxfModule, FailuresAreClear)
   }
   try
   {
-    readBytes(std::string("AC1006\0\0\0\0\0", 11));
+    readBytes(std::string("AC1.50\0\0\0\0\0", 11));
     ADD_FAILURE() << "read a DWG file";
   }
   catch (const KaError& e)

@@ -4,6 +4,7 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbEntity.h"
 #include "KaDbObjectImpl.h"
+#include "KaDwgCrc.h"
 #include "KaDwgR12Reader.h"
 #include "KaHandleTree.h"
 #include "KaDbStub.h"
@@ -1010,4 +1011,101 @@ TEST_F(KaDwgR12ReaderTest, TheCorpusR14DrawingHoldsWhatItsTwinHolds)
   want["BLOCK"] += 2, want["ENDBLK"] += 2; // those of the model and paper space
   std::map<std::string, int> counted = entityCounts(pDb.get());
   EXPECT_EQ(counted, want) << warningsText();
+}
+
+namespace
+{
+std::uint32_t rl(const std::string& s, std::size_t at)
+{
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+
+// A copy of a drawing with another version's signature; with sums, its first entity gets its true check sum.
+std::string relabeled(std::string file, const char* signature, bool sums)
+{
+  std::memcpy(file.data(), signature, 6);
+  if (sums)
+  {
+    const std::size_t start = static_cast<unsigned char>(file[0x14]) | (static_cast<unsigned char>(file[0x15]) << 8);
+    const unsigned length = static_cast<unsigned char>(file[start + 2]) | (static_cast<unsigned char>(file[start + 3]) << 8);
+    putRs(file, start + length - 2, KaDwgCrc::compute(KaDwgCrc::kSeed, file.data() + start, length - 2));
+  }
+  return file;
+}
+} // namespace
+
+// A version between those at hand (R2.21 to R2.6, R10) is read in the form its file shows: its table
+// records' size and its entities' check sums tell which; an entity its fields do not fill exactly, or a
+// record size of neither form, is a clear error rather than a drawing read wrong.
+TEST_F(KaDwgR12ReaderTest, AVersionBetweenThoseAtHandIsReadInTheFormItsFileShows)
+{
+  const std::string r11Form = relabeled(smallDrawing(), "AC1006", true);
+  KaDbDatabasePtr pDb = readBytes(r11Form);
+  KaSmartPtr<KaDbEntity> pLine = KaDbEntity::cast(pDb->getKaDbObjectId(KaDbHandle(0x2A)).openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pLine.isNull());
+  EXPECT_EQ(pLine->layer().toUtf8(), "WALLS");
+  EXPECT_NE(warningsText().find("version AC1006 read in the form of R11 (table records with use counts), its entities with "
+                                "check sums"),
+            std::string::npos)
+      << warningsText();
+  struct Row
+  {
+    const char* what;
+    std::string file;
+    const char* named;
+  };
+  std::string longer = smallDrawing();
+  {
+    // Eight bytes more in the LINE than its fields take.
+    const std::size_t start = 0x6CF;
+    longer.insert(start + 4 + 4 + 2 + 32, 8, '\0');
+    putRs(longer, start + 2, static_cast<unsigned>(rl(longer, start + 2) & 0xFFFF) + 8);
+    for (std::size_t at : {std::size_t(0x18), std::size_t(0x3C), std::size_t(0x518)})
+      putRl(longer, at, rl(longer, at) + 8);
+  }
+  const Row rows[] = {
+      {"an entity its fields do not fill", relabeled(longer, "AC1006", true),
+       "LINE handle 2A: its fields fill 38 of its 46 bytes in the form read for version AC1006"},
+      {"layer records of neither form", patched(relabeled(smallDrawing(), "AC1003", false), 0x36, 39, false),
+       "Table LAYER: its records are 39 bytes, neither the 37 of R9 nor the 41 of R11"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    try
+    {
+      readBytes(row.file);
+      ADD_FAILURE();
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_NE(e.description().toUtf8().find(row.named), std::string::npos) << e.description().toUtf8();
+    }
+  }
+}
+
+// Corpus drawings of R2.10, R9 and R11 under the signatures of the versions between them read as the
+// drawings themselves do: the same entities, of the same kinds.
+TEST_F(KaDwgR12ReaderTest, CorpusDrawingsUnderTheirNeighboursSignaturesReadTheSame)
+{
+  const fs::path corpus = KA_CORPUS;
+  if (!fs::is_directory(corpus / "dwg"))
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  const std::pair<const char*, const char*> rows[] = {{"r2.10_entities", "AC2.21"}, {"r2.10_block", "AC1002"},
+                                                      {"r9_entities", "AC1003"},    {"r9_entities", "AC1005"},
+                                                      {"r11_entities-3d", "AC1006"}, {"r11_ACEB10", "AC1006"}};
+  for (const auto& [name, signature] : rows)
+  {
+    SCOPED_TRACE(std::string(name) + " as " + signature);
+    const std::string file = kaReadFile(corpus / "dwg" / (std::string(name) + ".dwg"));
+    KaDbDatabasePtr pOwn, pBetween;
+    ASSERT_NO_THROW(pOwn = readBytes(file));
+    ASSERT_NO_THROW(pBetween = readBytes(relabeled(file, signature, false)));
+    const std::map<std::string, int> own = entityCounts(pOwn.get()), between = entityCounts(pBetween.get());
+    EXPECT_EQ(between, own);
+    EXPECT_GT(own.size(), 1u);
+  }
 }

@@ -177,7 +177,7 @@ TEST(KaDwgR12Write, BlocksInsertsAttributesAndPolylines)
       << back;
   EXPECT_EQ(groupsOf(back, "POLYLINE"), (V{"--", "8=0", "66=1", "10=0.0", "20=0.0", "30=2.0", "70=1"})) << back;
   EXPECT_EQ(groupsOf(back, "VERTEX"),
-            (V{"--", "8=0", "10=1.0", "20=1.0", "30=2.0", "42=0.5", "--", "8=0", "10=2.0", "20=1.0", "30=2.0", "70=0"}))
+            (V{"--", "8=0", "10=1.0", "20=1.0", "30=2.0", "42=0.5", "--", "8=0", "10=2.0", "20=1.0", "30=2.0"}))
       << back;
   EXPECT_EQ(groupsOf(back, "SEQEND").size(), 4u) << back;
   EXPECT_EQ(groupsOf(back, "ENDBLK").size(), 4u) << back;
@@ -610,5 +610,150 @@ TEST(KaDwgR12Write, AnEntitySeenFromBelowIsWrittenSeenFromAbove)
     EXPECT_NE(joined(notes).find(row.named), std::string::npos) << joined(notes);
     EXPECT_EQ(joined(notes).find("left out"), std::string::npos) << joined(notes);
     EXPECT_EQ(groupsOf(back, row.type), row.want) << back;
+  }
+}
+
+namespace
+{
+// The records of one entity section, each its place in the section and its bytes.
+std::vector<std::pair<std::size_t, std::vector<unsigned char>>> recordsOf(const std::vector<unsigned char>& d, std::size_t from,
+                                                                         std::size_t to)
+{
+  std::vector<std::pair<std::size_t, std::vector<unsigned char>>> out;
+  for (std::size_t at = from; at + 4 <= to;)
+  {
+    const unsigned length = rs(d, at + 2);
+    if (length < 4 || at + length > to)
+    {
+      ADD_FAILURE() << "record at " << at << " has length " << length;
+      break;
+    }
+    out.emplace_back(at - from, std::vector<unsigned char>(d.begin() + static_cast<long>(at), d.begin() + static_cast<long>(at + length)));
+    at += length;
+  }
+  return out;
+}
+
+std::string hexOf(const std::vector<unsigned char>& bytes, std::size_t n)
+{
+  static const char* const kDigits = "0123456789abcdef";
+  std::string s;
+  for (std::size_t i = 0; i < n && i < bytes.size(); ++i)
+    s += kDigits[bytes[i] >> 4], s += kDigits[bytes[i] & 15];
+  return s;
+}
+} // namespace
+
+// The common part of an entity in R12's order (elevation and thickness before the handle, then the paper
+// space), and a vertex holding only what differs from the defaults, as outside readers expect them.
+TEST(KaDwgR12Write, EntityRecordsAreLaidOutAsR12LaysThemOut)
+{
+  struct Row
+  {
+    const char* entities;
+    std::size_t record; // which record of the entities section
+    const char* bytes;  // its bytes before the check sum
+    const char* blocks = "";
+  };
+  const Row rows[] = {
+      {"0\nARC\n5\n2A\n8\n0\n67\n1\n39\n2.0\n10\n1.0\n20\n2.0\n30\n3.0\n40\n0.5\n50\n0.0\n51\n90.0\n", 0,
+       "086c470000000000"
+       "04"
+       "0000000000000840"
+       "0000000000000040"
+       "012a0100"
+       "000000000000f03f0000000000000040000000000000e03f0000000000000000182d4454fb21f93f"},
+      {"0\nPOLYLINE\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n0\nVERTEX\n5\n2B\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n40\n0.0\n42\n0.5\n70\n0\n"
+       "0\nSEQEND\n8\n0\n",
+       1, "1420240000000400012b000000000000f03f0000000000000040000000000000e03f"},
+      {"0\nPOLYLINE\n5\n2C\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n70\n0\n40\n0.0\n0\nSEQEND\n8\n0\n", 0,
+       "13a00c0000000000012c"},
+      {"0\nDIMENSION\n5\n2D\n8\n0\n2\n*D0\n10\n1.0\n20\n2.0\n30\n0.0\n50\n0.0\n70\n0\n", 0,
+       "172027000000020001" "2d0000000000000000f03f00000000000000400000000000000000" "00",
+       "0\nBLOCK\n8\n0\n2\n*D0\n70\n1\n10\n0.0\n20\n0.0\n30\n0.0\n3\n*D0\n1\n\n0\nENDBLK\n8\n0\n"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.entities);
+    std::vector<KaString> notes;
+    const std::vector<unsigned char> d = written(r12Dxf("9\n$HANDLING\n70\n1\n", row.blocks, row.entities), notes);
+    const auto records = recordsOf(d, rl(d, 0x14), rl(d, 0x18));
+    ASSERT_GT(records.size(), row.record);
+    const std::vector<unsigned char>& r = records[row.record].second;
+    EXPECT_EQ(hexOf(r, r.size() - 2), row.bytes);
+    std::vector<KaString> back;
+    const std::string dxf = readBack(d, back);
+    EXPECT_EQ(joined(back).find("left out"), std::string::npos) << joined(back);
+  }
+}
+
+// A SEQEND holds where the polyline or insert it ends starts: in the entities section as a place in the
+// file, in the blocks section as a place in that section with bit 30 set.
+TEST(KaDwgR12Write, ASequenceEndPointsBackToWhatItEnds)
+{
+  const std::string poly = "0\nPOLYLINE\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n0\nVERTEX\n8\n0\n10\n1.0\n20\n1.0\n30\n0.0\n"
+                           "0\nVERTEX\n8\n0\n10\n2.0\n20\n1.0\n30\n0.0\n0\nSEQEND\n8\n0\n";
+  const std::string blocks = "0\nBLOCK\n8\n0\n2\nDOOR\n70\n2\n10\n0.0\n20\n0.0\n30\n0.0\n3\nDOOR\n1\n\n"
+                             "0\nATTDEF\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n40\n0.2\n1\nD1\n3\nNumber?\n2\nNUM\n70\n0\n" +
+                             poly + "0\nENDBLK\n8\n0\n";
+  const std::string entities = "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n" + poly +
+                               "0\nINSERT\n8\n0\n66\n1\n2\nDOOR\n10\n5.0\n20\n6.0\n30\n0.0\n"
+                               "0\nATTRIB\n8\n0\n10\n5.0\n20\n6.0\n30\n0.0\n40\n0.2\n1\n17\n2\nNUM\n70\n0\n0\nSEQEND\n8\n0\n";
+  std::vector<KaString> notes;
+  const std::vector<unsigned char> d = written(r12Dxf("", blocks, entities), notes);
+  struct Section
+  {
+    std::size_t from, to;
+    std::uint32_t base; // what a place in it is given as: the file's place of its start, or bit 30
+    std::size_t sequences;
+  };
+  const std::uint32_t blkStart = rl(d, 0x1C);
+  const Section sections[] = {{rl(d, 0x14), rl(d, 0x18), rl(d, 0x14), 2},
+                              {blkStart, blkStart + (rl(d, 0x20) & 0x3FFFFFFF), 0x40000000u, 1}};
+  for (const Section& s : sections)
+  {
+    std::size_t head = 0, found = 0;
+    for (const auto& [at, r] : recordsOf(d, s.from, s.to))
+    {
+      if (r[0] == 19 || (r[0] == 14 && (r[1] & 0x80)))
+        head = at;
+      if (r[0] != 17)
+        continue;
+      ++found;
+      ASSERT_EQ(r.size(), 4u + 4u + 4u + 2u) << "a SEQEND is its head, layer, optional fields, place and check sum";
+      EXPECT_EQ(rl(r, 8), (s.base == 0x40000000u ? s.base | head : s.base + head));
+    }
+    EXPECT_EQ(found, s.sequences);
+  }
+}
+
+// An extrusion direction a rounding off the z axis (a normal made unit length) is the axis: the entity is
+// written as one of the drawing's plane, or seen from below, not left out.
+TEST(KaDwgR12Write, ADirectionARoundingOffTheAxisIsTheAxis)
+{
+  struct Row
+  {
+    const char* entities;
+    const char* type;
+    std::vector<std::string> want;
+  };
+  const Row rows[] = {
+      {"0\nCIRCLE\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n40\n0.5\n210\n0.0\n220\n1e-17\n230\n0.9999999999999998\n", "CIRCLE",
+       {"--", "8=0", "10=1.0", "20=2.0", "40=0.5"}},
+      {"0\nCIRCLE\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n40\n0.5\n210\n0.0\n220\n0.0\n230\n-0.9999999999999998\n", "CIRCLE",
+       {"--", "8=0", "10=-1.0", "20=2.0", "40=0.5"}},
+      {"0\nPOLYLINE\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n210\n0.0\n220\n0.0\n230\n0.9999999999999998\n"
+       "0\nVERTEX\n8\n0\n10\n1.0\n20\n1.0\n30\n0.0\n0\nSEQEND\n8\n0\n",
+       "VERTEX", {"--", "8=0", "10=1.0", "20=1.0"}},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.entities);
+    std::vector<KaString> notes;
+    const std::string back = readBack(written(r12Dxf("", "", row.entities), notes), notes);
+    EXPECT_EQ(joined(notes).find("left out"), std::string::npos) << joined(notes);
+    std::vector<std::string> got = groupsOf(back, row.type);
+    got.erase(std::remove_if(got.begin(), got.end(), [](const std::string& g) { return g.rfind("30=", 0) == 0; }), got.end());
+    EXPECT_EQ(got, row.want) << back;
   }
 }

@@ -432,7 +432,7 @@ TEST_F(KaDwgRoundTripTest, DamagedPagesOfLaterSectionsAreNamed)
 
 TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
 {
-  for (const char* version : {"AC1006"})
+  for (const char* version : {"AC1.50", "AC1007"})
   {
     std::string file = std::string(version) + std::string(200, '\0');
     try
@@ -446,8 +446,8 @@ TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
       EXPECT_NE(e.description().toUtf8().find("not supported yet"), std::string::npos) << e.description().toUtf8();
     }
   }
-  // 2007 to 2018 are read: a file of nothing but the version fails on its head.
-  for (const char* version : {"AC1021", "AC1024", "AC1027", "AC1032"})
+  // R2.21 to R10 and 2007 to 2018 are read: a file of nothing but the version fails on its head.
+  for (const char* version : {"AC2.21", "AC1006", "AC1021", "AC1024", "AC1027", "AC1032"})
   {
     std::string file = std::string(version) + std::string(200, '\0');
     try

@@ -111,7 +111,7 @@ TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
                                 "0|VERTEX;8|L;10|3.0;20|4.0;30|2.0;70|     0;0|SEQEND;8|L;")))
       << r12;
   EXPECT_FALSE(kaContains(r12, "LWPOLYLINE"));
-  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|BLOCK;8|0;2|Paper_Space0;70|     0;"))) << r12;
+  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|BLOCK;5|20;8|0;2|Paper_Space0;70|     0;"))) << r12;
   EXPECT_FALSE(kaContains(r12, "*Paper_Space0"));
   EXPECT_NO_THROW(readBytes(r12));
 }
@@ -130,9 +130,10 @@ TEST_F(DxfWriter, PointsOfTheOldestVersionsAreWrittenInOrder)
     std::vector<std::string> warnings;
   };
   const Case cases[] = {
+      {KaDb::kDHL_R10, "0|LINE;8|0;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;", {}},
       {KaDb::kDHL_R12,
        "0|LINE;5|1;8|0;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;",
-       {}},
+       {"written as LINE, DXF AC1009 has no 3DLINE type"}},
       {KaDb::kDHL_2018,
        "100|AcDbLine;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;",
        {"written as LINE, DXF AC1032 has no 3DLINE type"}},
@@ -144,7 +145,9 @@ TEST_F(DxfWriter, PointsOfTheOldestVersionsAreWrittenInOrder)
     const std::vector<std::string> warnings = warningsOf(old, c.version, out);
     EXPECT_TRUE(kaContains(out, kaDxfItems(c.firstLine))) << out;
     EXPECT_TRUE(kaContains(out, kaDxfItems("10|1.0;20|2.0;30|0.0;11|5.0;21|0.0;"))) << out;
-    ASSERT_EQ(warnings.size(), c.warnings.size());
+    // R10 still has the type; R11 on hold its points in a LINE.
+    EXPECT_EQ(kaContains(out, "3DLINE"), c.version == KaDb::kDHL_R10) << out;
+    ASSERT_EQ(warnings.size(), c.warnings.size()) << ::testing::PrintToString(warnings);
     for (std::size_t i = 0; i < warnings.size(); ++i)
     {
       EXPECT_EQ(warnings[i].substr(warnings[i].find(": ") + 2), c.warnings[i]);
@@ -173,7 +176,7 @@ TEST_F(DxfWriter, AnR12DrawingsExtraPaperSpaceBecomesABlockInNewerVersions)
   EXPECT_TRUE(kaContains(out, kaDxfItems("100|AcDbBlockTableRecord;2|Paper_Space0;")));
   // Written back as R12 the block stays an ordinary one too.
   EXPECT_TRUE(warningsOf(r12, KaDb::kDHL_R12, out).empty());
-  EXPECT_TRUE(kaContains(out, kaDxfItems("0|BLOCK;8|0;2|Paper_Space0;70|     0;")));
+  EXPECT_TRUE(kaContains(out, kaDxfItems("8|0;2|Paper_Space0;70|     0;"))) << out;
 }
 
 TEST_F(DxfWriter, TypesNewerThanAnR13OrLaterVersionBecomeProxies)
@@ -450,5 +453,65 @@ TEST_F(DxfWriter, EntitiesKeepTheOrderOfTheirBlocksWhateverTheirHandles)
     };
     EXPECT_TRUE(kaContains(handlesIn("BLOCKS"), "31 36 35 32 ")) << handlesIn("BLOCKS");
     EXPECT_EQ(handlesIn("ENTITIES"), "60 50 58 57 48 40 ") << version;
+  }
+}
+
+// R12 files say their handles are on, once, and a BLOCK carries its handle as the other entities do, from
+// a drawing of a newer version or of R12 itself.
+TEST_F(DxfWriter, R12NamesItsHandlesOnAndABlockCarriesItsHandle)
+{
+  const std::string r12Handles = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;9|$HANDLING;70|0;9|$HANDSEED;5|40;0|ENDSEC;"
+      "0|SECTION;2|BLOCKS;0|BLOCK;8|0;2|DOOR;70|0;10|0.0;20|0.0;30|0.0;3|DOOR;"
+      "0|LINE;5|31;8|0;10|0.0;20|0.0;30|0.0;11|1.0;21|1.0;31|0.0;0|ENDBLK;5|32;8|0;0|ENDSEC;"
+      "0|SECTION;2|ENTITIES;0|INSERT;5|33;8|0;2|DOOR;10|0.0;20|0.0;30|0.0;0|ENDSEC;0|EOF");
+  struct Row
+  {
+    const char* what;
+    const std::string* source;
+    const char* block; // a block whose BLOCK must carry a handle
+  };
+  const Row rows[] = {{"2000", &k2000, "Paper_Space0"}, {"R12", &r12Handles, "DOOR"}};
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    KaDbDatabasePtr pDb = readFragment(*row.source);
+    const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+    const std::size_t handling = out.find("$HANDLING\n 70\n     1\n");
+    EXPECT_NE(handling, std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(out.find("$HANDLING", handling + 1), std::string::npos);
+    const std::size_t name = out.find("  2\n" + std::string(row.block) + "\n");
+    ASSERT_NE(name, std::string::npos);
+    const std::size_t block = out.rfind("BLOCK\n", name);
+    ASSERT_NE(block, std::string::npos);
+    EXPECT_EQ(out.compare(block, 10, "BLOCK\n  5\n"), 0) << out.substr(block, name - block);
+  }
+}
+
+// The repeat of the oldest files is no type of R11 and R12: left out there, its array named; R10 keeps it.
+TEST_F(DxfWriter, ARepeatOfTheOldestFilesIsNamedWhereTheVersionHasNone)
+{
+  const std::string old = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1004;0|ENDSEC;0|SECTION;2|ENTITIES;"
+                                     "0|REPEAT;8|0;0|LINE;8|0;10|1.0;20|2.0;11|3.0;21|4.0;"
+                                     "0|ENDREP;8|0;70|3;71|2;40|1.0;41|1.0;0|ENDSEC;0|EOF");
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_R10, KaDb::kDHL_R12})
+  {
+    SCOPED_TRACE(version);
+    std::string out;
+    const std::vector<std::string> warnings = warningsOf(old, version, out);
+    EXPECT_TRUE(kaContains(out, kaDxfItems("0|LINE;"))) << out;
+    EXPECT_EQ(kaContains(out, "REPEAT"), version == KaDb::kDHL_R10) << out;
+    EXPECT_EQ(kaContains(out, "ENDREP"), version == KaDb::kDHL_R10) << out;
+    const std::vector<std::string> expected =
+        version == KaDb::kDHL_R10
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{"left out with its REPEAT, DXF AC1009 has neither: the entities between them are "
+                                       "written once, not repeated in their array of 3 by 2"};
+    ASSERT_EQ(warnings.size(), expected.size()) << ::testing::PrintToString(warnings);
+    for (std::size_t i = 0; i < warnings.size(); ++i)
+    {
+      EXPECT_EQ(warnings[i].rfind("ENDREP ", 0), 0u) << warnings[i];
+      EXPECT_EQ(warnings[i].substr(warnings[i].find(": ") + 2), expected[i]);
+    }
   }
 }
