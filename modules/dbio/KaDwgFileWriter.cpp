@@ -121,6 +121,13 @@ KaBitBinaryData takeBits(KaDwgStream& stream, KaBinaryData& data)
   return bits;
 }
 
+// The maintenance release a file of the version names in its head. 2013's files give 8, and readers take a
+// 2013 file of a lower one for a 2010 file in some places and not in others (the sections' second size word).
+KaUInt8 maintReleaseOf(KaDb::DwgVersion version)
+{
+  return version == KaDb::kDHL_2013 ? 8 : 0;
+}
+
 // The six characters that open a file of the version.
 const char* versionName(KaDb::DwgVersion version)
 {
@@ -227,8 +234,8 @@ std::string KaDwgFileWriter::framed(int startMark, int endMark, const KaBinaryDa
   putMark(out, static_cast<KaDwgSentinel::Kind>(startMark));
   const std::size_t from = out.size();
   putRl(out, data.length());
-  // 2018 (and 2010 from its fourth release, never written here) give a second size word.
-  if (m_version >= KaDb::kDHL_2018)
+  // 2018, and 2010 and 2013 from their fourth release, give a second size word.
+  if (m_version >= KaDb::kDHL_2018 || (m_version >= KaDb::kDHL_2010 && maintReleaseOf(m_version) > 3))
     putRl(out, 0);
   if (data.length())
     out.append(reinterpret_cast<const char*>(data.getPtr()), data.length());
@@ -894,7 +901,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   const KaUInt32 imageAt = m_version == KaDb::kDHL_2007 ? KaDwgR21Container::kPagesAt : 0x100 + 32;
   std::vector<KaDwgR18Container::SectionData> sections = {
       {"AcDb:Preview", bytes(preview(imageAt)), true},
-      {"AcDb:SummaryInfo", KaDwgSummaryInfo::write(m_pDb, m_version >= KaDb::kDHL_2007, m_codePage)},
+      {"AcDb:SummaryInfo", KaDwgSummaryInfo::write(m_pDb, m_version >= KaDb::kDHL_2007, m_codePage), true},
       {"AcDb:Header", bytes(header)},
       {"AcDb:AuxHeader", bytes(aux)},
       {"AcDb:Classes", bytes(classes)},
@@ -914,7 +921,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   sections.back().next = nextObjects;
   sections.back().nextSize = static_cast<std::size_t>(objectsEnd);
   for (KaDwgInfoSections::Section& s : KaDwgInfoSections::write(m_pDb, m_version))
-    sections.push_back({std::move(s.name), std::move(s.data)});
+    sections.push_back({std::move(s.name), std::move(s.data), s.plain});
   if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
     sections.push_back({KaDwgDataStore::kSectionName, std::move(store)});
   const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
@@ -945,14 +952,16 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
     std::vector<KaDwgR21Container::SectionData> sections21;
     for (KaDwgR18Container::SectionData& s : sections)
     {
-      sections21.push_back({s.name, std::move(s.data), !s.plain, !s.plain});
+      // 2007's own rule: only the preview is stored plain.
+      const bool packed = s.name != "AcDb:Preview";
+      sections21.push_back({s.name, std::move(s.data), packed, packed});
       sections21.back().next = std::move(s.next);
       sections21.back().nextSize = s.nextSize;
     }
     KaDwgR21Container::write(out, 0, imageAt, codePage, sections21);
   }
   else
-    KaDwgR18Container::write(out, versionName(m_version), 0, imageAt, codePage, sections);
+    KaDwgR18Container::write(out, versionName(m_version), maintReleaseOf(m_version), imageAt, codePage, sections);
   if (!overwrite)
     return;
   if (whole.size() > 0xFFFFFFFFull)

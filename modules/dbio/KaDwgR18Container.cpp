@@ -26,6 +26,16 @@ constexpr KaUInt64 kMaxExpansion = 256;
 
 namespace
 {
+// The number a file's version text stands for in its head.
+KaUInt8 versionNumber(const char* pVersion)
+{
+  static const std::pair<const char*, KaUInt8> kNumbers[] = {{"AC1018", 25}, {"AC1024", 29}, {"AC1027", 31}, {"AC1032", 33}};
+  for (const auto& [pText, number] : kNumbers)
+    if (std::strncmp(pVersion, pText, 6) == 0)
+      return number;
+  return 25;
+}
+
 // Compressed where the data has a compressed form (4 bytes or more, or none), else as it is.
 std::string compressed(const std::string& data, KaUInt32& compression)
 {
@@ -83,15 +93,25 @@ void KaDwgR18Container::closeDataPage(std::string& out, std::size_t at, KaUInt32
   out.resize(at + pageSize, '\0');
 }
 
+std::size_t KaDwgR18Container::plainPage(std::size_t size)
+{
+  // Files give it in steps of 0x80; readers hold the small sections' pages to their sizes.
+  return std::max<std::size_t>((size + 0x7F) & ~std::size_t(0x7F), 0x80);
+}
+
 std::size_t KaDwgR18Container::SectionData::maxPage() const
 {
-  return plain ? std::max<std::size_t>(padded(size()), 0x20) : kPageSize;
+  return plain ? plainPage(size()) : kPageSize;
 }
 
 void KaDwgR18Container::appendPackedPage(std::string& out, const KaUInt8* p, std::size_t n, bool plain)
 {
   if (plain)
+  {
+    // Its one page whole, as files store it.
     out.append(reinterpret_cast<const char*>(p), n);
+    out.append(plainPage(n) - n, '\0');
+  }
   // A page holds its whole size: the last one is filled up with zeros; a full one is compressed where it lies.
   else if (n == kPageSize)
     KaDwgR18Compression::compress(p, n, out);
@@ -295,8 +315,10 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
   head.push_back(static_cast<char>(maintRelease));
   head.push_back('\3');
   putRl(head, imageSeeker);
-  head.push_back(0x19); // the version that wrote it, and its release
-  head.push_back(0);
+  // The version of what wrote it and its release: the file's own, as files give them (readers take the
+  // release from here for what it gates).
+  head.push_back(static_cast<char>(versionNumber(pVersion)));
+  head.push_back(static_cast<char>(maintRelease));
   head.push_back(static_cast<char>(codePage & 0xFF));
   head.push_back(static_cast<char>(codePage >> 8));
   head.append(3, '\0');

@@ -252,6 +252,7 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
           fail(L"the preview changes its size with its place");
         section.data = std::move(here);
         packed.assign(reinterpret_cast<const char*>(section.data.data()), n);
+        packed.resize(Container::plainPage(n), '\0');
         imageAt = at + kPageHead;
       }
       const KaInt32 id = nextId++;

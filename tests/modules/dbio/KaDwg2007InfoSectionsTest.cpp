@@ -12,6 +12,7 @@
 #include "KaDwgTestCore.h"
 #include "KaDxfDrawingData.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -135,6 +136,74 @@ TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAreKeptAndWrittenBack)
       }
       EXPECT_EQ(*pAfter, *pBefore) << name;
     }
+  }
+}
+
+// Paged files of 2004 on store the summary, the application information and its history and the file
+// dependency list as files do: uncompressed, in one page whose size is theirs rounded up to 0x80, filled
+// whole (other readers refuse these sections in pages of the compressed sections' size). The revision
+// history stays compressed.
+TEST_F(KaDwg2007InfoSectionsTest, PagedFilesStoreTheSmallSectionsAsFilesDo)
+{
+  const std::string file = corpusFile("2013_Line.dwg");
+  if (file.empty())
+    GTEST_SKIP() << "no DWG corpus drawing 2013_Line.dwg";
+  KaDbDatabasePtr pDb = readBytes(file);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2004, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+  {
+    SCOPED_TRACE(version);
+    const std::string out = writeBytes(pDb.get(), KaDb::kDwg, version);
+    KaDwgR18Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(out.data()), out.size(), false, nullptr);
+    for (const char* name : {"AcDb:SummaryInfo", "AcDb:AppInfo", "AcDb:AppInfoHistory", "AcDb:FileDepList"})
+    {
+      const KaDwgR18Container::SectionInfo* pInfo = c.info(name);
+      ASSERT_NE(pInfo, nullptr) << name;
+      EXPECT_EQ(pInfo->compressed, 1u) << name;
+      EXPECT_EQ(pInfo->maxPageSize, std::max<KaUInt64>((pInfo->size + 0x7F) / 0x80 * 0x80, 0x80)) << name;
+      ASSERT_EQ(pInfo->pages.size(), 1u) << name;
+      EXPECT_EQ(pInfo->pages[0].dataSize, pInfo->maxPageSize) << name;
+    }
+    ASSERT_NE(c.info("AcDb:RevHistory"), nullptr);
+    EXPECT_EQ(c.info("AcDb:RevHistory")->compressed, 2u);
+    EXPECT_EQ(kept(readBytes(out).get(), "AcDb:FileDepList")->size(), c.info("AcDb:FileDepList")->size);
+  }
+}
+
+// The head names the file's version and maintenance release twice, as files do; 2013's files name release 8,
+// and so give their header and class sections the second size word of 2018 (readers of a 2013 file of a
+// lower release look for that word in some places and not in others).
+TEST_F(KaDwg2007InfoSectionsTest, PagedFilesNameTheirReleaseAndSizeTheirSectionsToMatch)
+{
+  const struct
+  {
+    KaDb::DwgVersion version;
+    int number;
+    int release;
+    bool secondSize;
+  } cases[] = {{KaDb::kDHL_2004, 25, 0, false}, {KaDb::kDHL_2010, 29, 0, false}, {KaDb::kDHL_2013, 31, 8, true},
+               {KaDb::kDHL_2018, 33, 0, true}};
+  KaDbDatabasePtr pDb = newDatabase(true);
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.version);
+    const std::string out = writeBytes(pDb.get(), KaDb::kDwg, k.version);
+    ASSERT_GT(out.size(), 0x100u);
+    EXPECT_EQ(static_cast<KaUInt8>(out[0x0B]), k.release);
+    EXPECT_EQ(static_cast<KaUInt8>(out[0x11]), k.number);
+    EXPECT_EQ(static_cast<KaUInt8>(out[0x12]), k.release);
+    KaDwgR18Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(out.data()), out.size(), false, nullptr);
+    for (const char* name : {"AcDb:Header", "AcDb:Classes"})
+    {
+      // Start mark, size, the second size word, the data, its CRC, the end mark.
+      const std::vector<KaUInt8> data = c.section(name);
+      ASSERT_GT(data.size(), 24u) << name;
+      const std::size_t size = data[16] | (data[17] << 8) | (data[18] << 16) | (std::size_t(data[19]) << 24);
+      EXPECT_EQ(data.size(), 16 + (k.secondSize ? 8 : 4) + size + 2 + 16) << name;
+    }
+    EXPECT_NO_THROW(readBytes(out));
+    EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
   }
 }
 

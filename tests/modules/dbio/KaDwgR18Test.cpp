@@ -181,8 +181,8 @@ TEST(DwgR18Compression, DamageFarIntoALongStreamFailsAlike)
   const auto* p = reinterpret_cast<const KaUInt8*>(packed.data());
   EXPECT_NE(errorOf([&] { KaDwgR18Compression::decompress(p, packed.size(), 3000); }).find("more than the 3000 bytes"),
             std::string::npos);
-  // Cut before its end opcode: the last opcode or run is cut short.
-  const std::string cut = errorOf([&] { KaDwgR18Compression::decompress(p, packed.size() - 2, pattern.size()); });
+  // Cut before its end mark (11 00 00): the last opcode or run is cut short.
+  const std::string cut = errorOf([&] { KaDwgR18Compression::decompress(p, packed.size() - 4, pattern.size()); });
   EXPECT_TRUE(cut.find("ends inside") != std::string::npos || cut.find("past the end") != std::string::npos) << cut;
 }
 
@@ -227,10 +227,46 @@ TEST(DwgR18Compression, ChoosesTheSameReferencesAsBefore)
   const std::vector<KaUInt8> expected = bytes(
       {0x0C, 0x61, 0x62, 0x71, 0x58, 0x61, 0x63, 0x61, 0x59, 0x77, 0x76, 0x75, 0x5A, 0x61, 0x62, 0x71, 0x79,
        0x00, 0x7A, 0x20, 0x06, 0x00, 0x00, 0x07, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39,
-       0x4C, 0x0D, 0x68, 0x11, 0x4C, 0x01, 0x02, 0x2D, 0x61, 0x63, 0x61, 0x23, 0x48, 0x13, 0x11});
+       0x4C, 0x0D, 0x68, 0x11, 0x4C, 0x01, 0x02, 0x2D, 0x61, 0x63, 0x61, 0x23, 0x48, 0x13, 0x11, 0x00, 0x00});
   const std::vector<KaUInt8> data = text(in);
   const std::string packed = KaDwgR18Compression::compress(data.data(), data.size());
   EXPECT_EQ(std::vector<KaUInt8>(packed.begin(), packed.end()), expected);
+}
+
+// A reference more than 0x4000 bytes back gives its length in the low three bits of its opcode, up to 9;
+// a longer one follows a 0x10 (files never set the opcode's bit 3, which other readers take for the
+// offset's). The stream ends 11 00 00.
+TEST(DwgR18Compression, FarReferencesTakeTheFormsFilesGive)
+{
+  struct Case
+  {
+    std::size_t length;
+    std::vector<KaUInt8> form;
+  };
+  const Case cases[] = {{4, {0x12}}, {9, {0x17}}, {10, {0x10, 0x01}}, {17, {0x10, 0x08}}, {18, {0x10, 0x09}}};
+  for (const Case& c : cases)
+  {
+    // 20 bytes unlike each other, 0x5000 zeros, the first length of those bytes again, then 4 others.
+    std::vector<KaUInt8> in;
+    for (int i = 0; i < 20; ++i)
+      in.push_back(static_cast<KaUInt8>('A' + i));
+    in.resize(20 + 0x5000, 0);
+    in.insert(in.end(), in.begin(), in.begin() + static_cast<std::ptrdiff_t>(c.length));
+    for (char k : std::string("wxyz"))
+      in.push_back(static_cast<KaUInt8>(k));
+    // 21 literals (the first zero with them), the zeros as one reference 1 back, then the far one 0x5014 back.
+    std::vector<KaUInt8> expected = {0x00, 0x03};
+    expected.insert(expected.end(), in.begin(), in.begin() + 21);
+    expected.push_back(0x20);
+    expected.resize(expected.size() + 80, 0);
+    expected.insert(expected.end(), {0x2E, 0x00, 0x00});
+    expected.insert(expected.end(), c.form.begin(), c.form.end());
+    expected.insert(expected.end(), {0x50, 0x40, 0x01, 'w', 'x', 'y', 'z', 0x11, 0x00, 0x00});
+    const std::string packed = KaDwgR18Compression::compress(in.data(), in.size());
+    EXPECT_EQ(std::vector<KaUInt8>(packed.begin(), packed.end()), expected) << c.length;
+    EXPECT_EQ(KaDwgR18Compression::decompress(reinterpret_cast<const KaUInt8*>(packed.data()), packed.size(), in.size()), in)
+        << c.length;
+  }
 }
 
 TEST(DwgR18Compression, PagesDecodeIntoOneRoomKeptBetweenThem)
