@@ -379,11 +379,8 @@ void KaDwgFileWriter::objectRecord(KaDwgStream& stream, const KaBinaryData& data
   putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data() + start, out.size() - start));
 }
 
-int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle)
+int KaDwgFileWriter::listedClass(KaRxClass* pClass)
 {
-  KaRxClass* pClass = pObject->isA();
-  if (const int fixed = KaDbDwgClassMap::dwgType(pClass); fixed != 0)
-    return fixed;
   const KaDbDatabaseFiling filing(m_pDb);
   int number = filing.classNumberOf(pClass->name());
   if (number < 0)
@@ -397,6 +394,21 @@ int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt
     m_pController->addClass(pRecord.get(), -1);
     number = filing.classNumberOf(pClass->name());
   }
+  return number;
+}
+
+int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle)
+{
+  KaRxClass* pClass = pObject->isA();
+  if (const int fixed = KaDbDwgClassMap::dwgType(pClass); fixed != 0)
+  {
+    // Files name the place holder's and the layout's classes all the same, and readers of 2004 on refuse a
+    // class list of none (a drawing from R12 had no other).
+    if ((fixed == kPlaceHolderType || fixed == kLayoutType) && m_version >= KaDb::kDHL_2000)
+      listedClass(pClass);
+    return fixed;
+  }
+  const int number = listedClass(pClass);
   if (number < KaDwgObjectTypes::kFirstClassNumber || number > 0x7FFF)
   {
     leaveOut(name, handle, L"its class " + pClass->name() + L" has no number in the drawing's class list");

@@ -75,6 +75,10 @@ private:
   void dropReferencesToFailed(const std::vector<KaDbStub*>& stubs, std::vector<KaDbStub*> failed,
                               std::vector<KaDbStub*>& erased);
   int typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle);
+  // The class's number in the drawing's class list, which it joins where it is not there yet.
+  int listedClass(KaRxClass* pClass);
+  static constexpr int kPlaceHolderType = 80;
+  static constexpr int kLayoutType = 82;
   // Proxies go as their own record (498, 499) or as the class they stand for, which the list must hold.
   static bool isProxyClass(const KaRxClass* pClass);
   // What the class names tell of a class, told once per class (its names compared for each object

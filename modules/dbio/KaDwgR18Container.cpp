@@ -273,12 +273,14 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
   const std::string sectionMapPage = systemPageBytes(kSectionMapType, sectionMap);
   put(sectionMapPage);
   pageMap.push_back({sectionMapId, static_cast<KaUInt32>(sectionMapPage.size())});
-  // The page map names its own page too, whose size depends on the map: settle it in a few rounds.
+  // The page map names its own page too, whose size depends on the map: the size named only grows until the
+  // page fits in it (named exactly, a size could give a page of the other size, and that one the first), and
+  // the page is filled up to it.
   const KaUInt32 pageMapId = nextPage++;
   const KaUInt64 pageMapAddress = fileSize;
   std::string pageMapPage;
   KaUInt32 ownSize = 0;
-  for (int round = 0; round < 8; ++round)
+  while (true)
   {
     std::string map;
     for (const Entry& e : pageMap)
@@ -289,10 +291,11 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
     putRl(map, pageMapId);
     putRl(map, ownSize);
     pageMapPage = systemPageBytes(kPageMapType, map);
-    if (pageMapPage.size() == ownSize)
+    if (pageMapPage.size() <= ownSize)
       break;
     ownSize = static_cast<KaUInt32>(pageMapPage.size());
   }
+  pageMapPage.resize(ownSize, '\0');
   put(pageMapPage);
 
   // The second copy of the head closes the file, after a page head of no data.

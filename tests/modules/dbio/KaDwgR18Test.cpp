@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -356,6 +357,42 @@ std::string smallFile()
   return KaDwgR18Container::build("AC1018", 3, 0, 30, {{"AcDb:Header", text("header data")}, {"AcDb:AcDbObjects", big}});
 }
 } // namespace
+
+// The page map names its own page too, whose size rests on the map: the size it gives is the room the page
+// takes, whatever the count of pages, so the pages lie end to end up to the closing head.
+TEST(DwgR18Container, ThePagesLieEndToEndAsTheMapSays)
+{
+  // Sections of 4 to 43 bytes: with 14 of them the map's page took 0xA0 bytes when it named 0x80 for
+  // itself, and 0x80 when it named 0xA0.
+  std::vector<KaDwgR18Container::SectionData> sections;
+  KaUInt32 x = 1;
+  const auto next = [&x] { return x = x * 1103515245u + 12345u; };
+  for (int n = 1; n <= 30; ++n)
+  {
+    std::vector<KaUInt8> data(4 + next() % 40);
+    for (KaUInt8& b : data)
+      b = static_cast<KaUInt8>(next() >> 23);
+    sections.push_back({"AcDb:Part" + std::to_string(n), data});
+    const std::string file = KaDwgR18Container::build("AC1018", 0, 0, 30, sections);
+    KaUInt8 head[KaDwgR18Container::kEncryptedSize];
+    std::memcpy(head, file.data() + KaDwgR18Container::kEncryptedAt, sizeof head);
+    KaDwgR18Container::crypt(head, sizeof head);
+    const auto rl = [&head](std::size_t at) { return head[at] | (head[at + 1] << 8) | (head[at + 2] << 16) | (KaUInt32(head[at + 3]) << 24); };
+    const KaUInt64 pageMapAt = rl(0x54) + 0x100;
+    KaDwgR18Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, nullptr);
+    const auto pages = KaDwgR18Container::parsePageMap(c.systemPage(pageMapAt, KaDwgR18Container::kPageMapType, L"Page map"));
+    KaUInt64 end = 0x100;
+    for (const auto& [number, page] : pages)
+    {
+      EXPECT_EQ(page.address, end) << n << " sections, page " << number;
+      end = page.address + page.size;
+    }
+    // After the last page: the closing page head of 20 bytes and the copy of the head's encrypted part.
+    EXPECT_EQ(end, file.size() - 20 - KaDwgR18Container::kEncryptedSize) << n << " sections";
+    EXPECT_EQ(rl(0x2C) + 0x100, end) << n << " sections";
+  }
+}
 
 TEST(DwgR18Container, ItsOwnFileReadsBack)
 {
