@@ -839,7 +839,26 @@ std::string KaDwgFileWriter::preview(KaUInt64 at)
     if (hasBmp)
       warn(L"Section AcDb:Preview: its PNG picture left out, DWG " + version + L" cannot hold it");
     else if (KaPngBitmap::toBitmap(png->data, bmp))
-      warn(L"Section AcDb:Preview: its PNG picture written as a bitmap, DWG " + version + L" cannot hold PNG");
+    {
+      // Readers refuse a preview past 0x4A000 bytes: one of more colours than a palette holds is made smaller.
+      constexpr std::size_t kLargest = 0x48000;
+      int halvings = 0;
+      while (true)
+      {
+        std::vector<KaUInt8> paletted = bmp;
+        const bool fewColours = KaPngBitmap::toPaletted(paletted);
+        if ((fewColours ? paletted : bmp).size() <= kLargest || !KaPngBitmap::halved(bmp))
+        {
+          if (fewColours)
+            bmp = std::move(paletted);
+          break;
+        }
+        ++halvings;
+      }
+      warn(L"Section AcDb:Preview: its PNG picture written as a bitmap" +
+           (halvings ? KaString().format(L" of 1/%d its width and height", 1 << halvings) : KaString()) + L", DWG " +
+           version + L" cannot hold PNG");
+    }
     else
       warn(L"Section AcDb:Preview: its PNG picture left out, DWG " + version +
            L" cannot hold it and it does not decode into a bitmap");
