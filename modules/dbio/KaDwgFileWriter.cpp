@@ -825,6 +825,20 @@ void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs
                   m_records.end());
 }
 
+std::string KaDwgFileWriter::auxHeader() const
+{
+  std::string aux;
+  aux.push_back(static_cast<char>(0xFF));
+  aux.push_back(0x77);
+  aux.push_back(0x01);
+  putRs(aux, static_cast<KaUInt16>(m_version));
+  putRs(aux, maintReleaseOf(m_version)); // as the file's head names it
+  putRl(aux, 1);
+  putRl(aux, 0xFFFFFFFFu);
+  aux.resize(0x7B, '\0');
+  return aux;
+}
+
 std::string KaDwgFileWriter::preview(KaUInt64 at)
 {
   std::vector<KaDwgPreview::Picture> pictures = KaDwgPreview::ofDrawing(m_pDb);
@@ -918,15 +932,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   putRs(templ, 1);
   putRs(templ, 0);
   putRs(templ, static_cast<KaUInt16>(m_pDb->getMEASUREMENT()));
-  std::string aux;
-  aux.push_back(static_cast<char>(0xFF));
-  aux.push_back(0x77);
-  aux.push_back(0x01);
-  putRs(aux, static_cast<KaUInt16>(m_version));
-  putRs(aux, 0);
-  putRl(aux, 1);
-  putRl(aux, 0xFFFFFFFFu);
-  aux.resize(0x7B, '\0');
+  const std::string aux = auxHeader();
   // The preview comes first, stored as it is: its pictures' addresses count in the file, from its
   // first page's data (after the page head of 2004's pages).
   const KaUInt32 imageAt = m_version == KaDb::kDHL_2007 ? KaDwgR21Container::kPagesAt : 0x100 + 32;
@@ -1259,18 +1265,7 @@ void KaDwgFileWriter::write()
   const std::size_t templAt = at;
   at += templ.size();
 
-  std::string aux;
-  if (m_version >= KaDb::kDHL_2000)
-  {
-    aux.push_back(static_cast<char>(0xFF));
-    aux.push_back(0x77);
-    aux.push_back(0x01);
-    putRs(aux, static_cast<KaUInt16>(m_version));
-    putRs(aux, 0);
-    putRl(aux, 1);
-    putRl(aux, 0xFFFFFFFFu);
-    aux.resize(0x7B, '\0');
-  }
+  const std::string aux = m_version >= KaDb::kDHL_2000 ? auxHeader() : std::string();
   const std::size_t auxAt = at;
   at += aux.size();
 

@@ -55,6 +55,8 @@ private:
   // The paged file of 2004: the same sections, each cut into compressed pages.
   // The preview of a drawing read from DWG, placed at file address `at` (else one of no pictures).
   std::string preview(KaUInt64 at);
+  // The auxiliary header (2000 on): its mark, the version and release, one save.
+  std::string auxHeader() const;
   void writePaged(const std::string& header, const std::string& classes);
   // The stream as the paged containers put a file to it.
   KaDwgPagedContainer::Output streamOutput();

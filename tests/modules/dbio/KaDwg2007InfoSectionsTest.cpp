@@ -203,6 +203,11 @@ TEST_F(KaDwg2007InfoSectionsTest, PagedFilesNameTheirReleaseAndSizeTheirSections
       const std::size_t size = data[16] | (data[17] << 8) | (data[18] << 16) | (std::size_t(data[19]) << 24);
       EXPECT_EQ(data.size(), 16 + (k.secondSize ? 8 : 4) + size + 2 + 16) << name;
     }
+    // The auxiliary header names them too.
+    const std::vector<KaUInt8> aux = c.section("AcDb:AuxHeader");
+    ASSERT_GE(aux.size(), 7u);
+    EXPECT_EQ(aux[3] | (aux[4] << 8), k.number);
+    EXPECT_EQ(aux[5] | (aux[6] << 8), k.release);
     EXPECT_NO_THROW(readBytes(out));
     EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
   }
