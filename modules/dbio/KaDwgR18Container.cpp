@@ -236,6 +236,7 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
   std::string sectionMap = sectionMapHead(static_cast<KaUInt32>(sections.size()));
   KaUInt32 nextPage = 1;
   KaUInt32 sectionId = 1;
+  KaUInt64 summaryAt = 0; // where the summary's data lies, which the head names
   std::string page;
   std::vector<KaUInt8> room; // a page's data of a section given in order
   for (const SectionData& section : sections)
@@ -258,6 +259,8 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
       else
         p = section.data.data() + start;
       page.clear();
+      if (start == 0 && section.name == kSummaryName)
+        summaryAt = fileSize + 32;
       const std::size_t packedSize = appendDataPage(page, sectionId, start, p, n, section.plain, fileSize);
       pageMap.push_back({nextPage, static_cast<KaUInt32>(page.size())});
       putPageRecord(pages, nextPage, static_cast<KaUInt32>(packedSize), start);
@@ -327,8 +330,8 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
   head.append(3, '\0');
   putRl(head, 0); // no security
   putRl(head, 0);
-  putRl(head, 0); // summary information, VBA project: none
-  putRl(head, 0);
+  putRl(head, static_cast<KaUInt32>(summaryAt));
+  putRl(head, 0); // no VBA project
   putRl(head, 0x80);
   head.resize(kEncryptedAt, '\0');
   head += secret;

@@ -43,6 +43,9 @@ public:
   static constexpr KaUInt32 kSectionMapType = 0x4163003B;
   static constexpr KaUInt32 kDataPageType = 0x4163043B;
   static constexpr std::size_t kEncryptedAt = 0x80;
+  // The section whose data's file address the head names at kSummaryAt (readers find it there).
+  static constexpr const char* kSummaryName = "AcDb:SummaryInfo";
+  static constexpr std::size_t kSummaryAt = 0x20;
   static constexpr std::size_t kEncryptedSize = 0x6C;
 
   // The encrypted part of the file header is XORed with a generated sequence: the same call

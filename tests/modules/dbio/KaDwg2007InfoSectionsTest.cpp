@@ -171,9 +171,9 @@ TEST_F(KaDwg2007InfoSectionsTest, PagedFilesStoreTheSmallSectionsAsFilesDo)
   }
 }
 
-// The head names the file's version and maintenance release twice, as files do; 2013's files name release 8,
-// and so give their header and class sections the second size word of 2018 (readers of a 2013 file of a
-// lower release look for that word in some places and not in others).
+// The head names the file's version and maintenance release twice, as files do, and where the summary lies;
+// 2013's files name release 8, and so give their header and class sections the second size word of 2018
+// (readers of a 2013 file of a lower release look for that word in some places and not in others).
 TEST_F(KaDwg2007InfoSectionsTest, PagedFilesNameTheirReleaseAndSizeTheirSectionsToMatch)
 {
   const struct
@@ -203,6 +203,7 @@ TEST_F(KaDwg2007InfoSectionsTest, PagedFilesNameTheirReleaseAndSizeTheirSections
       const std::size_t size = data[16] | (data[17] << 8) | (data[18] << 16) | (std::size_t(data[19]) << 24);
       EXPECT_EQ(data.size(), 16 + (k.secondSize ? 8 : 4) + size + 2 + 16) << name;
     }
+    EXPECT_TRUE(headNamesTheSummary(out));
     // The auxiliary header names them too.
     const std::vector<KaUInt8> aux = c.section("AcDb:AuxHeader");
     ASSERT_GE(aux.size(), 7u);
