@@ -121,6 +121,13 @@ KaBitBinaryData takeBits(KaDwgStream& stream, KaBinaryData& data)
   return bits;
 }
 
+// The maintenance release a file of the version names in its head. 2013's files give 8, and readers take a
+// 2013 file of a lower one for a 2010 file in some places and not in others (the sections' second size word).
+KaUInt8 maintReleaseOf(KaDb::DwgVersion version)
+{
+  return version == KaDb::kDHL_2013 ? 8 : 0;
+}
+
 // The six characters that open a file of the version.
 const char* versionName(KaDb::DwgVersion version)
 {
@@ -227,8 +234,8 @@ std::string KaDwgFileWriter::framed(int startMark, int endMark, const KaBinaryDa
   putMark(out, static_cast<KaDwgSentinel::Kind>(startMark));
   const std::size_t from = out.size();
   putRl(out, data.length());
-  // 2018 (and 2010 from its fourth release, never written here) give a second size word.
-  if (m_version >= KaDb::kDHL_2018)
+  // 2018, and 2010 and 2013 from their fourth release, give a second size word.
+  if (m_version >= KaDb::kDHL_2018 || (m_version >= KaDb::kDHL_2010 && maintReleaseOf(m_version) > 3))
     putRl(out, 0);
   if (data.length())
     out.append(reinterpret_cast<const char*>(data.getPtr()), data.length());
@@ -372,11 +379,8 @@ void KaDwgFileWriter::objectRecord(KaDwgStream& stream, const KaBinaryData& data
   putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data() + start, out.size() - start));
 }
 
-int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle)
+int KaDwgFileWriter::listedClass(KaRxClass* pClass)
 {
-  KaRxClass* pClass = pObject->isA();
-  if (const int fixed = KaDbDwgClassMap::dwgType(pClass); fixed != 0)
-    return fixed;
   const KaDbDatabaseFiling filing(m_pDb);
   int number = filing.classNumberOf(pClass->name());
   if (number < 0)
@@ -390,6 +394,21 @@ int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt
     m_pController->addClass(pRecord.get(), -1);
     number = filing.classNumberOf(pClass->name());
   }
+  return number;
+}
+
+int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle)
+{
+  KaRxClass* pClass = pObject->isA();
+  if (const int fixed = KaDbDwgClassMap::dwgType(pClass); fixed != 0)
+  {
+    // Files name the place holder's and the layout's classes all the same, and readers of 2004 on refuse a
+    // class list of none (a drawing from R12 had no other).
+    if ((fixed == kPlaceHolderType || fixed == kLayoutType) && m_version >= KaDb::kDHL_2000)
+      listedClass(pClass);
+    return fixed;
+  }
+  const int number = listedClass(pClass);
   if (number < KaDwgObjectTypes::kFirstClassNumber || number > 0x7FFF)
   {
     leaveOut(name, handle, L"its class " + pClass->name() + L" has no number in the drawing's class list");
@@ -806,6 +825,20 @@ void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs
                   m_records.end());
 }
 
+std::string KaDwgFileWriter::auxHeader() const
+{
+  std::string aux;
+  aux.push_back(static_cast<char>(0xFF));
+  aux.push_back(0x77);
+  aux.push_back(0x01);
+  putRs(aux, static_cast<KaUInt16>(m_version));
+  putRs(aux, maintReleaseOf(m_version)); // as the file's head names it
+  putRl(aux, 1);
+  putRl(aux, 0xFFFFFFFFu);
+  aux.resize(0x7B, '\0');
+  return aux;
+}
+
 std::string KaDwgFileWriter::preview(KaUInt64 at)
 {
   std::vector<KaDwgPreview::Picture> pictures = KaDwgPreview::ofDrawing(m_pDb);
@@ -820,7 +853,26 @@ std::string KaDwgFileWriter::preview(KaUInt64 at)
     if (hasBmp)
       warn(L"Section AcDb:Preview: its PNG picture left out, DWG " + version + L" cannot hold it");
     else if (KaPngBitmap::toBitmap(png->data, bmp))
-      warn(L"Section AcDb:Preview: its PNG picture written as a bitmap, DWG " + version + L" cannot hold PNG");
+    {
+      // Readers refuse a preview past 0x4A000 bytes: one of more colours than a palette holds is made smaller.
+      constexpr std::size_t kLargest = 0x48000;
+      int halvings = 0;
+      while (true)
+      {
+        std::vector<KaUInt8> paletted = bmp;
+        const bool fewColours = KaPngBitmap::toPaletted(paletted);
+        if ((fewColours ? paletted : bmp).size() <= kLargest || !KaPngBitmap::halved(bmp))
+        {
+          if (fewColours)
+            bmp = std::move(paletted);
+          break;
+        }
+        ++halvings;
+      }
+      warn(L"Section AcDb:Preview: its PNG picture written as a bitmap" +
+           (halvings ? KaString().format(L" of 1/%d its width and height", 1 << halvings) : KaString()) + L", DWG " +
+           version + L" cannot hold PNG");
+    }
     else
       warn(L"Section AcDb:Preview: its PNG picture left out, DWG " + version +
            L" cannot hold it and it does not decode into a bitmap");
@@ -880,21 +932,13 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   putRs(templ, 1);
   putRs(templ, 0);
   putRs(templ, static_cast<KaUInt16>(m_pDb->getMEASUREMENT()));
-  std::string aux;
-  aux.push_back(static_cast<char>(0xFF));
-  aux.push_back(0x77);
-  aux.push_back(0x01);
-  putRs(aux, static_cast<KaUInt16>(m_version));
-  putRs(aux, 0);
-  putRl(aux, 1);
-  putRl(aux, 0xFFFFFFFFu);
-  aux.resize(0x7B, '\0');
+  const std::string aux = auxHeader();
   // The preview comes first, stored as it is: its pictures' addresses count in the file, from its
   // first page's data (after the page head of 2004's pages).
   const KaUInt32 imageAt = m_version == KaDb::kDHL_2007 ? KaDwgR21Container::kPagesAt : 0x100 + 32;
   std::vector<KaDwgR18Container::SectionData> sections = {
       {"AcDb:Preview", bytes(preview(imageAt)), true},
-      {"AcDb:SummaryInfo", KaDwgSummaryInfo::write(m_pDb, m_version >= KaDb::kDHL_2007, m_codePage)},
+      {"AcDb:SummaryInfo", KaDwgSummaryInfo::write(m_pDb, m_version >= KaDb::kDHL_2007, m_codePage), true},
       {"AcDb:Header", bytes(header)},
       {"AcDb:AuxHeader", bytes(aux)},
       {"AcDb:Classes", bytes(classes)},
@@ -914,7 +958,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   sections.back().next = nextObjects;
   sections.back().nextSize = static_cast<std::size_t>(objectsEnd);
   for (KaDwgInfoSections::Section& s : KaDwgInfoSections::write(m_pDb, m_version))
-    sections.push_back({std::move(s.name), std::move(s.data)});
+    sections.push_back({std::move(s.name), std::move(s.data), s.plain});
   if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
     sections.push_back({KaDwgDataStore::kSectionName, std::move(store)});
   const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
@@ -945,14 +989,16 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
     std::vector<KaDwgR21Container::SectionData> sections21;
     for (KaDwgR18Container::SectionData& s : sections)
     {
-      sections21.push_back({s.name, std::move(s.data), !s.plain, !s.plain});
+      // 2007's own rule: only the preview is stored plain.
+      const bool packed = s.name != "AcDb:Preview";
+      sections21.push_back({s.name, std::move(s.data), packed, packed});
       sections21.back().next = std::move(s.next);
       sections21.back().nextSize = s.nextSize;
     }
     KaDwgR21Container::write(out, 0, imageAt, codePage, sections21);
   }
   else
-    KaDwgR18Container::write(out, versionName(m_version), 0, imageAt, codePage, sections);
+    KaDwgR18Container::write(out, versionName(m_version), maintReleaseOf(m_version), imageAt, codePage, sections);
   if (!overwrite)
     return;
   if (whole.size() > 0xFFFFFFFFull)
@@ -1219,18 +1265,7 @@ void KaDwgFileWriter::write()
   const std::size_t templAt = at;
   at += templ.size();
 
-  std::string aux;
-  if (m_version >= KaDb::kDHL_2000)
-  {
-    aux.push_back(static_cast<char>(0xFF));
-    aux.push_back(0x77);
-    aux.push_back(0x01);
-    putRs(aux, static_cast<KaUInt16>(m_version));
-    putRs(aux, 0);
-    putRl(aux, 1);
-    putRl(aux, 0xFFFFFFFFu);
-    aux.resize(0x7B, '\0');
-  }
+  const std::string aux = m_version >= KaDb::kDHL_2000 ? auxHeader() : std::string();
   const std::size_t auxAt = at;
   at += aux.size();
 

@@ -55,6 +55,8 @@ private:
   // The paged file of 2004: the same sections, each cut into compressed pages.
   // The preview of a drawing read from DWG, placed at file address `at` (else one of no pictures).
   std::string preview(KaUInt64 at);
+  // The auxiliary header (2000 on): its mark, the version and release, one save.
+  std::string auxHeader() const;
   void writePaged(const std::string& header, const std::string& classes);
   // The stream as the paged containers put a file to it.
   KaDwgPagedContainer::Output streamOutput();
@@ -75,6 +77,10 @@ private:
   void dropReferencesToFailed(const std::vector<KaDbStub*>& stubs, std::vector<KaDbStub*> failed,
                               std::vector<KaDbStub*>& erased);
   int typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle);
+  // The class's number in the drawing's class list, which it joins where it is not there yet.
+  int listedClass(KaRxClass* pClass);
+  static constexpr int kPlaceHolderType = 80;
+  static constexpr int kLayoutType = 82;
   // Proxies go as their own record (498, 499) or as the class they stand for, which the list must hold.
   static bool isProxyClass(const KaRxClass* pClass);
   // What the class names tell of a class, told once per class (its names compared for each object

@@ -141,9 +141,12 @@ void KaDwgInfoSections::read(KaDbDatabase* pDb, KaDb::DwgVersion version, const 
 std::vector<KaDwgInfoSections::Section> KaDwgInfoSections::write(KaDbDatabase* pDb, KaDb::DwgVersion version)
 {
   std::vector<Section> out;
+  const auto add = [&out](const std::string& name, std::vector<KaUInt8> data) {
+    out.push_back({name, std::move(data), name != kNames[3]});
+  };
   KaSmartPtr<KaStreamBuf> pStream = streamOf({});
   KaDbAppInfo(pDb->appServices()).write(pStream.get());
-  out.push_back({kNames[0], bytesOf(pStream.get())});
+  add(kNames[0], bytesOf(pStream.get()));
   const KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb);
   if (!pData)
     return out;
@@ -158,10 +161,10 @@ std::vector<KaDwgInfoSections::Section> KaDwgInfoSections::write(KaDbDatabase* p
     {
       KaDxfCodePage codePage;
       codePage.setCodePage(static_cast<int>(KaDbDatabaseFiling(pDb).codePage()));
-      out.push_back({s.name, fileDependencies(s.data, wideFrom, wideTo, &codePage)});
+      add(s.name, fileDependencies(s.data, wideFrom, wideTo, &codePage));
       continue;
     }
-    out.push_back({s.name, s.data});
+    add(s.name, s.data);
   }
   return out;
 }

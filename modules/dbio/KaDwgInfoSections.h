@@ -27,6 +27,7 @@ public:
   {
     std::string name;
     std::vector<KaUInt8> data;
+    bool plain = false; // stored as it is in one page, not compressed (as files store all but the revision history)
   };
   static std::vector<Section> write(KaDbDatabase* pDb, KaDb::DwgVersion version);
   // Names, one line each, what the drawing kept of these sections that the file being saved cannot hold:

@@ -154,7 +154,9 @@ void putMatch(char*& out, std::size_t offset, std::size_t length, std::size_t li
   else
   {
     o = offset - 0x3FFF;
-    if (length <= 17)
+    // Bit 3 of this opcode belongs to the offset for readers that take pages past 0x7FFF bytes: files
+    // give its length in the low three bits only, longer ones after a 0x10.
+    if (length <= 9)
       *out++ = static_cast<char>(0x10 | (length - 2));
     else
     {
@@ -418,10 +420,10 @@ void KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n, std::string&
   if (n > 0 && n < 4)
     throw KaError(eInvalidInput, KaString(L"1 to 3 bytes have no compressed form"));
   // A reference takes no more bytes than it stands for, a literal run (4 bytes or more) at most twice
-  // its bytes, the end mark one: 2n + 1 at most, and 16 to spare for short runs copied whole.
+  // its bytes, the end mark three: 2n + 3 at most, and 16 to spare for short runs copied whole.
   // Written into room kept per thread, uncleared (a cleared room twice the page's size was a tenth of
   // the compression); only the bytes written are copied out.
-  char* const pRoom = scratchRoom(2 * n + 1 + 16);
+  char* const pRoom = scratchRoom(2 * n + 3 + 16);
   char* out = pRoom;
   LastSeen last(n);
   bool started = false;          // the first literal run is written
@@ -474,6 +476,9 @@ void KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n, std::string&
     literalStart = i;
   }
   flush(n);
+  // The end mark is a far reference of offset 0, its two offset bytes included (as files give it).
   *out++ = 0x11;
+  *out++ = '\0';
+  *out++ = '\0';
   outBytes.append(pRoom, static_cast<std::size_t>(out - pRoom));
 }

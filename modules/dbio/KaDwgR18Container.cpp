@@ -26,6 +26,16 @@ constexpr KaUInt64 kMaxExpansion = 256;
 
 namespace
 {
+// The number a file's version text stands for in its head.
+KaUInt8 versionNumber(const char* pVersion)
+{
+  static const std::pair<const char*, KaUInt8> kNumbers[] = {{"AC1018", 25}, {"AC1024", 29}, {"AC1027", 31}, {"AC1032", 33}};
+  for (const auto& [pText, number] : kNumbers)
+    if (std::strncmp(pVersion, pText, 6) == 0)
+      return number;
+  return 25;
+}
+
 // Compressed where the data has a compressed form (4 bytes or more, or none), else as it is.
 std::string compressed(const std::string& data, KaUInt32& compression)
 {
@@ -83,15 +93,25 @@ void KaDwgR18Container::closeDataPage(std::string& out, std::size_t at, KaUInt32
   out.resize(at + pageSize, '\0');
 }
 
+std::size_t KaDwgR18Container::plainPage(std::size_t size)
+{
+  // Files give it in steps of 0x80; readers hold the small sections' pages to their sizes.
+  return std::max<std::size_t>((size + 0x7F) & ~std::size_t(0x7F), 0x80);
+}
+
 std::size_t KaDwgR18Container::SectionData::maxPage() const
 {
-  return plain ? std::max<std::size_t>(padded(size()), 0x20) : kPageSize;
+  return plain ? plainPage(size()) : kPageSize;
 }
 
 void KaDwgR18Container::appendPackedPage(std::string& out, const KaUInt8* p, std::size_t n, bool plain)
 {
   if (plain)
+  {
+    // Its one page whole, as files store it.
     out.append(reinterpret_cast<const char*>(p), n);
+    out.append(plainPage(n) - n, '\0');
+  }
   // A page holds its whole size: the last one is filled up with zeros; a full one is compressed where it lies.
   else if (n == kPageSize)
     KaDwgR18Compression::compress(p, n, out);
@@ -216,6 +236,7 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
   std::string sectionMap = sectionMapHead(static_cast<KaUInt32>(sections.size()));
   KaUInt32 nextPage = 1;
   KaUInt32 sectionId = 1;
+  KaUInt64 summaryAt = 0; // where the summary's data lies, which the head names
   std::string page;
   std::vector<KaUInt8> room; // a page's data of a section given in order
   for (const SectionData& section : sections)
@@ -238,6 +259,8 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
       else
         p = section.data.data() + start;
       page.clear();
+      if (start == 0 && section.name == kSummaryName)
+        summaryAt = fileSize + 32;
       const std::size_t packedSize = appendDataPage(page, sectionId, start, p, n, section.plain, fileSize);
       pageMap.push_back({nextPage, static_cast<KaUInt32>(page.size())});
       putPageRecord(pages, nextPage, static_cast<KaUInt32>(packedSize), start);
@@ -253,12 +276,14 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
   const std::string sectionMapPage = systemPageBytes(kSectionMapType, sectionMap);
   put(sectionMapPage);
   pageMap.push_back({sectionMapId, static_cast<KaUInt32>(sectionMapPage.size())});
-  // The page map names its own page too, whose size depends on the map: settle it in a few rounds.
+  // The page map names its own page too, whose size depends on the map: the size named only grows until the
+  // page fits in it (named exactly, a size could give a page of the other size, and that one the first), and
+  // the page is filled up to it.
   const KaUInt32 pageMapId = nextPage++;
   const KaUInt64 pageMapAddress = fileSize;
   std::string pageMapPage;
   KaUInt32 ownSize = 0;
-  for (int round = 0; round < 8; ++round)
+  while (true)
   {
     std::string map;
     for (const Entry& e : pageMap)
@@ -269,10 +294,11 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
     putRl(map, pageMapId);
     putRl(map, ownSize);
     pageMapPage = systemPageBytes(kPageMapType, map);
-    if (pageMapPage.size() == ownSize)
+    if (pageMapPage.size() <= ownSize)
       break;
     ownSize = static_cast<KaUInt32>(pageMapPage.size());
   }
+  pageMapPage.resize(ownSize, '\0');
   put(pageMapPage);
 
   // The second copy of the head closes the file, after a page head of no data.
@@ -295,15 +321,17 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
   head.push_back(static_cast<char>(maintRelease));
   head.push_back('\3');
   putRl(head, imageSeeker);
-  head.push_back(0x19); // the version that wrote it, and its release
-  head.push_back(0);
+  // The version of what wrote it and its release: the file's own, as files give them (readers take the
+  // release from here for what it gates).
+  head.push_back(static_cast<char>(versionNumber(pVersion)));
+  head.push_back(static_cast<char>(maintRelease));
   head.push_back(static_cast<char>(codePage & 0xFF));
   head.push_back(static_cast<char>(codePage >> 8));
   head.append(3, '\0');
   putRl(head, 0); // no security
   putRl(head, 0);
-  putRl(head, 0); // summary information, VBA project: none
-  putRl(head, 0);
+  putRl(head, static_cast<KaUInt32>(summaryAt));
+  putRl(head, 0); // no VBA project
   putRl(head, 0x80);
   head.resize(kEncryptedAt, '\0');
   head += secret;

@@ -43,6 +43,9 @@ public:
   static constexpr KaUInt32 kSectionMapType = 0x4163003B;
   static constexpr KaUInt32 kDataPageType = 0x4163043B;
   static constexpr std::size_t kEncryptedAt = 0x80;
+  // The section whose data's file address the head names at kSummaryAt (readers find it there).
+  static constexpr const char* kSummaryName = "AcDb:SummaryInfo";
+  static constexpr std::size_t kSummaryAt = 0x20;
   static constexpr std::size_t kEncryptedSize = 0x6C;
 
   // The encrypted part of the file header is XORed with a generated sequence: the same call
@@ -57,16 +60,20 @@ public:
   {
     std::string name;
     std::vector<KaUInt8> data;
-    bool plain = false; // one page stored as it is (the preview, whose addresses count in the file)
+    // One page stored as it is: the preview (whose addresses count in the file) and the small information
+    // sections, as files have them.
+    bool plain = false;
     // Data too large to be held twice (the objects): given in order, n bytes into p each call, nextSize bytes in
     // all, while data stays empty.
     std::function<void(KaUInt8* p, std::size_t n)> next = nullptr;
     std::size_t nextSize = 0;
     std::size_t size() const { return next ? nextSize : data.size(); }
-    // The size its data is cut into pages of: a plain section's one page, padded, else kPageSize.
+    // The size its data is cut into pages of: a plain section's one page, padded to 0x80, else kPageSize.
     std::size_t maxPage() const;
   };
   static constexpr KaUInt32 kPageSize = 0x7400;
+  // The size of a plain section's one page, for its data of that size.
+  static std::size_t plainPage(std::size_t size);
   // The whole file: head (version text, maintenance release, preview seeker, code page, the
   // encrypted part with its CRC), the sections' data pages, the section map and the page map.
   static std::string build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
@@ -78,8 +85,8 @@ public:
   static std::string systemPageBytes(KaUInt32 type, const std::string& data);
   // A data page of already compressed data at its file address, whose head is masked by that address; padded.
   static std::string dataPageBytes(KaUInt32 sectionId, KaUInt64 start, const std::string& packed, KaUInt64 address);
-  // A data page's data as stored, added to the end of out: a plain section's as it is, another's filled up to
-  // kPageSize and compressed.
+  // A data page's data as stored, added to the end of out: a plain section's as it is, filled up to its maxPage,
+  // another's filled up to kPageSize and compressed.
   static void appendPackedPage(std::string& out, const KaUInt8* p, std::size_t n, bool plain);
   // The section map's head for that many sections; each section's record follows, then its pages' records.
   static std::string sectionMapHead(KaUInt32 nSections);

@@ -177,6 +177,7 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
   std::vector<Extent> live;
   std::vector<std::pair<KaUInt64, std::string>> writes;
   KaUInt64 imageAt = rl(old.data() + 0x0D);
+  KaUInt64 summaryAt = 0;
   std::string sectionMap = Container::sectionMapHead(static_cast<KaUInt32>(sections.size()));
   for (Container::SectionData& section : sections)
   {
@@ -222,6 +223,8 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
       for (const Container::PageRef& page : pWas->pages)
       {
         const PagesMapEntry* pPage = pOld->findPage(static_cast<KaInt32>(page.number));
+        if (page.start == 0 && section.name == Container::kSummaryName)
+          summaryAt = pPage->getPageOffset() + kPageHead;
         live.push_back({pPage->getPageOffset(), pPage->getPageSize(), pPage->getPageId()});
         Container::putPageRecord(sectionMap, page.number, page.dataSize, page.start);
         record.pageIds.push_back(static_cast<KaInt32>(page.number));
@@ -252,8 +255,11 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
           fail(L"the preview changes its size with its place");
         section.data = std::move(here);
         packed.assign(reinterpret_cast<const char*>(section.data.data()), n);
+        packed.resize(Container::plainPage(n), '\0');
         imageAt = at + kPageHead;
       }
+      if (start == 0 && section.name == Container::kSummaryName)
+        summaryAt = at + kPageHead;
       const KaInt32 id = nextId++;
       writes.emplace_back(at, Container::dataPageBytes(sectionId, start, packed, at));
       live.push_back({at, pageSize, id});
@@ -399,6 +405,7 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
   tail += secret;
   std::string head(reinterpret_cast<const char*>(old.data()), kPagesStart);
   setRl(head, 0x0D, static_cast<KaUInt32>(imageAt));
+  setRl(head, Container::kSummaryAt, static_cast<KaUInt32>(summaryAt));
   head[0x13] = static_cast<char>(codePage & 0xFF);
   head[0x14] = static_cast<char>(codePage >> 8);
   std::memcpy(head.data() + Container::kEncryptedAt, secret.data(), secret.size());

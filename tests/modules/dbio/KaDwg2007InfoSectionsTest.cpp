@@ -6,12 +6,14 @@
 #include "KaDbAppInfoRecordSet.h"
 #include "KaDwgInfoSections.h"
 #include "KaDwgPreview.h"
+#include "KaPngBitmap.h"
 #include "KaDbDatabaseThumbnail.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgTestCore.h"
 #include "KaDxfDrawingData.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -135,6 +137,80 @@ TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAreKeptAndWrittenBack)
       }
       EXPECT_EQ(*pAfter, *pBefore) << name;
     }
+  }
+}
+
+// Paged files of 2004 on store the summary, the application information and its history and the file
+// dependency list as files do: uncompressed, in one page whose size is theirs rounded up to 0x80, filled
+// whole (other readers refuse these sections in pages of the compressed sections' size). The revision
+// history stays compressed.
+TEST_F(KaDwg2007InfoSectionsTest, PagedFilesStoreTheSmallSectionsAsFilesDo)
+{
+  const std::string file = corpusFile("2013_Line.dwg");
+  if (file.empty())
+    GTEST_SKIP() << "no DWG corpus drawing 2013_Line.dwg";
+  KaDbDatabasePtr pDb = readBytes(file);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2004, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+  {
+    SCOPED_TRACE(version);
+    const std::string out = writeBytes(pDb.get(), KaDb::kDwg, version);
+    KaDwgR18Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(out.data()), out.size(), false, nullptr);
+    for (const char* name : {"AcDb:SummaryInfo", "AcDb:AppInfo", "AcDb:AppInfoHistory", "AcDb:FileDepList"})
+    {
+      const KaDwgR18Container::SectionInfo* pInfo = c.info(name);
+      ASSERT_NE(pInfo, nullptr) << name;
+      EXPECT_EQ(pInfo->compressed, 1u) << name;
+      EXPECT_EQ(pInfo->maxPageSize, std::max<KaUInt64>((pInfo->size + 0x7F) / 0x80 * 0x80, 0x80)) << name;
+      ASSERT_EQ(pInfo->pages.size(), 1u) << name;
+      EXPECT_EQ(pInfo->pages[0].dataSize, pInfo->maxPageSize) << name;
+    }
+    ASSERT_NE(c.info("AcDb:RevHistory"), nullptr);
+    EXPECT_EQ(c.info("AcDb:RevHistory")->compressed, 2u);
+    EXPECT_EQ(kept(readBytes(out).get(), "AcDb:FileDepList")->size(), c.info("AcDb:FileDepList")->size);
+  }
+}
+
+// The head names the file's version and maintenance release twice, as files do, and where the summary lies;
+// 2013's files name release 8, and so give their header and class sections the second size word of 2018
+// (readers of a 2013 file of a lower release look for that word in some places and not in others).
+TEST_F(KaDwg2007InfoSectionsTest, PagedFilesNameTheirReleaseAndSizeTheirSectionsToMatch)
+{
+  const struct
+  {
+    KaDb::DwgVersion version;
+    int number;
+    int release;
+    bool secondSize;
+  } cases[] = {{KaDb::kDHL_2004, 25, 0, false}, {KaDb::kDHL_2010, 29, 0, false}, {KaDb::kDHL_2013, 31, 8, true},
+               {KaDb::kDHL_2018, 33, 0, true}};
+  KaDbDatabasePtr pDb = newDatabase(true);
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.version);
+    const std::string out = writeBytes(pDb.get(), KaDb::kDwg, k.version);
+    ASSERT_GT(out.size(), 0x100u);
+    EXPECT_EQ(static_cast<KaUInt8>(out[0x0B]), k.release);
+    EXPECT_EQ(static_cast<KaUInt8>(out[0x11]), k.number);
+    EXPECT_EQ(static_cast<KaUInt8>(out[0x12]), k.release);
+    KaDwgR18Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(out.data()), out.size(), false, nullptr);
+    for (const char* name : {"AcDb:Header", "AcDb:Classes"})
+    {
+      // Start mark, size, the second size word, the data, its CRC, the end mark.
+      const std::vector<KaUInt8> data = c.section(name);
+      ASSERT_GT(data.size(), 24u) << name;
+      const std::size_t size = data[16] | (data[17] << 8) | (data[18] << 16) | (std::size_t(data[19]) << 24);
+      EXPECT_EQ(data.size(), 16 + (k.secondSize ? 8 : 4) + size + 2 + 16) << name;
+    }
+    EXPECT_TRUE(headNamesTheSummary(out));
+    // The auxiliary header names them too.
+    const std::vector<KaUInt8> aux = c.section("AcDb:AuxHeader");
+    ASSERT_GE(aux.size(), 7u);
+    EXPECT_EQ(aux[3] | (aux[4] << 8), k.number);
+    EXPECT_EQ(aux[5] | (aux[6] << 8), k.release);
+    EXPECT_NO_THROW(readBytes(out));
+    EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
   }
 }
 
@@ -284,5 +360,88 @@ TEST_F(KaDwg2007InfoSectionsTest, ThePreviewIsCarriedToDwg)
       EXPECT_EQ(kinds(back).find("6"), std::string::npos);
       EXPECT_FALSE(kadbThumbnailPart(pBack.get(), KaDbThumbnailPart::kBmp).empty());
     }
+  }
+}
+
+// A 24-bit bitmap of at most 256 colours becomes an 8-bit one with its palette, each pixel the same colour; one of
+// more colours stays as it is. The PNG preview of 597 by 448 pixels of a 2018 drawing so goes into a DWG 2010 file
+// in about 270 KB rather than 800 KB (readers refuse previews past 0x4A000 bytes).
+TEST_F(KaDwg2007InfoSectionsTest, ABitmapOfFewColoursGoesAsAPalettedOne)
+{
+  const auto bitmap = [](KaUInt32 width, KaUInt32 height, KaUInt32 colours) {
+    std::vector<KaUInt8> bmp(40, 0);
+    bmp[0] = 40;
+    bmp[4] = static_cast<KaUInt8>(width);
+    bmp[8] = static_cast<KaUInt8>(height);
+    bmp[12] = 1;
+    bmp[14] = 24;
+    const std::size_t stride = (width * 3 + 3) & ~3u;
+    bmp.resize(40 + stride * height, 0);
+    for (KaUInt32 y = 0; y < height; ++y)
+      for (KaUInt32 x = 0; x < width; ++x)
+      {
+        const KaUInt32 c = (y * width + x) % colours;
+        bmp[40 + y * stride + 3 * x] = static_cast<KaUInt8>(c);
+        bmp[40 + y * stride + 3 * x + 2] = static_cast<KaUInt8>(c >> 8);
+      }
+    return bmp;
+  };
+  const struct
+  {
+    KaUInt32 width, height, colours;
+    bool paletted;
+  } cases[] = {{5, 3, 3, true}, {17, 16, 256, true}, {17, 16, 257, false}, {1, 1, 1, true}};
+  for (const auto& c : cases)
+  {
+    const std::vector<KaUInt8> before = bitmap(c.width, c.height, c.colours);
+    std::vector<KaUInt8> bmp = before;
+    ASSERT_EQ(KaPngBitmap::toPaletted(bmp), c.paletted) << c.colours;
+    if (!c.paletted)
+    {
+      EXPECT_EQ(bmp, before);
+      continue;
+    }
+    ASSERT_GE(bmp.size(), 40u + 4 * c.colours);
+    EXPECT_EQ(bmp[14], 8);
+    EXPECT_EQ(bmp[32] | (bmp[33] << 8), static_cast<int>(c.colours));
+    const std::size_t stride = (c.width * 3 + 3) & ~3u, stride8 = (c.width + 3) & ~3u;
+    const std::size_t rows = 40 + 4 * c.colours;
+    ASSERT_EQ(bmp.size(), rows + stride8 * c.height);
+    for (KaUInt32 y = 0; y < c.height; ++y)
+      for (KaUInt32 x = 0; x < c.width; ++x)
+      {
+        const std::size_t entry = 40 + 4 * bmp[rows + y * stride8 + x];
+        for (int k = 0; k < 3; ++k)
+          EXPECT_EQ(bmp[entry + k], before[40 + y * stride + 3 * x + k]) << x << "," << y;
+      }
+  }
+  std::vector<KaUInt8> tooShort(12, 0);
+  EXPECT_FALSE(KaPngBitmap::toPaletted(tooShort));
+  EXPECT_FALSE(KaPngBitmap::halved(tooShort));
+
+  // Halved: 3 by 3 pixels become 2 by 2, each the mean of those it stands for.
+  std::vector<KaUInt8> bmp = bitmap(3, 3, 9);
+  ASSERT_TRUE(KaPngBitmap::halved(bmp));
+  ASSERT_EQ(bmp.size(), 40u + 8 * 2);
+  EXPECT_EQ(bmp[4], 2);
+  EXPECT_EQ(bmp[8], 2);
+  const std::vector<int> blues = {bmp[40], bmp[43], bmp[48], bmp[51]};
+  EXPECT_EQ(blues, (std::vector<int>{(0 + 1 + 3 + 4 + 2) / 4, (2 + 5 + 1) / 2, (6 + 7 + 1) / 2, 8}));
+
+  // 597 by 448 pixels of few colours (kept whole), and of many (halved).
+  for (const char* name : {"sample_2018.dwg", "example_2018.dwg"})
+  {
+    const std::string file = corpusFile(name);
+    if (file.empty())
+      GTEST_SKIP() << "no DWG corpus drawing " << name;
+    m_host.warnings.clear();
+    const std::string out = writeBytes(readBytes(file).get(), KaDb::kDwg, KaDb::kDHL_2010);
+    KaDwgR18Container container;
+    container.read(reinterpret_cast<const KaUInt8*>(out.data()), out.size(), false, nullptr);
+    ASSERT_NE(container.info("AcDb:Preview"), nullptr) << name;
+    EXPECT_LE(container.info("AcDb:Preview")->maxPageSize, 0x4A000u) << name;
+    EXPECT_NE(warningsText().find("its PNG picture written as a bitmap"), std::string::npos) << warningsText();
+    EXPECT_EQ(warningsText().find("1/2 its width") != std::string::npos, std::string(name) == "example_2018.dwg")
+        << warningsText();
   }
 }

@@ -1,6 +1,7 @@
 // Saving a drawing back into the DWG 2018 file it was read from: the file's time stamp, the record a
 // load keeps of the file's pages, and saves that write only into free pages and after the file's end.
 #include "KaDwgTestCore.h"
+#include "KaDbDatabaseSummaryInfo.h"
 #include "KaCorpusFiles.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -205,6 +206,10 @@ TEST_F(DwgIncrementalSave, RepeatedSavesFindRoomInFreePagesAndTheFileStopsGrowin
     if (i % 2)
       pDb = readFrom(stream.get());
     recolour(pDb.get(), static_cast<std::size_t>(i % 2), static_cast<KaUInt16>(1 + i));
+    // A new summary each time: its pages move, and the head follows them.
+    KaDbDatabaseSummaryInfoPtr pSummary = kadbGetSummaryInfo(pDb.get());
+    pSummary->setTitle(KaString().format(L"Plan %d", i));
+    kadbPutSummaryInfo(pSummary.get());
     pDb->save(stream.get(), false);
     sizes.push_back(stream->length());
     ASSERT_EQ(readBackAsDxf(stream.get()), fullSaveAsDxf(pDb.get())) << i;
@@ -219,6 +224,7 @@ TEST_F(DwgIncrementalSave, RepeatedSavesFindRoomInFreePagesAndTheFileStopsGrowin
     }
     EXPECT_EQ(end + 20 + 0x6C, sizes.back()) << i;
     EXPECT_EQ(pInfo->fileHeader.secondHeaderAddress, end + 20) << i;
+    EXPECT_TRUE(headNamesTheSummary(bytesOf(stream.get()))) << i;
   }
   // Once the first saves have left free pages, the page map finds one too: no save grows the file.
   for (std::size_t i = 3; i < sizes.size(); ++i)

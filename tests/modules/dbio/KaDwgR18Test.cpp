@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -181,8 +182,8 @@ TEST(DwgR18Compression, DamageFarIntoALongStreamFailsAlike)
   const auto* p = reinterpret_cast<const KaUInt8*>(packed.data());
   EXPECT_NE(errorOf([&] { KaDwgR18Compression::decompress(p, packed.size(), 3000); }).find("more than the 3000 bytes"),
             std::string::npos);
-  // Cut before its end opcode: the last opcode or run is cut short.
-  const std::string cut = errorOf([&] { KaDwgR18Compression::decompress(p, packed.size() - 2, pattern.size()); });
+  // Cut before its end mark (11 00 00): the last opcode or run is cut short.
+  const std::string cut = errorOf([&] { KaDwgR18Compression::decompress(p, packed.size() - 4, pattern.size()); });
   EXPECT_TRUE(cut.find("ends inside") != std::string::npos || cut.find("past the end") != std::string::npos) << cut;
 }
 
@@ -227,10 +228,46 @@ TEST(DwgR18Compression, ChoosesTheSameReferencesAsBefore)
   const std::vector<KaUInt8> expected = bytes(
       {0x0C, 0x61, 0x62, 0x71, 0x58, 0x61, 0x63, 0x61, 0x59, 0x77, 0x76, 0x75, 0x5A, 0x61, 0x62, 0x71, 0x79,
        0x00, 0x7A, 0x20, 0x06, 0x00, 0x00, 0x07, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39,
-       0x4C, 0x0D, 0x68, 0x11, 0x4C, 0x01, 0x02, 0x2D, 0x61, 0x63, 0x61, 0x23, 0x48, 0x13, 0x11});
+       0x4C, 0x0D, 0x68, 0x11, 0x4C, 0x01, 0x02, 0x2D, 0x61, 0x63, 0x61, 0x23, 0x48, 0x13, 0x11, 0x00, 0x00});
   const std::vector<KaUInt8> data = text(in);
   const std::string packed = KaDwgR18Compression::compress(data.data(), data.size());
   EXPECT_EQ(std::vector<KaUInt8>(packed.begin(), packed.end()), expected);
+}
+
+// A reference more than 0x4000 bytes back gives its length in the low three bits of its opcode, up to 9;
+// a longer one follows a 0x10 (files never set the opcode's bit 3, which other readers take for the
+// offset's). The stream ends 11 00 00.
+TEST(DwgR18Compression, FarReferencesTakeTheFormsFilesGive)
+{
+  struct Case
+  {
+    std::size_t length;
+    std::vector<KaUInt8> form;
+  };
+  const Case cases[] = {{4, {0x12}}, {9, {0x17}}, {10, {0x10, 0x01}}, {17, {0x10, 0x08}}, {18, {0x10, 0x09}}};
+  for (const Case& c : cases)
+  {
+    // 20 bytes unlike each other, 0x5000 zeros, the first length of those bytes again, then 4 others.
+    std::vector<KaUInt8> in;
+    for (int i = 0; i < 20; ++i)
+      in.push_back(static_cast<KaUInt8>('A' + i));
+    in.resize(20 + 0x5000, 0);
+    in.insert(in.end(), in.begin(), in.begin() + static_cast<std::ptrdiff_t>(c.length));
+    for (char k : std::string("wxyz"))
+      in.push_back(static_cast<KaUInt8>(k));
+    // 21 literals (the first zero with them), the zeros as one reference 1 back, then the far one 0x5014 back.
+    std::vector<KaUInt8> expected = {0x00, 0x03};
+    expected.insert(expected.end(), in.begin(), in.begin() + 21);
+    expected.push_back(0x20);
+    expected.resize(expected.size() + 80, 0);
+    expected.insert(expected.end(), {0x2E, 0x00, 0x00});
+    expected.insert(expected.end(), c.form.begin(), c.form.end());
+    expected.insert(expected.end(), {0x50, 0x40, 0x01, 'w', 'x', 'y', 'z', 0x11, 0x00, 0x00});
+    const std::string packed = KaDwgR18Compression::compress(in.data(), in.size());
+    EXPECT_EQ(std::vector<KaUInt8>(packed.begin(), packed.end()), expected) << c.length;
+    EXPECT_EQ(KaDwgR18Compression::decompress(reinterpret_cast<const KaUInt8*>(packed.data()), packed.size(), in.size()), in)
+        << c.length;
+  }
 }
 
 TEST(DwgR18Compression, PagesDecodeIntoOneRoomKeptBetweenThem)
@@ -320,6 +357,42 @@ std::string smallFile()
   return KaDwgR18Container::build("AC1018", 3, 0, 30, {{"AcDb:Header", text("header data")}, {"AcDb:AcDbObjects", big}});
 }
 } // namespace
+
+// The page map names its own page too, whose size rests on the map: the size it gives is the room the page
+// takes, whatever the count of pages, so the pages lie end to end up to the closing head.
+TEST(DwgR18Container, ThePagesLieEndToEndAsTheMapSays)
+{
+  // Sections of 4 to 43 bytes: with 14 of them the map's page took 0xA0 bytes when it named 0x80 for
+  // itself, and 0x80 when it named 0xA0.
+  std::vector<KaDwgR18Container::SectionData> sections;
+  KaUInt32 x = 1;
+  const auto next = [&x] { return x = x * 1103515245u + 12345u; };
+  for (int n = 1; n <= 30; ++n)
+  {
+    std::vector<KaUInt8> data(4 + next() % 40);
+    for (KaUInt8& b : data)
+      b = static_cast<KaUInt8>(next() >> 23);
+    sections.push_back({"AcDb:Part" + std::to_string(n), data});
+    const std::string file = KaDwgR18Container::build("AC1018", 0, 0, 30, sections);
+    KaUInt8 head[KaDwgR18Container::kEncryptedSize];
+    std::memcpy(head, file.data() + KaDwgR18Container::kEncryptedAt, sizeof head);
+    KaDwgR18Container::crypt(head, sizeof head);
+    const auto rl = [&head](std::size_t at) { return head[at] | (head[at + 1] << 8) | (head[at + 2] << 16) | (KaUInt32(head[at + 3]) << 24); };
+    const KaUInt64 pageMapAt = rl(0x54) + 0x100;
+    KaDwgR18Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, nullptr);
+    const auto pages = KaDwgR18Container::parsePageMap(c.systemPage(pageMapAt, KaDwgR18Container::kPageMapType, L"Page map"));
+    KaUInt64 end = 0x100;
+    for (const auto& [number, page] : pages)
+    {
+      EXPECT_EQ(page.address, end) << n << " sections, page " << number;
+      end = page.address + page.size;
+    }
+    // After the last page: the closing page head of 20 bytes and the copy of the head's encrypted part.
+    EXPECT_EQ(end, file.size() - 20 - KaDwgR18Container::kEncryptedSize) << n << " sections";
+    EXPECT_EQ(rl(0x2C) + 0x100, end) << n << " sections";
+  }
+}
 
 TEST(DwgR18Container, ItsOwnFileReadsBack)
 {

@@ -477,6 +477,22 @@ TEST_F(KaDwgRoundTripTest, AnR12DxfDrawingIsWrittenToDwgThroughItsBlockTable)
   EXPECT_FALSE(pTable->getModelSpaceId().isNull());
 }
 
+// A drawing from R12 names no class; written to 2000 on, its file lists the classes of the place holder and the
+// layout, as files do (readers of 2004 on refuse a list of none).
+TEST_F(KaDwgRoundTripTest, AnR12DrawingsFileListsTheLayoutsClass)
+{
+  const std::string r12 = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n  0\nSECTION\n"
+                          "  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n  0\nENDSEC\n"
+                          "  0\nEOF\n";
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
+  {
+    KaDbDatabasePtr pDb = readBytes(r12);
+    ASSERT_LT(KaDbDatabaseFiling(pDb.get()).classNumberOf(L"AcDbLayout"), 0);
+    KaDbDatabasePtr pBack = auditedThroughDwg(pDb.get(), version);
+    EXPECT_GE(KaDbDatabaseFiling(pBack.get()).classNumberOf(L"AcDbLayout"), 500) << version;
+  }
+}
+
 // Entities of a 2000 file linked to the handles either side of their own keep no link record: they name
 // the same neighbours as those linked by id, and are written back linked the same way.
 TEST_F(KaDwgRoundTripTest, LinksOfA2000FileNameTheNeighbours)

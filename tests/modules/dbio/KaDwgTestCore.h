@@ -4,7 +4,9 @@
 #include "ExDbHeaderFiler.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDxfTestCore.h"
+#include "KaDwgR18Container.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -66,6 +68,19 @@ protected:
     filing.setLoading(true);
     pDb->initialize(pDb->getMEASUREMENT());
     filing.setLoading(false);
+  }
+  // Whether the head of a paged file of 2004 on names where the summary's data lies (readers look for it
+  // there), that data stored as it is.
+  static bool headNamesTheSummary(const std::string& file)
+  {
+    KaDwgR18Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, nullptr);
+    const std::vector<KaUInt8> summary = c.section(KaDwgR18Container::kSummaryName);
+    const std::size_t at = KaDwgR18Container::kSummaryAt;
+    const std::size_t address = static_cast<KaUInt8>(file[at]) | static_cast<KaUInt8>(file[at + 1]) << 8 |
+                                static_cast<KaUInt8>(file[at + 2]) << 16 | std::size_t(static_cast<KaUInt8>(file[at + 3])) << 24;
+    return !summary.empty() && address >= 0x100 && address <= file.size() && file.size() - address >= summary.size() &&
+           std::equal(summary.begin(), summary.end(), reinterpret_cast<const KaUInt8*>(file.data()) + address);
   }
   std::string warningsText() const
   {
