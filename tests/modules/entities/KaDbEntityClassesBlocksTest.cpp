@@ -1,5 +1,9 @@
 #include "KaDbAttribute.h"
 #include "KaDbBTROptLayersCheck.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockEnd.h"
+#include "KaDbObjectNames.h"
+#include "KaDbSequenceEnd.h"
 #include "KaDbSortentsTable.h"
 #include "KaDbStub.h"
 #include "KaDbAttributeDefinition.h"
@@ -672,5 +676,44 @@ TEST_F(Blocks, AuditMakesAMissingBlockAndMendsTheScale)
   KaDbObjectIdArray ids;
   open(gone)->getBlockReferenceIds(ids);
   EXPECT_EQ(ids.length(), 1);
+}
+} // namespace
+
+namespace
+{
+// An insert moved to another block leaves the list of the block it showed before.
+TEST_F(Blocks, AnInsertMovedToAnotherBlockLeavesTheFirstBlocksList)
+{
+  const KaDbObjectId first = block(L"First", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  const KaDbObjectId second = block(L"Second", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  KaDbBlockReferencePtr p = insert(first, {0, 0, 0});
+  p->setBlockTableRecord(second);
+  for (const auto& [id, expected] : {std::pair{first, 0u}, std::pair{second, 1u}})
+  {
+    KaDbObjectIdArray ids;
+    open(id)->getBlockReferenceIds(ids);
+    EXPECT_EQ(ids.length(), expected) << kaDbGetObjectIdName(id).toUtf8();
+  }
+}
+
+// A block holds neither markers, sequence ends nor attributes of its own: each is refused with 25.
+TEST_F(Blocks, ABlockRefusesMarkersSequenceEndsAndAttributes)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  const struct
+  {
+    const char* what;
+    KaDbObjectPtr pEntity;
+  } cases[] = {
+      {"SEQEND", KaDbSequenceEnd::createObject().get()},
+      {"BLOCK", KaDbBlockBegin::createObject().get()},
+      {"ENDBLK", KaDbBlockEnd::createObject().get()},
+      {"ATTRIB", KaDbAttribute::createObject().get()},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kaResultOf([&] { open(id)->appendKaDbEntity(KaDbEntity::cast(c.pEntity.get()).get()); }),
+              static_cast<KaResult>(25))
+        << c.what;
+  EXPECT_EQ(kaResultOf([&] { open(id)->appendKaDbEntity(KaDbLine::createObject().get()); }), eOk);
 }
 } // namespace
