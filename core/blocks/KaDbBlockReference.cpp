@@ -196,12 +196,19 @@ void KaDbBlockReferenceImpl::dropNestedXDict()
   m_rare.change(false, [](Rare& rare) { rare.pNestedXDict.reset(); });
 }
 
-KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
+KaDbObjectId KaDbBlockReferenceImpl::blockOfName() const
 {
   if (!m_blockId.isNull() || !hasBlockName() || !database())
     return m_blockId;
   // The kept characters searched for in place: no string made for each insert of a load.
-  m_blockId = blockNamed(database(), std::wstring_view(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])));
+  return blockNamed(database(), std::wstring_view(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])));
+}
+
+KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
+{
+  if (!m_blockId.isNull() || !hasBlockName() || !database())
+    return m_blockId;
+  m_blockId = blockOfName();
   if (!m_blockId.isNull())
   {
     m_pBlockName.reset();

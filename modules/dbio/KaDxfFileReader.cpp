@@ -1603,7 +1603,8 @@ void KaDxfFileReader::resolveInsertBlocks()
     if (!pObject || (pObject->isA() != KaDbBlockReference::desc() && pObject->isA() != KaDbMInsertBlock::desc()))
       continue;
     auto* pImpl = KaDbBlockReferenceImpl::getImpl(static_cast<KaDbBlockReference*>(pObject));
-    if (!pImpl->resolveBlock().isNull())
+    // Found: the insert joins its block's list when the load converts it, as every other insert.
+    if (!pImpl->blockOfName().isNull())
       continue;
     const KaDbObjectId id(pStub);
     const KaString name = pImpl->blockName();
