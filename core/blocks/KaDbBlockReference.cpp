@@ -405,14 +405,12 @@ KaDbObjectId KaDbBlockReferenceImpl::missingBlock(KaDbDatabase* pDb, const KaStr
   if (const KaDbObjectId found = pTable->getAt(name.c_str()); !found.isNull())
     return found;
   KaString stored = name, withIndex;
-  if (name.isEmpty() || (name.c_str()[0] == L'*' && !KaDbBlockTableRecordImpl::verifyNameWithIndex(stored, withIndex, KaDb::kDHL_CURRENT)))
-    stored = KaString(L"*U");
-  else
-    stored = name;
+  const bool noKind = name.isEmpty() || (name.c_str()[0] == L'*' &&
+                                         !KaDbBlockTableRecordImpl::verifyNameWithIndex(stored, withIndex, KaDb::kDHL_CURRENT));
   KaDbBlockTableRecordPtr pNew = KaDbBlockTableRecord::createObject();
   KaDbBlockTableRecordImpl* pNewImpl = KaDbBlockTableRecordImpl::getImpl(pNew.get());
-  // Read as a file's name: an anonymous one keeps its number where the table has it free.
-  pNewImpl->setNameFromDXF(stored, KaDb::kDHL_CURRENT);
+  // Set as a file's name is: an anonymous one keeps its number where the table has it free.
+  pNewImpl->setNameFromDXF(noKind ? KaString(L"*U") : name, KaDb::kDHL_CURRENT);
   const KaDbObjectId made = pTable->add(pNew.get());
   if (made.isNull())
     return made;

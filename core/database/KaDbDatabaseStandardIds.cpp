@@ -107,8 +107,8 @@ KaDbObjectId firstLiveRecord(const KaDbSymbolTable* pSymbols)
 }
 
 // A standard record cached in the record: the cache while it is live, otherwise the table is opened
-// (its open errors pass through) and asked for the record by name; a table the file module carries, or
-// a record found by other means than its name (name null), waits for its table class.
+// (its open errors pass through) and asked for the record by name; an object of another class in the
+// table's place is named, and a record found by other means than its name (name null) waits for its class.
 KaDbObjectId cachedRecord(KaDbDatabase* pDb, Slots::CachedSlot slot, Slots::TableSlot table, const wchar_t* operation,
                           const wchar_t* what, const wchar_t* name = nullptr)
 {

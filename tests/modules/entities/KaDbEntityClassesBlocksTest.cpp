@@ -2,6 +2,7 @@
 #include "KaDbBTROptLayersCheck.h"
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockEnd.h"
+#include "KaDbBlockNameDxfLoadResolver.h"
 #include "KaDbObjectNames.h"
 #include "KaDbSequenceEnd.h"
 #include "KaDbSortentsTable.h"
@@ -715,5 +716,54 @@ TEST_F(Blocks, ABlockRefusesMarkersSequenceEndsAndAttributes)
               static_cast<KaResult>(25))
         << c.what;
   EXPECT_EQ(kaResultOf([&] { open(id)->appendKaDbEntity(KaDbLine::createObject().get()); }), eOk);
+}
+} // namespace
+
+namespace
+{
+class MissingBlocks : public KaEntityClassDbTest
+{
+};
+
+// A block that inserts of a file name and the drawing lacks is made once for all of them, empty, under their
+// name (an anonymous name of no known kind as "*U"), and named once in the log.
+TEST_F(MissingBlocks, AreMadeOnceForEveryInsertOfTheName)
+{
+  const KaDbObjectId space = kaTestModelSpace(m_pDb.get());
+  const auto byName = [&](const wchar_t* name) {
+    KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+    const KaDbObjectId id = KaDbBlockTableRecord::cast(space.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
+    KaDbBlockReferenceImpl::getImpl(p.get())->setBlockName(KaString(name));
+    return id;
+  };
+  const struct
+  {
+    const wchar_t* name;
+    const wchar_t* made; // the start of the made block's name
+  } cases[] = {{L"WINDOW", L"WINDOW"}, {L"*Mz", L"*U"}, {L"*U42", L"*U"}};
+  for (const auto& c : cases)
+  {
+    const KaDbObjectId first = byName(c.name);
+    const KaDbObjectId second = byName(c.name);
+    KaSmartPtr<KaDbBlockNameDxfLoadResolver> pResolver = KaDbBlockNameDxfLoadResolver::createObject(first, c.name, nullptr);
+    pResolver->addReference(second);
+    m_host.lines.clear();
+    pResolver->resolve();
+    const auto blockOf = [](const KaDbObjectId& id) {
+      return KaDbBlockReference::cast(id.safeOpenObject(KaDb::kForRead).get())->blockTableRecord();
+    };
+    const KaDbObjectId block = blockOf(first);
+    ASSERT_FALSE(block.isNull()) << KaString(c.name).toUtf8();
+    EXPECT_EQ(blockOf(second), block);
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForRead).get());
+    EXPECT_EQ(pBlock->getName().find(c.made), 0) << pBlock->getName().toUtf8();
+    EXPECT_TRUE(pBlock->newIterator()->done());
+    KaDbObjectIdArray ids;
+    pBlock->getBlockReferenceIds(ids);
+    EXPECT_EQ(ids.length(), 2u);
+    ASSERT_EQ(m_host.lines.size(), 1u);
+    // The texts are the catalogue's (the program's log names the block, tests/e2e): the insert is named here.
+    EXPECT_TRUE(logged(L"INSERT handle " + first.getHandle().ascii())) << m_host.lines[0].toUtf8();
+  }
 }
 } // namespace
