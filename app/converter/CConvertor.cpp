@@ -613,7 +613,7 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
     log += message;
     QString reason;
     m_fileOutcomeIsError = true;
-    m_fileOutcome = writeLog(errorLog, log, &reason) ? QStringLiteral("failed, see %1").arg(errorLog)
+    m_fileOutcome = writeLog(errorLog, log + QLatin1Char('\n'), &reason) ? QStringLiteral("failed, see %1").arg(errorLog)
                                                       : QStringLiteral("failed") + unwritten(errorLog, reason, log);
     return false;
   };

@@ -1,5 +1,6 @@
 #include "ExDbHeaderDatabaseValues.h"
 #include "KaDbSymbolTableRecord.h"
+#include "KaDbAnnotationScale.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
@@ -588,8 +589,8 @@ void ExDbHeaderDatabaseValues::addTrailingReferences(KaDbDwgFiler* pFiler)
   const KaDbObjectId namedObjects = m_filing.namedObjectsDictionaryId();
   keepStyles(entryOf(namedObjects, L"ACAD_MLINESTYLE"), header.getCMLSTYLE());
   keep(entryOf(namedObjects, L"ACAD_SCALELIST"));
-  if (!header.getCANNOSCALE().isNull())
-    notYet(KaString(L"purge reference of the current annotation scale (waits for KaDbAnnotationScale)"));
+  if (const auto* pScale = dynamic_cast<const KaDbAnnotationScale*>(header.getCANNOSCALE().get()))
+    keep(pScale->record().m_scaleId);
   keepStyles(entryOf(namedObjects, L"ACAD_TABLESTYLE"), header.getCTABLESTYLE());
   keepStyles(entryOf(namedObjects, L"ACAD_MLEADERSTYLE"), header.getCMLEADERSTYLE());
   keep(header.getCVIEWDETAILSTYLE());

@@ -196,12 +196,19 @@ void KaDbBlockReferenceImpl::dropNestedXDict()
   m_rare.change(false, [](Rare& rare) { rare.pNestedXDict.reset(); });
 }
 
-KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
+KaDbObjectId KaDbBlockReferenceImpl::blockOfName() const
 {
   if (!m_blockId.isNull() || !hasBlockName() || !database())
     return m_blockId;
   // The kept characters searched for in place: no string made for each insert of a load.
-  m_blockId = blockNamed(database(), std::wstring_view(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])));
+  return blockNamed(database(), std::wstring_view(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])));
+}
+
+KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
+{
+  if (!m_blockId.isNull() || !hasBlockName() || !database())
+    return m_blockId;
+  m_blockId = blockOfName();
   if (!m_blockId.isNull())
   {
     m_pBlockName.reset();
@@ -379,26 +386,38 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
     return;
   // The name a file gave keeps the insert's meaning; an insert without one gets a made-up name.
   const KaString name = hasBlockName() ? blockName() : kaDbGenerateName(block, pHost);
-  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(database()->getBlockTableId().openObject(KaDb::kForWrite).get());
-  if (pTable.isNull())
-    return;
-  KaDbObjectId found = pTable->getAt(name.c_str());
+  KaString made;
+  const KaDbObjectId found = missingBlock(database(), name, &made);
   if (found.isNull())
-  {
-    KaDbBlockTableRecordPtr pNew = KaDbBlockTableRecord::createObject();
-    pNew->setName(name);
-    found = pTable->add(pNew.get());
-    if (!found.isNull())
-    {
-      pNew->openBlockBegin(KaDb::kForRead);
-      pNew->openBlockEnd(KaDb::kForRead);
-    }
-  }
+    return;
   m_blockId = found;
   setBlockName(KaString());
   if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(found.openObject(KaDb::kForWrite).get()); !pBlock.isNull())
     KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
   pAudit->errorsFixed(1);
+}
+
+KaDbObjectId KaDbBlockReferenceImpl::missingBlock(KaDbDatabase* pDb, const KaString& name, KaString* pMade)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  if (pTable.isNull())
+    return KaDbObjectId();
+  if (const KaDbObjectId found = pTable->getAt(name.c_str()); !found.isNull())
+    return found;
+  KaString stored = name, withIndex;
+  const bool noKind = name.isEmpty() || (name.c_str()[0] == L'*' &&
+                                         !KaDbBlockTableRecordImpl::verifyNameWithIndex(stored, withIndex, KaDb::kDHL_CURRENT));
+  KaDbBlockTableRecordPtr pNew = KaDbBlockTableRecord::createObject();
+  KaDbBlockTableRecordImpl* pNewImpl = KaDbBlockTableRecordImpl::getImpl(pNew.get());
+  // Set as a file's name is: an anonymous one keeps its number where the table has it free.
+  pNewImpl->setNameFromDXF(noKind ? KaString(L"*U") : name, KaDb::kDHL_CURRENT);
+  const KaDbObjectId made = pTable->add(pNew.get());
+  if (made.isNull())
+    return made;
+  pNew->openBlockBegin(KaDb::kForRead);
+  pNew->openBlockEnd(KaDb::kForRead);
+  *pMade = pNewImpl->getName();
+  return made;
 }
 
 void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
@@ -428,8 +447,15 @@ void KaDbBlockReference::setBlockTableRecord(const KaDbObjectId& id)
 {
   assertWriteEnabled();
   Impl* p = Impl::getImpl(this);
+  // A reference still holding a name has joined no block's list yet.
+  const KaDbObjectId old = p->m_blockId;
+  if (old == id && !p->hasBlockName())
+    return;
   p->m_blockId = id;
   p->setBlockName(KaString());
+  if (!old.isNull() && !objectId().isNull())
+    if (KaDbBlockTableRecordPtr pOld = KaDbBlockTableRecord::cast(old.openObject(KaDb::kForWrite, true).get()); !pOld.isNull())
+      KaDbBlockTableRecordImpl::getImpl(pOld.get())->removeReferenceId(objectId());
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForWrite).get());
   if (!pBlock.isNull() && !objectId().isNull())
     KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(objectId());

@@ -56,6 +56,12 @@ public:
   void fixScale(KaDbAuditInfo* pAudit);
   // The block of the name read, once the drawing has it.
   KaDbObjectId resolveBlock() const;
+  // The same, looked up without joining the block's list of inserts.
+  KaDbObjectId blockOfName() const;
+  // The drawing's block of the name, made empty when there is none (an anonymous name of a kind no drawing
+  // holds becomes "*U", and the table numbers anonymous ones): *pMade gets the made block's name, else
+  // stays empty. Null without a block table.
+  static KaDbObjectId missingBlock(KaDbDatabase* pDb, const KaString& name, KaString* pMade);
   KaGeMatrix3d blockTransform() const;
   KaResult setBlockTransform(const KaGeMatrix3d& xform);
   // The placement kept for each annotation scale follows a transform of the reference.

@@ -2,6 +2,8 @@
 #include "KaDbUndoFiler.h"
 #include "KaDbUndoRecording.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockEnd.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableRecordImpl.h"
@@ -16,6 +18,7 @@
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
+#include "KaDbSequenceEnd.h"
 #include "KaDbStub.h"
 #include "KaDbSymUtil.h"
 #include "KaError_DuplicateRecordName.h"
@@ -144,9 +147,14 @@ KaDbBlockTableRecordImpl* KaDbBlockTableRecordImpl::getImpl(const KaDbBlockTable
   return static_cast<KaDbBlockTableRecordImpl*>(KaDbObjectImpl::getImpl(pRecord));
 }
 
-bool KaDbBlockTableRecordImpl::isValidSubentityClass(const KaRxClass*) const
+bool KaDbBlockTableRecordImpl::isValidSubentityClass(const KaRxClass* pClass) const
 {
-  // Every entity may live in a block; the markers and sequence ends belong to their owners.
+  // The markers, sequence ends, vertices and attributes belong to their owners; an entity of no known class
+  // (the audit's question for the list as a whole) is taken. The entity module's classes go by their DXF names.
+  for (const KaRxClass* p = pClass; p; p = p->myParent())
+    if (p == KaDbBlockBegin::desc() || p == KaDbBlockEnd::desc() || p == KaDbSequenceEnd::desc() ||
+        p->dxfName() == L"ATTRIB" || p->dxfName() == L"VERTEX")
+      return false;
   return true;
 }
 

@@ -95,9 +95,20 @@ KaDbObjectId tableIdOf(const KaDbDatabase* pDb, Slots::TableSlot slot)
   return KaDbDatabaseImpl::getImpl(pDb)->m_tableIds[slot];
 }
 
+// The first live record in table order, not looked up by name and not cached.
+KaDbObjectId firstLiveRecord(const KaDbSymbolTable* pSymbols)
+{
+  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
+  const int count = pAccess->itemCount(pSymbols);
+  for (int i = 0; i < count; ++i)
+    if (const KaDbObjectId id = pAccess->recordAtIndex(pSymbols, i); isLive(id))
+      return id;
+  return KaDbObjectId();
+}
+
 // A standard record cached in the record: the cache while it is live, otherwise the table is opened
-// (its open errors pass through) and asked for the record by name; a table the file module carries, or
-// a record found by other means than its name (name null), waits for its table class.
+// (its open errors pass through) and asked for the record by name; an object of another class in the
+// table's place is named, and a record found by other means than its name (name null) waits for its class.
 KaDbObjectId cachedRecord(KaDbDatabase* pDb, Slots::CachedSlot slot, Slots::TableSlot table, const wchar_t* operation,
                           const wchar_t* what, const wchar_t* name = nullptr)
 {
@@ -105,11 +116,10 @@ KaDbObjectId cachedRecord(KaDbDatabase* pDb, Slots::CachedSlot slot, Slots::Tabl
   if (isLive(cached))
     return cached;
   KaDbObjectPtr pTable = tableIdOf(pDb, table).safeOpenObject(KaDb::kForRead);
-  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
-  const KaDbSymbolTable* pSymbols = pAccess ? pAccess->asTable(pTable.get()) : nullptr;
-  if (!name || !pSymbols)
+  const KaDbSymbolTable* pSymbols = kadbSymbolTableIn(pTable.get(), operation);
+  if (!name)
     waitsFor(operation, what);
-  cached = pAccess->recordAt(pSymbols, KaString(name));
+  cached = kadbSymbolTableAccess()->recordAt(pSymbols, KaString(name));
   return cached;
 }
 
@@ -230,11 +240,8 @@ KaDbObjectId KaDbDatabase::getLayerZuzoId(int type, bool createIfNotFound)
     throw KaError(eInvalidInput);
   // Not cached: the special layers come and go with the save and load of older versions.
   KaDbObjectPtr pTable = tableIdOf(this, Slots::kLayerTable).safeOpenObject(KaDb::kForRead);
-  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
-  const KaDbSymbolTable* pSymbols = pAccess ? pAccess->asTable(pTable.get()) : nullptr;
-  if (!pSymbols)
-    waitsFor(L"getLayerZuzoId", L"KaDbLayerTable");
-  const KaDbObjectId id = pAccess->recordAt(pSymbols, KaString(type == 0 ? L"*ZUZO_SYSTEM_LIGHTS" : L"*ZUZO_CONSTRAINTS"));
+  const KaDbSymbolTable* pSymbols = kadbSymbolTableIn(pTable.get(), L"getLayerZuzoId");
+  const KaDbObjectId id = kadbSymbolTableAccess()->recordAt(pSymbols, KaString(type == 0 ? L"*ZUZO_SYSTEM_LIGHTS" : L"*ZUZO_CONSTRAINTS"));
   if (id.isNull() && createIfNotFound)
     return addLayer(this, KaString(type == 0 ? L"*ZUZO_SYSTEM_LIGHTS" : L"*ZUZO_CONSTRAINTS"));
   return id;
@@ -300,19 +307,10 @@ KaDbObjectId KaDbDatabase::globalMaterialId()
   return cachedMaterial(this, Slots::kMaterialGlobal, L"Global");
 }
 
-// The first live record in table order, not looked up by name and not cached.
 KaDbObjectId KaDbDatabase::getTextStyleStandardId() const
 {
   KaDbObjectPtr pTable = getTextStyleTableId().safeOpenObject(KaDb::kForRead);
-  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
-  const KaDbSymbolTable* pSymbols = pAccess ? pAccess->asTable(pTable.get()) : nullptr;
-  if (!pSymbols)
-    waitsFor(L"getTextStyleStandardId", L"KaDbTextStyleTable");
-  const int count = pAccess->itemCount(pSymbols);
-  for (int i = 0; i < count; ++i)
-    if (const KaDbObjectId id = pAccess->recordAtIndex(pSymbols, i); !id.isNull() && !id.isErased())
-      return id;
-  return KaDbObjectId();
+  return firstLiveRecord(kadbSymbolTableIn(pTable.get(), L"getTextStyleStandardId"));
 }
 
 KaDbObjectId KaDbDatabase::getDimStyleStandardId() const
@@ -320,16 +318,7 @@ KaDbObjectId KaDbDatabase::getDimStyleStandardId() const
   KaDbObjectPtr pTable = getDimStyleTableId().openObject(KaDb::kForRead);
   if (pTable.isNull())
     return KaDbObjectId();
-  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
-  const KaDbSymbolTable* pSymbols = pAccess ? pAccess->asTable(pTable.get()) : nullptr;
-  if (!pSymbols)
-    waitsFor(L"getDimStyleStandardId", L"KaDbDimStyleTable");
-  // "Standard", else the standard style the audit found or made (a metric drawing's "ISO-25").
-  const KaDbObjectId standard = pAccess->recordAt(pSymbols, KaString(L"Standard"));
-  if (!standard.isNull())
-    return standard;
-  const KaDbObjectId cached = m_pDbImpl->m_cachedIds[Slots::kDimStyleStandard];
-  return cached.isNull() || cached.isErased() ? KaDbObjectId() : cached;
+  return firstLiveRecord(kadbSymbolTableIn(pTable.get(), L"getDimStyleStandardId"));
 }
 
 KaDbObjectId KaDbDatabase::getGroupDictionaryId(bool createIfNotFound)

@@ -1,4 +1,5 @@
 #include "KaDbSymbolTableAccess.h"
+#include "KaDbObjectNames.h"
 #include "KaError.h"
 
 #include <atomic>
@@ -24,4 +25,12 @@ const KaDbSymbolTableAccess& kadbSymbolTableAccessFor(const wchar_t* what)
   if (!pAccess)
     throw KaError(eNotImplementedYet, KaString(what) + L" waits for the symbol tables");
   return *pAccess;
+}
+
+const KaDbSymbolTable* kadbSymbolTableIn(const KaDbObject* pTable, const wchar_t* what)
+{
+  if (const KaDbSymbolTable* pSymbols = kadbSymbolTableAccessFor(what).asTable(pTable))
+    return pSymbols;
+  throw KaError(eNotThatKindOfClass,
+                KaString(what) + L": " + kaDbGetObjectName(pTable) + L" is in the place of the symbol table");
 }

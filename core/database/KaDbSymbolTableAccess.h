@@ -50,5 +50,8 @@ KA_EXPORT void kadbSetSymbolTableAccess(const KaDbSymbolTableAccess* pAccess);
 KA_EXPORT const KaDbSymbolTableAccess* kadbSymbolTableAccess();
 // The installed access; 3 naming what waits when the tables are not installed.
 KA_EXPORT const KaDbSymbolTableAccess& kadbSymbolTableAccessFor(const wchar_t* what);
+// The object in a table's place as a symbol table: 3 naming what waits while the tables are not installed,
+// 63 naming the object when it is of another class (a damaged file).
+KA_EXPORT const KaDbSymbolTable* kadbSymbolTableIn(const KaDbObject* pTable, const wchar_t* what);
 
 #endif

@@ -564,14 +564,12 @@ public:
     if (tableId.isNull())
       return; // no table: nothing for the workers to share
     // Each record that is not erased is locked too and its name read once, so that workers never
-    // load a record or compose its name side by side; a table the file module carries has no records to walk.
+    // load a record or compose its name side by side.
     std::vector<KaDbObjectId> records;
     {
       KaDbObjectPtr pTable = tableId.safeOpenObject(KaDb::kForRead);
+      const KaDbSymbolTable* pSymbols = kadbSymbolTableIn(pTable.get(), L"KaDbRegAppTable records");
       const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
-      const KaDbSymbolTable* pSymbols = pAccess ? pAccess->asTable(pTable.get()) : nullptr;
-      if (!pSymbols)
-        throw KaError(eNotImplementedYet, KaString(L"KaDbRegAppTable records: the table is carried, not built"));
       const int count = pAccess->itemCount(pSymbols);
       for (int i = 0; i < count; ++i)
         if (const KaDbObjectId id = pAccess->recordAtIndex(pSymbols, i); !id.isNull() && !id.isErased())

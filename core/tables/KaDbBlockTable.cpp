@@ -55,11 +55,13 @@ const KaDbBlockTable* blockTableOf(const KaDbObject* pTable)
   const KaDbBlockTable* pBlocks = KaDbBlockTable::desc() && pTable && pTable->isKindOf(KaDbBlockTable::desc())
                                       ? static_cast<const KaDbBlockTable*>(pTable)
                                       : nullptr;
-  // A table the file module carries, or something else in its place: what is asked waits for the class.
+  // Before the class is there, what is asked waits for it; an object of another class in the table's place
+  // (a damaged file) is named.
+  if (!KaDbBlockTable::desc())
+    throw KaError(eNotImplementedYet, KaString(L"the drawing's blocks wait for the class KaDbBlockTable"));
   if (!pBlocks)
-    throw KaError(eNotImplementedYet, L"the drawing's block table is no KaDbBlockTable (" +
-                                          (pTable ? kaDbGetObjectName(pTable) : KaString(L"none")) +
-                                          L"): its blocks wait for the table's class");
+    throw KaError(eNotThatKindOfClass, L"the drawing's block table is no KaDbBlockTable (" +
+                                           (pTable ? kaDbGetObjectName(pTable) : KaString(L"none")) + L")");
   return pBlocks;
 }
 

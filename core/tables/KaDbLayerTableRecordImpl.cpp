@@ -129,8 +129,8 @@ KaDbObjectId kadbStandardIdOrNull(KaDbDatabase* pDb, KaDbObjectId (KaDbDatabase:
   }
   catch (const KaError& e)
   {
-    // The table is carried by the file module, or the drawing has none.
-    if (e.code() != eNotImplementedYet && e.code() != eNullObjectId)
+    // The table is carried by the file module, something else is in its place, or the drawing has none.
+    if (e.code() != eNotImplementedYet && e.code() != eNotThatKindOfClass && e.code() != eNullObjectId)
       throw;
     return KaDbObjectId();
   }

@@ -3,6 +3,10 @@
 #include "KaDbDxfProxy.h"
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockBeginImpl.h"
+#include "KaDbBlockNameDxfLoadResolver.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
+#include "KaDbDxfLoader.h"
 #include "KaDbBlockEnd.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -1195,6 +1199,8 @@ void KaDxfFileReader::finish()
   ownBlocks();
   replaceR12BlockRecords();
   linkLaterObjects();
+  // Before the block lists take the list of what was placed.
+  resolveInsertBlocks();
   KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version, m_placed);
   for (const KaDxfDrawingData::Section& section : m_pData->sections)
     if (section.name == "ACDSDATA")
@@ -1578,6 +1584,8 @@ void KaDxfFileReader::ownBlocks()
       }
       recordId = pTable->add(pRecord.get());
       if (!why.isEmpty())
+        m_renamedBlocks.emplace(KaString(textOf(g.name)).makeUpper().str(), recordId);
+      if (!why.isEmpty())
         warn(marker + L": " + why + L", named \"" + pImpl->getName() + L"\"");
       else if (version > KaDb::kDHL_R12)
         warn(marker + L": the file gives the block no record, one made for it");
@@ -1591,6 +1599,43 @@ void KaDxfFileReader::ownBlocks()
         pStub->setOwner(recordId);
   }
   std::vector<Group>().swap(m_blockGroups);
+}
+
+void KaDxfFileReader::resolveInsertBlocks()
+{
+  auto* pLoader = m_pController ? static_cast<KaDbDxfLoader*>(m_pController->castToDxfLoader()) : nullptr;
+  for (const KaDxfBlockLists::Placed& placed : m_placed)
+  {
+    KaDbStub* pStub = placed.pStub;
+    KaRxObject* pObject = pStub && !pStub->isSet(kStubErasedMask) ? pStub->getObject().get() : nullptr;
+    // Inserts alone: the other kinds of reference (a table) make their blocks themselves.
+    if (!pObject || (pObject->isA() != KaDbBlockReference::desc() && pObject->isA() != KaDbMInsertBlock::desc()))
+      continue;
+    auto* pImpl = KaDbBlockReferenceImpl::getImpl(static_cast<KaDbBlockReference*>(pObject));
+    // Found: the insert joins its block's list when the load converts it, as every other insert.
+    if (!pImpl->blockOfName().isNull())
+      continue;
+    const KaDbObjectId id(pStub);
+    const KaString name = pImpl->blockName();
+    const std::wstring key = KaString(name).makeUpper().str();
+    if (const auto renamed = m_renamedBlocks.find(key); renamed != m_renamedBlocks.end())
+    {
+      KaDbBlockReference::cast(id.safeOpenObject(KaDb::kForWrite).get())->setBlockTableRecord(renamed->second);
+      continue;
+    }
+    const std::wstring sharedKey = L"INSERT block " + key;
+    if (auto* pShared = pLoader ? dynamic_cast<KaDbBlockNameDxfLoadResolver*>(pLoader->sharedResolver(sharedKey)) : nullptr)
+    {
+      pShared->addReference(id);
+      continue;
+    }
+    KaSmartPtr<KaDbBlockNameDxfLoadResolver> pResolver = KaDbBlockNameDxfLoadResolver::createObject(id, name, m_pAuditInfo);
+    if (pLoader)
+      pLoader->keepSharedResolver(sharedKey, pResolver.get());
+    else
+      pResolver->resolve();
+  }
+  m_renamedBlocks.clear();
 }
 
 KaDbObjectId KaDxfFileReader::layoutNaming(const std::string& blockName) const

@@ -151,6 +151,9 @@ private:
   // blocks from the block records that name them.
   void linkLaterObjects();
   void replaceR12BlockRecords();
+  // Every insert names a block the drawing holds: the one its block became where this reader renamed it,
+  // else one made empty under its name once the file is read (named in the log).
+  void resolveInsertBlocks();
   KaDbObjectId layoutNaming(const std::string& blockName) const;
   // Tells the controller of the references among a carried object's groups that mark their objects.
   void addReferences(const KaDxfGroupList& groups);
@@ -175,6 +178,7 @@ private:
   std::vector<std::pair<KaSmartPtr<KaDbObject>, std::string>> m_r12BlockRecords; // carried; the table's name empty
   std::vector<std::pair<std::string, KaUInt64>> m_r12BlockLayouts; // a block record's name, the layout it names
   std::unordered_map<std::string, KaDbObjectId> m_recordOfBlock;    // by the BLOCK's name, for those layouts
+  std::unordered_map<std::wstring, KaDbObjectId> m_renamedBlocks;  // by the BLOCK's name in upper case
   // The header variables read, over every part of the file that gives some.
   std::unordered_set<std::string> m_headerNames;
   std::size_t m_counts[4] = {0, 0, 0, 0};

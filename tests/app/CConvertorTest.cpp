@@ -94,7 +94,7 @@ TEST_F(Driver, ConvertsEveryMatchingFileAndLogsTheFailures)
   EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("out/a.dxf.err"))));
   EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("out/c.dxf"))));
   EXPECT_EQ(KaAppTestFiles::read(files.path(QStringLiteral("out/c.dxf.err"))),
-            QStringLiteral("KaError thrown during readFile of drawing \"%1\" :\n  Invalid Drawing: test drawing\n")
+            QStringLiteral("KaError thrown during readFile of drawing \"%1\" :\n  Invalid Drawing: test drawing\n\n")
                 .arg(files.path(QStringLiteral("in/c.dxf")))
                 .toUtf8());
   EXPECT_EQ(content("out/b.dxf.log"), QByteArray("drawing\n"));
@@ -119,7 +119,7 @@ TEST_F(Driver, WarningsAndAFailedWriteGoToTheLogAndLeaveNoOutput)
   EXPECT_EQ(content("out/w.dwg.log"), QByteArray("drawing\n"));
   EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("out/x.dwg"))));
   EXPECT_EQ(KaAppTestFiles::read(files.path(QStringLiteral("out/x.dwg.err"))),
-            QStringLiteral("KaError thrown during writeFile to \"%1\" :\n  File write error: test write\n")
+            QStringLiteral("KaError thrown during writeFile to \"%1\" :\n  File write error: test write\n\n")
                 .arg(files.path(QStringLiteral("out/x.dwg")))
                 .toUtf8());
   EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 3);

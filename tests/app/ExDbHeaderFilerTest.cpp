@@ -1,6 +1,7 @@
 #include "CConvertor.h"
 #include "ExDbHeaderDatabaseValues.h"
 #include "ExDbHeaderFiler.h"
+#include "KaDbAnnotationScale.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
@@ -391,13 +392,14 @@ TEST(HeaderFiler, DatabaseHeaderRoundTripsAtEveryVersionBoundary)
       EXPECT_EQ(second.log, first.log) << version;
     }
 
-    // Without an incremental save the current paper-space block is asked of the block table.
+    // Without an incremental save the current paper-space block is asked of the block table, here an object of
+    // another class.
     implOf(pSource)->m_bIncrementalSave = false;
     KaMemoryDwgFiler filer;
     filer.setVersion(KaDb::kDHL_2018);
     filer.setFilerType(KaDb::kFileFiler);
     EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pSource.get(), &filer); }),
-              eNotImplementedYet);
+              eNotThatKindOfClass);
   }
   convertor.uninit();
 }
@@ -511,9 +513,28 @@ TEST(HeaderFiler, PurgeAndWblockKeepWhatTheDrawingNeedsUpToTheMissingTables)
     wblock.setFilerType(KaDb::kWblockCloneFiler);
     pImpl->m_cachedIds[KaDbDatabaseImpl::kLayerZero] = newObjectIn(pDb.get());
     EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &wblock); }),
-              eNotImplementedYet); // text style "Standard"
+              eNotThatKindOfClass); // text style "Standard": no table in the table's place
     EXPECT_EQ(wblock.references, (std::vector<KaDbObjectId>{pImpl->m_cachedIds[KaDbDatabaseImpl::kRegAppAcad],
                                                             pImpl->m_cachedIds[KaDbDatabaseImpl::kLayerZero]}));
+  }
+  convertor.uninit();
+}
+
+// Every new drawing has a current annotation scale: a purge keeps it, and the rest of the drawing's needs.
+TEST(HeaderFiler, APurgeKeepsTheCurrentAnnotationScale)
+{
+  KaStaticRxObject<CConvertor> convertor;
+  convertor.init();
+  {
+    const KaDbDatabasePtr pDb = convertor.createDatabase(true);
+    const auto* pScale = dynamic_cast<const KaDbAnnotationScale*>(pDb->getCANNOSCALE().get());
+    ASSERT_NE(pScale, nullptr);
+    const KaDbObjectId scale = pScale->record().m_scaleId;
+    ASSERT_FALSE(scale.isNull());
+    KaDbObjectIdArray ids;
+    ids.append(scale);
+    EXPECT_EQ(kaResultOf([&] { pDb->purge(ids); }), eOk);
+    EXPECT_EQ(ids.length(), 0u) << "the current scale is purgeable";
   }
   convertor.uninit();
 }

@@ -443,11 +443,11 @@ TEST_F(EntityWalk, PublicFunctionsAnswerTheirErrors)
   for (const Failure& f : failures)
     check(f);
 
-  // Something else where the block table belongs (a table the file module carries) waits for its class.
+  // Something else where the block table belongs (a damaged file) is named as no block table.
   impl()->m_tableIds[KaDbDatabaseImpl::kBlockTable] = addThing(false, false, KaDbObjectId());
   for (Failure f : {failures[4], failures[5], failures[6]})
   {
-    f.code = eNotImplementedYet;
+    f.code = eNotThatKindOfClass;
     check(f);
   }
   EXPECT_TRUE(cache().last.isNull());

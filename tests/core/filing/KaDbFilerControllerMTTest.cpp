@@ -244,8 +244,8 @@ TEST_F(LoadDrawingMT, AMissingWorkerModuleFailsBeforeAnyWork)
   EXPECT_TRUE(m_pUnit->indexes.empty());
 }
 
-// The objects every worker shares are loaded first; those of tables not built yet wait for them, and the
-// application-id table is unlocked again on the way out.
+// The objects every worker shares are loaded first; an object of another class in a table's place stops the
+// load before the workers, and the application-id table is unlocked again on the way out.
 TEST_F(LoadDrawingMT, SharedObjectsOfTablesNotBuiltYetStopTheLoadBeforeTheWorkers)
 {
   const KaDbDatabaseImpl::TableSlot slots[] = {KaDbDatabaseImpl::kLayerTable, KaDbDatabaseImpl::kRegAppTable,
@@ -255,14 +255,14 @@ TEST_F(LoadDrawingMT, SharedObjectsOfTablesNotBuiltYetStopTheLoadBeforeTheWorker
   {
     const KaDbObjectId table = addDictionary();
     impl()->m_tableIds[slot] = table;
-    EXPECT_EQ(run(), eNotImplementedYet) << slot;
+    EXPECT_EQ(run(), eNotThatKindOfClass) << slot;
     EXPECT_FALSE(static_cast<KaDbStub*>(table)->isObjectLocked()) << slot;
     EXPECT_TRUE(m_pController->events.empty()) << slot;
     EXPECT_EQ(karxGetLoadedModule(KaRxWorkerPoolService::kModuleName), nullptr);
     impl()->m_tableIds[slot] = KaDbObjectId::kNull;
   }
   // A built application table passes: it and its records are locked while the load goes on, and
-  // unlocked again when it stops at the next table not built yet.
+  // unlocked again when it stops at the next table that is none.
   KaDbRegAppTablePtr pRegApps = KaDbRegAppTable::createObject();
   const KaDbObjectId regApps = m_pDb->addKaDbObject(pRegApps.get());
   KaDbRegAppTableRecordPtr pAcad = KaDbRegAppTableRecord::createObject();
@@ -272,7 +272,7 @@ TEST_F(LoadDrawingMT, SharedObjectsOfTablesNotBuiltYetStopTheLoadBeforeTheWorker
   pRegApps.release();
   impl()->m_tableIds[KaDbDatabaseImpl::kRegAppTable] = regApps;
   impl()->m_tableIds[KaDbDatabaseImpl::kBlockTable] = addDictionary();
-  EXPECT_EQ(run(), eNotImplementedYet);
+  EXPECT_EQ(run(), eNotThatKindOfClass);
   EXPECT_FALSE(static_cast<KaDbStub*>(regApps)->isObjectLocked());
   EXPECT_FALSE(static_cast<KaDbStub*>(acad)->isObjectLocked());
   impl()->m_tableIds[KaDbDatabaseImpl::kBlockTable] = KaDbObjectId::kNull;

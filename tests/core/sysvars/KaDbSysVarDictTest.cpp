@@ -326,10 +326,10 @@ TEST_F(SysVarDictTest, AnnotativeDwgIsCheckedAgainstModelSpace)
   EXPECT_EQ(set(L"ANNOTATIVEDWG", KaResBuf::newRb(280, KaInt8(1))), eOk);
   EXPECT_EQ(m_pDb->getANNOTATIVEDWG(), 1);
   EXPECT_EQ(refusal(L"ANNOTATIVEDWG", KaResBuf::newRb(280, KaInt8(2))), "Requires 0 or 1 only.");
-  // With one, its model space is found through the tables, which this fixture does not start: refused
-  // with result 3, nothing stored (the walk of a real model space is with the annotation scales' tests).
+  // With an object of another class in the block table's place there is no model space to ask: refused
+  // with result 63, nothing stored (the walk of a real model space is with the annotation scales' tests).
   KaDbDatabaseImpl::getImpl(m_pDb.get())->m_tableIds[KaDbDatabaseImpl::kBlockTable] = m_pDb->addKaDbObject(KaSmartPtr<KaDbDictionary>(KaDbDictionary::desc()->create()).get());
-  EXPECT_EQ(set(L"ANNOTATIVEDWG", KaResBuf::newRb(280, KaInt8(0))), eNotImplementedYet);
+  EXPECT_EQ(set(L"ANNOTATIVEDWG", KaResBuf::newRb(280, KaInt8(0))), eNotThatKindOfClass);
   EXPECT_EQ(m_pDb->getANNOTATIVEDWG(), 1);
 }
 

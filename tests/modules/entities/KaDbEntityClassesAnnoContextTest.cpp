@@ -69,10 +69,15 @@ protected:
     kadbInitializeAnnotationScales(m_pDb.get());
     kadbAnnotationScaleAccess()->initializeRuntime(m_pDb.get());
   }
+  // An attribute joins the drawing with an insert of model space: a block holds none of its own.
   KaDbObjectId append(KaDbEntity* pEntity)
   {
-    return KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get())
-        ->appendKaDbEntity(pEntity);
+    KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    if (KaDbAttribute::cast(pEntity).isNull())
+      return pSpace->appendKaDbEntity(pEntity);
+    KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+    pSpace->appendKaDbEntity(pInsert.get());
+    return pInsert->appendAttribute(pEntity);
   }
   static KaDbContextDataSubManager* scalesOf(const KaDbEntity* pEntity)
   {

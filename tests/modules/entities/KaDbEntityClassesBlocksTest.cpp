@@ -1,5 +1,10 @@
 #include "KaDbAttribute.h"
 #include "KaDbBTROptLayersCheck.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockEnd.h"
+#include "KaDbBlockNameDxfLoadResolver.h"
+#include "KaDbObjectNames.h"
+#include "KaDbSequenceEnd.h"
 #include "KaDbSortentsTable.h"
 #include "KaDbStub.h"
 #include "KaDbAttributeDefinition.h"
@@ -672,5 +677,93 @@ TEST_F(Blocks, AuditMakesAMissingBlockAndMendsTheScale)
   KaDbObjectIdArray ids;
   open(gone)->getBlockReferenceIds(ids);
   EXPECT_EQ(ids.length(), 1);
+}
+} // namespace
+
+namespace
+{
+// An insert moved to another block leaves the list of the block it showed before.
+TEST_F(Blocks, AnInsertMovedToAnotherBlockLeavesTheFirstBlocksList)
+{
+  const KaDbObjectId first = block(L"First", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  const KaDbObjectId second = block(L"Second", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  KaDbBlockReferencePtr p = insert(first, {0, 0, 0});
+  p->setBlockTableRecord(second);
+  for (const auto& [id, expected] : {std::pair{first, 0u}, std::pair{second, 1u}})
+  {
+    KaDbObjectIdArray ids;
+    open(id)->getBlockReferenceIds(ids);
+    EXPECT_EQ(ids.length(), expected) << kaDbGetObjectIdName(id).toUtf8();
+  }
+}
+
+// A block holds neither markers, sequence ends nor attributes of its own: each is refused with 25.
+TEST_F(Blocks, ABlockRefusesMarkersSequenceEndsAndAttributes)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  const struct
+  {
+    const char* what;
+    KaDbObjectPtr pEntity;
+  } cases[] = {
+      {"SEQEND", KaDbSequenceEnd::createObject().get()},
+      {"BLOCK", KaDbBlockBegin::createObject().get()},
+      {"ENDBLK", KaDbBlockEnd::createObject().get()},
+      {"ATTRIB", KaDbAttribute::createObject().get()},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kaResultOf([&] { open(id)->appendKaDbEntity(KaDbEntity::cast(c.pEntity.get()).get()); }),
+              static_cast<KaResult>(25))
+        << c.what;
+  EXPECT_EQ(kaResultOf([&] { open(id)->appendKaDbEntity(KaDbLine::createObject().get()); }), eOk);
+}
+} // namespace
+
+namespace
+{
+class MissingBlocks : public KaEntityClassDbTest
+{
+};
+
+// A block that inserts of a file name and the drawing lacks is made once for all of them, empty, under their
+// name (an anonymous name of no known kind as "*U"), and named once in the log.
+TEST_F(MissingBlocks, AreMadeOnceForEveryInsertOfTheName)
+{
+  const KaDbObjectId space = kaTestModelSpace(m_pDb.get());
+  const auto byName = [&](const wchar_t* name) {
+    KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+    const KaDbObjectId id = KaDbBlockTableRecord::cast(space.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
+    KaDbBlockReferenceImpl::getImpl(p.get())->setBlockName(KaString(name));
+    return id;
+  };
+  const struct
+  {
+    const wchar_t* name;
+    const wchar_t* made; // the start of the made block's name
+  } cases[] = {{L"WINDOW", L"WINDOW"}, {L"*Mz", L"*U"}, {L"*U42", L"*U"}};
+  for (const auto& c : cases)
+  {
+    const KaDbObjectId first = byName(c.name);
+    const KaDbObjectId second = byName(c.name);
+    KaSmartPtr<KaDbBlockNameDxfLoadResolver> pResolver = KaDbBlockNameDxfLoadResolver::createObject(first, c.name, nullptr);
+    pResolver->addReference(second);
+    m_host.lines.clear();
+    pResolver->resolve();
+    const auto blockOf = [](const KaDbObjectId& id) {
+      return KaDbBlockReference::cast(id.safeOpenObject(KaDb::kForRead).get())->blockTableRecord();
+    };
+    const KaDbObjectId block = blockOf(first);
+    ASSERT_FALSE(block.isNull()) << KaString(c.name).toUtf8();
+    EXPECT_EQ(blockOf(second), block);
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForRead).get());
+    EXPECT_EQ(pBlock->getName().find(c.made), 0) << pBlock->getName().toUtf8();
+    EXPECT_TRUE(pBlock->newIterator()->done());
+    KaDbObjectIdArray ids;
+    pBlock->getBlockReferenceIds(ids);
+    EXPECT_EQ(ids.length(), 2u);
+    ASSERT_EQ(m_host.lines.size(), 1u);
+    // The texts are the catalogue's (the program's log names the block, tests/e2e): the insert is named here.
+    EXPECT_TRUE(logged(L"INSERT handle " + first.getHandle().ascii())) << m_host.lines[0].toUtf8();
+  }
 }
 } // namespace
