@@ -63,3 +63,18 @@ KaDwgStream* KaDbDwgFiler::bitStream()
 {
   return nullptr;
 }
+
+std::string KaDbDwgFiler::narrowTextOut(std::string_view utf8)
+{
+  return std::string(utf8);
+}
+
+std::string KaDbDwgFiler::narrowTextIn(std::string_view fileText)
+{
+  return std::string(fileText);
+}
+
+int KaDbDwgFiler::narrowTextCodePage() const
+{
+  return -1;
+}

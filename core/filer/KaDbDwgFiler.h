@@ -10,6 +10,9 @@
 #include "KaGeVector2d.h"
 #include "KaGeVector3d.h"
 
+#include <string>
+#include <string_view>
+
 class KaDwgStream;
 
 // The binary filer: reads or appends one item of its kind per call. A value written by a writer is
@@ -83,6 +86,12 @@ public:
   // The bit stream this filer is, null for any other filer. A stream's value reads (all but text and
   // ids) are its own, never replaced: hot readers call them on it directly, not one virtual call a value.
   virtual KaDwgStream* bitStream();
+  // Narrow text of extended data and xrecords between the form objects keep (UTF-8) and the file's (the
+  // drawing's code page before 2007, other characters as \U+XXXX); this filer keeps it as it is.
+  virtual std::string narrowTextOut(std::string_view utf8);
+  virtual std::string narrowTextIn(std::string_view fileText);
+  // The code-page number narrow text goes to the file with; -1 when the filer keeps text as it is.
+  virtual int narrowTextCodePage() const;
 };
 
 #endif

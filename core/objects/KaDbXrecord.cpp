@@ -10,9 +10,14 @@
 #include "KaDbXrecordIteratorImpl.h"
 #include "KaDxfCode.h"
 #include "KaResBufFiling.h"
+#include "KaRxInit.h"
 #include "KaRxObjectImpl.h"
+#include "KaRxSystemServices.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -35,6 +40,20 @@ KaUInt64 bytesLeft(KaDbDwgFiler* pFiler)
   catch (const KaError&)
   {
     return 65535;
+  }
+}
+
+// A file filer keeps narrow text in the drawing's code page, objects keep it in UTF-8: an old-layout block
+// crossing between them has its text recoded. What follows damage in the block stays as it was.
+void recodeOldBlock(KaBinaryData& block, const std::function<std::string(std::string_view)>& recode, int codePage)
+{
+  auto pCursor = KaDbXrecordImpl::newCursor(&block, true, false);
+  try
+  {
+    pCursor->recodeText(recode, codePage);
+  }
+  catch (const KaError&)
+  {
   }
 }
 
@@ -259,6 +278,13 @@ struct KaDbClassDescription<KaDbXrecord>
       pImpl->m_oldLayout = version < kFirstWideVersion;
       if (type == KaDb::kFileFiler && pImpl->m_oldLayout)
       {
+        if (pFiler->narrowTextCodePage() >= 0)
+        {
+          KaRxSystemServices* pSys = karxSystemServices();
+          recodeOldBlock(
+              pImpl->m_data, [pFiler](std::string_view text) { return pFiler->narrowTextIn(text); },
+              pSys ? pSys->systemCodePage() : 0);
+        }
         KaResult decoded = eOk;
         KaResBufPtr pChain = pImpl->decode(&decoded);
         if (decoded == eOk)
@@ -309,17 +335,18 @@ struct KaDbClassDescription<KaDbXrecord>
     if (type <= KaDb::kBagFiler || !xlate)
     {
       const bool wantOld = version < kFirstWideVersion;
-      if (wantOld == pImpl->m_oldLayout)
+      const int codePage = wantOld && type == KaDb::kFileFiler ? pFiler->narrowTextCodePage() : -1;
+      KaBinaryData other;
+      const KaBinaryData* pBlock = &pImpl->m_data;
+      if (wantOld != pImpl->m_oldLayout || codePage >= 0)
       {
-        pFiler->wrInt32(static_cast<KaInt32>(pImpl->m_data.size()));
-        pFiler->wrBytes(pImpl->m_data.data(), static_cast<KaUInt32>(pImpl->m_data.size()));
+        other = wantOld != pImpl->m_oldLayout ? pImpl->transcoded(wantOld) : pImpl->m_data;
+        pBlock = &other;
       }
-      else
-      {
-        const KaBinaryData other = pImpl->transcoded(wantOld);
-        pFiler->wrInt32(static_cast<KaInt32>(other.size()));
-        pFiler->wrBytes(other.data(), static_cast<KaUInt32>(other.size()));
-      }
+      if (codePage >= 0)
+        recodeOldBlock(other, [pFiler](std::string_view text) { return pFiler->narrowTextOut(text); }, codePage);
+      pFiler->wrInt32(static_cast<KaInt32>(pBlock->size()));
+      pFiler->wrBytes(pBlock->data(), static_cast<KaUInt32>(pBlock->size()));
     }
     else if (type == KaDb::kPurgeFiler)
     {

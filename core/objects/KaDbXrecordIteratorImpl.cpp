@@ -65,6 +65,16 @@ int KaDbXrecordIteratorImpl::itemType(int code)
   return type;
 }
 
+bool KaDbXrecordIteratorImpl::holdsNarrowText()
+{
+  return isStringType(itemType(curRestype()));
+}
+
+KaUInt32 KaDbXrecordIteratorImpl::maxTextBytes() const
+{
+  return kMaxCount;
+}
+
 KaUInt32 KaDbXrecordIteratorImpl::remaining() const
 {
   const KaUInt64 first = static_cast<KaUInt64>(m_position) + 2;

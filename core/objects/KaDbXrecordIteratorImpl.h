@@ -17,6 +17,8 @@ public:
   void setString(int code, const KaString& value) override;
   KaDbHandle getHandle() override;
   void setHandle(int code, const KaDbHandle& value) override;
+  bool holdsNarrowText() override;
+  KaUInt32 maxTextBytes() const override;
 
   // The value type an item of the code has in a block; ids only up to 4999, none for other codes.
   static int itemType(int code);

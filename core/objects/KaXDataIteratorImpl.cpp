@@ -28,6 +28,25 @@ void kaXDataSplice(KaBinaryData& bytes, KaUInt32 offset, KaUInt32 oldLength, KaU
   }
 }
 
+std::string kaXDataRecodedBlock(std::string_view block, const std::function<std::string(std::string_view)>& recode,
+                                int codePage)
+{
+  KaBinaryData bytes;
+  bytes.resize(static_cast<KaUInt32>(block.size()));
+  if (!block.empty())
+    std::memcpy(bytes.asArrayPtr(), block.data(), block.size());
+  KaXDataIteratorImpl cursor;
+  cursor.init(&bytes, 0, static_cast<KaUInt32>(bytes.size()));
+  try
+  {
+    cursor.recodeText(recode, codePage);
+  }
+  catch (const KaError&)
+  {
+  }
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 KaXDataIteratorImpl* KaXDataIteratorImpl::getImpl(const KaXDataIterator* pIter)
 {
   return pIter ? pIter->m_pImpl : nullptr;
@@ -154,6 +173,32 @@ void KaXDataIteratorImpl::writeRaw(int code, const void* pBytes, KaUInt32 n)
   if (n)
     std::memcpy(data(), pBytes, n);
   m_dataSize = n;
+}
+
+bool KaXDataIteratorImpl::holdsNarrowText()
+{
+  return (type() == KaDxfCode::kName || type() == KaDxfCode::kString) && curRestype() != 1002;
+}
+
+void KaXDataIteratorImpl::recodeText(const std::function<std::string(std::string_view)>& recode, int codePage)
+{
+  for (clearCache(); m_position < bufferSize(); next())
+  {
+    if (!holdsNarrowText())
+      continue;
+    need(dataSize());
+    const KaUInt32 count = dataSize() - 3;
+    const std::string text = recode(std::string_view(reinterpret_cast<const char*>(data() + 3), count));
+    if (text.size() > maxTextBytes())
+      continue;
+    const KaUInt32 n = static_cast<KaUInt32>(text.size());
+    beforeWriteItem(3 + n);
+    KaUInt8* p = data();
+    p[0] = static_cast<KaUInt8>(n);
+    p[1] = static_cast<KaUInt8>(n >> 8);
+    p[2] = static_cast<KaUInt8>(codePage);
+    std::memcpy(p + 3, text.data(), n);
+  }
 }
 
 KaString KaXDataIteratorImpl::getString()

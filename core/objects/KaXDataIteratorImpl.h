@@ -5,6 +5,10 @@
 #include "KaDbHandle.h"
 #include "KaString.h"
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 class KaXDataIterator;
 
 // The layout-dependent half of an extended-data cursor: the pre-R21 item layout (narrow strings with a
@@ -58,6 +62,13 @@ public:
   virtual void setString(int code, const KaString& value);
   virtual KaDbHandle getHandle();
   virtual void setHandle(int code, const KaDbHandle& value);
+  // Whether the current item is text held as a count, a code-page byte and narrow bytes.
+  virtual bool holdsNarrowText();
+  // The most bytes the count of a text item holds.
+  virtual KaUInt32 maxTextBytes() const { return 0x7FFF; }
+  // From the position to the end of the buffer, gives every narrow text the bytes recode makes of it and
+  // the code-page byte; a text whose new bytes its count cannot hold keeps its old ones.
+  void recodeText(const std::function<std::string(std::string_view)>& recode, int codePage);
 
   // Fails with 67 unless n bytes of the current value lie inside the buffer.
   void need(KaUInt32 n);
@@ -80,5 +91,10 @@ public:
 
 // Replaces the bytes [offset, offset + oldLength) by newLength bytes (new ones zero); keeps the rest.
 void kaXDataSplice(KaBinaryData& bytes, KaUInt32 offset, KaUInt32 oldLength, KaUInt32 newLength);
+
+// An application's block of extended data in the pre-R21 layout with its narrow text recoded as recodeText
+// does; what follows damage in the block stays as it was.
+std::string kaXDataRecodedBlock(std::string_view block, const std::function<std::string(std::string_view)>& recode,
+                                int codePage);
 
 #endif

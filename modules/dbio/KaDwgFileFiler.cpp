@@ -123,6 +123,29 @@ KaString KaDwgFileFiler::rdString()
   return KaDxfCodePage::toKaString(utf8);
 }
 
+std::string KaDwgFileFiler::narrowTextOut(std::string_view utf8)
+{
+  if (narrowTextCodePage() < 0)
+    return std::string(utf8);
+  std::string bytes;
+  m_pCodePage->fromUtf8(utf8, bytes);
+  return bytes;
+}
+
+std::string KaDwgFileFiler::narrowTextIn(std::string_view fileText)
+{
+  if (narrowTextCodePage() < 0)
+    return std::string(fileText);
+  std::string utf8;
+  m_badText += m_pCodePage->toUtf8(fileText, utf8);
+  return utf8;
+}
+
+int KaDwgFileFiler::narrowTextCodePage() const
+{
+  return m_pCodePage && m_version < KaDb::kDHL_2007 && !m_pCodePage->isUtf8() ? m_pCodePage->number() : -1;
+}
+
 void KaDwgFileFiler::wrString(const KaString& value)
 {
   if (m_version >= KaDb::kDHL_2007)

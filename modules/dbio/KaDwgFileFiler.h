@@ -62,6 +62,9 @@ public:
 
   KaString rdString() override;
   void wrString(const KaString& value) override;
+  std::string narrowTextOut(std::string_view utf8) override;
+  std::string narrowTextIn(std::string_view fileText) override;
+  int narrowTextCodePage() const override;
   KaDbObjectId rdSoftOwnershipId() override;
   KaDbObjectId rdHardOwnershipId() override;
   KaDbObjectId rdHardPointerId() override;

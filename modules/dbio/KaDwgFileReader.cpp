@@ -22,6 +22,8 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbOpenObject.h"
 #include "KaXData.h"
+#include "KaXDataIteratorImpl.h"
+#include "KaRxSystemServices.h"
 #include "KaDbStub.h"
 #include "KaDbStubExt.h"
 #include "KaHandleTree.h"
@@ -1138,13 +1140,33 @@ void KaDwgFileReader::attachXData()
       auto pData = std::make_unique<KaXData>();
       pData->setXDataFormatIsR15(m_version < KaDb::kDHL_2007);
       KaUInt32 pos = pData->endPos();
-      for (const XDataBlock& b : p.blocks)
+      for (XDataBlock& b : p.blocks)
       {
         const KaDbObjectId app = m_pDb->getKaDbObjectId(KaDbHandle(b.appHandle), false);
         KaDbObjectPtr pApp = app.isNull() ? KaDbObjectPtr() : app.openObject(KaDb::kForRead);
         if (pApp.isNull() || pApp->isA()->name() != L"AcDbRegAppTableRecord")
           throw KaError(eInvalidRegApp, L"application handle " + KaDbHandle(b.appHandle).ascii() +
                                             L" names no registered application read through its class");
+        // Before 2007 the file's narrow text is in the drawing's code page; objects keep UTF-8.
+        if (m_version < KaDb::kDHL_2007 && !m_codePage.isUtf8())
+        {
+          KaRxSystemServices* pSys = karxSystemServices();
+          std::size_t bad = 0;
+          b.bytes = kaXDataRecodedBlock(
+              b.bytes,
+              [&](std::string_view text) {
+                std::string utf8;
+                bad += m_codePage.toUtf8(text, utf8);
+                return utf8;
+              },
+              pSys ? pSys->systemCodePage() : 0);
+          if (bad)
+            warn(objectName(static_cast<KaDbDwgRawObject*>(p.pCarried.get())->dxfName(), p.handle) +
+                 L": extended data text with bytes that are no " + KaDxfCodePage::toKaString(m_codePage.name()) +
+                 L" text, read with U+FFFD");
+          if (b.bytes.size() > 0xFFFF)
+            throw KaError(eXdataSizeExceeded, KaString(L"extended data grows past its size field in UTF-8"));
+        }
         KaXData::Item item;
         item.setAppId(app);
         item.m_dataLength = static_cast<KaUInt16>(b.bytes.size());

@@ -19,6 +19,7 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbOpenObject.h"
 #include "KaXData.h"
+#include "KaXDataIteratorImpl.h"
 #include "KaDbStub.h"
 #include "KaDwgCrc.h"
 #include "KaDwgFileFiler.h"
@@ -460,9 +461,27 @@ void KaDwgFileWriter::writeXData(KaDbObject* pObject, const std::string& name, K
              item.getAppName() + L"\" left out, the drawing registers no such application");
         continue;
       }
-      head.wrInt16(static_cast<KaInt16>(item.m_dataLength));
+      const std::string_view stored(reinterpret_cast<const char*>(item.m_pStored), item.m_dataLength);
+      // Before 2007 the file's narrow text is in the drawing's code page, not the UTF-8 objects keep.
+      const std::string block = m_version < KaDb::kDHL_2007 && !m_codePage.isUtf8()
+                                    ? kaXDataRecodedBlock(
+                                          stored,
+                                          [this](std::string_view text) {
+                                            std::string bytes;
+                                            m_codePage.fromUtf8(text, bytes);
+                                            return bytes;
+                                          },
+                                          m_codePage.number())
+                                    : std::string(stored);
+      if (block.size() > 0x7FFF)
+      {
+        warn(KaDxfCodePage::toKaString(name) + L" handle " + KaDbHandle(handle).ascii() + L": extended data of \"" +
+             item.getAppName() + L"\" left out, in the drawing's code page it grows past what a file holds");
+        continue;
+      }
+      head.wrInt16(static_cast<KaInt16>(block.size()));
       head.wrHandleParts(5, app.getHandle());
-      head.wrBytes(item.m_pStored, item.m_dataLength);
+      head.wrBytes(block.data(), static_cast<KaUInt32>(block.size()));
     }
   }
   head.wrInt16(0);

@@ -121,3 +121,56 @@ TEST_F(KaDwgFromDxfTest, AnObjectOfAnErasedOwnerIsLeftOutOfDxf)
   EXPECT_EQ(dxf.find("XRECORD\n  5\n52\n"), std::string::npos);
   EXPECT_TRUE(warned("XRECORD handle 52: left out, the object that owns it (handle 51) is erased")) << warningsText();
 }
+
+namespace
+{
+// Whether the bytes hold the wanted bytes starting at any bit: DWG object data is a bit stream.
+bool holdsAtAnyBit(const std::string& bytes, const std::string& wanted)
+{
+  for (int shift = 0; shift < 8; ++shift)
+  {
+    std::string shifted(bytes.size(), '\0');
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+      shifted[i] = static_cast<char>((static_cast<unsigned char>(bytes[i]) << shift) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) >> (8 - shift)));
+    if (shifted.find(wanted) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+} // namespace
+
+// Before 2007 a DWG file's extended data and xrecords hold narrow text in the drawing's code page, as its
+// other text: UTF-8 bytes there are no text of a Cyrillic drawing to other readers.
+TEST_F(KaDwgFromDxfTest, NarrowTextOfExtendedDataAndXrecordsIsInTheDrawingsCodePage)
+{
+  const std::string dxf = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;9|$DWGCODEPAGE;3|ANSI_1251;9|$HANDSEED;5|100;0|ENDSEC;"
+      "0|SECTION;2|TABLES;0|TABLE;2|APPID;5|9;330|0;100|AcDbSymbolTable;70|1;"
+      "0|APPID;5|60;330|9;100|AcDbSymbolTableRecord;100|AcDbRegAppTableRecord;2|TESTAPP;70|0;0|ENDTAB;0|ENDSEC;"
+      "0|SECTION;2|ENTITIES;"
+      "0|LINE;5|40;100|AcDbEntity;8|0;100|AcDbLine;10|0;20|0;30|0;11|1;21|1;31|0;1001|TESTAPP;"
+      "1000|\\U+041F\\U+0440\\U+0438\\U+0432\\U+0435\\U+0442;"
+      "0|ENDSEC;0|SECTION;2|OBJECTS;"
+      "0|DICTIONARY;5|C;330|0;100|AcDbDictionary;3|NOTE;350|52;"
+      "0|XRECORD;5|52;330|C;100|AcDbXrecord;1|\\U+0410\\U+043D\\U+043D\\U+043E\\U+0442\\U+0430\\U+0446\\U+0438\\U+044F;"
+      "0|ENDSEC;0|EOF");
+  const std::wstring eed = L"\u041F\u0440\u0438\u0432\u0435\u0442";
+  const std::wstring xrec = L"\u0410\u043D\u043D\u043E\u0442\u0430\u0446\u0438\u044F";
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000})
+  {
+    SCOPED_TRACE(static_cast<int>(version));
+    KaDbDatabasePtr pDb = readBytes(dxf);
+    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, version);
+    // In code page 1251 each letter is one byte: the file holds them so, and not their UTF-8.
+    EXPECT_TRUE(holdsAtAnyBit(dwg, "\xCF\xF0\xE8\xE2\xE5\xF2"));
+    EXPECT_TRUE(holdsAtAnyBit(dwg, "\xC0\xED\xED\xEE\xF2\xE0\xF6\xE8\xFF"));
+    EXPECT_FALSE(holdsAtAnyBit(dwg, KaString(eed).toUtf8()));
+    EXPECT_FALSE(holdsAtAnyBit(dwg, KaString(xrec).toUtf8()));
+    // Read back, the text is the same again.
+    KaDbDatabasePtr pBack = readBytes(dwg);
+    const std::string back = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    EXPECT_NE(back.find("1000\n" + KaString(eed).toUtf8() + "\n"), std::string::npos) << back;
+    EXPECT_NE(back.find("  1\n" + KaString(xrec).toUtf8() + "\n"), std::string::npos) << back;
+  }
+}
