@@ -10,6 +10,7 @@
 #include "KaDbEntityDxfWarning.h"
 #include "KaDbEntityLinetypeDxfLoadResolver.h"
 #include "KaDbEntityPaperSpaceScope.h"
+#include "KaDbDwgVersionNames.h"
 #include "KaDbDxfLoader.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbHostAppServices.h"
@@ -592,6 +593,27 @@ bool linetypeIsByLayer(Impl* p, KaDbEntityPaperSpaceScope* pScope)
   return byLayer;
 }
 
+// The common groups a DXF version from R13 on has none for, named where they say more than the default:
+// once a file for each group, as the losses of a kind are.
+void warnCommonLeftOut(const KaDbEntity* pEntity, Impl* p, KaDbDxfFiler* pFiler, int ver, KaDbDatabase* pDb)
+{
+  if (ver <= KaDb::kDHL_R12 || ver > KaDb::kDHL_2004 || !pDb || pFiler->filerType() != KaDb::kFileFiler)
+    return;
+  const auto name = [&](bool lost, int code, const wchar_t* what) {
+    if (!lost || !KaDbEntityPaperSpaceScope::firstOfKind(pDb, KaString().format(L"entity group %d", code)))
+      return;
+    if (KaDbHostAppServices* pHost = pDb->appServices())
+      pHost->warning(kaDbGetWarningName(pEntity->objectId()) +
+                     KaString().format(L": group %d (%ls) left out, DXF ", code, what) +
+                     KaDb::DwgVersionToStr(static_cast<KaDb::DwgVersion>(ver)) +
+                     L" cannot hold it (named for the first entity that has it)");
+  };
+  name(ver <= KaDb::kDHL_2000 && !p->transparency().isByLayer(), 440, L"transparency");
+  name(!p->hasByLayerMaterial(), 347, L"material");
+  name(p->shadowsFlags() != 0, 284, L"shadows");
+  name(ver <= KaDb::kDHL_R14 && p->m_lineWeightIndex != Impl::kByLayerLineWeightIndex, 370, L"lineweight");
+}
+
 void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
 {
   Impl* p = static_cast<Impl*>(KaDbObjectImpl::getImpl(pEntity)); // impl() without its call, for every entity
@@ -631,6 +653,7 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   }
   if (ver > KaDb::kDHL_2000 && !p->transparency().isByLayer())
     pFiler->wrInt32(440, static_cast<KaInt32>(p->transparency().serializeOut()));
+  warnCommonLeftOut(pEntity, p, pFiler, ver, pDb);
   if (p->isInvisible())
     pFiler->wrInt16(60, 1);
   // wrDoubleOpt's test, the filer's answer known already.
