@@ -593,6 +593,22 @@ bool linetypeIsByLayer(Impl* p, KaDbEntityPaperSpaceScope* pScope)
   return byLayer;
 }
 
+// The graphics an entity came with (what a reader without its class draws), kept as the file had them;
+// a proxy writes its own among its data.
+void dxfOutGraphics(const KaDbEntity* pEntity, const KaBinaryData& graphics, KaDbDxfFiler* pFiler, int ver)
+{
+  if (pEntity->isA() && pEntity->isA()->dxfName() == L"ACAD_PROXY_ENTITY")
+    return;
+  const KaUInt32 size = static_cast<KaUInt32>(graphics.size());
+  if (ver >= KaDb::kDHL_2010)
+    pFiler->wrInt64(160, static_cast<KaInt64>(size));
+  else
+    pFiler->wrInt32(92, static_cast<KaInt32>(size));
+  constexpr KaUInt32 kChunk = 127;
+  for (KaUInt32 at = 0; at < size; at += kChunk)
+    pFiler->wrBinaryChunk(310, graphics.getPtr() + at, std::min(kChunk, size - at));
+}
+
 // The common groups a DXF version from R13 on has none for, named where they say more than the default:
 // once a file for each group, as the losses of a kind are.
 void warnCommonLeftOut(const KaDbEntity* pEntity, Impl* p, KaDbDxfFiler* pFiler, int ver, KaDbDatabase* pDb)
@@ -659,6 +675,8 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   // wrDoubleOpt's test, the filer's answer known already.
   if (const double scale = p->linetypeScale(); !(scale == 1.0) || all)
     pFiler->wrDouble(48, scale);
+  if (ver > KaDb::kDHL_R12 && !p->grData().empty())
+    dxfOutGraphics(pEntity, p->grData(), pFiler, ver);
   if (ver > KaDb::kDHL_R14)
   {
     if (all || p->m_lineWeightIndex != Impl::kByLayerLineWeightIndex)
@@ -875,6 +893,12 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
     return true;
   case 60:
     setInvisible(pFiler->rdInt16() != 0);
+    return true;
+  case 92: // the size of the graphics, which their groups 310 give
+    pFiler->rdInt32();
+    return true;
+  case 160:
+    pFiler->rdInt64();
     return true;
   case 62:
   case 420:

@@ -1,5 +1,5 @@
 // Entity fields through a DWG file and back: the dimension style of leaders and tolerances, the fit data
-// and flags of a spline made from fit points.
+// and flags of a spline made from fit points; the graphics entities come with, through DXF and DWG.
 #include "KaDwgTestCore.h"
 #include "KaDxfItems.h"
 
@@ -31,10 +31,10 @@ std::string drawing()
 // The groups of the entity of a type in a DXF text, up to the next entity.
 std::string entity(const std::string& dxf, const std::string& type)
 {
-  const std::size_t at = dxf.find("\n" + type + "\n");
+  const std::size_t at = dxf.find("\n  0\n" + type + "\n");
   if (at == std::string::npos)
     return std::string();
-  const std::size_t end = dxf.find("\n  0\n", at + 1);
+  const std::size_t end = dxf.find("\n  0\n", at + 5);
   return dxf.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 } // namespace
@@ -69,4 +69,54 @@ TEST_F(KaDwgEntityFieldsTest, FieldsComeBackFromEveryNewerDwg)
     EXPECT_TRUE(kaContains(spline, "\n 13\n0.0\n 23\n1.0\n")) << spline;
     EXPECT_TRUE(kaContains(spline, "\n 11\n3.0\n 21\n1.2\n")) << spline;
   }
+}
+
+namespace
+{
+// A 2018 drawing with a wipeout and a line that came with graphics (groups 92 or 160 and 310).
+std::string drawingWithGraphics(const char* sizeCode)
+{
+  return kaDxfItems(std::string("0|SECTION;2|HEADER;9|$ACADVER;1|AC1032;9|$HANDSEED;5|200;0|ENDSEC;"
+                                "0|SECTION;2|ENTITIES;"
+                                "0|WIPEOUT;5|60;100|AcDbEntity;8|0;") +
+                    sizeCode +
+                    "|8;310|0102030405060708;100|AcDbWipeout;90|0;10|0;20|0;30|0;11|1;21|0;31|0;12|0;22|1;32|0;"
+                    "13|1;23|1;70|7;280|1;281|50;282|50;283|0;71|1;91|2;14|-0.5;24|-0.5;14|0.5;24|0.5;"
+                    "0|LINE;5|61;100|AcDbEntity;8|0;" +
+                    sizeCode + "|3;310|0A0B0C;100|AcDbLine;10|0;20|0;30|0;11|1;21|1;31|0;0|ENDSEC;0|EOF");
+}
+} // namespace
+
+TEST_F(KaDwgEntityFieldsTest, GraphicsAnEntityCameWithAreKept)
+{
+  for (const char* sizeCode : {"92", "160"})
+  {
+    SCOPED_TRACE(sizeCode);
+    KaDbDatabasePtr pDb = readBytes(drawingWithGraphics(sizeCode));
+    m_host.warnings.clear();
+    const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2018);
+    const std::string r2000 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
+    EXPECT_EQ(warningsText(), "");
+    EXPECT_TRUE(kaContains(entity(dxf, "WIPEOUT"), "\n160\n     8\n310\n0102030405060708\n")) << entity(dxf, "WIPEOUT");
+    EXPECT_TRUE(kaContains(entity(r2000, "WIPEOUT"), "\n 92\n     8\n310\n0102030405060708\n"))
+        << entity(r2000, "WIPEOUT");
+    // Read back from DWG and from DXF, both still hold them.
+    for (const std::string* pFile : {&dwg, &dxf})
+    {
+      const std::string again = writeBytes(readBytes(*pFile).get(), KaDb::kDxf, KaDb::kDHL_2018);
+      EXPECT_TRUE(kaContains(entity(again, "WIPEOUT"), "\n310\n0102030405060708\n")) << entity(again, "WIPEOUT");
+      EXPECT_TRUE(kaContains(entity(again, "LINE"), "\n160\n     3\n310\n0A0B0C\n")) << entity(again, "LINE");
+    }
+  }
+}
+
+// Written as a proxy by a version without its type, an entity's graphics are the proxy's.
+TEST_F(KaDwgEntityFieldsTest, AProxyFormCarriesTheEntitysGraphics)
+{
+  KaDbDatabasePtr pDb = readBytes(drawingWithGraphics("160"));
+  const std::string r13 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R13);
+  const std::string proxy = entity(r13, "ACAD_PROXY_ENTITY");
+  EXPECT_TRUE(kaContains(proxy, "\n 92\n     8\n310\n0102030405060708\n 93\n")) << proxy;
+  EXPECT_FALSE(kaContains(proxy, "\n160\n")) << proxy;
 }
