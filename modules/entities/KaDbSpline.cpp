@@ -152,18 +152,20 @@ void dwgOutData(const KaDbSpline* pObject, KaDbDwgFiler* pFiler)
     for (const KaGePoint3d& point : p->m_fitPoints)
       pFiler->wrPoint3d(point);
   }
-  if (fileFiler && scenario == 1 && fit)
+  if (!fileFiler)
+    return;
+  if (scenario == 1 && fit)
     kaEntityWarn(pObject, L"SPLINE",
                  KaString().format(L"%d fit points, its fit tolerance and end tangents left out, DWG keeps the control "
                                    L"points only",
                                    static_cast<int>(p->m_fitPoints.size())));
   // How it was made is the form's: the other flags come back or are named.
   const KaInt16 back = fileFlags(p, scenario == 2);
-  if (fileFiler && (back & ~kMethodFit) != (p->m_flags & ~kMethodFit))
+  if ((back & ~kMethodFit) != (p->m_flags & ~kMethodFit))
     kaEntityWarn(pObject, L"SPLINE",
                  KaString().format(L"flags %d written as %d, DWG holds no others", p->m_flags & ~kMethodFit,
                                    back & ~kMethodFit));
-  if (fileFiler && scenario == 2 && control)
+  if (scenario == 2 && control)
     kaEntityWarn(pObject, L"SPLINE",
                  KaString().format(L"its %d control points left out, DWG keeps the fit data it was made from, which "
                                    L"readers rebuild them from",
