@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A 2018 drawing whose entities hold what 2000 DXF has no groups for (two of each kind: transparency, MTEXT
-# defined height, a dimension's flipped arrow, an image clipped to the outside), converted to "ACAD2000 DXF"
-# by the program: its log names each kind once.
+# defined height, a dimension's flipped arrow, an image clipped to the outside, 2D vertex identifiers),
+# converted to "ACAD2000 DXF" by the program: its log names each kind once.
 #   version_losses.sh PROGRAM DRAWING
 set -u
 program=$1
@@ -21,7 +21,8 @@ log="$work/out/drawing.dxf.log"
 [ -f "$log" ] || { echo "no log beside the output"; exit 1; }
 failed=0
 for kind in ": group 440 (transparency) left out, DXF AC1015" ": group 46 (defined height) left out, DXF AC1015" \
-  ": group 74 left out, DXF AC1015" ": group 290 (clipped to the outside of its boundary) left out, DXF AC1015"; do
+  ": group 74 left out, DXF AC1015" ": group 290 (clipped to the outside of its boundary) left out, DXF AC1015" \
+  ": group 91 (vertex identifier) left out, DXF AC1015"; do
   n=$(grep -c -F -e "$kind" "$log")
   if [ "$n" != 1 ]; then
     echo "named $n times, not once: $kind"
