@@ -593,11 +593,17 @@ bool linetypeIsByLayer(Impl* p, KaDbEntityPaperSpaceScope* pScope)
   return byLayer;
 }
 
-// The graphics an entity came with (what a reader without its class draws), kept as the file had them;
-// a proxy writes its own among its data.
+// A proxy writes its graphics among its own data.
+bool writesOwnGraphics(const KaDbEntity* pEntity)
+{
+  return pEntity->isA() && pEntity->isA()->dxfName() == L"ACAD_PROXY_ENTITY";
+}
+
+// The graphics an entity came with (what a reader without its class draws), kept as the file had them
+// where the version has groups for them (2000 on).
 void dxfOutGraphics(const KaDbEntity* pEntity, const KaBinaryData& graphics, KaDbDxfFiler* pFiler, int ver)
 {
-  if (pEntity->isA() && pEntity->isA()->dxfName() == L"ACAD_PROXY_ENTITY")
+  if (writesOwnGraphics(pEntity))
     return;
   const KaUInt32 size = static_cast<KaUInt32>(graphics.size());
   if (ver >= KaDb::kDHL_2010)
@@ -628,6 +634,7 @@ void warnCommonLeftOut(const KaDbEntity* pEntity, Impl* p, KaDbDxfFiler* pFiler,
   name(!p->hasByLayerMaterial(), 347, L"material");
   name(p->shadowsFlags() != 0, 284, L"shadows");
   name(ver <= KaDb::kDHL_R14 && p->m_lineWeightIndex != Impl::kByLayerLineWeightIndex, 370, L"lineweight");
+  name(ver <= KaDb::kDHL_R14 && !p->grData().empty() && !writesOwnGraphics(pEntity), 310, L"graphics");
 }
 
 void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
@@ -675,7 +682,7 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   // wrDoubleOpt's test, the filer's answer known already.
   if (const double scale = p->linetypeScale(); !(scale == 1.0) || all)
     pFiler->wrDouble(48, scale);
-  if (ver > KaDb::kDHL_R12 && !p->grData().empty())
+  if (ver >= KaDb::kDHL_2000 && !p->grData().empty())
     dxfOutGraphics(pEntity, p->grData(), pFiler, ver);
   if (ver > KaDb::kDHL_R14)
   {

@@ -111,11 +111,16 @@ TEST_F(KaDwgEntityFieldsTest, GraphicsAnEntityCameWithAreKept)
   }
 }
 
-// Written as a proxy by a version without its type, an entity's graphics are the proxy's.
+// Written as a proxy by a version without its type, an entity's graphics are the proxy's; a version
+// without groups for them names what it leaves out.
 TEST_F(KaDwgEntityFieldsTest, AProxyFormCarriesTheEntitysGraphics)
 {
   KaDbDatabasePtr pDb = readBytes(drawingWithGraphics("160"));
+  m_host.warnings.clear();
   const std::string r13 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R13);
+  EXPECT_TRUE(kaContains(warningsText(), "LINE handle 61: group 310 (graphics) left out, DXF AC1012 cannot hold it"))
+      << warningsText();
+  EXPECT_EQ(entity(r13, "LINE").find("\n310\n"), std::string::npos) << entity(r13, "LINE");
   const std::string proxy = entity(r13, "ACAD_PROXY_ENTITY");
   EXPECT_TRUE(kaContains(proxy, "\n 92\n     8\n310\n0102030405060708\n 93\n")) << proxy;
   EXPECT_FALSE(kaContains(proxy, "\n160\n")) << proxy;
