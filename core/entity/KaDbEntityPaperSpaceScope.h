@@ -8,7 +8,6 @@
 #include <vector>
 
 class KaDbDatabase;
-class KaString;
 
 // While it lives, the entities of the drawing written on this thread take its paper-space (and
 // model-space) block from here: a writer asks for them once instead of once per entity. Nested scopes

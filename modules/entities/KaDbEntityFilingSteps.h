@@ -7,13 +7,13 @@
 // warning lines of the shared contract. Included only by the sources of described entity classes,
 // after their description.
 
-#include "KaDbEntityPaperSpaceScope.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
 #include "KaDbDescribedFiling.h"
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbEntityGeometry.h"
+#include "KaDbEntityPaperSpaceScope.h"
 #include "KaDxfShortestReal.h"
 #include "KaDbHostAppServices.h"
 #include "KaDwgStream.h"
