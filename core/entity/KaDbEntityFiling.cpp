@@ -10,6 +10,7 @@
 #include "KaDbEntityDxfWarning.h"
 #include "KaDbEntityLinetypeDxfLoadResolver.h"
 #include "KaDbEntityPaperSpaceScope.h"
+#include "KaDbDwgVersionNames.h"
 #include "KaDbDxfLoader.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbHostAppServices.h"
@@ -592,6 +593,50 @@ bool linetypeIsByLayer(Impl* p, KaDbEntityPaperSpaceScope* pScope)
   return byLayer;
 }
 
+// A proxy writes its graphics among its own data.
+bool writesOwnGraphics(const KaDbEntity* pEntity)
+{
+  return pEntity->isA() && pEntity->isA()->dxfName() == L"ACAD_PROXY_ENTITY";
+}
+
+// The graphics an entity came with (what a reader without its class draws), kept as the file had them
+// where the version has groups for them (2000 on).
+void dxfOutGraphics(const KaDbEntity* pEntity, const KaBinaryData& graphics, KaDbDxfFiler* pFiler, int ver)
+{
+  if (writesOwnGraphics(pEntity))
+    return;
+  const KaUInt32 size = static_cast<KaUInt32>(graphics.size());
+  if (ver >= KaDb::kDHL_2010)
+    pFiler->wrInt64(160, static_cast<KaInt64>(size));
+  else
+    pFiler->wrInt32(92, static_cast<KaInt32>(size));
+  constexpr KaUInt32 kChunk = 127;
+  for (KaUInt32 at = 0; at < size; at += kChunk)
+    pFiler->wrBinaryChunk(310, graphics.getPtr() + at, std::min(kChunk, size - at));
+}
+
+// The common groups a DXF version from R13 on has none for, named where they say more than the default:
+// once a file for each group, as the losses of a kind are.
+void warnCommonLeftOut(const KaDbEntity* pEntity, Impl* p, KaDbDxfFiler* pFiler, int ver, KaDbDatabase* pDb)
+{
+  if (ver <= KaDb::kDHL_R12 || ver > KaDb::kDHL_2004 || !pDb || pFiler->filerType() != KaDb::kFileFiler)
+    return;
+  const auto name = [&](bool lost, int code, const wchar_t* what) {
+    if (!lost || !KaDbEntityPaperSpaceScope::firstOfKind(pDb, KaString().format(L"entity group %d", code)))
+      return;
+    if (KaDbHostAppServices* pHost = pDb->appServices())
+      pHost->warning(kaDbGetWarningName(pEntity->objectId()) +
+                     KaString().format(L": group %d (%ls) left out, DXF ", code, what) +
+                     KaDb::DwgVersionToStr(static_cast<KaDb::DwgVersion>(ver)) +
+                     L" cannot hold it (named for the first entity that has it)");
+  };
+  name(ver <= KaDb::kDHL_2000 && !p->transparency().isByLayer(), 440, L"transparency");
+  name(!p->hasByLayerMaterial(), 347, L"material");
+  name(p->shadowsFlags() != 0, 284, L"shadows");
+  name(ver <= KaDb::kDHL_R14 && p->m_lineWeightIndex != Impl::kByLayerLineWeightIndex, 370, L"lineweight");
+  name(ver <= KaDb::kDHL_R14 && !p->grData().empty() && !writesOwnGraphics(pEntity), 310, L"graphics");
+}
+
 void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
 {
   Impl* p = static_cast<Impl*>(KaDbObjectImpl::getImpl(pEntity)); // impl() without its call, for every entity
@@ -631,11 +676,14 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   }
   if (ver > KaDb::kDHL_2000 && !p->transparency().isByLayer())
     pFiler->wrInt32(440, static_cast<KaInt32>(p->transparency().serializeOut()));
+  warnCommonLeftOut(pEntity, p, pFiler, ver, pDb);
   if (p->isInvisible())
     pFiler->wrInt16(60, 1);
   // wrDoubleOpt's test, the filer's answer known already.
   if (const double scale = p->linetypeScale(); !(scale == 1.0) || all)
     pFiler->wrDouble(48, scale);
+  if (ver >= KaDb::kDHL_2000 && !p->grData().empty())
+    dxfOutGraphics(pEntity, p->grData(), pFiler, ver);
   if (ver > KaDb::kDHL_R14)
   {
     if (all || p->m_lineWeightIndex != Impl::kByLayerLineWeightIndex)
@@ -852,6 +900,12 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
     return true;
   case 60:
     setInvisible(pFiler->rdInt16() != 0);
+    return true;
+  case 92: // the size of the graphics, which their groups 310 give
+    pFiler->rdInt32();
+    return true;
+  case 160:
+    pFiler->rdInt64();
     return true;
   case 62:
   case 420:

@@ -3,6 +3,7 @@
 #include "KaDbSymUtil.h"
 #include "KaLinkedTls.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -102,4 +103,15 @@ const KaString* KaDbEntityPaperSpaceScope::residentRecordName(KaDbEntityPaperSpa
   if (pName && pScope)
     pScope->keepRecordName(recordId, pName);
   return pName;
+}
+
+bool KaDbEntityPaperSpaceScope::firstOfKind(const KaDbDatabase* pDb, const KaString& kind)
+{
+  KaDbEntityPaperSpaceScope* pScope = of(pDb);
+  if (!pScope)
+    return true;
+  if (std::find(pScope->m_kindsNamed.begin(), pScope->m_kindsNamed.end(), kind) != pScope->m_kindsNamed.end())
+    return false;
+  pScope->m_kindsNamed.push_back(kind);
+  return true;
 }

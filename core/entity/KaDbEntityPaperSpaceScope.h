@@ -3,9 +3,11 @@
 
 #include "KaDbObjectId.h"
 #include "KaRootExport.h"
+#include "KaString.h"
+
+#include <vector>
 
 class KaDbDatabase;
-class KaString;
 
 // While it lives, the entities of the drawing written on this thread take its paper-space (and
 // model-space) block from here: a writer asks for them once instead of once per entity. Nested scopes
@@ -45,7 +47,12 @@ public:
   // (pScope may be null): null where the record is null or erased, or is to be opened to be read.
   static const KaString* residentRecordName(KaDbEntityPaperSpaceScope* pScope, const KaDbObjectId& recordId);
 
+  // A loss the version cannot hold is named once a file: true the first time the kind is asked of the
+  // drawing's write (and always without a scope, where each entity is written on its own).
+  static bool firstOfKind(const KaDbDatabase* pDb, const KaString& kind);
+
 private:
+  std::vector<KaString> m_kindsNamed;
   const KaDbDatabase* m_pDb;
   KaDbObjectId m_paperSpaceId;
   KaDbObjectId m_modelSpaceId;

@@ -13,6 +13,7 @@
 #include "KaViVezaClassTable.h"
 
 #include <cstring>
+#include <vector>
 
 KaRxClass* KaDbDxfProxy::g_pDesc = nullptr;
 KaRxClass* KaDbDxfProxy::g_pEntityDesc = nullptr;
@@ -196,6 +197,7 @@ void KaDbDxfProxy::proxyBody(const KaDxfGroupList& body, bool entity, int classN
 {
   KaDxfGroupList::Cursor c(body);
   KaDxfGroupList::Group g;
+  std::vector<std::string_view> graphics;
   if (entity)
   {
     // The entity's own groups stay visible: layer, colour, space and the rest.
@@ -210,7 +212,11 @@ void KaDbDxfProxy::proxyBody(const KaDxfGroupList& body, bool entity, int classN
     while (!c.atEnd() && c.peekCode() != 100)
     {
       c.next(g);
-      out.add(g);
+      // The entity's graphics go where a proxy keeps them.
+      if (g.code == 310)
+        graphics.push_back(g.text);
+      else if (g.code != 92 && g.code != 160)
+        out.add(g);
     }
   }
   const char* dataStart = c.position();
@@ -219,7 +225,14 @@ void KaDbDxfProxy::proxyBody(const KaDxfGroupList& body, bool entity, int classN
   out.addInteger(90, entity ? 498 : 499);
   out.addInteger(91, classNumber);
   if (entity)
-    out.addInteger(version >= KaDb::kDHL_2010 ? 160 : 92, 0); // no graphics
+  {
+    std::size_t size = 0;
+    for (const std::string_view chunk : graphics)
+      size += chunk.size();
+    out.addInteger(version >= KaDb::kDHL_2010 ? 160 : 92, static_cast<KaInt64>(size));
+    for (const std::string_view chunk : graphics)
+      out.addBytes(310, chunk);
+  }
   out.addInteger(93, static_cast<KaInt64>(data.size()) * 8);
   // In pieces an ASCII file holds in one group, so that binary and ASCII files read back alike.
   for (std::size_t at = 0; at < data.size(); at += 127)

@@ -3,6 +3,7 @@
 
 #include "KaDb2dPolyline.h"
 
+#include "KaDbDwgVersionNames.h"
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
 
@@ -11,6 +12,7 @@ namespace
 KaResult dwgInBody(KaDb2dVertex* pObject, KaDbDwgFiler* pFiler);
 void dwgOutBody(const KaDb2dVertex* pObject, KaDbDwgFiler* pFiler);
 void dxfOutTangent(const KaDb2dVertex* pObject, KaDbDxfFiler* pFiler);
+void dxfOutIdentifierLeftOut(const KaDb2dVertex* pObject, KaDbDxfFiler* pFiler);
 } // namespace
 
 // DXF: location, widths, bulge, flags, the tangent when it is used, the identifier (2010 on). DWG:
@@ -31,6 +33,7 @@ struct KaDbClassDescription<KaDb2dVertex>
       kaField<&Impl::m_flags, 70, KaDbDwgOp::kNone>("flags", 0),
       kaCustom<KaDb2dVertex>("tangent", nullptr, nullptr, nullptr, dxfOutTangent),
       kaField<&Impl::m_vertexId, 91, KaDbDwgOp::kNone>("identifier", 0, kaFrom(KaDb::kDHL_2010), kKaDbFieldSkipDefault),
+      kaCustom<KaDb2dVertex>("identifier left out", nullptr, nullptr, nullptr, dxfOutIdentifierLeftOut),
       kaCustom<KaDb2dVertex>("body", dwgInBody, dwgOutBody, nullptr, nullptr));
   static_assert(kadbDescriptionIsSound(kSteps));
 };
@@ -40,6 +43,17 @@ KA_ENTITY_DEFINE_FILING(KaDb2dVertex)
 
 namespace
 {
+// Identifiers are held from 2010 on: an older file is told it goes without them.
+void dxfOutIdentifierLeftOut(const KaDb2dVertex* pObject, KaDbDxfFiler* pFiler)
+{
+  const int version = pFiler->dwgVersion();
+  if (KaDb2dVertexImpl::getImpl(pObject)->m_vertexId != 0 && version < KaDb::kDHL_2010 && version > KaDb::kDHL_R12 &&
+      pFiler->filerType() == KaDb::kFileFiler)
+    kaEntityWarnKind(pObject, L"VERTEX",
+                     L"group 91 (vertex identifier) left out, DXF " +
+                         KaDb::DwgVersionToStr(static_cast<KaDb::DwgVersion>(version)) + L" cannot hold it");
+}
+
 KaResult dwgInBody(KaDb2dVertex* pObject, KaDbDwgFiler* pFiler)
 {
   KaDb2dVertexImpl* p = KaDb2dVertexImpl::getImpl(pObject);

@@ -174,9 +174,9 @@ void dxfOutLosses(const KaDbDimension* pObject, KaDbDxfFiler* pFiler)
                         : version <= KaDb::kDHL_R14 ? L"AC1014"
                         : version <= KaDb::kDHL_2000 ? L"AC1015"
                                                      : L"AC1018";
-  kaEntityWarn(pObject, p->dxfName(),
-               KaString(n == 1 ? L"group " : L"groups ") + codes + L" left out, DXF " + name +
-                   (n == 1 ? L" cannot hold it" : L" cannot hold them"));
+  kaEntityWarnKind(pObject, p->dxfName(),
+                   KaString(n == 1 ? L"group " : L"groups ") + codes + L" left out, DXF " + name +
+                       (n == 1 ? L" cannot hold it" : L" cannot hold them"));
 }
 
 // The files' order: text point as two raw doubles with the elevation apart, flags with the user's text

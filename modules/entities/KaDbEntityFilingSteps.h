@@ -13,6 +13,7 @@
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbEntityGeometry.h"
+#include "KaDbEntityPaperSpaceScope.h"
 #include "KaDxfShortestReal.h"
 #include "KaDbHostAppServices.h"
 #include "KaDwgStream.h"
@@ -78,6 +79,14 @@ inline void kaEntityWarn(const KaDbObject* pObject, const wchar_t* dxfName, cons
   if (KaDbDatabase* pDb = pObject->database())
     if (KaDbHostAppServices* pHost = pDb->appServices())
       pHost->warning(kaEntityWarningName(pObject, dxfName) + L": " + what);
+}
+
+// A kind of loss (groups a version cannot hold) named once a file: for the first entity of the type that
+// has it, the others not named again.
+inline void kaEntityWarnKind(const KaDbObject* pObject, const wchar_t* dxfName, const KaString& what)
+{
+  if (KaDbEntityPaperSpaceScope::firstOfKind(pObject->database(), KaString(dxfName) + L" " + what))
+    kaEntityWarn(pObject, dxfName, what + L" (named for the first " + dxfName + L" that has it)");
 }
 
 // One finding of an entity's audit on its own fields, named as the warnings name objects: counted,

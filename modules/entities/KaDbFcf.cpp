@@ -80,7 +80,7 @@ void dwgOutBody(const KaDbFcf* pFcf, KaDbDwgFiler* pFiler)
   pFiler->wrVector3d(p->m_direction);
   pFiler->wrVector3d(p->m_normal);
   pFiler->wrString(p->m_text);
-  pFiler->wrHardPointerId(p->m_styleId);
+  pFiler->wrHardPointerId(kaEntityDimStyleToFile(p->m_styleId, pFcf->database(), p->m_styleName));
 }
 } // namespace
 

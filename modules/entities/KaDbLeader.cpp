@@ -70,6 +70,14 @@ void dxfOutBody(const KaDbLeader* pLeader, KaDbDxfFiler* pFiler)
   pFiler->wrVector3d(213, p->m_annoOffset);
 }
 
+// The projected end point is in the files of R14 to 2007 only (2010 on go from the block offset to the
+// annotation's height); copies keep it.
+bool holdsEndProjected(KaDbDwgFiler* pFiler)
+{
+  const int version = pFiler->dwgVersion();
+  return version >= KaDb::kDHL_R14 && (version <= KaDb::kDHL_2007 || pFiler->filerType() != KaDb::kFileFiler);
+}
+
 KaResult dwgInBody(KaDbLeader* pLeader, KaDbDwgFiler* pFiler)
 {
   KaDbLeaderImpl* p = KaDbLeaderImpl::getImpl(pLeader);
@@ -87,7 +95,7 @@ KaResult dwgInBody(KaDbLeader* pLeader, KaDbDwgFiler* pFiler)
   p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
   p->m_horizontal = pFiler->rdVector3d();
   p->m_blockOffset = pFiler->rdVector3d();
-  if (version >= KaDb::kDHL_R14)
+  if (holdsEndProjected(pFiler))
     p->m_endProjected = pFiler->rdPoint3d();
   if (version <= KaDb::kDHL_R14)
     p->m_dimGap = pFiler->rdDouble();
@@ -131,7 +139,7 @@ void dwgOutBody(const KaDbLeader* pLeader, KaDbDwgFiler* pFiler)
   pFiler->wrVector3d(p->m_normal);
   pFiler->wrVector3d(p->m_horizontal);
   pFiler->wrVector3d(p->m_blockOffset);
-  if (version >= KaDb::kDHL_R14)
+  if (holdsEndProjected(pFiler))
     pFiler->wrPoint3d(p->m_endProjected);
   if (version <= KaDb::kDHL_R14)
     pFiler->wrDouble(p->m_dimGap);
@@ -157,7 +165,7 @@ void dwgOutBody(const KaDbLeader* pLeader, KaDbDwgFiler* pFiler)
     pFiler->wrBool(false);
   }
   pFiler->wrHardPointerId(p->m_annotation);
-  pFiler->wrHardPointerId(p->m_styleId);
+  pFiler->wrHardPointerId(kaEntityDimStyleToFile(p->m_styleId, pLeader->database(), p->m_styleName));
 }
 
 KaRxObjectPtr refuseToMake()

@@ -107,6 +107,11 @@ void dxfOutBody(const KaDbMText* pText, KaDbDxfFiler* pFiler)
   pFiler->wrDouble(41, p->m_width);
   if (version >= KaDb::kDHL_2007)
     pFiler->wrDouble(46, p->m_definedHeight);
+  else if (p->m_definedHeight != 0.0 && !hasColumns(p) && version > KaDb::kDHL_R12 &&
+           pFiler->filerType() == KaDb::kFileFiler)
+    kaEntityWarnKind(pText, L"MTEXT",
+                     L"group 46 (defined height) left out, DXF " +
+                         KaDb::DwgVersionToStr(static_cast<KaDb::DwgVersion>(version)) + L" cannot hold it");
   pFiler->wrInt16(71, p->m_attachment);
   pFiler->wrInt16(72, p->m_flow);
   writeText(pFiler, p->m_merged ? p->m_mergedText : p->m_text);

@@ -33,9 +33,9 @@ void kaImageWarnInvertedClip(const Object* pObject, const KaDbRasterImageImpl* p
                              const wchar_t* form)
 {
   if (p->m_clipInverted && version < KaDb::kDHL_2010 && filerType == KaDb::kFileFiler)
-    kaEntityWarn(pObject, p->dxfTypeName(),
-                 KaString(L"group 290 (clipped to the outside of its boundary) left out, ") + form + L" " +
-                     kaImageVersionName(version) + L" cannot hold it");
+    kaEntityWarnKind(pObject, p->dxfTypeName(),
+                     KaString(L"group 290 (clipped to the outside of its boundary) left out, ") + form + L" " +
+                         kaImageVersionName(version) + L" cannot hold it");
 }
 
 template <class Object>

@@ -17,6 +17,24 @@ bool weighted(const KaDbSplineImpl* p)
   return false;
 }
 
+// The DXF flags a spline read from a file has: the form's, and the plane flag, which is the curve's.
+KaInt16 fileFlags(const KaDbSplineImpl* p, bool fitForm)
+{
+  const int form = KaDbSpline::kClosed | KaDbSpline::kPeriodic | KaDbSpline::kRational;
+  KaInt16 flags = static_cast<KaInt16>(fitForm ? kMethodFit : p->m_flags & form);
+  KaGeVector3d normal;
+  if ((!p->m_controlPoints.empty() || p->m_fitPoints.size() >= 2) && p->curve().isPlanar(normal))
+    flags = static_cast<KaInt16>(flags | KaDbSpline::kPlanar);
+  return flags;
+}
+
+// Fit data that defines the curve: enough points, a curve the fit can give (not rational), knots not the
+// custom ones of a control-point spline.
+bool madeFromFit(const KaDbSplineImpl* p)
+{
+  return p->m_fitPoints.size() >= 2 && !(p->m_flags & KaDbSpline::kRational) && !weighted(p) && p->m_knotParam != 15;
+}
+
 // DWG: how the spline was made (1 control points, 2 fit points) and the data of that form.
 KaResult dwgInData(KaDbSpline* pObject, KaDbDwgFiler* pFiler)
 {
@@ -79,8 +97,8 @@ KaResult dwgInData(KaDbSpline* pObject, KaDbDwgFiler* pFiler)
     for (KaInt32 i = 0; i < fit; ++i)
       p->m_fitPoints.push_back(pFiler->rdPoint3d());
   }
-  if (fileFiler && scenario == 2)
-    p->m_flags = static_cast<KaInt16>(p->m_flags | kMethodFit);
+  if (fileFiler)
+    p->m_flags = fileFlags(p, scenario == 2);
   return eOk;
 }
 
@@ -90,8 +108,10 @@ void dwgOutData(const KaDbSpline* pObject, KaDbDwgFiler* pFiler)
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
   const bool control = !p->m_controlPoints.empty();
   const bool fit = !p->m_fitPoints.empty();
-  // Files hold one form: the control points where there are any (the exact curve), else the fit data.
-  const KaInt32 scenario = !fileFiler && control && fit ? 3 : control || !fit ? 1 : 2;
+  // Files hold one form: the fit data a spline was made from (readers rebuild its control points, as files
+  // of such splines expect), else the control points.
+  const bool fitForm = fit && (!control || madeFromFit(p));
+  const KaInt32 scenario = !fileFiler && control && fit ? 3 : fitForm ? 2 : 1;
   pFiler->wrInt32(scenario);
   if (pFiler->dwgVersion() >= KaDb::kDHL_2013)
   {
@@ -132,9 +152,24 @@ void dwgOutData(const KaDbSpline* pObject, KaDbDwgFiler* pFiler)
     for (const KaGePoint3d& point : p->m_fitPoints)
       pFiler->wrPoint3d(point);
   }
-  if (fileFiler && scenario == 1 && fit)
-    kaEntityWarn(pObject, L"SPLINE", KaString().format(L"%d fit points left out, DWG keeps the control points only",
-                                                       static_cast<int>(p->m_fitPoints.size())));
+  if (!fileFiler)
+    return;
+  if (scenario == 1 && fit)
+    kaEntityWarn(pObject, L"SPLINE",
+                 KaString().format(L"%d fit points, its fit tolerance and end tangents left out, DWG keeps the control "
+                                   L"points only",
+                                   static_cast<int>(p->m_fitPoints.size())));
+  // How it was made is the form's: the other flags come back or are named.
+  const KaInt16 back = fileFlags(p, scenario == 2);
+  if ((back & ~kMethodFit) != (p->m_flags & ~kMethodFit))
+    kaEntityWarn(pObject, L"SPLINE",
+                 KaString().format(L"flags %d written as %d, DWG holds no others", p->m_flags & ~kMethodFit,
+                                   back & ~kMethodFit));
+  if (scenario == 2 && control)
+    kaEntityWarn(pObject, L"SPLINE",
+                 KaString().format(L"its %d control points left out, DWG keeps the fit data it was made from, which "
+                                   L"readers rebuild them from",
+                                   static_cast<int>(p->m_controlPoints.size())));
 }
 
 // DXF: the groups are read one by one in dxfReadOwn; the marker's step starts the lists afresh.

@@ -23,6 +23,13 @@ inline KaDbObjectId kaEntityDimStyleId(KaDbDatabase* pDb, const KaString& name)
   }
 }
 
+// The record to file by id: the one held, else the one the filed name names (a DXF read may come before
+// the record does).
+inline KaDbObjectId kaEntityDimStyleToFile(const KaDbObjectId& id, KaDbDatabase* pDb, const KaString& name)
+{
+  return id.isNull() ? kaEntityDimStyleId(pDb, name) : id;
+}
+
 inline KaString kaEntityDimStyleName(const KaDbObjectId& id, const KaString& filed)
 {
   if (!id.isNull() && !id.isErased())

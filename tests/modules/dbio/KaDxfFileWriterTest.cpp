@@ -183,8 +183,10 @@ TEST_F(DxfWriter, TypesNewerThanAnR13OrLaterVersionBecomeProxies)
 {
   std::string r13;
   const std::vector<std::string> warnings = warningsOf(k2000, KaDb::kDHL_R13, r13);
-  ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+  ASSERT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
   EXPECT_EQ(warnings[0], "LWPOLYLINE handle 2A: written as ACAD_PROXY_ENTITY, DXF AC1012 cannot hold it");
+  EXPECT_EQ(warnings[1], "LINE handle 2C: group 370 (lineweight) left out, DXF AC1012 cannot hold it (named for the "
+                         "first entity that has it)");
   // A class record for the proxy to name; the entity's own groups stay visible.
   EXPECT_TRUE(kaContains(r13, kaDxfItems("0|CLASS;1|LWPOLYLINE;2|AcDbPolyline;3|ObjectDBX Classes;90|     0;280|     1;"
                                 "281|     1;0|ENDSEC;")))
@@ -194,9 +196,11 @@ TEST_F(DxfWriter, TypesNewerThanAnR13OrLaterVersionBecomeProxies)
                                 "90|   498;91|   500;92|     0;93|   760;") + "310\n"))
       << r13;
   EXPECT_TRUE(kaContains(r13, kaDxfItems("94|     0;95|3604513;70|     1;0|MTEXT;")));
-  // An R14 file holds the type itself.
+  // An R14 file holds the type itself; the line's lineweight it cannot hold either.
   std::string r14;
-  EXPECT_TRUE(warningsOf(k2000, KaDb::kDHL_R14, r14).empty());
+  EXPECT_EQ(warningsOf(k2000, KaDb::kDHL_R14, r14),
+            std::vector<std::string>{"LINE handle 2C: group 370 (lineweight) left out, DXF AC1014 cannot hold it "
+                                     "(named for the first entity that has it)"});
   EXPECT_TRUE(kaContains(r14, "LWPOLYLINE"));
 }
 

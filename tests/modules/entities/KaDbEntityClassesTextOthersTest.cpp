@@ -13,6 +13,7 @@
 #include "KaMemoryDxfFiler.h"
 #include "KaStaticRxObject.h"
 
+#include <algorithm>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -246,6 +247,31 @@ TEST_F(TextOthers, GroupLeavesOutErasedMembersWithALine)
   pGroup->audit(&audit);
   EXPECT_EQ(audit.numErrors(), 1);
   EXPECT_EQ(pGroup->numEntities(), 2);
+}
+
+// The projected end point is in the files of R14 to 2007 only: from 2010 the annotation's height follows
+// the block offset (a file's leader was read three numbers off and left out). Copies keep it.
+TEST_F(TextOthers, LeaderEndPointOnlyInTheFilesThatHoldIt)
+{
+  KaDbLeaderPtr p = KaDbLeader::createObject();
+  p->appendVertex({0, 0, 0});
+  p->appendVertex({4, 3, 0});
+  const struct
+  {
+    KaDb::DwgVersion version;
+    KaDb::FilerType type;
+    int points;
+  } rows[] = {{KaDb::kDHL_R13, KaDb::kFileFiler, 2},  {KaDb::kDHL_R14, KaDb::kFileFiler, 3},
+              {KaDb::kDHL_2007, KaDb::kFileFiler, 3}, {KaDb::kDHL_2010, KaDb::kFileFiler, 2},
+              {KaDb::kDHL_2018, KaDb::kFileFiler, 2}, {KaDb::kDHL_2018, KaDb::kCopyFiler, 3}};
+  for (const auto& row : rows)
+  {
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(row.version);
+    dwg.setFilerType(row.type);
+    p->dwgOutFields(&dwg);
+    EXPECT_EQ(std::count(dwg.log.begin(), dwg.log.end(), std::string("wrPoint3d")), row.points) << row.version;
+  }
 }
 
 // R12: a leader becomes a 3D polyline through its vertices, named; tolerances and multilines have no
