@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../tables/KaTablesFixture.h"
 #include "KaCmColor.h"
-#include "KaDbLayerTable.h"
-#include "KaDbLayerTableRecord.h"
+#include "KaLayerStatesFixture.h"
 #include "KaLyFilterExprParser.h"
 
 namespace
@@ -114,23 +112,9 @@ TEST(LayerFilterExpression, HostileTextsAreRefusedNotFollowed)
 
 namespace
 {
-class LayerFilterEvaluation : public KaTablesTest
+class LayerFilterEvaluation : public KaLayerStatesTest
 {
 protected:
-  void SetUp() override
-  {
-    KaTablesTest::SetUp();
-    m_pDb.release();
-    m_pDb = m_host.createDatabase(true, KaDb::kEnglish);
-  }
-  KaDbLayerTableRecordPtr addLayer(const wchar_t* name)
-  {
-    KaDbLayerTablePtr pTable = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
-    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
-    pLayer->setName(KaString(name));
-    pTable->add(pLayer.get());
-    return pLayer;
-  }
   bool passes(const wchar_t* text, const KaDbLayerTableRecord* pLayer)
   {
     KaLyFilterExprParser::Outcome outcome;
