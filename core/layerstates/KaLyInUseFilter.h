@@ -4,7 +4,8 @@
 #include "KaDbObjectId.h"
 #include "KaLyLayerFilter.h"
 
-// A system filter, made afresh with every tree and never stored. Passes the layers the layer table's last usage pass found in use; it does not run that pass.
+// A system filter, made afresh with every tree and never stored.
+// Passes the layers the layer table's last usage pass found in use; it does not run that pass.
 class KA_EXPORT KaLyInUseFilter : public KaLyLayerFilter
 {
 public:

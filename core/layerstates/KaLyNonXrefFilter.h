@@ -4,7 +4,8 @@
 #include "KaDbObjectId.h"
 #include "KaLyLayerFilter.h"
 
-// A system filter, made afresh with every tree and never stored. Passes the drawing's own layers.
+// A system filter, made afresh with every tree and never stored.
+// Passes the drawing's own layers.
 class KA_EXPORT KaLyNonXrefFilter : public KaLyLayerFilter
 {
 public:

@@ -4,7 +4,8 @@
 #include "KaDbObjectId.h"
 #include "KaLyLayerFilter.h"
 
-// A system filter, made afresh with every tree and never stored. The root of every filter tree: passes every layer.
+// A system filter, made afresh with every tree and never stored.
+// The root of every filter tree: passes every layer.
 class KA_EXPORT KaLyRootFilter : public KaLyLayerFilter
 {
 public:

@@ -4,7 +4,8 @@
 #include "KaDbObjectId.h"
 #include "KaLyLayerFilter.h"
 
-// A system filter, made afresh with every tree and never stored. Passes the layers of one external reference; the manager names it after the reference's block.
+// A system filter, made afresh with every tree and never stored.
+// Passes the layers of one external reference; the manager names it after the reference's block.
 class KA_EXPORT KaLyXrefFilter : public KaLyLayerFilter
 {
 public:

@@ -4,7 +4,8 @@
 #include "KaDbObjectId.h"
 #include "KaLyLayerFilter.h"
 
-// A system filter, made afresh with every tree and never stored. Passes the layers that come from external references.
+// A system filter, made afresh with every tree and never stored.
+// Passes the layers that come from external references.
 class KA_EXPORT KaLyXrefRootFilter : public KaLyLayerFilter
 {
 public:

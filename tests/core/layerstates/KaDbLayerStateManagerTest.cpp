@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "KaDbBlockTableRecord.h"
 #include "KaDbLayerState.h"
+#include "KaDbViewport.h"
 #include "KaDbLayerStateManager.h"
 #include "KaDbXrecDxfFiler.h"
 #include "KaDbXrecord.h"
@@ -290,4 +292,57 @@ TEST_F(LayerStates, RefusedImportsChangeNothing)
     KaDbLayerTablePtr pTable(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForRead));
     EXPECT_FALSE(pTable->has(KaString(L"X")));
   }
+  // A good head over a broken body: the reader's error passes, with nothing stored or created.
+  const std::string bodies[] = {
+      "  0\nLAYERSTATEDICTIONARY\n  0\nLAYERSTATE\n  1\nS\n  8\nX\n 90\nnot a number\n",
+      "  0\nLAYERSTATEDICTIONARY\n  0\nLAYERSTATE\n  1\nS\n  8\nX\nfoo\n",
+      "  0\nLAYERSTATEDICTIONARY\n  0\nLAYERSTATE\n  1\nS\n  8\nX\n 62\n",
+  };
+  for (const std::string& text : bodies)
+  {
+    KaSmartPtr<KaStreamBuf> pStream = KaTestStream::createObject();
+    pStream->putBytes(text.data(), KaUInt32(text.size()));
+    const KaResult result = codeOf([&] { m_pManager->importLayerState(pStream.get()); });
+    EXPECT_NE(result, eOk) << text;
+    EXPECT_FALSE(m_pManager->hasLayerState(KaString(L"S"))) << text;
+    KaDbLayerTablePtr pTable(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForRead));
+    EXPECT_FALSE(pTable->has(KaString(L"X"))) << text;
+  }
+}
+
+TEST_F(LayerStates, ThroughAViewport)
+{
+  KaDbViewportPtr pViewport = KaDbViewport::createObject();
+  {
+    KaDbBlockTableRecordPtr pPaper(m_pDb->getPaperSpaceId().safeOpenObject(KaDb::kForWrite));
+    pPaper->appendKaDbEntity(pViewport.get());
+  }
+  const KaDbObjectId viewportId = pViewport->objectId();
+  const KaDbObjectId aId = m_pA->objectId();
+  KaDbObjectIdArray onlyA;
+  onlyA.append(aId);
+  pViewport->freezeLayersInViewport(onlyA);
+  KaCmColor green;
+  green.setColorIndex(3);
+  m_pA->setColor(green, viewportId);
+  pViewport.release();
+  closeLayers();
+  ASSERT_EQ(m_pManager->saveLayerState(KaString(L"V"), KaDbLayerStateManager::kLsAll, viewportId), eOk);
+  EXPECT_TRUE(m_pManager->layerStateHasViewportData(KaString(L"V")));
+  EXPECT_TRUE(m_pManager->compareLayerStateToDb(KaString(L"V"), viewportId));
+  EXPECT_FALSE(m_pManager->compareLayerStateToDb(KaString(L"V"), KaDbObjectId())); // A is frozen only there
+  {
+    KaDbViewportPtr pOpen(viewportId.safeOpenObject(KaDb::kForWrite));
+    pOpen->thawLayersInViewport(onlyA);
+  }
+  layer(L"B", KaDb::kForWrite)->setIsOff(true);
+  ASSERT_EQ(m_pManager->restoreLayerState(KaString(L"V"), viewportId), eOk);
+  KaDbViewportPtr pAfter(viewportId.safeOpenObject(KaDb::kForRead));
+  EXPECT_TRUE(pAfter->isLayerFrozenInViewport(aId));
+  // Through a viewport the global on/off is not restored, except that a layer thawed there is turned on.
+  EXPECT_FALSE(layer(L"B")->isOff());
+  EXPECT_FALSE(layer(L"A")->isFrozen());
+  // Not a viewport: saving fails with the cast's code, restoring takes it as none.
+  EXPECT_EQ(m_pManager->saveLayerState(KaString(L"W"), KaDbLayerStateManager::kLsAll, aId), eNotThatKindOfClass);
+  EXPECT_EQ(m_pManager->restoreLayerState(KaString(L"V"), aId), eOk);
 }
