@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDictionary.h"
+#include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbXrecord.h"
 #include "KaLayerStatesFixture.h"
 #include "KaLyLayerFilterManagerImpl.h"
 #include "KaLyLayerGroup.h"
 #include "KaLyLegacyLayerFilter.h"
 #include "KaLyRootFilter.h"
+#include "KaLyXrefFilter.h"
 #include "KaResBuf.h"
 
 namespace
@@ -220,4 +226,47 @@ TEST_F(LayerFilterManager, LegacyFiltersMergeByNameAndGoOnStore)
   KaSmartPtr<KaDbDictionary> pExtension(layerTableExtension().safeOpenObject(KaDb::kForRead));
   EXPECT_FALSE(pExtension->has(KaString(L"ACAD_LAYERFILTERS")));
   EXPECT_TRUE(pExtension->has(KaString(L"ACLYDICTIONARY")));
+}
+
+TEST_F(LayerFilterManager, LayersOfReferencesGetTheirFilters)
+{
+  KaDbLayerTableRecordPtr pOwn = addLayer(L"OWN");
+  std::vector<KaDbLayerTableRecordPtr> fromRefs;
+  {
+    KaDbBlockTablePtr pBlocks(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite));
+    for (const wchar_t* name : {L"PLAN", L"SITE"})
+    {
+      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+      pBlock->setName(KaString(name));
+      const KaDbObjectId blockId = pBlocks->add(pBlock.get());
+      for (int i = 0; i < 2; ++i)
+      {
+        KaDbLayerTableRecordPtr pLayer = addLayer((std::wstring(name) + std::to_wstring(i)).c_str());
+        KaDbSymbolTableRecordImpl::setXrefBlockIdOf(pLayer.get(), blockId);
+        fromRefs.push_back(pLayer);
+      }
+    }
+  }
+  KaLyLayerFilterPtr pRoot, pCurrent;
+  manager()->getFilters(pRoot, pCurrent);
+  EXPECT_EQ(names(pRoot.get()), (std::vector<std::wstring>{L"All Used Layers", L"All non-Xref Layers", L"Xref"}));
+  const KaLyLayerFilterPtr pXref = pRoot->getNestedFilters()[2];
+  std::vector<std::wstring> perReference = names(pXref.get());
+  std::sort(perReference.begin(), perReference.end());
+  EXPECT_EQ(perReference, (std::vector<std::wstring>{L"PLAN", L"SITE"}));
+  EXPECT_TRUE(pRoot->getNestedFilters()[1]->filter(pOwn.get()));
+  EXPECT_FALSE(pRoot->getNestedFilters()[1]->filter(fromRefs[0].get()));
+  EXPECT_TRUE(pXref->filter(fromRefs[3].get()));
+  for (const KaLyLayerFilterPtr& pPerRef : pXref->getNestedFilters())
+  {
+    const bool plan = pPerRef->name() == L"PLAN";
+    EXPECT_EQ(pPerRef->filter(fromRefs[0].get()), plan);
+    EXPECT_EQ(pPerRef->filter(fromRefs[2].get()), !plan);
+    EXPECT_FALSE(pPerRef->filter(pOwn.get()));
+  }
+  // A user filter below "Xref" is not stored.
+  KaLyLayerFilterPtr pBelow = KaLyLayerFilter::createObject();
+  pXref->addNested(pBelow.get());
+  manager()->setFilters(pRoot, pRoot);
+  EXPECT_TRUE(layerTableExtension().isNull());
 }
