@@ -1,6 +1,7 @@
 #include "KaLyLayerFilterManagerImpl.h"
 
 #include <set>
+#include <vector>
 
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
@@ -61,6 +62,22 @@ KaLyLayerFilterPtr readStoredFilter(KaDbXrecDxfFiler* pFiler, bool& isCurrent)
   if (pFilter->dynamicallyGenerated() || pFilter->readFrom(pFiler) != eOk)
     return KaLyLayerFilterPtr();
   return pFilter;
+}
+
+// The stored part of the tree: not deeper than the bound, and no filter below itself.
+void checkStorable(const KaLyLayerFilter* pFilter, std::vector<const KaLyLayerFilter*>& path)
+{
+  for (const KaLyLayerFilter* pAbove : path)
+    if (pAbove == pFilter)
+      throw KaError(eInvalidInput, L"layer filter \"" + pFilter->name() + L"\" is nested in itself");
+  if (int(path.size()) > KaLyLayerFilterManagerImpl::kMaxNesting)
+    throw KaError(eInvalidInput, KaString().format(L"layer filters nested deeper than %d levels",
+                                                   KaLyLayerFilterManagerImpl::kMaxNesting));
+  path.push_back(pFilter);
+  for (const KaLyLayerFilterPtr& pNested : pFilter->getNestedFilters())
+    if (!pNested->dynamicallyGenerated())
+      checkStorable(pNested.get(), path);
+  path.pop_back();
 }
 
 void eraseEntry(KaDbDictionary* pDictionary, const wchar_t* pKey)
@@ -124,7 +141,11 @@ KaResult KaLyLayerFilterManagerImpl::getFilters(KaLyLayerFilterPtr& pRoot, KaLyL
   }
   KaSmartPtr<KaDbDictionary> pExtension(extensionId.safeOpenObject(KaDb::kForRead));
   if (pExtension->has(KaString(kFilters)))
-    loadNestedFilters(pTable.get(), pNewRoot.get(), pCurrent);
+  {
+    m_loaded.clear();
+    loadNestedFilters(pTable.get(), pNewRoot.get(), pCurrent, 0);
+    m_loaded.clear();
+  }
   if (pExtension->has(KaString(kLegacyFilters)))
     mergeLegacyFilters(pExtension.get(), pNewRoot.get());
   m_pRoot = pRoot;
@@ -163,8 +184,10 @@ void KaLyLayerFilterManagerImpl::generateXrefFilters(KaLyLayerFilter* pRoot)
 }
 
 void KaLyLayerFilterManagerImpl::loadNestedFilters(const KaDbObject* pObject, KaLyLayerFilter* pParent,
-                                                   KaLyLayerFilterPtr& pCurrent)
+                                                   KaLyLayerFilterPtr& pCurrent, int depth)
 {
+  if (depth >= kMaxNesting)
+    return;
   const KaDbObjectId extensionId = pObject->extensionDictionary();
   if (extensionId.isNull())
     return;
@@ -176,6 +199,9 @@ void KaLyLayerFilterManagerImpl::loadNestedFilters(const KaDbObject* pObject, Ka
   pFilters->addReactor(m_pReactor.get());
   for (KaDbDictionaryIteratorPtr pIt = pFilters->newIterator(KaRx::kDictCollated); !pIt->done(); pIt->next())
   {
+    // Each stored filter once, however often a crafted drawing lists it.
+    if (!m_loaded.insert(pIt->objectId()).second)
+      continue;
     KaSmartPtr<KaDbXrecord> pXrecord(pIt->getObject(KaDb::kForRead));
     pXrecord->addReactor(m_pReactor.get());
     bool isCurrent = false;
@@ -185,7 +211,7 @@ void KaLyLayerFilterManagerImpl::loadNestedFilters(const KaDbObject* pObject, Ka
     pParent->addNested(pFilter.get());
     if (isCurrent)
       pCurrent = pFilter;
-    loadNestedFilters(pXrecord.get(), pFilter.get(), pCurrent);
+    loadNestedFilters(pXrecord.get(), pFilter.get(), pCurrent, depth + 1);
   }
 }
 
@@ -226,6 +252,8 @@ KaResult KaLyLayerFilterManagerImpl::setFilters(const KaLyLayerFilterPtr& pRoot,
     throw KaError(eNoDatabase);
   if (pRoot.isNull())
     throw KaError(eNullObjectPointer);
+  std::vector<const KaLyLayerFilter*> path;
+  checkStorable(pRoot.get(), path);
   m_pRoot = pRoot;
   m_pCurrent = pCurrent;
   KaDbObjectPtr pTable = m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite);

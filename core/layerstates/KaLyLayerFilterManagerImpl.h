@@ -1,6 +1,9 @@
 #ifndef KA_LY_LAYER_FILTER_MANAGER_IMPL_H
 #define KA_LY_LAYER_FILTER_MANAGER_IMPL_H
 
+#include <set>
+
+#include "KaDbObjectId.h"
 #include "KaDbObjectReactor.h"
 #include "KaLyLayerFilterManager.h"
 
@@ -11,6 +14,10 @@ class KA_EXPORT KaLyLayerFilterManagerImpl : public KaLyLayerFilterManager
 {
 public:
   KA_DECLARE_MEMBERS(KaLyLayerFilterManagerImpl);
+
+  // Deeper stored filters are not read (a drawing may nest them without end, or in a loop), and a tree
+  // nested deeper, or nested in itself, is refused by setFilters with 5 before anything is stored.
+  static constexpr int kMaxNesting = 64;
 
   KaLyLayerFilterManagerImpl();
   ~KaLyLayerFilterManagerImpl() override;
@@ -34,7 +41,7 @@ public:
 
 private:
   void generateXrefFilters(KaLyLayerFilter* pRoot);
-  void loadNestedFilters(const KaDbObject* pObject, KaLyLayerFilter* pParent, KaLyLayerFilterPtr& pCurrent);
+  void loadNestedFilters(const KaDbObject* pObject, KaLyLayerFilter* pParent, KaLyLayerFilterPtr& pCurrent, int depth);
   void mergeLegacyFilters(const KaDbDictionary* pExtension, KaLyLayerFilter* pRoot);
   void saveNestedFilters(KaDbObject* pObject, const KaLyLayerFilter* pFilter, const KaLyLayerFilter* pCurrent);
 
@@ -42,6 +49,7 @@ private:
   KaLyLayerFilterPtr m_pCurrent;
   KaDbDatabase* m_pDb = nullptr;
   KaSmartPtr<R> m_pReactor;
+  std::set<KaDbObjectId> m_loaded; // while loading
 };
 
 #endif

@@ -270,3 +270,29 @@ TEST_F(LayerFilterManager, LayersOfReferencesGetTheirFilters)
   manager()->setFilters(pRoot, pRoot);
   EXPECT_TRUE(layerTableExtension().isNull());
 }
+
+TEST_F(LayerFilterManager, TreesThatCannotBeStoredAreRefusedWhole)
+{
+  KaLyLayerFilterPtr pRoot, pCurrent;
+  manager()->getFilters(pRoot, pCurrent);
+  KaLyLayerFilterPtr pA = KaLyLayerFilter::createObject();
+  KaLyLayerFilterPtr pB = KaLyLayerFilter::createObject();
+  pRoot->addNested(pA.get());
+  pA->addNested(pB.get());
+  pB->addNested(pA.get()); // a loop: nothing checks addNested
+  EXPECT_EQ(kaResultOf([&] { manager()->setFilters(pRoot, pRoot); }), eInvalidInput);
+  EXPECT_TRUE(layerTableExtension().isNull());
+  pB->removeNested(pA.get());
+  KaLyLayerFilterPtr pDeep = pB;
+  for (int i = 0; i <= KaLyLayerFilterManagerImpl::kMaxNesting; ++i)
+  {
+    KaLyLayerFilterPtr pNext = KaLyLayerFilter::createObject();
+    pDeep->addNested(pNext.get());
+    pDeep = pNext;
+  }
+  EXPECT_EQ(kaResultOf([&] { manager()->setFilters(pRoot, pRoot); }), eInvalidInput);
+  EXPECT_TRUE(layerTableExtension().isNull());
+  pA->removeNested(pB.get());
+  EXPECT_EQ(manager()->setFilters(pRoot, pRoot), eOk);
+  EXPECT_FALSE(layerTableExtension().isNull());
+}
