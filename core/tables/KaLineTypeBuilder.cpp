@@ -87,52 +87,63 @@ void restoreCommas(KaString& text)
       c = L',';
 }
 
+// One pattern element against one character; *pStep is the element's length.
+bool matchChar(wchar_t text, const wchar_t* p, const wchar_t* pEnd, int* pStep)
+{
+  *pStep = 1;
+  const wchar_t c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(text)));
+  switch (*p)
+  {
+  case L'?':
+    return true;
+  case L'#':
+    return std::iswdigit(static_cast<wint_t>(c)) != 0;
+  case L'@':
+    return std::iswalpha(static_cast<wint_t>(c)) != 0;
+  case L'.':
+    return std::iswalnum(static_cast<wint_t>(c)) == 0;
+  case L'`':
+    if (p + 1 < pEnd)
+    {
+      *pStep = 2;
+      ++p;
+    }
+    [[fallthrough]];
+  default:
+    return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(*p))) == c;
+  }
+}
+
+// Every element but '*' takes exactly one character, so on a mismatch only the last '*' needs to take
+// one more: the match stays linear in the text times the pattern, however many stars the pattern has.
 bool matchOne(const wchar_t* t, const wchar_t* p, const wchar_t* pEnd)
 {
-  while (p < pEnd)
+  const wchar_t* pStar = nullptr;
+  const wchar_t* tStar = nullptr;
+  for (;;)
   {
-    if (*p == L'*')
+    if (p < pEnd && *p == L'*')
     {
       while (p < pEnd && *p == L'*')
         ++p;
-      if (p == pEnd)
-        return true;
-      for (; *t; ++t)
-        if (matchOne(t, p, pEnd))
-          return true;
-      return false;
+      pStar = p;
+      tStar = t;
+      continue;
     }
-    if (!*t)
-      return false;
-    const wchar_t c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(*t)));
-    switch (*p)
+    int step = 1;
+    if (*t && p < pEnd && matchChar(*t, p, pEnd, &step))
     {
-    case L'?':
-      break;
-    case L'#':
-      if (!std::iswdigit(static_cast<wint_t>(c)))
-        return false;
-      break;
-    case L'@':
-      if (!std::iswalpha(static_cast<wint_t>(c)))
-        return false;
-      break;
-    case L'.':
-      if (std::iswalnum(static_cast<wint_t>(c)))
-        return false;
-      break;
-    case L'`':
-      if (p + 1 < pEnd)
-        ++p;
-      [[fallthrough]];
-    default:
-      if (static_cast<wchar_t>(std::towupper(static_cast<wint_t>(*p))) != c)
-        return false;
+      p += step;
+      ++t;
+      continue;
     }
-    ++p;
-    ++t;
+    if (!*t && p == pEnd)
+      return true;
+    if (!pStar || !*tStar)
+      return false;
+    p = pStar;
+    t = ++tStar;
   }
-  return *t == 0;
 }
 } // namespace
 

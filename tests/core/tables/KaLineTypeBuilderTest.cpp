@@ -96,9 +96,24 @@ TEST(LineTypeText, NamesMatchWildcardsIgnoringCase)
       {L"DASHED", L"DASHE?", true},    {L"DASHED", L"DOT,DASH*", true}, {L"DASHED", L"~DOT*", true},
       {L"DOT", L"~DOT*", false},       {L"DASHED", L"DASH", false},   {L"DASH2", L"DASH#", true},
       {L"DASHX", L"DASH#", false},     {L"A*B", L"A`*B", true},       {L"AXB", L"A`*B", false},
+      {L"", L"*", true},               {L"", L"", true},              {L"A", L"", false},
+      {L"ABAB", L"*AB", true},         {L"ABAC", L"*AB", false},      {L"AXBXC", L"A*B*C", true},
+      {L"AXBXD", L"A*B*C", false},     {L"A-B", L"A.B", true},        {L"A1B", L"A.B", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(kaWcMatchNoCase(KaString(c.name), KaString(c.pattern)), c.match) << c.name << " " << c.pattern;
+}
+
+TEST(LineTypeText, ManyStarsDoNotBacktrackWithoutEnd)
+{
+  // Patterns come from drawings and filter expressions; tried start by start per star this takes
+  // years on a 255-character name.
+  const std::wstring name(255, L'A');
+  std::wstring pattern;
+  for (int i = 0; i < 30; ++i)
+    pattern += L"*A";
+  EXPECT_FALSE(kaWcMatchNoCase(KaString(name), KaString(pattern + L"*B")));
+  EXPECT_TRUE(kaWcMatchNoCase(KaString(name), KaString(pattern + L"*")));
 }
 
 TEST(LineTypeText, NumbersAsTheFileWritesThem)

@@ -1,0 +1,22 @@
+#ifndef KA_LY_XREF_ROOT_FILTER_H
+#define KA_LY_XREF_ROOT_FILTER_H
+
+#include "KaDbObjectId.h"
+#include "KaLyLayerFilter.h"
+
+// A system filter, made afresh with every tree and never stored.
+// Passes the layers that come from external references.
+class KA_EXPORT KaLyXrefRootFilter : public KaLyLayerFilter
+{
+public:
+  KA_DECLARE_MEMBERS(KaLyXrefRootFilter);
+
+  KaLyXrefRootFilter();
+  bool allowRename() const override { return false; }
+  bool allowDelete() const override { return false; }
+  bool dynamicallyGenerated() const override { return true; }
+  // From the layer alone: neither the parent nor an expression is consulted.
+  bool filter(const KaDbLayerTableRecord* pLayer) const override;
+};
+
+#endif
