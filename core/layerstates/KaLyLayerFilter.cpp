@@ -19,6 +19,10 @@ bool KaLyLayerFilterImpl::setName(const KaString& name)
 
 void KaLyLayerFilterImpl::addNested(KaLyLayerFilter* pThis, KaLyLayerFilter* pFilter)
 {
+  // A filter nested under itself would make every test of a layer climb its parents for ever; it is not added.
+  for (const KaLyLayerFilter* p = pThis; p; p = p->parent())
+    if (p == pFilter)
+      return;
   m_nested.append(KaLyLayerFilterPtr(pFilter));
   KaLySystemInternals::getImpl(pFilter)->setParent(pThis);
 }

@@ -32,7 +32,8 @@ public:
   virtual bool allowRename() const { return true; }
   virtual KaLyLayerFilter* parent() const;
   virtual const KaLyLayerFilterArray& getNestedFilters() const;
-  // Appends without checks; the filter names this one as its parent.
+  // Appends; the filter names this one as its parent. A filter that is this one or one of its parents is not
+  // added (a ring of parents).
   virtual void addNested(KaLyLayerFilter* pFilter);
   // Clears the filter's parent even when it is not nested here.
   virtual void removeNested(KaLyLayerFilter* pFilter);

@@ -92,6 +92,12 @@ TEST_F(LayerFilter, ParentsDecideFirst)
   pRoot->removeNested(pGroup.get());
   EXPECT_EQ(pGroup->parent(), nullptr);
   EXPECT_EQ(pAny->getNestedFilters().length(), 1u);
+  // A ring of parents is refused: the layer test would climb it for ever.
+  pAny->addNested(pRoot.get());
+  pAny->addNested(pAny.get());
+  EXPECT_EQ(pRoot->parent(), nullptr);
+  EXPECT_EQ(pAny->getNestedFilters().length(), 1u);
+  EXPECT_FALSE(pAny->filter(pDoors.get()));
   // A bad expression changes nothing and says where.
   KaLyFilterExprParser::Outcome why;
   EXPECT_EQ(pUnlocked->setFilterExpression(KaString(L"LOCKED==\"False"), &why), eInvalidInput);
