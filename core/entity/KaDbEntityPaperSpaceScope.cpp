@@ -1,14 +1,13 @@
 #include "KaDbEntityPaperSpaceScope.h"
 
 #include "KaDbSymUtil.h"
-#include "KaLinkedTls.h"
 
 #include <cstdint>
 
 namespace
 {
 // Asked for every entity written.
-KA_LINKED_TLS constinit thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
+constinit thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
 } // namespace
 
 KaDbEntityPaperSpaceScope::KaDbEntityPaperSpaceScope(const KaDbDatabase* pDb, const KaDbObjectId& paperSpaceId,
