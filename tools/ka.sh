@@ -13,8 +13,9 @@ jobs=${KA_JOBS:-$(nproc)}
 
 packages=(cmake ninja-build g++ pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libxml2-dev zlib1g-dev)
-# The outside reader that judges the program's outputs (tests/e2e), run as /usr/bin/python3.
-if [ "$mode" = test ]; then packages+=(python3-ezdxf); fi
+# The outside reader that judges the program's outputs (tests/e2e), run as /usr/bin/python3, and GNU parallel
+# for the test of the parallel form of docs/scaling.md.
+if [ "$mode" = test ]; then packages+=(python3-ezdxf parallel); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
