@@ -118,10 +118,7 @@ struct Cache
   // Fresh until its first allocation or free arranges the hand-back at the thread's end; gone after it.
   enum State : std::uint8_t { kFresh = 0, kEnrolled, kGone } state;
 };
-// Initial-exec: this library is always loaded with the program (every user links it), never opened later,
-// so its thread's cache is reached without a call per allocation and release.
-#define KA_ALLOC_TLS __attribute__((tls_model("initial-exec")))
-KA_ALLOC_TLS thread_local Cache t_cache{};
+thread_local Cache t_cache{};
 
 bool reserve(Shared& s)
 {
@@ -228,7 +225,7 @@ struct CacheReturn
     t_cache.state = Cache::kGone;
   }
 };
-KA_ALLOC_TLS thread_local CacheReturn t_return;
+thread_local CacheReturn t_return;
 
 // The size index of a block at the given offset into the range.
 size_t indexAt(std::uintptr_t offset)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build and run on a Debian 12 machine.
-#   tools/ka.sh sample   install what is missing, build, convert the bundled drawings with the program
-#   tools/ka.sh test     install what is missing, build, run every test
+#   tools/ka.sh sample   install what is missing, build the program and its modules, convert the bundled drawings
+#   tools/ka.sh test     install what is missing, build everything, run every test
 # Environment: KA_BUILD_DIR (default build), KA_JOBS (default: all cores), KA_CMAKE_ARGS (extra configure flags),
 # KA_SKIP_SANITIZE=1 (test: no sanitizer build, its tests skip).
 set -euo pipefail
@@ -13,8 +13,9 @@ jobs=${KA_JOBS:-$(nproc)}
 
 packages=(cmake ninja-build g++ pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libxml2-dev zlib1g-dev)
-# The outside reader that judges the program's outputs (tests/e2e), run as /usr/bin/python3.
-if [ "$mode" = test ]; then packages+=(python3-ezdxf); fi
+# The outside reader that judges the program's outputs (tests/e2e), run as /usr/bin/python3, and GNU parallel
+# for the test of the parallel form of docs/scaling.md.
+if [ "$mode" = test ]; then packages+=(python3-ezdxf parallel); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -34,7 +35,12 @@ export CCACHE_NOHASHDIR=1
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KA_BUILD_TYPE:-RelWithDebInfo} \
   -DKA_SANITIZED_BUILD_DIR="$build-asan" ${KA_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$jobs"
+if [ "$mode" = sample ]; then
+  # The program, the modules it loads by name and the libraries they link: no tests, no benchmarks.
+  cmake --build "$build" -j "$jobs" --target ZevFileConverter XV_DbIO XV_DbEntities WorkerPool
+else
+  cmake --build "$build" -j "$jobs"
+fi
 
 case "$mode" in
   test)
@@ -60,8 +66,10 @@ case "$mode" in
     out="$build/sample-out"
     rm -rf "$out"
     mkdir -p "$out"
-    QT_QPA_PLATFORM=offscreen "$build/bin/ZevFileConverter" "$root/samples" "$out" ACAD2018 DXF 0 1
+    rc=0
+    QT_QPA_PLATFORM=offscreen "$build/bin/ZevFileConverter" "$root/samples" "$out" ACAD2018 DXF 0 1 || rc=$?
     ls -l "$out"
+    exit $rc
     ;;
   *)
     echo "usage: $0 sample|test" >&2

@@ -30,6 +30,29 @@ const QString& ZevCommandLine::usageText()
   return text;
 }
 
+QString ZevCommandLine::informationFor(const QString& argument)
+{
+  if (argument == QStringLiteral("--version"))
+    return QStringLiteral("ZevFileConverter " ZEV_VERSION "\n");
+  if (argument != QStringLiteral("--help") && argument != QStringLiteral("-h"))
+    return {};
+  return QStringLiteral(
+      "Usage: ZevFileConverter INPUT_FOLDER OUTPUT_FOLDER VERSION TYPE RECURSE AUDIT [FILTER]\n"
+      "       ZevFileConverter                  the window (needs a display)\n"
+      "       ZevFileConverter --help | --version\n"
+      "\n"
+      "Converts each drawing of INPUT_FOLDER that FILTER matches (default \"*.DWG;*.DXF\") into OUTPUT_FOLDER,\n"
+      "unattended, a line per file and a summary line.\n"
+      "  VERSION  ACAD9 ACAD10 ACAD12 ACAD13 ACAD14 ACAD2000 ACAD2004 ACAD2007 ACAD2010 ACAD2013 ACAD2018\n"
+      "  TYPE     DWG, DXF (ASCII DXF) or DXB (binary DXF)\n"
+      "  RECURSE  1: the subfolders too (into subfolders of OUTPUT_FOLDER), 0: not\n"
+      "  AUDIT    1: check and repair each drawing, 0: not\n"
+      "What a conversion left out, changed or repaired is listed in OUTPUT.log beside each output,\n"
+      "why a file failed in OUTPUT.err.\n"
+      "Exit status: 0 every file converted without a warning, 3 every file converted but some with warnings,\n"
+      "1 a file failed or the run was stopped, 2 the command line is wrong.\n");
+}
+
 QString ZevCommandLine::normalisedFilter(QString filter)
 {
   filter.replace(QStringLiteral("; "), QStringLiteral(";"));

@@ -35,6 +35,9 @@ public:
   const QString& filter() const { return m_filter; }
 
   static const QString& usageText();
+  // The text a lone "--help" ("-h") or "--version" asks for, empty for any other argument: answered
+  // before anything is loaded or a window is thought of.
+  static QString informationFor(const QString& argument);
   // Blanks around the separators dropped and every separator written " ; ".
   static QString normalisedFilter(QString filter);
 

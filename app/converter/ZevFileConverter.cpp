@@ -126,6 +126,14 @@ int writeConsoleFunc(const wchar_t*, va_list)
 
 int main(int argc, char* argv[])
 {
+  if (argc == 2)
+  {
+    if (const QString text = ZevCommandLine::informationFor(QString::fromLocal8Bit(argv[1])); !text.isEmpty())
+    {
+      std::fputs(text.toLocal8Bit().constData(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+  }
   if (argc >= 2)
     preferHugePages(argv);
   keepLargeBlocksInTheHeap();

@@ -17,7 +17,6 @@
 #include "KaDbStub.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbSymUtil.h"
-#include "KaLinkedTls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +72,7 @@ struct LastBlock
   wchar_t key[kLastNameRoom];
   wchar_t name[kLastNameRoom]; // the block's own then
 };
-KA_LINKED_TLS thread_local LastBlock t_lastBlock{};
+thread_local LastBlock t_lastBlock{};
 
 // A table of more records is searched for the block's place only up to here.
 constexpr std::size_t kLastBlockReach = 64;

@@ -1,13 +1,12 @@
 #include "KaDbLoadWorkerScope.h"
-#include "KaLinkedTls.h"
 
 #include <atomic>
 
 namespace
 {
-thread_local KaDbLoadWorkerScope* t_pScope KA_LINKED_TLS = nullptr;
+thread_local KaDbLoadWorkerScope* t_pScope = nullptr;
 // Asked at every release of a multi-threaded load.
-thread_local bool t_placing KA_LINKED_TLS = false;
+thread_local bool t_placing = false;
 // Threads with a scope alive, each counted for its outermost scope: a scope per object inside a worker's own
 // touches no word the workers share. None: no thread is a worker, this one included (a thread sees its own
 // count), and the opens of a DXF read pass without a thread-local look-up each.

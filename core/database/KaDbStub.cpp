@@ -1,6 +1,5 @@
 #include "KaDbStub.h"
 #include "KaDbStubFactory.h"
-#include "KaLinkedTls.h"
 
 #include <array>
 #include <cstddef>
@@ -42,7 +41,7 @@ struct LastNumber
   const KaRxObject* pDatabase;
   KaUInt32 number;
 };
-KA_LINKED_TLS thread_local LastNumber t_last{};
+thread_local LastNumber t_last{};
 
 KaDbStub* stubOf(std::uintptr_t datum)
 {

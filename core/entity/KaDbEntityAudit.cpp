@@ -13,7 +13,6 @@
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbMissingLayerDxfLoadResolver.h"
 #include "KaDbSymbolTable.h"
-#include "KaLinkedTls.h"
 #include "KaDbObjectNames.h"
 #include "KaDbStub.h"
 #include "KaDbSymUtil.h"
@@ -107,7 +106,7 @@ struct KnownSound
     return layers[(reinterpret_cast<std::uintptr_t>(pStub) >> 3) * 0x9E3779B97F4A7C15ull >> (64 - kLayerBits)];
   }
 };
-KA_LINKED_TLS thread_local KnownSound t_knownSound; // trivially made: no guard on each use
+thread_local KnownSound t_knownSound; // trivially made: no guard on each use
 
 // The thread's record for this context, emptied when it was kept for another.
 KnownSound& knownSoundIn(const KaDbAuditInfo* pAudit)

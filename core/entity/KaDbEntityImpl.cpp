@@ -8,7 +8,6 @@
 #include "KaDbStub.h"
 #include "KaDbSymUtil.h"
 #include "KaDbUtils.h"
-#include "KaLinkedTls.h"
 
 #include <algorithm>
 #include <iterator>
@@ -44,9 +43,8 @@ struct EntityRead
 };
 
 // The entities of this thread whose DXF groups are being read, the innermost last: one or two at a time.
-// Asked at every group of a read, so kept where the thread finds it without a call: trivially destroyed
-// (no guard on each use) and in the initial-exec model, sound as this library is linked, never loaded by
-// name. Past the few in place they all go to the heap, freed when the last read ends.
+// Asked at every group of a read: trivially destroyed, so that no guard is checked on each use. Past the
+// few in place they all go to the heap, freed when the last read ends.
 struct EntityReads
 {
   EntityRead few[4];
@@ -92,7 +90,7 @@ struct EntityReads
     }
   }
 };
-KA_LINKED_TLS constinit thread_local EntityReads t_entitiesRead{};
+constinit thread_local EntityReads t_entitiesRead{};
 
 EntityRead* findRead(const KaDbEntityImpl* pImpl)
 {

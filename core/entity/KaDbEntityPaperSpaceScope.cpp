@@ -1,7 +1,6 @@
 #include "KaDbEntityPaperSpaceScope.h"
 
 #include "KaDbSymUtil.h"
-#include "KaLinkedTls.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +8,7 @@
 namespace
 {
 // Asked for every entity written.
-KA_LINKED_TLS constinit thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
+constinit thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
 } // namespace
 
 KaDbEntityPaperSpaceScope::KaDbEntityPaperSpaceScope(const KaDbDatabase* pDb, const KaDbObjectId& paperSpaceId,

@@ -11,7 +11,6 @@
 #include "KaDbDxfReadState.h"
 #include "KaDbObjectId.h"
 #include "KaDxfValueKind.h"
-#include "KaLinkedTls.h"
 #include "KaGePoint3d.h"
 #include "KaString.h"
 
@@ -321,9 +320,9 @@ struct KaDbDxfReadFrame
   KaDbDxfReadFrame* pOuter;
 };
 // This thread's reads, innermost first: one or two at a time. Asked for every group read: a thread-local of the
-// core library, whose storage the program sets up at its start, so that the modules too reach it in place
-// (without a call, nor the loader's look-up that a module's own would cost).
-extern KA_EXPORT KA_LINKED_TLS constinit thread_local KaDbDxfReadFrame* t_kadbDxfReadFrames;
+// core library, which the modules reach through a TLS descriptor (a short call while the core is loaded
+// with the program, and still sound when a program opens the core at run time).
+extern KA_EXPORT constinit thread_local KaDbDxfReadFrame* t_kadbDxfReadFrames;
 inline KaDbDxfReadFrame*& kadbDxfReadFrames()
 {
   return t_kadbDxfReadFrames;

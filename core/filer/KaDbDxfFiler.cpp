@@ -1,6 +1,5 @@
 #include "KaDbDxfFiler.h"
 #include "KaDxfValueKind.h"
-#include "KaLinkedTls.h"
 #include "KaResBuf.h"
 
 #include <cstdint>
@@ -13,7 +12,7 @@
 
 // The read frames of the described classes' DXF reading (KaDbDescribedFiling.h).
 struct KaDbDxfReadFrame;
-KA_EXPORT KA_LINKED_TLS constinit thread_local KaDbDxfReadFrame* t_kadbDxfReadFrames = nullptr;
+KA_EXPORT constinit thread_local KaDbDxfReadFrame* t_kadbDxfReadFrames = nullptr;
 
 // The text filer interface is registered by whoever first needs its class (the core module's class
 // table has no row for it), so its class-level members are spelled out here.

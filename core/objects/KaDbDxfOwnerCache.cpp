@@ -3,11 +3,10 @@
 #include "KaDbFilingContext.h"
 #include "KaDxfValueKind.h"
 #include "KaDbObjectId.h"
-#include "KaLinkedTls.h"
 
 namespace
 {
-KA_LINKED_TLS constinit thread_local KaDbDxfOwnerCache* t_pOwnerCache = nullptr;
+constinit thread_local KaDbDxfOwnerCache* t_pOwnerCache = nullptr;
 } // namespace
 
 KaDbDxfOwnerCache::KaDbDxfOwnerCache(KaDbDatabase* pDb, KaDbFilerController* pController)

@@ -8,7 +8,6 @@
 #include "KaDbStubExt.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbQuietOrOpen.h"
-#include "KaLinkedTls.h"
 
 #include <utility>
 
@@ -47,7 +46,7 @@ void KaDbObject::convertForSave(KaDb::DwgVersion version)
 namespace
 {
 // Set while a load conversion walks what an object owns: the objects it reaches convert only themselves.
-KA_LINKED_TLS thread_local bool t_composingOwned = false;
+thread_local bool t_composingOwned = false;
 
 // Before R13 there is no extension dictionary to convert.
 inline void dropR12XDictionary(const KaDbObjectImpl* pImpl, KaDb::DwgVersion version, KaDbObjectIdArray& owned)

@@ -41,11 +41,6 @@ struct SoundHit
   std::uintptr_t key = 0;
   std::uint64_t generation = 0;
 };
-// The initial-exec model: this library is linked by the program, never loaded by name, and every check of
-// an audit asks here.
-#if defined(__GNUC__)
-__attribute__((tls_model("initial-exec")))
-#endif
 thread_local SoundHit t_soundHits[64];
 
 SoundHit& soundHitSlot(std::uintptr_t key)
