@@ -254,6 +254,13 @@ public:
   // The creation and last-update times in local time (a time the local clock cannot show stays universal).
   KaDbDate getTDCREATE() const;
   KaDbDate getTDUPDATE() const;
+  // A new drawing's times: created now (universal time), updated 1 ms later, the editing time and the
+  // user timer at 1 ms; raw stores, heard of by no one.
+  void resetTimes();
+  // Whether the current dimension style is annotative, and the identifier of the drawing's geographic
+  // coordinate system (empty without one): as the variables DIMANNO and CGEOCS read.
+  bool getDIMANNO() const;
+  KaString getCGEOCS() const;
 
   // ---- System variables by name ----
   // Through the process's system-variable dictionary (any letter case). Unknown name: KaError 5; a

@@ -72,6 +72,12 @@ KaDbObjectId rootDictionaryOf(KaDbDatabase* pDb)
   return KaDbObjectId();
 }
 
+bool isMlineStyle(const KaDbObject* pObject)
+{
+  const KaRxClass* pClass = classNamed(L"AcDbMlineStyle");
+  return pObject && pClass && pObject->isKindOf(pClass);
+}
+
 KaDbObjectPtr openOrNull(const KaDbObjectId& id, KaDb::OpenMode mode)
 {
   if (id.isNull() || id.isErased())
@@ -178,13 +184,33 @@ void KaDbDatabaseImpl::auditDefaultDictionaries(KaDbDatabase* pDb, KaDbAuditInfo
     }
     if (!pStyles.isNull())
     {
-      KaDbObjectPtr pStandard = openOrNull(pStyles->getAt(KaString(L"Standard")), KaDb::kForRead);
-      if (pStandard.isNull() && pAuditInfo)
+      const KaString standard(L"Standard");
+      const KaDbObjectId found = pStyles->getAt(standard);
+      KaDbObjectPtr pStandard = openOrNull(found, KaDb::kForRead);
+      if (!isMlineStyle(pStandard.get()))
       {
-        pAuditInfo->errorsFound(1);
-        pAuditInfo->printError(pStyles.get(), kaDbAuditMessage(pDb, pAuditInfo, 531), KaString(),
-                               kaDbAuditMessage(pDb, pAuditInfo, 581));
-        // Made with the style's class only: until then reported, not repaired.
+        if (pAuditInfo)
+        {
+          pAuditInfo->errorsFound(1);
+          pAuditInfo->printError(pStyles.get(), kaDbAuditMessage(pDb, pAuditInfo, 531), KaString(),
+                                 kaDbAuditMessage(pDb, pAuditInfo, 581));
+        }
+        if (fix)
+        {
+          // Made again, or every later audit would find it missing anew.
+          pStandard.release();
+          pStyles->upgradeOpen();
+          if (!found.isNull())
+            pStyles->remove(standard);
+          const KaDbObjectId cached = m_cachedIds[kLinetypeByLayer];
+          const KaDbObjectId byLayer = cached.isNull() || cached.isErased() ? pDb->getLinetypeByLayerId() : cached;
+          const KaRxObjectPtr pNew(KaDbUtils::createDefaultMlineStyle(byLayer));
+          const KaDbObjectId made = pStyles->setAt(standard, KaDbObjectPtr(pNew).get());
+          if (pAuditInfo)
+            pAuditInfo->errorsFixed(1);
+          if (!pAuditInfo && !isMlineStyle(openOrNull(getCMLSTYLE(), KaDb::kForRead).get()))
+            setCMLSTYLE(made);
+        }
       }
     }
   }

@@ -52,7 +52,8 @@ void KaDbDatabaseInternal::replayDimensionUndo(KaDbDatabase* pDb, KaDbDwgFiler* 
         [](const KaDbDatabaseImpl* pImpl) { return pImpl->dimensionInfo().name(); },                  \
         [](KaDbDatabaseImpl* pImpl, Type&& v) { pImpl->dimensionInfo().set##Name(std::move(v)); },   \
         &KaDbDatabaseImpl::fire_headerSysVar_##name##_WillChange,                                     \
-        &KaDbDatabaseImpl::fire_headerSysVar_##name##_Changed};                                       \
+        &KaDbDatabaseImpl::fire_headerSysVar_##name##_Changed,                                        \
+        true};                                                                                        \
     KaDbHeaderValueProtocol::change(this, variable, std::move(value));                                \
   }
 KA_DIMENSION_VARIABLES(KA_DB_DEFINE_DIMENSION_ACCESSORS)

@@ -280,6 +280,30 @@ void kaDbSetTDUSRTIMER(KaDbDatabase* pDb, const KaDbDate& value)
   rawImpl(pDb)->setTDUSRTIMER(value);
 }
 
+void KaDbDatabase::resetTimes()
+{
+  const KaDbDate now(KaTimeStamp::kInitUniversalTime);
+  KaDbDate updated(now);
+  updated.setJulianDate(now.julianDay(), now.msecsPastMidnight() + 1);
+  KaDbDate timer(now);
+  timer.setJulianDate(0, 1);
+  KaDbDatabaseImpl* pImpl = rawImpl(this);
+  pImpl->setTDUCREATE(now);
+  pImpl->setTDUUPDATE(updated);
+  pImpl->setTDINDWG(timer);
+  pImpl->setTDUSRTIMER(timer);
+}
+
+bool KaDbDatabase::getDIMANNO() const
+{
+  return getSysVar(KaString(L"DIMANNO"))->getInt16() != 0;
+}
+
+KaString KaDbDatabase::getCGEOCS() const
+{
+  return getSysVar(KaString(L"CGEOCS"))->getString();
+}
+
 void kaDbSetPSTYLEMODE(KaDbDatabase* pDb, bool value)
 {
   rawImpl(pDb)->setPSTYLEMODE(value);
@@ -374,6 +398,30 @@ KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_SETTER)
 
 // ---- TILEMODE: the switch between the model layout and the paper-space block's layout ----
 
+namespace
+{
+// The database whose TILEMODE setter is switching on this thread: the switch then stays silent.
+thread_local const KaDbDatabase* t_settingTilemode = nullptr;
+} // namespace
+
+void kaDbAnnounceTILEMODE(KaDbDatabase* pDb, bool before)
+{
+  if (!pDb || t_settingTilemode == pDb)
+    return;
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const KaString name(L"TILEMODE");
+  if (before)
+  {
+    pImpl->fire_headerSysVarWillChange(pDb, name);
+    pImpl->fire_headerSysVar_TILEMODE_WillChange(pDb);
+    KaDbHeaderValueProtocol::fireSysVarWillChange(pDb, name);
+    return;
+  }
+  pImpl->fire_headerSysVarChanged(pDb, name);
+  pImpl->fire_headerSysVar_TILEMODE_Changed(pDb);
+  KaDbHeaderValueProtocol::fireSysVarChanged(pDb, name);
+}
+
 void KaDbDatabase::setTILEMODE(bool value)
 {
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(this);
@@ -384,17 +432,20 @@ void KaDbDatabase::setTILEMODE(bool value)
     waitsFor(L"setTILEMODE", L"the layouts (switching the current layout)");
   // A switch that cannot be made is refused before anyone hears of it.
   const KaDbObjectId layout = pSwitch->layoutFor(this, value);
-  const KaString name(L"TILEMODE");
-  pImpl->fire_headerSysVarWillChange(this, name);
-  pImpl->fire_headerSysVar_TILEMODE_WillChange(this);
-  KaDbHeaderValueProtocol::fireSysVarWillChange(this, name);
-  if (pSwitch->setCurrent)
-    pSwitch->setCurrent(this, layout);
-  else
-    pSwitch->switchTo(this, layout);
-  pImpl->fire_headerSysVarChanged(this, name);
-  pImpl->fire_headerSysVar_TILEMODE_Changed(this);
-  KaDbHeaderValueProtocol::fireSysVarChanged(this, name);
+  kaDbAnnounceTILEMODE(this, true);
+  {
+    struct Setting
+    {
+      const KaDbDatabase* outer = t_settingTilemode;
+      ~Setting() { t_settingTilemode = outer; }
+    } setting;
+    t_settingTilemode = this;
+    if (pSwitch->setCurrent)
+      pSwitch->setCurrent(this, layout);
+    else
+      pSwitch->switchTo(this, layout);
+  }
+  kaDbAnnounceTILEMODE(this, false);
 }
 
 // ---- CANNOSCALE: the model-space scale of the database, or the active viewport's in a layout ----

@@ -224,7 +224,18 @@ void mapDictionaryItem(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
     return;
   }
   if constexpr (converter == C::kMLStyle)
-    waitsFor(L"CMLSTYLE's name", L"KaDbMlineStyle (the style's own name)");
+  {
+    // Only a multiline style has a name to give; it is the key its dictionary holds it under.
+    const KaDbObjectId id = pValue->getObjectId(pDb);
+    KaDbObjectPtr pStyle = id.safeOpenObject(KaDb::kForRead);
+    if (!pStyle->isA() || pStyle->isA()->name() != KaString(L"AcDbMlineStyle"))
+      throw KaError(eNotThatKindOfClass);
+    KaSmartPtr<KaDbDictionary> pOwner =
+        KaDbDictionary::cast(pStyle->ownerId().isNull() ? KaDbObjectPtr() : pStyle->ownerId().openObject(KaDb::kForRead));
+    pValue->setRestype(5005);
+    pValue->setString(pOwner.isNull() ? pDictionary->nameAt(id) : pOwner->nameAt(id));
+    return;
+  }
   KaString name = pDictionary->nameAt(pValue->getObjectId(pDb));
   if (name.isEmpty())
     name = noneName;

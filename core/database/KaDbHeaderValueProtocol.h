@@ -136,11 +136,14 @@ struct Variable
   void (*store)(KaDbDatabaseImpl*, T&&);
   void (KaDbDatabaseImpl::*fireWillChange)(const KaDbDatabase*);
   void (KaDbDatabaseImpl::*fireChanged)(const KaDbDatabase*);
+  // The dimension setters check the write and record the old value before they announce: a change the
+  // write check refuses is never heard of.
+  bool recordBeforeAnnouncing = false;
 };
 
 // Check (not while an undo is replayed: the value was accepted when it was first stored), compare
 // (unless told not to: every call then announces and records), announce, write check and undo record of
-// the old value, store, announce done. A reactor's error passes through: in the will-change phase nothing
+// the old value (or these two first, as the variable asks), store, announce done. A reactor's error passes through: in the will-change phase nothing
 // is recorded or stored.
 template <class T>
 void change(KaDbDatabase* pDb, const Variable<T>& variable, T value, bool compare = true)
@@ -151,16 +154,22 @@ void change(KaDbDatabase* pDb, const Variable<T>& variable, T value, bool compar
   if (compare && same(variable.get(pImpl), value))
     return;
   const KaString name(variable.notifiedName);
+  const auto record = [&] {
+    pDb->assertWriteEnabled(false, true);
+    if (KaDbUndoFiler* pFiler = pDb->undoFiler())
+    {
+      pFiler->wrClass(KaDbDatabase::desc());
+      pFiler->wrInt16(variable.opcode);
+      write(pFiler, variable.get(pImpl));
+    }
+  };
+  if (variable.recordBeforeAnnouncing)
+    record();
   pImpl->fire_headerSysVarWillChange(pDb, name);
   (pImpl->*variable.fireWillChange)(pDb);
   fireSysVarWillChange(pDb, name);
-  pDb->assertWriteEnabled(false, true);
-  if (KaDbUndoFiler* pFiler = pDb->undoFiler())
-  {
-    pFiler->wrClass(KaDbDatabase::desc());
-    pFiler->wrInt16(variable.opcode);
-    write(pFiler, variable.get(pImpl));
-  }
+  if (!variable.recordBeforeAnnouncing)
+    record();
   variable.store(pImpl, std::move(value));
   pImpl->fire_headerSysVarChanged(pDb, name);
   (pImpl->*variable.fireChanged)(pDb);

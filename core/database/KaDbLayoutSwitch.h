@@ -33,6 +33,10 @@ KA_EXPORT void kadbSetLayoutSwitch(const KaDbLayoutSwitch* pSwitch);
 // Null until the layouts are installed.
 KA_EXPORT const KaDbLayoutSwitch* kadbLayoutSwitch();
 
+// TILEMODE changed by a switch of the current layout, announced as its setter announces it: before the
+// store (before true) and once the switch is done. Silent inside the setter, which announces it itself.
+KA_EXPORT void kaDbAnnounceTILEMODE(KaDbDatabase* pDb, bool before);
+
 // The undo record of a switch of the current layout (and with it TILEMODE), written in the middle of the
 // switch: the layout left and the paper-space block before the switch (null when the new layout's block
 // already was paper space). Its replay switches back through the installed switch.

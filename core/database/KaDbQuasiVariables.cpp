@@ -401,8 +401,12 @@ KaResBufPtr getQ_DIMUNIT(const KaDbDatabase* pDb)
 // Through DIMLUNIT and DIMFRAC, each by its own setter.
 void applyQ_DIMUNIT(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
+  const KaInt16 unit = pValue->getInt16();
+  // The legacy codes are 1..8 (0 reads back as 2); any other would store the decimal pair unasked.
+  if (unit < 0 || unit > 8)
+    throw KaError_InvalidSysvarValue(KaString(L"DIMUNIT"), 0, 8);
   KaDimensionInfo split = KaDbDatabaseFiling(pDb).dimensionInfo();
-  split.setDimunit(pValue->getInt16());
+  split.setDimunit(unit);
   pDb->setDimlunit(split.dimlunit());
   pDb->setDimfrac(split.dimfrac());
 }

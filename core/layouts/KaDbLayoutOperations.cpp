@@ -157,9 +157,12 @@ void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDb
   kaDbWriteSwitchLayoutUndo(pDb, oldId, block == paper ? KaDbObjectId() : paper);
   if (!model && block != paper)
     makePaperSpace(pDb, block);
-  if (pDb->getTILEMODE() != model)
+  const bool tilemodeChanges = pDb->getTILEMODE() != model;
+  if (tilemodeChanges)
   {
-    // Stored as the switch's own result: the setter of TILEMODE is what calls for a switch.
+    // Stored as the switch's own result (the setter of TILEMODE is what calls for a switch), but heard of
+    // as the setter's change is.
+    kaDbAnnounceTILEMODE(pDb, true);
     KaDbDatabaseFiling(pDb).header().setTILEMODE(model);
     KaDbLayoutImpl::getImpl(pNew.get())->m_stateFlags |= 4;
   }
@@ -178,6 +181,8 @@ void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDb
   // A drawing being read sets its header as its file gives it.
   if (!pDb->isDatabaseLoading())
     KaDbLayoutImpl::activated(pNew.get());
+  if (tilemodeChanges)
+    kaDbAnnounceTILEMODE(pDb, false);
 }
 
 void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)

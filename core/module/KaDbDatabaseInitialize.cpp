@@ -262,6 +262,7 @@ void KaDbDatabase::initialize(KaDb::MeasurementValue measurement)
   if (!loading)
   {
     header.setHeaderDefaults(measurement);
+    filing.dimensionInfo().setDefaultVar(measurement);
   }
   else
     setINSUNITS(static_cast<KaDb::UnitsValue>(0));
@@ -399,11 +400,7 @@ void KaDbDatabase::initialize(KaDb::MeasurementValue measurement)
   }
   setCELTYPE(byLayer);
   header.setDIMSTYLE(dimStandard);
-  const KaDbDate now(KaTimeStamp::kInitUniversalTime);
-  header.setTDUCREATE(now);
-  header.setTDUUPDATE(now);
-  header.setTDINDWG(KaDbDate(KaTimeStamp::kInitZero));
-  header.setTDUSRTIMER(KaDbDate(KaTimeStamp::kInitZero));
+  resetTimes();
   disableUndoRecording(false);
   filing.updateEntLastCache();
 }

@@ -1,6 +1,7 @@
 #include "KaCoreFixture.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseReactor.h"
+#include "KaDbObjectImpl.h"
 #include "KaError_InvalidSysvarValue.h"
 #include "KaResultOf.h"
 #include "KaRxEventImpl.h"
@@ -202,4 +203,15 @@ TEST_F(DimensionVariablesTest, UndoRestoresTheOldValueThroughTheSetter)
   EXPECT_EQ(m_pDb->dimpost(), KaString(L"<> mm"));
   EXPECT_TRUE(m_pDb->dimclrt() == red);
   EXPECT_EQ(m_pDb->dimzin(), 12);
+}
+
+TEST_F(DimensionVariablesTest, AChangeTheWriteCheckRefusesIsNeverAnnounced)
+{
+  KaDbObjectImpl* pObject = KaDbObjectImpl::getImpl(m_pDb.get());
+  pObject->setFlag(kObjWriteEnabled, false);
+  const KaResult refused = kaResultOf([&] { m_pDb->setDimasz(0.5); });
+  pObject->setFlag(kObjWriteEnabled, true);
+  EXPECT_EQ(refused, eNotOpenForWrite);
+  EXPECT_EQ(m_pDb->dimasz(), 0.18);
+  EXPECT_TRUE(m_reactor.journal.empty());
 }

@@ -4,11 +4,15 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseReactor.h"
 #include "KaDbDictionary.h"
 #include "KaDbLayoutOperations.h"
 #include "KaResultOf.h"
 #include "KaStaticRxObject.h"
 #include "../tables/KaTablesTestHost.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -163,4 +167,51 @@ TEST_F(LayoutOperations, TileModeSwitchesBetweenTheModelAndThePaperSpaceLayout)
   KaDbBlockTableRecord::cast(m_paper1.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(KaDbObjectId());
   EXPECT_EQ(kaResultOf([&] { m_pDb->setTILEMODE(false); }), static_cast<KaResult>(228));
   EXPECT_TRUE(m_pDb->getTILEMODE());
+}
+
+namespace
+{
+class TileModeJournal : public KaStaticRxObject<KaDbDatabaseReactor>
+{
+public:
+  // Other variables a switch sets (the paper space's limits and extents) are not looked at.
+  void headerSysVarWillChange(const KaDbDatabase* pDb, const KaString& name) override
+  {
+    if (name == KaString(L"TILEMODE"))
+      journal.push_back("will " + name.toUtf8() + (pDb->getTILEMODE() ? " 1" : " 0"));
+  }
+  void headerSysVar_TILEMODE_WillChange(const KaDbDatabase*) override { journal.push_back("will tilemode"); }
+  void headerSysVarChanged(const KaDbDatabase* pDb, const KaString& name) override
+  {
+    if (name == KaString(L"TILEMODE"))
+      journal.push_back("changed " + name.toUtf8() + (pDb->getTILEMODE() ? " 1" : " 0"));
+  }
+  void headerSysVar_TILEMODE_Changed(const KaDbDatabase*) override { journal.push_back("changed tilemode"); }
+  std::vector<std::string> journal;
+};
+} // namespace
+
+TEST_F(LayoutOperations, ALayoutSwitchThatChangesTileModeIsAnnouncedOnceAsItsSetterDoes)
+{
+  TileModeJournal reactor;
+  m_pDb->addReactor(&reactor);
+  const std::vector<std::string> toPaper{"will TILEMODE 1", "will tilemode", "changed TILEMODE 0", "changed tilemode"};
+  const std::vector<std::string> toModel{"will TILEMODE 0", "will tilemode", "changed TILEMODE 1", "changed tilemode"};
+  const struct
+  {
+    const wchar_t* layout; // null: by the setter, to the other space
+    std::vector<std::string> heard;
+  } cases[] = {
+      {L"Layout2", toPaper}, {L"Layout1", {}}, {L"Model", toModel}, {nullptr, toPaper}, {nullptr, toModel},
+  };
+  for (const auto& c : cases)
+  {
+    reactor.journal.clear();
+    if (c.layout)
+      kadbSetCurrentLayout(m_pDb.get(), KaString(c.layout));
+    else
+      m_pDb->setTILEMODE(!m_pDb->getTILEMODE());
+    EXPECT_EQ(reactor.journal, c.heard) << (c.layout ? KaString(c.layout).toUtf8() : std::string("setTILEMODE"));
+  }
+  m_pDb->removeReactor(&reactor);
 }

@@ -437,3 +437,31 @@ TEST_F(QuasiVariablesTest, DimdsepByValueGoesThroughItsSetter)
   EXPECT_EQ(m_pDb->dimdsep(), 44);
   EXPECT_EQ(kaResultOf([&] { kadbSetQVarDIMDSEP(m_pDb.get(), KaResBuf::newRb(5005, L"x").get()); }), eInvalidResBuf);
 }
+
+TEST_F(QuasiVariablesTest, DimunitOutsideItsCodesIsRefusedAndNothingStored)
+{
+  const struct
+  {
+    int unit;
+    KaResult result;
+    int lunit, frac; // stored after
+  } cases[] = {{6, eOk, 4, 2}, {9, eInvalidInput, 4, 2}, {-1, eInvalidInput, 4, 2}, {100, eInvalidInput, 4, 2},
+               {0, eOk, 2, 2},  {8, eOk, 6, 0}};
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(set(L"DIMUNIT", shortRb(c.unit)), c.result) << c.unit;
+    EXPECT_EQ(m_pDb->dimlunit(), c.lunit) << c.unit;
+    EXPECT_EQ(m_pDb->dimfrac(), c.frac) << c.unit;
+  }
+  try
+  {
+    m_pDb->setSysVar(KaString(L"DIMUNIT"), shortRb(9).get());
+    FAIL();
+  }
+  catch (const KaError_InvalidSysvarValue& e)
+  {
+    EXPECT_EQ(e.limmin()->getInt32(), 0);
+    EXPECT_EQ(e.limmax()->getInt32(), 8);
+    EXPECT_EQ(e.description(), KaString(L"Requires an integer between 0 and 8."));
+  }
+}
