@@ -21,6 +21,9 @@ counts against us. Per output, against its input:
            which R12 has not), ENDBLK (the end of its BLOCK), and the parts of an entity the log names (VERTEX,
            SEQEND and ATTRIB of a POLYLINE or INSERT) where the log names it
   unknown  an object dwgread reads in the input does not show as UNKNOWN_OBJ in the output, unless the log names it
+  judge_dwg.py selftest CASE PROGRAM DWGREAD INPUT_DIR WORK_DIR
+      the judge itself under test (CASE: unnamed | named | truncated)
+
 Exit: 0 passed, 1 failed, 77 skipped (no dwgread, no ezdxf for DXF, or no input folder).
 """
 import collections
@@ -471,12 +474,48 @@ def run_dxf(program, dwgread, input_dir, work, stale_file):
     return finish(judge, stale_file, work)
 
 
+# The judge itself under test, case: (drawing judged, output of the drawing, log line per LINE of the drawing,
+# whether the judge must fail the LINEs); the output is the program's 2000 DWG, "half" its first half.
+SELFTESTS = {
+    "unnamed": ("2000_Line.dwg", "2000_Arc.dwg", None, True),
+    "named": ("2000_Line.dwg", "2000_Arc.dwg", "LINE handle {handle:X}: left out for the test", False),
+    "truncated": ("2000_Line.dwg", "half", None, True),
+}
+
+
+def selftest(case, program, dwgread, input_dir, work):
+    drawing, other, log_line, must_fail = SELFTESTS[case]
+    judge, env, _ = start("ACAD2000", input_dir, work)
+    outputs = convert(program, input_dir, os.path.join(work, "out"), "ACAD2000", "DWG", env, judge)
+    out = outputs.get(drawing if other == "half" else other)
+    if not out:
+        print("the program did not convert %s" % (drawing if other == "half" else other))
+        return 1
+    if other == "half":
+        with open(out, "rb") as f:
+            data = f.read()
+        with open(out, "wb") as f:
+            f.write(data[:len(data) // 2])
+    readings = read_all(dwgread, [("in", os.path.join(input_dir, drawing)), ("out", out)], os.path.join(work, "json"))
+    log = [log_line.format(handle=h) for t, h, _ in readings["in"].entities if t == "LINE"] if log_line else []
+    judge.compare_readings(drawing, readings["in"], readings["out"], None, log)
+    failed = [line for line in judge.failures if other == "half" or "count:LINE" in line]
+    print("\n".join(judge.failures) or "no problems")
+    shutil.rmtree(work, ignore_errors=True)
+    if bool(failed) != must_fail:
+        print("the judge %s" % ("passed the lost LINEs" if must_fail else "failed LINEs the log names"))
+        return 1
+    return 0
+
+
 def main(argv):
     mode = argv[1] if len(argv) > 1 else ""
     if mode == "dwg" and len(argv) in (7, 8):
         program, dwgread, input_dir, version, work = argv[2:7]
     elif mode == "dxf" and len(argv) in (6, 7):
         program, dwgread, input_dir, work = argv[2:6]
+    elif mode == "selftest" and len(argv) == 7 and argv[2] in SELFTESTS:
+        program, dwgread, input_dir, work = argv[3:7]
     else:
         print(__doc__)
         return 2
@@ -486,6 +525,8 @@ def main(argv):
     if not (os.path.isfile(dwgread) and os.access(dwgread, os.X_OK)):
         print("SKIPPED: no dwgread at %s" % dwgread)
         return SKIP
+    if mode == "selftest":
+        return selftest(argv[2], program, dwgread, input_dir, os.path.abspath(work))
     if mode == "dwg":
         return run_dwg(program, dwgread, input_dir, version, os.path.abspath(work), argv[7] if len(argv) == 8 else None)
     if not have_ezdxf():
