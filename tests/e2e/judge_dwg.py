@@ -13,7 +13,7 @@ counts against us. Per output, against its input:
   opens    dwgread opens the output (exit 0, its JSON readable, within the time limit) where it opens the input;
            for DXF, ezdxf opens the output
   error    each kind of ERROR line dwgread prints for the output (numbers and addresses aside) it prints for the
-           input too
+           input too, or for an input of the output's version
   count    the entities per type (dwgread's names; for DXF the DXF names) are kept, or the log names each
            difference: a line "<DXFTYPE> handle <HEX>: ..." (or "<DXFTYPE> at offset ...", "<DXFTYPE> without a handle") per lost entity of a type,
            and a line that mentions a type whose count grew. By rule, not counted: what dwgread shows as
@@ -74,8 +74,6 @@ KNOWN = [
      "dwgread reads it after a page it could not decompress"),
     ("*", "ACAD2010", "error:Skip section AcDb:Preview", "the section map gives AcDb:Preview a largest decompressed "
      "size dwgread does not take"),
-    ("*", "ACAD2007", "error:Preview overflow", "the preview's size in the file header goes past the preview "
-     "dwgread finds"),
     ("2000_Cone.dwg|2018_Arc.dwg|2018_Text.dwg|r2.10_entities.dwg|sample_2018.dwg", "ACAD2007", "opens",
      "a Reed-Solomon coded page of R2007's objects that dwgread cannot decode (decode_rs src overflow)"),
     ("2000_Cone.dwg|2018_Arc.dwg|2018_Text.dwg|r2.10_entities.dwg|sample_2018.dwg", "ACAD2007",
@@ -107,6 +105,10 @@ KNOWN = [
     ("r9_entities.dwg", "ACAD2018 DXF", "count:JUMP", "the R9 entity that leads the reader to another part of the "
      "file is no drawing content and is not kept, and the log does not name it"),
 ]
+
+# The code of each DWG version in a file's header, as dwgread gives it.
+VERSION_CODES = {"ACAD12": "AC1009", "ACAD13": "AC1012", "ACAD14": "AC1014", "ACAD2000": "AC1015", "ACAD2004": "AC1018",
+                 "ACAD2007": "AC1021", "ACAD2010": "AC1024", "ACAD2013": "AC1027", "ACAD2018": "AC1032"}
 
 # dwgread's names of entities by the DXF name the program's log uses.
 DXF_NAMES = {"TABLE": "ACAD_TABLE", "PROXY_ENTITY": "ACAD_PROXY_ENTITY"}
@@ -141,6 +143,7 @@ class Reading:
         self.entities = []  # (type, handle or None, name of a BLOCK)
         self.unknown = set()  # handles of UNKNOWN_ENTs
         self.objects = {}  # handle -> type of each object that is no entity
+        self.version = ""  # of the file, as dwgread names it ("AC1027")
         self.before_r13 = False
 
 
@@ -180,6 +183,7 @@ def read_dwg(dwgread, path, json_path):
     if not r.opened:
         r.detail = "exit code %d" % run.returncode
     version = str((data.get("FILEHEADER") or {}).get("version", ""))
+    r.version = version
     r.before_r13 = before_r13 = not (re.fullmatch(r"AC\d{4}", version) and int(version[2:]) >= 1012)
     for o in objects:
         if not isinstance(o, dict):
@@ -239,6 +243,7 @@ class Judge:
         self.used = set()
         self.failures = []
         self.excused = []
+        self.version_errors = collections.defaultdict(set)  # kinds of error dwgread prints for inputs, by version
 
     def _known(self, name, what, subject):
         for i, (pfile, ptarget, pwhat, why) in enumerate(KNOWN):
@@ -302,7 +307,7 @@ class Judge:
             return False
         if rin.timeout or not rin.opened:
             return False  # nothing of dwgread's to compare with
-        for kind in sorted(set(rout.errors) - set(rin.errors)):
+        for kind in sorted(set(rout.errors) - set(rin.errors) - self.version_errors[VERSION_CODES.get(self.target)]):
             self.problem(name, "error", kind, "dwgread prints it %d times for the output, never for the input"
                          % rout.errors[kind])
         if not rout.opened:
@@ -392,6 +397,9 @@ def run_dwg(program, dwgread, input_dir, version, work, stale_file):
     jobs = [(("in", n), os.path.join(input_dir, n)) for n in inputs]
     jobs += [(("out", n), outputs[n]) for n in inputs if outputs.get(n) and os.path.isfile(outputs[n])]
     readings = read_all(dwgread, jobs, os.path.join(work, "json"))
+    # What dwgread prints for an input of a version is its own gap there, not a fault of an output of that version.
+    for n in inputs:
+        judge.version_errors[readings[("in", n)].version].update(readings[("in", n)].errors)
     compared = 0
     for name in inputs:
         out = outputs.get(name)
