@@ -3,10 +3,13 @@
 
   judge_dwg.py dwg PROGRAM DWGREAD INPUT_DIR VERSION WORK_DIR [STALE_FILE]
       converts every DWG drawing of INPUT_DIR with the program, audit on, to DWG of VERSION and judges each
-      output against its input, both as dwgread reads them
+      output against its input, both as dwgread reads them, and against what the program holds of the drawing
+      (its 2018 DXF)
   judge_dwg.py dxf PROGRAM DWGREAD INPUT_DIR WORK_DIR [STALE_FILE]
       converts every DWG drawing of INPUT_DIR to 2018 DXF and judges each output, as ezdxf reads it, against its
       input as dwgread reads it
+  judge_dwg.py selftest CASE PROGRAM DWGREAD INPUT_DIR WORK_DIR
+      the judge itself under test (CASE: unnamed | named | truncated)
 
 dwgread has gaps of its own, so it is judged relatively: only what it reads in the input and not in the output
 counts against us. Per output, against its input:
@@ -14,16 +17,14 @@ counts against us. Per output, against its input:
            for DXF, ezdxf opens the output
   error    each kind of ERROR line dwgread prints for the output (numbers and addresses aside) it prints for the
            input too, or for an input of the output's version
-  count    the entities per type (dwgread's names; for DXF the DXF names) are kept, or the log names each
-           difference: a line "<DXFTYPE> handle <HEX>: ..." (or "<DXFTYPE> at offset ...", "<DXFTYPE> without a handle") per lost entity of a type,
-           and a line that mentions a type whose count grew. By rule, not counted: what dwgread shows as
-           UNKNOWN_ENT in the input (by handle, in both files), the blocks of layouts (*Model_Space, *Paper_Space*,
-           which R12 has not), ENDBLK (the end of its BLOCK), and the parts of an entity the log names (VERTEX,
-           SEQEND and ATTRIB of a POLYLINE or INSERT) where the log names it
-  unknown  an object dwgread reads in the input does not show as UNKNOWN_OBJ in the output, unless the log names it
-  judge_dwg.py selftest CASE PROGRAM DWGREAD INPUT_DIR WORK_DIR
-      the judge itself under test (CASE: unnamed | named | truncated)
-
+  count    the entities per DXF type are no fewer than both the input (as dwgread reads it) and the program hold,
+           and no more than either holds, or the log names each difference: a line "<DXFTYPE> handle <HEX>: ..."
+           (or "... at offset ...", "... without a handle") per lost entity, a line that mentions a type that grew.
+           By rule, not counted: what dwgread shows as UNKNOWN_ENT in the input (by handle, in both files), the
+           blocks of layouts (*Model_Space, *Paper_Space*, which R12 has not), ENDBLK (the end of its BLOCK),
+           erased entities of files before R13, and the parts (VERTEX, SEQEND, ATTRIB) of a POLYLINE or INSERT
+           where the log names one
+  unknown  no object dwgread reads in a file of R13 or later shows as UNKNOWN_OBJ in the output, or the log names it
 Exit: 0 passed, 1 failed, 77 skipped (no dwgread, no ezdxf for DXF, or no input folder).
 """
 import collections
@@ -68,7 +69,8 @@ KNOWN = [
     ("*", "ACAD2004|ACAD2010|ACAD2018", "error:Invalid decompression bytes", "dwgread's decompressor refuses a page "
      "of the compressed AcDb:AcDbObjects; what follows on that page is lost to it"),
     ("*", "ACAD13|ACAD14|ACAD2004|ACAD2013", "error:iconv", "dwgread cannot convert a text of the output from its "
-     "code page (2004: of objects read after a page it could not decompress)"),
+     "code page: R13/R14, Cyrillic names of a round-trip record in bytes that are not of code page 1252; 2004, "
+     "objects read after a page it could not decompress"),
     ("*", "ACAD2004", "error:Invalid .files", "dwgread reads a file count out of range in AcDb:FileDepList"),
     ("example_r13.dwg", "ACAD2004", "error:Invalid preview_size", "an entity's preview size beyond its data, as "
      "dwgread reads it after a page it could not decompress"),
