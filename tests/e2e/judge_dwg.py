@@ -76,20 +76,9 @@ KNOWN = [
      "dwgread reads it after a page it could not decompress"),
     ("*", "ACAD2010", "error:Skip section AcDb:Preview", "the section map gives AcDb:Preview a largest decompressed "
      "size dwgread does not take"),
-    ("2000_Cone.dwg|2018_Arc.dwg|2018_Text.dwg|r2.10_entities.dwg|sample_2018.dwg", "ACAD2007", "opens",
-     "a Reed-Solomon coded page of R2007's objects that dwgread cannot decode (decode_rs src overflow)"),
-    ("2000_Cone.dwg|2018_Arc.dwg|2018_Text.dwg|r2.10_entities.dwg|sample_2018.dwg", "ACAD2007",
-     "error:decode_rs src overflow", "as opens"),
-    ("2000_Cone.dwg|2018_Arc.dwg|2018_Text.dwg|r2.10_entities.dwg|sample_2018.dwg", "ACAD2007",
-     "error:Failed to read page", "as opens"),
-    ("2000_Cone.dwg|2018_Arc.dwg|2018_Text.dwg|r2.10_entities.dwg|sample_2018.dwg", "ACAD2007",
-     "error:Failed to read objects section", "as opens"),
-    ("2000_Cone.dwg|2018_Arc.dwg|2018_Text.dwg|r2.10_entities.dwg|sample_2018.dwg", "ACAD2007",
-     "error:ERROR N", "dwgread's end code for a file it refuses"),
-    ("2000_Cone.dwg|sample_2018.dwg", "ACAD2007", "error:Failed to decode file", "as opens"),
-    ("2000_Cone.dwg|sample_2018.dwg", "ACAD2007", "error:meta data", "as opens"),
-    ("*", "ACAD2013", "unknown:CELLSTYLEMAP,DETAILVIEWSTYLE,DICTIONARYVAR,DICTIONARYWDFLT,DIMASSOC,FIELDLIST,MATERIAL,"
-     "MLEADERSTYLE,SCALE,SECTIONVIEWSTYLE,SORTENTSTABLE,SUN,TABLEGEOMETRY,TABLESTYLE,VISUALSTYLE,WIPEOUTVARIABLES",
+    ("*", "ACAD2013", "unknown:ACSH_HISTORY_CLASS,CELLSTYLEMAP,DETAILVIEWSTYLE,DICTIONARYVAR,DICTIONARYWDFLT,DIMASSOC,"
+     "EVALUATION_GRAPH,FIELDLIST,MATERIAL,MLEADERSTYLE,SCALE,SECTIONVIEWSTYLE,SORTENTSTABLE,SUN,TABLEGEOMETRY,"
+     "TABLESTYLE,VISUALSTYLE,WIPEOUTVARIABLES",
      "dwgread reads every class of the 2013 output's AcDb:Classes with empty names, so that it knows no object of one"),
     ("example_2000.dwg", NEWER, "count:3DFACE,3DSOLID,ARC,ARC_DIMENSION,ATTRIB,BLOCK,DIMENSION,LIGHT,LINE,MTEXT,"
      "MULTILEADER,POINT,REGION,SOLID,SPLINE,UNKNOWN_ENT,WIPEOUT", LOST_PAGE),
