@@ -23,7 +23,7 @@ counts against us. Per output, against its input:
            By rule, not counted: what dwgread shows as UNKNOWN_ENT in the input (by handle, in both files), the
            blocks of layouts (*Model_Space, *Paper_Space*, which R12 has not), ENDBLK (the end of its BLOCK),
            erased entities of files before R13, and the parts (VERTEX, SEQEND, ATTRIB) of a POLYLINE or INSERT
-           where the log names one
+           (a REPEAT of its ENDREP) where the log names one; an LWPOLYLINE of an R12 output is its POLYLINE form
   unknown  no object dwgread reads in a file of R13 or later shows as UNKNOWN_OBJ in the output, or the log names it
 Exit: 0 passed, 1 failed, 77 skipped (no dwgread, no ezdxf for DXF, or no input folder).
 """
@@ -58,10 +58,6 @@ NEWER = "ACAD2004|ACAD2010|ACAD2013|ACAD2018"
 LOST_PAGE = ("objects after a page of AcDb:AcDbObjects that dwgread cannot decompress are lost to it (2004, 2010, "
              "2018); in 2013 every object of a class shows as UNKNOWN (see the classes entry)")
 KNOWN = [
-    ("*", "ACAD12", "opens", "a SEQEND is written without the 4-byte file address of its POLYLINE or INSERT that R11 "
-     "puts after its handle (14 bytes in the originals, 10 in ours): dwgread loses its place and refuses the file"),
-    ("*", "ACAD12", "error:ERROR N", "dwgread's end code for a file it refuses: the SEQEND without its address"),
-    ("*", "ACAD12", "error:ERROR: offset N", "the SEQEND without its address, read in a file dwgread still opens"),
     ("*", NEWER, "error:AcDb:SummaryInfo", "the section map gives AcDb:SummaryInfo a largest decompressed size of "
      "0x7400 and compression, where the originals give 0x80 uncompressed: dwgread skips the section"),
     ("*", NEWER, "error:AcDb:AppInfo", "as AcDb:SummaryInfo: AcDb:AppInfo and AcDb:AppInfoHistory with a largest "
@@ -104,7 +100,7 @@ VERSION_CODES = {"ACAD12": "AC1009", "ACAD13": "AC1012", "ACAD14": "AC1014", "AC
 # dwgread's names of entities by the DXF name the program's log uses.
 DXF_NAMES = {"TABLE": "ACAD_TABLE", "PROXY_ENTITY": "ACAD_PROXY_ENTITY"}
 # Parts of an entity: their count follows the entity the log names.
-PARTS = {"VERTEX": ("POLYLINE",), "SEQEND": ("POLYLINE", "INSERT"), "ATTRIB": ("INSERT",)}
+PARTS = {"VERTEX": ("POLYLINE",), "SEQEND": ("POLYLINE", "INSERT"), "ATTRIB": ("INSERT",), "REPEAT": ("ENDREP",)}
 
 
 def dxf_name(t):
@@ -131,7 +127,7 @@ class Reading:
         self.timeout = False
         self.detail = ""
         self.errors = collections.Counter()  # kinds of ERROR lines
-        self.entities = []  # (type, handle or None, name of a BLOCK)
+        self.entities = []  # (type, handle or None, name of a BLOCK or vertex count of an LWPOLYLINE)
         self.unknown = set()  # handles of UNKNOWN_ENTs
         self.objects = {}  # handle -> type of each object that is no entity
         self.version = ""  # of the file, as dwgread names it ("AC1027")
@@ -186,11 +182,14 @@ def read_dwg(dwgread, path, json_path):
         t, h = o["entity"], handle_of(o.get("handle"))
         if before_r13 and isinstance(o.get("type"), int) and o["type"] >= 0x80:
             continue  # an erased entity of a file before R13, which dwgread lists too
-        name = None
+        detail = None
         if t == "BLOCK":
             # dwgread starts the entities of a file before R13 with a BLOCK of its own, of no size.
-            name = o.get("name") or ("" if o.get("size") == 0 else "(unnamed)")
-        r.entities.append((t, h, name))
+            detail = o.get("name") or ("" if o.get("size") == 0 else "(unnamed)")
+        elif t == "LWPOLYLINE":
+            points = o.get("points", o.get("num_points", 0))
+            detail = len(points) if isinstance(points, list) else points
+        r.entities.append((t, h, detail))
         if t == "UNKNOWN_ENT" and h is not None:
             r.unknown.add(h)
     return r
@@ -202,14 +201,18 @@ def is_layout_block(name):
 
 
 def count_entities(entities, skip_handles, forms):
-    """Entities per DXF type, without those of the skipped handles, layout blocks and ENDBLK."""
+    """Entities per DXF type, without those of the skipped handles, layout blocks and ENDBLK; where the forms
+    make a light polyline a POLYLINE, it counts with its VERTEXes and SEQEND."""
     c = collections.Counter()
-    for t, h, block in entities:
+    for t, h, detail in entities:
         if t == "ENDBLK" or (h is not None and h in skip_handles):
             continue
-        if t == "BLOCK" and is_layout_block(block):
+        if t == "BLOCK" and is_layout_block(detail):
             continue
         c[forms.get(dxf_name(t), dxf_name(t))] += 1
+        if t == "LWPOLYLINE" and forms.get(t) == "POLYLINE":
+            c["VERTEX"] += detail or 0
+            c["SEQEND"] += 1
     return c
 
 
@@ -410,7 +413,8 @@ def run_dwg(program, dwgread, input_dir, version, work, stale_file):
 
 
 def dxf_entities(path):
-    """Entities of an ASCII DXF file's ENTITIES and BLOCKS sections as (type, handle, name of a BLOCK)."""
+    """Entities of an ASCII DXF file's ENTITIES and BLOCKS sections as (type, handle, name of a BLOCK or vertex
+    count of an LWPOLYLINE)."""
     with open(path, "rb") as f:
         lines = f.read().decode("utf-8", errors="replace").splitlines()
     out, section, last0, first2, current = [], None, None, False, None
@@ -437,6 +441,8 @@ def dxf_entities(path):
                 current[1] = int(value, 16)
             elif code == 2 and current[0] == "BLOCK" and not current[2]:
                 current[2] = value
+            elif code == 90 and current[0] == "LWPOLYLINE":
+                current[2] = int(value)
     if current is not None:
         out.append(tuple(current))
     return out
