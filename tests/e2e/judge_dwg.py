@@ -53,39 +53,9 @@ DWGREAD_TIMEOUT = 30
 #       "unknown:T,..." objects of these types dwgread reads in the input show as UNKNOWN_OBJ in the output
 # A new exception fails the run; an entry that no longer happens is reported at the end of the run, and
 # `tools/ka.sh test` lists it after the tests: remove it.
-# Faults of every file of a version name no file; their kinds are the lines a failing run prints.
-NEWER = "ACAD2004|ACAD2010|ACAD2013|ACAD2018"
-LOST_PAGE = ("objects after a page of AcDb:AcDbObjects that dwgread cannot decompress are lost to it (2004, 2010, "
-             "2018); in 2013 every object of a class shows as UNKNOWN (see the classes entry)")
 KNOWN = [
-    ("*", NEWER, "error:AcDb:SummaryInfo", "the section map gives AcDb:SummaryInfo a largest decompressed size of "
-     "0x7400 and compression, where the originals give 0x80 uncompressed: dwgread skips the section"),
-    ("*", NEWER, "error:AcDb:AppInfo", "as AcDb:SummaryInfo: AcDb:AppInfo and AcDb:AppInfoHistory with a largest "
-     "decompressed size of 0x7400, more than dwgread takes (0x400, 0x1000): it skips them"),
-    ("*", "ACAD2004|ACAD2010|ACAD2018", "error:Invalid decompression bytes", "dwgread's decompressor refuses a page "
-     "of the compressed AcDb:AcDbObjects; what follows on that page is lost to it"),
-    ("*", "ACAD13|ACAD14|ACAD2004|ACAD2013", "error:iconv", "dwgread cannot convert a text of the output from its "
-     "code page: R13/R14, Cyrillic names of a round-trip record in bytes that are not of code page 1252; 2004, "
-     "objects read after a page it could not decompress"),
-    ("*", "ACAD2004", "error:Invalid .files", "dwgread reads a file count out of range in AcDb:FileDepList"),
-    ("example_r13.dwg", "ACAD2004", "error:Invalid preview_size", "an entity's preview size beyond its data, as "
-     "dwgread reads it after a page it could not decompress"),
-    ("*", "ACAD2010", "error:Skip section AcDb:Preview", "the section map gives AcDb:Preview a largest decompressed "
-     "size dwgread does not take"),
-    ("*", "ACAD2013", "unknown:ACSH_HISTORY_CLASS,CELLSTYLEMAP,DETAILVIEWSTYLE,DICTIONARYVAR,DICTIONARYWDFLT,DIMASSOC,"
-     "EVALUATION_GRAPH,FIELDLIST,MATERIAL,MLEADERSTYLE,SCALE,SECTIONVIEWSTYLE,SORTENTSTABLE,SUN,TABLEGEOMETRY,"
-     "TABLESTYLE,VISUALSTYLE,WIPEOUTVARIABLES",
-     "dwgread reads every class of the 2013 output's AcDb:Classes with empty names, so that it knows no object of one"),
-    ("example_2000.dwg", NEWER, "count:3DFACE,3DSOLID,ARC,ARC_DIMENSION,ATTRIB,BLOCK,DIMENSION,LIGHT,LINE,MTEXT,"
-     "MULTILEADER,POINT,REGION,SOLID,SPLINE,UNKNOWN_ENT,WIPEOUT", LOST_PAGE),
-    ("example_2018.dwg", NEWER, "count:3DFACE,3DSOLID,ARC,ARC_DIMENSION,ATTRIB,BLOCK,DIMENSION,INSERT,LIGHT,LINE,"
-     "LWPOLYLINE,MTEXT,MULTILEADER,POINT,REGION,SEQEND,SOLID,SPLINE,UNKNOWN_ENT,WIPEOUT", LOST_PAGE),
-    ("example_r13.dwg", NEWER, "count:3DFACE,3DSOLID,ARC,ARC_DIMENSION,ATTDEF,ATTRIB,BLOCK,CIRCLE,DIMENSION,LIGHT,"
-     "LINE,MTEXT,POINT,POLYLINE,REGION,SEQEND,SOLID,SPLINE,TEXT,UNKNOWN_ENT,VERTEX,WIPEOUT", LOST_PAGE),
-    ("example_r14.dwg", NEWER, "count:3DFACE,3DSOLID,ARC,ARC_DIMENSION,ATTRIB,BLOCK,DIMENSION,INSERT,LIGHT,LINE,"
-     "LWPOLYLINE,MTEXT,MULTILEADER,POINT,REGION,SEQEND,SOLID,SPLINE,UNKNOWN_ENT,WIPEOUT", LOST_PAGE),
-    ("r11_ACEB10.dwg", NEWER, "count:ARC,ATTDEF,BLOCK,CIRCLE,DIMENSION,INSERT,LINE,MINSERT,POINT,POLYLINE,SOLID,"
-     "TEXT", LOST_PAGE),
+    ("*", "ACAD13|ACAD14", "error:iconv", "dwgread cannot convert a text of the output from its code page: Cyrillic "
+     "names of a round-trip record in bytes that are not of code page 1252"),
     # The drawing as the program reads it, written to DXF, against dwgread's reading of the DWG file.
     ("r1.4_entities.dwg", "ACAD2018 DXF", "count:LOAD", "the R1.4 entity that loads a shape file is read only for the "
      "shapes' file name and not kept, and the log does not name it"),
