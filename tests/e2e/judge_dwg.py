@@ -69,6 +69,9 @@ VERSION_CODES = {"ACAD12": "AC1009", "ACAD13": "AC1012", "ACAD14": "AC1014", "AC
 
 # dwgread's names of entities by the DXF name the program's log uses.
 DXF_NAMES = {"TABLE": "ACAD_TABLE", "PROXY_ENTITY": "ACAD_PROXY_ENTITY"}
+# Where dwgread's entity mode puts an entity (R12 gives the entities of a block mode 3).
+SPACES = {2: "model space", 1: "paper space"}
+PARTS_SPACE = "the entities they belong to"
 # Parts of an entity: their count follows the entity the log names.
 PARTS = {"VERTEX": ("POLYLINE",), "SEQEND": ("POLYLINE", "INSERT"), "ATTRIB": ("INSERT",), "REPEAT": ("ENDREP",)}
 
@@ -97,7 +100,7 @@ class Reading:
         self.timeout = False
         self.detail = ""
         self.errors = collections.Counter()  # kinds of ERROR lines
-        self.entities = []  # (type, handle or None, name of a BLOCK or vertex count of an LWPOLYLINE)
+        self.entities = []  # (type, handle or None, name of a BLOCK or vertex count of an LWPOLYLINE, space)
         self.unknown = set()  # handles of UNKNOWN_ENTs
         self.objects = {}  # handle -> type of each object that is no entity
         self.version = ""  # of the file, as dwgread names it ("AC1027")
@@ -142,6 +145,7 @@ def read_dwg(dwgread, path, json_path):
     version = str((data.get("FILEHEADER") or {}).get("version", ""))
     r.version = version
     r.before_r13 = before_r13 = not (re.fullmatch(r"AC\d{4}", version) and int(version[2:]) >= 1012)
+    in_block = False  # within a block of a file before R13, whose entities dwgread lists in file order
     for o in objects:
         if not isinstance(o, dict):
             continue
@@ -159,7 +163,13 @@ def read_dwg(dwgread, path, json_path):
         elif t == "LWPOLYLINE":
             points = o.get("points", o.get("num_points", 0))
             detail = len(points) if isinstance(points, list) else points
-        r.entities.append((t, h, detail))
+        space = SPACES.get(o.get("entmode"), "block")
+        if before_r13:
+            # dwgread puts every entity with extra flags in paper space; of those flags only 4 says so.
+            in_block = t == "BLOCK" and detail != "" or in_block and t != "ENDBLK"
+            space = "block" if in_block or t == "ENDBLK" else \
+                "paper space" if o.get("extra_r11", 0) & 4 else "model space"
+        r.entities.append((t, h, detail, space))
         if t == "UNKNOWN_ENT" and h is not None:
             r.unknown.add(h)
     return r
@@ -171,18 +181,19 @@ def is_layout_block(name):
 
 
 def count_entities(entities, skip_handles, forms):
-    """Entities per DXF type, without those of the skipped handles, layout blocks and ENDBLK; where the forms
+    """Entities per space and DXF type, without those of the skipped handles, layout blocks and ENDBLK; where the forms
     make a light polyline a POLYLINE, it counts with its VERTEXes and SEQEND."""
     c = collections.Counter()
-    for t, h, detail in entities:
+    for t, h, detail, space in entities:
         if t == "ENDBLK" or (h is not None and h in skip_handles):
             continue
         if t == "BLOCK" and is_layout_block(detail):
             continue
-        c[forms.get(dxf_name(t), dxf_name(t))] += 1
+        # Parts go with the entities they belong to: the mode dwgread gives them varies with the version.
+        c[(PARTS_SPACE if dxf_name(t) in PARTS else space, forms.get(dxf_name(t), dxf_name(t)))] += 1
         if t == "LWPOLYLINE" and forms.get(t) == "POLYLINE":
-            c["VERTEX"] += detail or 0
-            c["SEQEND"] += 1
+            c[(PARTS_SPACE, "VERTEX")] += detail or 0
+            c[(PARTS_SPACE, "SEQEND")] += 1
     return c
 
 
@@ -239,19 +250,21 @@ class Judge:
         counts against us unless the log names it."""
         named, mentioned = log_names(log_lines)
 
-        def numbers(t):
+        def numbers(key):
             if base is jin:
-                return "dwgread reads %d of the input, the output holds %d" % (jin[t], jout[t])
-            return "the program holds %d, dwgread reads %d of the input, %d of the output" % (base[t], jin[t], jout[t])
-        for t in sorted(set(base) | set(jin) | set(jout)):
-            low, high, b = min(base[t], jin[t]), max(base[t], jin[t]), jout[t]
+                return "in %s dwgread reads %d of the input, the output holds %d" % (key[0], jin[key], jout[key])
+            return "in %s the program holds %d, dwgread reads %d of the input, %d of the output" % (
+                key[0], base[key], jin[key], jout[key])
+        for key in sorted(set(base) | set(jin) | set(jout)):
+            t = key[1]
+            low, high, b = min(base[key], jin[key]), max(base[key], jin[key]), jout[key]
             parents = PARTS.get(t, ())
             if b < low and low - b > named[t] and not any(named[p] for p in parents):
                 lost = lost_handles.get(t, [])
                 self.problem(name, "count", t, "%d fewer (%s), the log names %d%s" % (
-                    low - b, numbers(t), named[t], "; lost: " + " ".join("%X" % h for h in lost[:8]) if lost else ""))
+                    low - b, numbers(key), named[t], "; lost: " + " ".join("%X" % h for h in lost[:8]) if lost else ""))
             elif b > high and t not in mentioned and not any(p in mentioned for p in parents):
-                self.problem(name, "count", t, "%d more (%s) and the log does not mention it" % (b - high, numbers(t)))
+                self.problem(name, "count", t, "%d more (%s) and the log does not mention it" % (b - high, numbers(key)))
 
     def compare_objects(self, name, oin, oout, log_lines):
         """Objects dwgread reads in the input and shows as UNKNOWN_OBJ in the output, per type."""
@@ -291,9 +304,9 @@ class Judge:
 
 def handles_lost(before, after, forms):
     """Handles per DXF type of entities before that are not of that type after."""
-    have = {(forms.get(dxf_name(t), dxf_name(t)), h) for t, h, _ in after if h is not None}
+    have = {(forms.get(dxf_name(t), dxf_name(t)), h) for t, h, *_ in after if h is not None}
     lost = collections.defaultdict(set)
-    for t, h, _ in before:
+    for t, h, *_ in before:
         t = forms.get(dxf_name(t), dxf_name(t))
         if h is not None and (t, h) not in have:
             lost[t].add(h)
@@ -384,10 +397,10 @@ def run_dwg(program, dwgread, input_dir, version, work, stale_file):
 
 def dxf_entities(path):
     """Entities of an ASCII DXF file's ENTITIES and BLOCKS sections as (type, handle, name of a BLOCK or vertex
-    count of an LWPOLYLINE)."""
+    count of an LWPOLYLINE, space)."""
     with open(path, "rb") as f:
         lines = f.read().decode("utf-8", errors="replace").splitlines()
-    out, section, last0, first2, current = [], None, None, False, None
+    out, section, last0, first2, current, block = [], None, None, False, None, ""
     for k in range(0, len(lines) - 1, 2):
         try:
             code = int(lines[k])
@@ -402,7 +415,9 @@ def dxf_entities(path):
             if last0 == "ENDSEC":
                 section = None
             elif section in ("ENTITIES", "BLOCKS"):
-                current = [last0, None, "" if last0 == "BLOCK" else None]
+                space = "model space" if section == "ENTITIES" or block.upper() == "*MODEL_SPACE" else \
+                    "paper space" if block.upper() == "*PAPER_SPACE" else "block"
+                current = [last0, None, "" if last0 == "BLOCK" else None, space]
         elif code == 2 and first2 and last0 == "SECTION":
             section = value
             first2 = False
@@ -410,9 +425,14 @@ def dxf_entities(path):
             if code == 5 and current[1] is None:
                 current[1] = int(value, 16)
             elif code == 2 and current[0] == "BLOCK" and not current[2]:
-                current[2] = value
+                current[2] = block = value
+                current[3] = "block"
             elif code == 90 and current[0] == "LWPOLYLINE":
                 current[2] = int(value)
+            elif code == 67 and section == "ENTITIES" and value == "1":
+                current[3] = "paper space"
+        if code == 0 and last0 == "ENDBLK":
+            block = ""
     if current is not None:
         out.append(tuple(current))
     return out
@@ -472,7 +492,7 @@ def selftest(case, program, dwgread, input_dir, work):
         with open(out, "wb") as f:
             f.write(data[:len(data) // 2])
     readings = read_all(dwgread, [("in", os.path.join(input_dir, drawing)), ("out", out)], os.path.join(work, "json"))
-    log = [log_line.format(handle=h) for t, h, _ in readings["in"].entities if t == "LINE"] if log_line else []
+    log = [log_line.format(handle=h) for t, h, *_ in readings["in"].entities if t == "LINE"] if log_line else []
     judge.compare_readings(drawing, readings["in"], readings["out"], None, log)
     failed = [line for line in judge.failures if other == "half" or "count:LINE" in line]
     print("\n".join(judge.failures) or "no problems")
