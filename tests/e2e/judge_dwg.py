@@ -17,7 +17,8 @@ counts against us. Per output, against its input:
            for DXF, ezdxf opens the output
   error    each kind of ERROR line dwgread prints for the output (numbers and addresses aside) it prints for the
            input too, or for an input of the output's version
-  count    the entities per DXF type are no fewer than both the input (as dwgread reads it) and the program hold,
+  count    the entities per space (model, paper, blocks; parts go with their entity) and DXF type are no fewer
+           than both the input (as dwgread reads it) and the program hold,
            and no more than either holds, or the log names each difference: a line "<DXFTYPE> handle <HEX>: ..."
            (or "... at offset ...", "... without a handle") per lost entity, a line that mentions a type that grew.
            By rule, not counted: what dwgread shows as UNKNOWN_ENT in the input (by handle, in both files), the
