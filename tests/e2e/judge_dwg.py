@@ -55,8 +55,6 @@ DWGREAD_TIMEOUT = 30
 # A new exception fails the run; an entry that no longer happens is reported at the end of the run, and
 # `tools/ka.sh test` lists it after the tests: remove it.
 KNOWN = [
-    ("*", "ACAD13|ACAD14", "error:iconv", "dwgread cannot convert a text of the output from its code page: Cyrillic "
-     "names of a round-trip record in bytes that are not of code page 1252"),
     # The drawing as the program reads it, written to DXF, against dwgread's reading of the DWG file.
     ("r1.4_entities.dwg", "ACAD2018 DXF", "count:LOAD", "the R1.4 entity that loads a shape file is read only for the "
      "shapes' file name and not kept, and the log does not name it"),
