@@ -25,6 +25,12 @@ void notifyQuietly(F f)
   {
   }
 }
+
+// A new object's append record restores it whole: no copy of it is written again in this transaction.
+void kaDbSuppressAutoUndoOutput(KaDbObjectImpl* pImpl, KaDbDatabase* pDb)
+{
+  pImpl->setTransSavedIn(pDb->numActiveTransactions());
+}
 } // namespace
 
 KaDbDatabase::KaDbDatabase() : KaDbObject(new KaDbDatabaseImpl)
@@ -162,6 +168,7 @@ KaDbObjectId KaDbDatabase::addKaDbObject(KaDbObject* pObject, const KaDbObjectId
   pObject->assertWriteEnabled(false, true);
   if (KaDbDwgFiler* pFiler = pObject->undoFiler())
     KaDbObjectImpl::wrAppendUndo(pFiler, true);
+  kaDbSuppressAutoUndoOutput(pImpl, this);
   pObject->setOwnerId(ownerId);
   return KaDbObjectId(pStub);
 }

@@ -306,6 +306,25 @@ public:
   // counted; an id given twice counts into the later counter). Nothing without counters.
   void countHardReferences(const KaDbObjectIdArray& ids, KaUInt32* pCounts);
 
+  // ---- Layouts ----
+  // Answered by the host's layout manager (the plain manager's answers without host services).
+  // By name: 228 ("Setting active Layout failed") when no layout has it.
+  virtual void setCurrentLayout(const KaString& name);
+  virtual void setCurrentLayout(const KaDbObjectId& layoutId);
+  // The active layout, or with allowModel false the paper-space block's layout; null when none.
+  virtual KaDbObjectId findActiveLayout(bool allowModel);
+  // The model-space block when TILEMODE is on, else the paper-space block.
+  virtual KaDbObjectId getActiveLayoutBTRId();
+  // The block new entities go to: the active layout's, but model space while a floating viewport of
+  // paper space is active (CVPORT above 1).
+  virtual KaDbObjectId currentSpaceId();
+  virtual KaDbObjectId findLayoutNamed(const KaString& name);
+  virtual void deleteLayout(const KaString& name);
+  // A new layout with a new paper-space block (its id through pBlockId).
+  virtual KaDbObjectId createLayout(const KaString& name, KaDbObjectId* pBlockId = nullptr);
+  virtual int countLayouts();
+  virtual void renameLayout(const KaString& oldName, const KaString& newName);
+
   // ---- Units formatter ----
   // The drawing's own formatter, bound to this database for its whole life.
   KaDbUnitsFormatter& formatter();

@@ -1,4 +1,5 @@
 #include "KaDbDatabaseImpl.h"
+#include "KaDbIdMapping.h"
 #include "KaDbAuditSound.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbDefaultContents.h"
@@ -41,6 +42,20 @@ KaDbDatabaseImpl::KaDbDatabaseImpl() : m_serialNumber(++s_lastSerialNumber)
   m_mtNesting = 0;
 }
 
+void KaDbDatabaseImpl::setXrefIdMapping(KaDbDatabase* pDb, KaDbIdMapping* pMapping)
+{
+  KaDbDatabaseImpl* pImpl = getImpl(pDb);
+  if (!pImpl)
+    throw KaError(eNoDatabase);
+  pImpl->m_pXrefIdMapping = KaRxObjectPtr(pMapping);
+  pImpl->m_xrefBlockId = pMapping ? pMapping->insertingXrefBlockId() : KaDbObjectId();
+}
+
+KaDbIdMapping* KaDbDatabaseImpl::xrefIdMapping() const
+{
+  return static_cast<KaDbIdMapping*>(m_pXrefIdMapping.get());
+}
+
 KaDbDatabaseImpl::~KaDbDatabaseImpl()
 {
   setGsNode(nullptr);
@@ -52,6 +67,7 @@ KaDbDatabaseImpl::~KaDbDatabaseImpl()
   destroyChangesFlusher();
   if (m_pPager)
     finalizePaging();
+  m_pXrefIdMapping.release();
   // Deleting the tree frees every stub and with it every object of the drawing.
   delete m_pHandleTree;
   m_pHandleTree = nullptr;

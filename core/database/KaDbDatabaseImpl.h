@@ -31,6 +31,7 @@
 #include <vector>
 
 class KaDbAuditInfo;
+class KaDbIdMapping;
 class KaDbConversionMeter;
 class KaDbDatabase;
 class KaDbDatabaseReactor;
@@ -154,6 +155,12 @@ public:
   }
   bool notificationsSuppressed() const { return m_bSuppressNotifications; }
   void setNotificationsSuppressed(bool on) { m_bSuppressNotifications = on; }
+
+  // The id mapping of the xref operation under way (null: none); the xref block follows its inserting block.
+  static void setXrefIdMapping(KaDbDatabase* pDb, KaDbIdMapping* pMapping);
+  KaDbIdMapping* xrefIdMapping() const;
+  KaInt32 indexingMode() const { return m_indexingMode; }
+  void setIndexingMode(KaInt32 mode) { m_indexingMode = mode; }
 
   void fire_objectAppended(KaDbDatabase* pDb, const KaDbObject* pObject);
   void fire_objectUnAppended(KaDbDatabase* pDb, const KaDbObject* pObject);
@@ -359,6 +366,8 @@ private:
   mutable std::shared_mutex m_handleTreeMutex;
   KaRefCounter m_mtNesting;
   bool m_bSuppressNotifications = false;
+  KaRxObjectPtr m_pXrefIdMapping; // a KaDbIdMapping
+  KaInt32 m_indexingMode = 0;
   std::unique_ptr<KaDbPager> m_pPager;
   KaDbChangesFlusher* m_pChangesFlusher = nullptr;
   KaDbRecomposeSet m_recomposeSet;

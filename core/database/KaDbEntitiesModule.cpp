@@ -18,6 +18,11 @@ KaSmartPtr<KaDbMlineStyle> KaDbEntitiesModule::newDefaultMlineStyle(const KaDbOb
   throw KaError(eNotImplementedYet, KaString(L"multiline styles of an entity module that makes none"));
 }
 
+void KaDbEntitiesModule::appendAttributeToBlockRef(KaDbBlockReference*, const KaDbObjectId&)
+{
+  throw KaError(eExtendedError, KaString(L"KaDbAttribute is not loaded"));
+}
+
 KaDbEntitiesModule* KaDbEntitiesModule::load()
 {
   KaRxModule* pModule = karxSafeLoadApp(kModuleName);

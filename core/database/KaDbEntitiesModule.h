@@ -8,6 +8,7 @@
 #include "KaString.h"
 
 class KaDbAuditInfo;
+class KaDbBlockReference;
 class KaDbDatabase;
 class KaDbMlineStyle;
 class KaDbEntity;
@@ -47,6 +48,10 @@ public:
   virtual KaDbObjectId arrowBlock(KaDbDatabase* pDb, const KaString& name);
   // The multiline style "Standard" of a new drawing, with the given linetype; in no database yet.
   virtual KaSmartPtr<KaDbMlineStyle> newDefaultMlineStyle(const KaDbObjectId& linetypeId);
+  // An attribute on the reference (open for write) for each live, not constant attribute definition of
+  // the block, each appended first and then set from its definition under the reference's placement. A
+  // module without attributes fails as the class not being loaded.
+  virtual void appendAttributeToBlockRef(KaDbBlockReference* pBlockRef, const KaDbObjectId& blockId);
 
   // Explode: the entities of a block reference's block placed by the reference, new and in no
   // database, without asking whether the block may be exploded. A module that does not explode

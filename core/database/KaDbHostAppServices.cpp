@@ -3,6 +3,8 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbEntitiesModule.h"
+#include "KaDbFontServices.h"
+#include "KaFontMapper.h"
 #include "KaDbLibraryInfo.h"
 #include "KaDbObjectNames.h"
 #include "KaError_CantOpenFile.h"
@@ -426,11 +428,11 @@ KaString KaDbHostAppServices::getAlternateFontName() const
   return getFONTALT();
 }
 
-KaString KaDbHostAppServices::getPreferableFont(const KaString&, int fontType)
+KaString KaDbHostAppServices::getPreferableFont(const KaString& fontName, int fontType)
 {
   if (fontType == kFontKindTrueType)
     return KaString();
-  throw KaError(eNotImplementedYet, KaString(L"font mapper"));
+  return KaFontMapper::getName(this, fontName, true);
 }
 
 KaString KaDbHostAppServices::getSubstituteFont(const KaString& fontName, int fontType)
@@ -447,21 +449,33 @@ KaString KaDbHostAppServices::getSubstituteFontByChar(const KaGiTextStyle&, wcha
   throw KaError(eNotImplementedYet, KaString(L"text styles"));
 }
 
-int KaDbHostAppServices::getSystemFontFolders(std::vector<KaString>& folders)
+namespace
+{
+// The font module's services when one registered them; 63 for another object under the name.
+KaSmartPtr<KaDbFontServices> fontServices()
 {
   KaRxDictionary* pRegistry = karxSysRegistry();
   if (!pRegistry || !pRegistry->has(L"KaDbFontServices"))
-    return 0;
-  throw KaError(eNotImplementedYet, KaString(L"KaDbFontServices"));
+    return KaSmartPtr<KaDbFontServices>();
+  KaRxObjectPtr pObject = pRegistry->getAt(L"KaDbFontServices");
+  auto* pServices = dynamic_cast<KaDbFontServices*>(pObject.get());
+  if (!pServices)
+    throw KaError(eNotThatKindOfClass, KaString(L"KaDbFontServices"));
+  return KaSmartPtr<KaDbFontServices>(pServices);
+}
+} // namespace
+
+int KaDbHostAppServices::getSystemFontFolders(std::vector<KaString>& folders)
+{
+  KaSmartPtr<KaDbFontServices> pServices = fontServices();
+  return pServices.isNull() ? 0 : pServices->getSystemFontFolders(folders);
 }
 
 void KaDbHostAppServices::collectFilePathsInDirectory(std::vector<KaString>& paths, const KaString& folder,
                                                       const KaString& mask)
 {
-  KaRxDictionary* pRegistry = karxSysRegistry();
-  if (!pRegistry || !pRegistry->has(L"KaDbFontServices"))
-    return;
-  throw KaError(eNotImplementedYet, KaString(L"KaDbFontServices"));
+  if (KaSmartPtr<KaDbFontServices> pServices = fontServices(); !pServices.isNull())
+    pServices->collectFilePathsInDirectory(paths, folder, mask);
 }
 
 // Product

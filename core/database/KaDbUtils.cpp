@@ -72,6 +72,16 @@ KaRxClass* registeredClass(const wchar_t* name)
   KaRxObjectPtr p = pClasses->getAt(KaString(name));
   return static_cast<KaRxClass*>(p.get());
 }
+
+// The class and what builds it are the entity module's: a class registered without the module (a test
+// that links the classes alone) is as good as not loaded.
+KaDbEntitiesModule* entitiesModuleOf(const wchar_t* className, const wchar_t* notLoaded)
+{
+  auto* pModule = dynamic_cast<KaDbEntitiesModule*>(karxGetLoadedModule(KaDbEntitiesModule::kModuleName));
+  if (!registeredClass(className) || !pModule)
+    throw KaError(eExtendedError, notLoaded);
+  return pModule;
+}
 } // namespace
 
 KaDbObjectId KaDbUtils::symbolTableRecordIdByIndex(const KaDbSymbolTable* pTable, int index)
@@ -219,10 +229,11 @@ KaSmartPtr<KaDbMlineStyle> KaDbUtils::createDefaultMlineStyle(const KaDbObjectId
   return pModule->newDefaultMlineStyle(linetypeId);
 }
 
-void KaDbUtils::appendAttributeToBlockRef(KaDbBlockReference*, const KaDbObjectId&)
+void KaDbUtils::appendAttributeToBlockRef(KaDbBlockReference* pBlockRef, const KaDbObjectId& blockId)
 {
-  throw KaError(eNotImplementedYet,
-                L"appendAttributeToBlockRef waits for KaDbBlockReference and KaDbBlockTableRecord");
+  if (!pBlockRef)
+    throw KaError(eNullObjectPointer);
+  entitiesModuleOf(L"AcDbAttribute", L"KaDbAttribute is not loaded")->appendAttributeToBlockRef(pBlockRef, blockId);
 }
 
 void KaDbUtils::stubPtrArrayToObjectIdsArray(const KaDbStubPtrArray& stubs, KaDbObjectIdArray& ids)

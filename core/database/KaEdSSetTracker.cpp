@@ -1,4 +1,5 @@
 #include "KaEdSSetTracker.h"
+#include "KaDbFullSubentPath.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaEdSSetTracker, KaSSetTracker, KA_RX_NO_CONSTRUCTOR);
 
@@ -25,6 +26,26 @@ bool KaEdSSetTracker::append(const KaDbObjectId&)
 }
 
 bool KaEdSSetTracker::remove(const KaDbObjectId&)
+{
+  return true;
+}
+
+bool KaEdSSetTracker::append(const KaDbBaseFullSubentPath& path)
+{
+  return append(KaDbFullSubentPath(path));
+}
+
+bool KaEdSSetTracker::remove(const KaDbBaseFullSubentPath& path)
+{
+  return remove(KaDbFullSubentPath(path));
+}
+
+bool KaEdSSetTracker::append(const KaDbFullSubentPath&)
+{
+  return true;
+}
+
+bool KaEdSSetTracker::remove(const KaDbFullSubentPath&)
 {
   return true;
 }

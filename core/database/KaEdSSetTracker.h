@@ -5,10 +5,12 @@
 #include "KaRxMembers.h"
 #include "KaSSetTracker.h"
 
+class KaDbBaseFullSubentPath;
+class KaDbFullSubentPath;
 class KaDbStub;
 
 // Follows what an editor's selection set takes in and lets go: accepts everything unless a derived
-// tracker says otherwise in the id form, which the stub form forwards to.
+// tracker says otherwise in the id and path forms, which the stub and entry-path forms forward to.
 class KA_EXPORT KaEdSSetTracker : public KaSSetTracker
 {
 public:
@@ -19,8 +21,13 @@ public:
   virtual void removeDrawables(KaRxObject* pModel);
   virtual bool append(KaDbStub* pStub);
   virtual bool remove(KaDbStub* pStub);
+  // The path's id form.
+  virtual bool append(const KaDbBaseFullSubentPath& path);
+  virtual bool remove(const KaDbBaseFullSubentPath& path);
   virtual bool append(const KaDbObjectId& id);
   virtual bool remove(const KaDbObjectId& id);
+  virtual bool append(const KaDbFullSubentPath& path);
+  virtual bool remove(const KaDbFullSubentPath& path);
 };
 
 #endif

@@ -1,3 +1,4 @@
+#include "KaDbObjectBeingRead.h"
 #include "KaDbObject.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
@@ -77,6 +78,7 @@ void KaDbObject::dxfOut(KaDbDxfFiler* pFiler) const
 KaResult KaDbObject::dxfIn(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
+  const KaDbObjectBeingRead beingRead(this);
   const bool type3 = pFiler->filerType() == 3;
   std::vector<KaDbXDataLayer::Unresolved> unresolved;
   if (type3)

@@ -1,4 +1,5 @@
 #include "KaCmColor.h"
+#include "KaDbObjectBeingRead.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBaseHostAppServices.h"
 #include "KaDbDwgFiler.h"
@@ -395,6 +396,9 @@ void fixColorIndex(KaInt16& index, KaDbFiler* pFiler, KaDbObject* pObject)
 {
   if (index >= 0 && index <= static_cast<KaInt16>(KaCmColor::MaxColorIndex))
     return;
+  // A colour read with a DXF object's groups belongs to that object: the report names it.
+  if (!pObject && pFiler)
+    pObject = KaDbObjectBeingRead::current();
   KaDbAuditInfo* pAuditInfo = pFiler ? pFiler->getAuditInfo() : nullptr;
   KaDbDatabase* pDb = pFiler ? pFiler->database() : nullptr;
   KaDbBaseHostAppServices* pHost = pDb ? KaDbValueServices::get().appServices(pDb) : nullptr;

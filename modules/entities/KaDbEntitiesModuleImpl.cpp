@@ -21,6 +21,8 @@
 #include "KaDbAttribute.h"
 #include "KaDbAttributeDefinition.h"
 #include "KaDbBlockReference.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbObjectIterator.h"
 #include "KaDbTrace.h"
 #include "KaDbLine.h"
 #include "KaDbGroup.h"
@@ -249,6 +251,29 @@ KaDbAuditInfo* KaDbEntitiesModuleImpl::newAuditInfo()
 KaDbObjectId KaDbEntitiesModuleImpl::arrowBlock(KaDbDatabase* pDb, const KaString& name)
 {
   return kadbArrowBlock(pDb, name);
+}
+
+void KaDbEntitiesModuleImpl::appendAttributeToBlockRef(KaDbBlockReference* pBlockRef, const KaDbObjectId& blockId)
+{
+  if (!pBlockRef)
+    throw KaError(eNullObjectPointer);
+  const KaGeMatrix3d placement = pBlockRef->blockTransform();
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+    throw KaError(eNotThatKindOfClass);
+  if (!pBlock->hasAttributeDefinitions())
+    return;
+  for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+  {
+    KaDbAttributeDefinitionPtr pDefinition = KaDbAttributeDefinition::cast(it->objectId().safeOpenObject(KaDb::kForRead).get());
+    if (pDefinition.isNull() || pDefinition->isConstant())
+      continue;
+    KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+    pBlockRef->appendAttribute(pAttribute.get());
+    const KaResult res = pAttribute->setAttributeFromBlock(pDefinition.get(), placement);
+    if (res != eOk)
+      throw KaError(res);
+  }
 }
 
 // Two lines by layer at +0.5 and -0.5 with the given linetype.

@@ -21,6 +21,7 @@ public:
   bool mleaderStyleScale(const KaDbObject* pStyle, bool& annotative, double& scale) override;
   KaDbObjectId arrowBlock(KaDbDatabase* pDb, const KaString& name) override;
   KaSmartPtr<KaDbMlineStyle> newDefaultMlineStyle(const KaDbObjectId& linetypeId) override;
+  void appendAttributeToBlockRef(KaDbBlockReference* pBlockRef, const KaDbObjectId& blockId) override;
   // KaDbEntitiesModuleExplode.cpp
   KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces) override;
   KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces) override;

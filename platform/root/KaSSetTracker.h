@@ -3,10 +3,15 @@
 
 #include "KaRxClassList.h"
 
-// Interface of the run-time library; its operations arrive with the subsystem that first uses them.
+// Follows a selection set's members for the editor. Its other operations are the database's tracker's.
 class KA_EXPORT KaSSetTracker : public KaRxObject
 {
   KA_RX_DECLARE_INTERFACE_MEMBERS(KaSSetTracker);
+
+public:
+  // Whether the tracker wants the parts of entities picked as well as the entities; a plain tracker
+  // follows whole objects only.
+  virtual bool trackSubentities() { return false; }
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgVersionNames.h"
+#include "KaDbFontServices.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLibraryInfo.h"
 #include "KaResultOf.h"
@@ -12,6 +13,8 @@
 #include "KaViVezaModule.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <fstream>
 
 #include <string>
 #include <thread>
@@ -49,7 +52,24 @@ public:
   {
     warnings.push_back((group ? KaString(group) : KaString(L"-")) + L"|" + text);
   }
+  KaString getFontMapFileName() const override { return fontMap; }
   std::vector<KaString> warnings;
+  KaString fontMap;
+};
+
+// Font services of a font module: one folder, and the mask handed back as the one file found.
+class TestFontServices : public KaDbFontServices
+{
+public:
+  int getSystemFontFolders(std::vector<KaString>& folders) override
+  {
+    folders.push_back(KaString(L"/fonts"));
+    return 1;
+  }
+  void collectFilePathsInDirectory(std::vector<KaString>& paths, const KaString& folder, const KaString& mask) override
+  {
+    paths.push_back(folder + L"/" + mask);
+  }
 };
 
 class EventReactor : public KaRxEventReactor
@@ -282,6 +302,47 @@ TEST_F(HostServices, SubstituteFonts)
     EXPECT_EQ(m_host.getSubstituteFont(c.font, c.kind), KaString(c.substitute))
         << KaString(c.font).toUtf8() << " " << c.kind;
   EXPECT_TRUE(m_host.getPreferableFont(L"arial", 3).isEmpty());
+}
+
+// The host's font map names the preferable font; without a map, or for a font it does not name, the font stays.
+TEST_F(HostServices, PreferableFontsFollowTheFontMap)
+{
+  EXPECT_EQ(m_host.getPreferableFont(L"romans.shx", 1), KaString(L"romans.shx"));
+  const std::string path = ::testing::TempDir() + "ka_fontmap.fmp";
+  {
+    std::ofstream map(path);
+    map << "ROMANS.SHX;simplex.shx\r\n;ignored\nbroken line\ntxt.shx;monotxt.shx\n";
+  }
+  m_host.fontMap = KaString(path.c_str());
+  const struct
+  {
+    const wchar_t* font;
+    int kind;
+    const wchar_t* preferable;
+  } cases[] = {{L"romans.shx", 1, L"simplex.shx"}, {L"txt.shx", 2, L"monotxt.shx"}, {L"other.shx", 1, L"other.shx"},
+               {L"romans.shx", 3, L""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(m_host.getPreferableFont(c.font, c.kind), KaString(c.preferable)) << KaString(c.font).toUtf8();
+  m_host.fontMap = KaString();
+  std::remove(path.c_str());
+}
+
+// The font-folder questions go to the font module's services when one is registered.
+TEST_F(HostServices, FontFoldersComeFromTheRegisteredFontServices)
+{
+  std::vector<KaString> folders;
+  EXPECT_EQ(m_host.getSystemFontFolders(folders), 0);
+  EXPECT_TRUE(folders.empty());
+  KaStaticRxObject<TestFontServices> services;
+  karxSysRegistry()->putAt(L"KaDbFontServices", &services);
+  EXPECT_EQ(m_host.getSystemFontFolders(folders), 1);
+  EXPECT_EQ(folders, std::vector<KaString>{KaString(L"/fonts")});
+  std::vector<KaString> paths;
+  m_host.collectFilePathsInDirectory(paths, KaString(L"/fonts"), KaString(L"*.ttf"));
+  EXPECT_EQ(paths, std::vector<KaString>{KaString(L"/fonts/*.ttf")});
+  karxSysRegistry()->putAt(L"KaDbFontServices", newProbe().get());
+  EXPECT_EQ(kaResultOf([&] { m_host.getSystemFontFolders(folders); }), eNotThatKindOfClass);
+  karxSysRegistry()->remove(L"KaDbFontServices");
 }
 
 TEST(KaDbDwgVersionNames, SignaturesBothWays)

@@ -3,6 +3,8 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbDictionaryWithDefault.h"
+#include "KaDbIdMappingImpl.h"
+#include "KaRxObjectImpl.h"
 #include "KaDbPlaceHolder.h"
 #include "KaDbXrecord.h"
 #include "KaResultOf.h"
@@ -480,4 +482,22 @@ TEST_F(StandardIds, MissingLinetypeIsReported)
   EXPECT_EQ(audit.numFixes(), 0);
   EXPECT_TRUE(KaDbDatabase::missingLineType(nullptr, false, nullptr, pTable.get(), KaString(L"x"), KaString())
                   .isNull());
+}
+
+// The xref block is the inserting block of the mapping set; clearing the mapping clears it.
+TEST_F(StandardIds, TheXrefBlockFollowsTheXrefIdMapping)
+{
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setInsertingXrefBlockId(m_rootId);
+  KaDbDatabaseImpl::setXrefIdMapping(m_pDb, pMapping.get());
+  EXPECT_EQ(m_pDb->xrefBlockId(), m_rootId);
+  EXPECT_EQ(impl()->xrefIdMapping(), pMapping.get());
+  KaDbDatabaseImpl::setXrefIdMapping(m_pDb, nullptr);
+  EXPECT_TRUE(m_pDb->xrefBlockId().isNull());
+  EXPECT_EQ(impl()->xrefIdMapping(), nullptr);
+  EXPECT_EQ(kaResultOf([] { KaDbDatabaseImpl::setXrefIdMapping(nullptr, nullptr); }), eNoDatabase);
+
+  EXPECT_EQ(impl()->indexingMode(), 0);
+  impl()->setIndexingMode(2);
+  EXPECT_EQ(impl()->indexingMode(), 2);
 }

@@ -394,6 +394,7 @@ TEST_F(KaDbUnitsFormatterTest, UserIOWritesErrorsAsText)
 } // namespace
 
 #include "KaEdSSetTracker.h"
+#include "KaDbFullSubentPath.h"
 
 namespace
 {
@@ -406,7 +407,13 @@ public:
     m_seen.push_back(id);
     return id != m_refused;
   }
+  bool append(const KaDbFullSubentPath& path) override
+  {
+    m_paths.push_back(path);
+    return false;
+  }
   using KaEdSSetTracker::append;
+  std::vector<KaDbFullSubentPath> m_paths;
   std::vector<KaDbObjectId> m_seen;
   KaDbObjectId m_refused;
 };
@@ -425,5 +432,14 @@ TEST_F(KaDbUnitsFormatterTest, SelectionTrackerAcceptsUnlessTold)
   EXPECT_EQ(tracker.m_seen, (std::vector<KaDbObjectId>{KaDbObjectId(pStub), KaDbObjectId()}));
   EXPECT_TRUE(tracker.remove(pStub));
   EXPECT_TRUE(tracker.remove(KaDbObjectId()));
+  // The entry form of a path reaches the id form; removal accepts by default; parts are not followed.
+  KaDbStubPtrArray stubs;
+  stubs.push_back(pStub);
+  const KaDbBaseFullSubentPath path(stubs, KaDbSubentId(1, 7));
+  EXPECT_FALSE(tracker.append(path));
+  ASSERT_EQ(tracker.m_paths.size(), 1u);
+  EXPECT_EQ(tracker.m_paths[0].objectIds()[0], KaDbObjectId(pStub));
+  EXPECT_TRUE(tracker.remove(path));
+  EXPECT_FALSE(tracker.trackSubentities());
 }
 } // namespace

@@ -186,7 +186,7 @@ TEST_F(DbUtils, OperationsOnTablesNeedATable)
       {"layer by index", [&] { KaDbUtils::layerIdByIndex(0, m_pDb, def); }, eNullObjectId},
       {"linetype by index", [&] { KaDbUtils::linetypeIdByIndex(0, m_pDb, def); }, eNullObjectId},
       {"layer by index, no database", [&] { KaDbUtils::layerIdByIndex(0, nullptr, def); }, eNoDatabase},
-      {"attributes", [&] { KaDbUtils::appendAttributeToBlockRef(nullptr, def); }, eNotImplementedYet},
+      {"attributes", [&] { KaDbUtils::appendAttributeToBlockRef(nullptr, def); }, eNullObjectPointer},
   };
   for (const Case& c : cases)
     EXPECT_EQ(kaResultOf(c.call), c.result) << c.name;

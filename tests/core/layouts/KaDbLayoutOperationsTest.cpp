@@ -215,3 +215,36 @@ TEST_F(LayoutOperations, ALayoutSwitchThatChangesTileModeIsAnnouncedOnceAsItsSet
   }
   m_pDb->removeReactor(&reactor);
 }
+
+// The database's own layout operations reach the same work through its host's layout manager.
+TEST_F(LayoutOperations, TheDatabasesLayoutMembersForwardToTheManager)
+{
+  KaDbDatabase* pDb = m_pDb.get();
+  EXPECT_EQ(pDb->countLayouts(), 3);
+  const KaDbObjectId model = pDb->findLayoutNamed(KaString(L"Model"));
+  const KaDbObjectId layout2 = pDb->findLayoutNamed(KaString(L"Layout2"));
+  EXPECT_EQ(model, kadbFindLayoutNamed(pDb, KaString(L"Model")));
+  EXPECT_EQ(pDb->findActiveLayout(true), model);
+  EXPECT_EQ(pDb->findActiveLayout(false), pDb->findLayoutNamed(KaString(L"Layout1")));
+  EXPECT_EQ(pDb->getActiveLayoutBTRId(), m_model);
+  EXPECT_EQ(pDb->currentSpaceId(), m_model);
+  EXPECT_EQ(kaResultOf([&] { pDb->setCurrentLayout(KaString(L"Nope")); }), static_cast<KaResult>(228));
+
+  pDb->setCurrentLayout(KaString(L"Layout2"));
+  EXPECT_FALSE(pDb->getTILEMODE());
+  EXPECT_EQ(pDb->findActiveLayout(true), layout2);
+  EXPECT_EQ(pDb->getActiveLayoutBTRId(), m_paper2);
+  EXPECT_EQ(pDb->currentSpaceId(), m_paper2);
+  pDb->setCurrentLayout(model);
+  EXPECT_TRUE(pDb->getTILEMODE());
+
+  KaDbObjectId block;
+  const KaDbObjectId sheet = pDb->createLayout(KaString(L"Sheet"), &block);
+  EXPECT_FALSE(block.isNull());
+  EXPECT_EQ(pDb->countLayouts(), 4);
+  pDb->renameLayout(KaString(L"Sheet"), KaString(L"Plan"));
+  EXPECT_EQ(pDb->findLayoutNamed(KaString(L"Plan")), sheet);
+  pDb->deleteLayout(KaString(L"Plan"));
+  EXPECT_EQ(pDb->countLayouts(), 3);
+  EXPECT_EQ(kaResultOf([&] { pDb->deleteLayout(KaString(L"Model")); }), static_cast<KaResult>(230));
+}

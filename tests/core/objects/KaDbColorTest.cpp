@@ -1,10 +1,12 @@
 #include "KaCoreFixture.h"
 #include "KaDbColor.h"
 #include "KaDbStub.h"
+#include "KaDbValueServices.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaRoundTripHost.h"
 #include "KaStaticRxObject.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -112,6 +114,24 @@ TEST_F(DbColor, DxfReadingNeedsTheMarker)
   marker.groups.back().text = L"AcDbColor";
   ASSERT_EQ(m_pColor->dxfInFields(&marker), eOk);
   EXPECT_TRUE(m_pColor->cmColor().isByLayer());
+}
+
+// A bad index in the object's groups is repaired, and the warning names the object read.
+TEST_F(DbColor, ARepairedIndexNamesTheObjectRead)
+{
+  KaMemoryDxfFiler filer;
+  filer.setDatabase(m_pDb.get());
+  filer.groups.push_back({});
+  filer.groups.back().code = 100;
+  filer.groups.back().text = L"AcDbColor";
+  filer.groups.push_back({});
+  filer.groups.back().code = 62;
+  filer.groups.back().integer = -4;
+  ASSERT_EQ(m_pColor->dxfIn(&filer), eOk);
+  EXPECT_TRUE(m_pColor->cmColor().isByLayer());
+  ASSERT_EQ(m_host.texts.size(), 1u);
+  const std::wstring name = (KaDbValueServices::get().objectName(m_pColor.get()) + L": ").c_str();
+  EXPECT_EQ(std::wstring(m_host.texts[0].c_str()).substr(0, name.size()), name);
 }
 
 TEST_F(DbColor, ACutSectionIsReportedAndLeftAlone)

@@ -129,3 +129,33 @@ TEST_F(EvalVariant, ChainAssignmentAndSetters)
   EXPECT_EQ(KaDbEvalVariant::init(2.0)->getType(), KaDbEvalVariant::kReal);
 }
 } // namespace
+
+#include "KaDbEvalVariantValueType.h"
+
+// The property system's view of variants: one value type, copied by the variant's operations, equal and
+// printed as the variant is; a null value has no text.
+TEST_F(EvalVariant, ValueTypeComparesAndPrintsVariants)
+{
+  const KaRxValueType& type = KaRxValueType::Desc<KaDbEvalVariant>::value();
+  EXPECT_EQ(&type, &KaRxValueType::Desc<KaDbEvalVariant>::value());
+  EXPECT_EQ(type.name(), KaString(L"KaDbEvalVariant"));
+  EXPECT_FALSE(type.isBlittable());
+  KaDbEvalVariant a, b, c;
+  a.setValue(40, 1.5);
+  b.setValue(40, 1.5);
+  c.setValue(40, 2.5);
+  EXPECT_TRUE(type.subEqualTo(&a, &b));
+  EXPECT_FALSE(type.subEqualTo(&a, &c));
+  EXPECT_EQ(type.toString(&a), a.toString());
+  try
+  {
+    type.toString(nullptr);
+    FAIL() << "a null value printed";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.detail(), KaString(L"Value instance is null"));
+  }
+  KaRxValueType::Desc<KaDbEvalVariant>::del();
+  KaRxValueType::Desc<KaDbEvalVariant>::del();
+}

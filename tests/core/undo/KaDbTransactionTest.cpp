@@ -293,3 +293,20 @@ TEST_F(TransactionTest, GraphicsFlushSwitchIsRestoredByOutermostEnd)
   m_pDb->endTransaction();
   EXPECT_TRUE(pImpl->isGraphicsFlushEnabled());
 }
+
+// An object added in a transaction is taken back whole by its append record: a change to it in the same
+// transaction writes no copy of it for undo.
+TEST_F(TransactionTest, AnObjectAddedInATransactionIsNotCopiedForUndoThere)
+{
+  enableUndo();
+  m_pDb->startTransaction();
+  m_pDb->startTransaction();
+  KaSmartPtr<KaTestObject> p = newObject();
+  m_pDb->addKaDbObject(p);
+  EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->transSavedIn(), 2);
+  p->setValue(4);
+  EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->transSavedIn(), 2);
+  p.release();
+  m_pDb->endTransaction();
+  m_pDb->endTransaction();
+}

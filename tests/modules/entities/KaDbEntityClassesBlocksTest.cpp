@@ -24,6 +24,9 @@
 #include "KaDbMInsertBlock.h"
 #include "KaDbMText.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbEntitiesModule.h"
+#include "KaDbUtils.h"
+#include "KaRxDynamicLinker.h"
 #include "KaResultOf.h"
 #include "KaRxObjectImpl.h"
 #include "KaEntityClassFixture.h"
@@ -76,6 +79,20 @@ protected:
     p->setBlockTableRecord(blockId);
     p->setPosition(at);
     return p;
+  }
+  // The reference's attributes are PART and MAKER, at the position, with the definitions' text.
+  static void expectAttributes(const KaDbBlockReference* p, const KaGePoint3d& at)
+  {
+    std::vector<KaString> tags;
+    for (KaDbObjectIteratorPtr it = p->attributeIterator(); !it->done(); it->step())
+    {
+      KaDbAttributePtr pAttribute = KaDbAttribute::cast(it->objectId().safeOpenObject().get());
+      ASSERT_FALSE(pAttribute.isNull());
+      tags.push_back(pAttribute->tag());
+      EXPECT_TRUE(kaNear(pAttribute->position(), at));
+      EXPECT_EQ(pAttribute->textString(), KaString(L"default"));
+    }
+    EXPECT_EQ(tags, (std::vector<KaString>{KaString(L"PART"), KaString(L"MAKER")}));
   }
   static KaDbBlockTableRecordPtr open(const KaDbObjectId& id)
   {
@@ -330,18 +347,46 @@ TEST_F(Blocks, AttributesMadeFromTheBlocksDefinitions)
   int made = 0;
   ASSERT_EQ(kadbAppendAttributesFromBlock(p.get(), &made), eOk);
   EXPECT_EQ(made, 2);
-  std::vector<KaString> tags;
-  for (KaDbObjectIteratorPtr it = p->attributeIterator(); !it->done(); it->step())
-  {
-    KaDbAttributePtr pAttribute = KaDbAttribute::cast(it->objectId().safeOpenObject().get());
-    ASSERT_FALSE(pAttribute.isNull());
-    tags.push_back(pAttribute->tag());
-    EXPECT_TRUE(kaNear(pAttribute->position(), KaGePoint3d(11, 0, 0)));
-    EXPECT_EQ(pAttribute->textString(), KaString(L"default"));
-  }
-  EXPECT_EQ(tags, (std::vector<KaString>{KaString(L"PART"), KaString(L"MAKER")}));
+  expectAttributes(p.get(), {11, 0, 0});
   EXPECT_FALSE(p->seqEndId().isNull());
   EXPECT_EQ(kadbAppendAttributesFromBlock(p.get(), &made), eInvalidInput);
+}
+
+// The database utility reaches the same work through the module loaded by name: an attribute for each live
+// definition that is not constant, each appended before it takes its definition's text and placement.
+TEST_F(Blocks, DatabaseUtilityAppendsTheBlocksAttributes)
+{
+  kaRegisterLinkedEntitiesModule();
+  ASSERT_NE(karxSafeLoadApp(KaDbEntitiesModule::kModuleName), nullptr);
+  const KaDbObjectId id = block(L"Tagged", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  struct Def
+  {
+    const wchar_t* tag;
+    bool constant;
+    bool erased;
+  } const defs[] = {{L"PART", false, false}, {L"FIXED", true, false}, {L"GONE", false, true}, {L"MAKER", false, false}};
+  for (const Def& d : defs)
+  {
+    KaDbAttributeDefinitionPtr pDef = KaDbAttributeDefinition::createObject();
+    EXPECT_EQ(pDef->setTag(KaString(d.tag)), eOk);
+    pDef->setTextString(KaString(L"default"));
+    pDef->setPosition({1, 2, 0});
+    pDef->setConstant(d.constant);
+    open(id)->appendKaDbEntity(pDef.get());
+    if (d.erased)
+      pDef->erase();
+  }
+  KaDbBlockReferencePtr p = insert(id, {10, 0, 0});
+  KaDbUtils::appendAttributeToBlockRef(p.get(), id);
+  expectAttributes(p.get(), {11, 2, 0});
+  // A block without definitions adds nothing; an id of another object is refused.
+  const KaDbObjectId bare = block(L"Bare", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  KaDbBlockReferencePtr pBare = insert(bare, {0, 0, 0});
+  KaDbUtils::appendAttributeToBlockRef(pBare.get(), bare);
+  EXPECT_TRUE(pBare->attributeIterator()->done());
+  EXPECT_EQ(kaResultOf([&] { KaDbUtils::appendAttributeToBlockRef(pBare.get(), m_pDb->getLayerTableId()); }),
+            eNotThatKindOfClass);
+  karxUnloadApp(KaDbEntitiesModule::kModuleName);
 }
 
 TEST_F(Blocks, OnlyTheSequenceEndFollowsTheInsertsProperties)
