@@ -83,6 +83,25 @@ KaDbObjectId KaDbLayerStateManager::layerStatesDictionaryId(bool createIfNotPres
   return KaDbLayerState::dictionaryId(m_pImpl->m_pDb, createIfNotPresent);
 }
 
+namespace
+{
+// What the operations on a named state ask first: a drawing and a name.
+KaResult namedCheck(const KaDbDatabase* pDb, const KaString& name)
+{
+  if (!pDb)
+    return eNoDatabase;
+  return name.isEmpty() ? eInvalidInput : eOk;
+}
+
+KaSmartPtr<KaDbXrecord> existingRecord(KaDbDatabase* pDb, const KaString& name)
+{
+  KaSmartPtr<KaDbXrecord> pRecord = KaDbLayerState::record(pDb, name, false);
+  if (pRecord.isNull())
+    throw KaError(eKeyNotFound);
+  return pRecord;
+}
+} // namespace
+
 bool KaDbLayerStateManager::hasLayerState(const KaString& name)
 {
   return KaDbLayerState::has(m_pImpl->m_pDb, name);
@@ -91,10 +110,8 @@ bool KaDbLayerStateManager::hasLayerState(const KaString& name)
 KaResult KaDbLayerStateManager::saveLayerState(const KaString& name, KaUInt32 mask, const KaDbObjectId& viewportId)
 {
   KaDbDatabase* pDb = m_pImpl->m_pDb;
-  if (!pDb)
-    return eNoDatabase;
-  if (name.isEmpty())
-    return eInvalidInput;
+  if (const KaResult checked = namedCheck(pDb, name); checked != eOk)
+    return checked;
   return resultOf([&] {
     KaSmartPtr<KaDbViewport> pViewport;
     if (!viewportId.isNull())
@@ -113,14 +130,10 @@ KaResult KaDbLayerStateManager::restoreLayerState(const KaString& name, const Ka
                                                   int restoreFlags, const KaUInt32* pMask)
 {
   KaDbDatabase* pDb = m_pImpl->m_pDb;
-  if (!pDb)
-    return eNoDatabase;
-  if (name.isEmpty())
-    return eInvalidInput;
+  if (const KaResult checked = namedCheck(pDb, name); checked != eOk)
+    return checked;
   return resultOf([&] {
-    KaSmartPtr<KaDbXrecord> pRecord = KaDbLayerState::record(pDb, name, false);
-    if (pRecord.isNull())
-      throw KaError(eKeyNotFound);
+    KaSmartPtr<KaDbXrecord> pRecord = existingRecord(pDb, name);
     const KaDbObjectId id = pRecord->objectId();
     m_pImpl->notify([&](KaDbLayerStateManagerReactor* r) { r->layerStateToBeRestored(name, id); });
     LayerStateData data;
@@ -164,14 +177,10 @@ bool KaDbLayerStateManager::layerStateHasViewportData(const KaString& name)
 KaResult KaDbLayerStateManager::deleteLayerState(const KaString& name)
 {
   KaDbDatabase* pDb = m_pImpl->m_pDb;
-  if (!pDb)
-    return eNoDatabase;
-  if (name.isEmpty())
-    return eInvalidInput;
+  if (const KaResult checked = namedCheck(pDb, name); checked != eOk)
+    return checked;
   return resultOf([&] {
-    KaSmartPtr<KaDbXrecord> pRecord = KaDbLayerState::record(pDb, name, false);
-    if (pRecord.isNull())
-      throw KaError(eKeyNotFound);
+    KaSmartPtr<KaDbXrecord> pRecord = existingRecord(pDb, name);
     const KaDbObjectId id = pRecord->objectId();
     m_pImpl->notify([&](KaDbLayerStateManagerReactor* r) { r->layerStateToBeDeleted(name, id); });
     const KaResult erased = pRecord->erase();
