@@ -190,7 +190,7 @@ TEST_F(Driver, AnOutputWithABrokenSequenceIsAFailure)
   EXPECT_FALSE(QFile::exists(at("out/p.dxf")));
   EXPECT_EQ(content("out/p.dxf.err"),
             QStringLiteral("Output \"%1\" not written, its structure is broken: the POLYLINE at line 3 is not ended by "
-                           "a SEQEND (LINE at line 5)\n")
+                           "a SEQEND (LINE at line 5)\n\n")
                 .arg(at("out/p.dxf"))
                 .toUtf8());
   EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left

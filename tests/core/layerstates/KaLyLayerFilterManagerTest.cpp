@@ -279,10 +279,8 @@ TEST_F(LayerFilterManager, TreesThatCannotBeStoredAreRefusedWhole)
   KaLyLayerFilterPtr pB = KaLyLayerFilter::createObject();
   pRoot->addNested(pA.get());
   pA->addNested(pB.get());
-  pB->addNested(pA.get()); // a loop: nothing checks addNested
-  EXPECT_EQ(kaResultOf([&] { manager()->setFilters(pRoot, pRoot); }), eInvalidInput);
-  EXPECT_TRUE(layerTableExtension().isNull());
-  pB->removeNested(pA.get());
+  pB->addNested(pA.get()); // a ring of parents: not added
+  EXPECT_EQ(pB->getNestedFilters().length(), 0u);
   KaLyLayerFilterPtr pDeep = pB;
   for (int i = 0; i <= KaLyLayerFilterManagerImpl::kMaxNesting; ++i)
   {
