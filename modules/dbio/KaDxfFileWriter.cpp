@@ -1479,6 +1479,8 @@ void KaDxfFileWriter::writeObjects()
                        "once, not repeated in their array of " + std::to_string(counts[0]) + " by " +
                        std::to_string(counts[1]));
           }
+          else
+            warnObject(name, entries[at].handle(), "left out with its ENDREP, " + m_target + " has neither");
           continue;
         }
         KaDxfGroupList::Builder line;

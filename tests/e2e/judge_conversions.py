@@ -73,7 +73,6 @@ KNOWN = [
     ("ezdxf_duplicate_handles.dxf", "ACAD12 DWG", "count:UCS", "a UCS without a handle of its own, left out of the DWG file and named by its name: writing UCS records waits for their layout"),
     ("r2.10_*.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R2.10 header become the active viewport, where R11 keeps them (named)"),
     ("r9_entities.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R9 header become the active viewport, where R11 keeps them (named)"),
-    ("r2.10_entities.dxf", "ACAD12 DWG", "count:REPEAT,ENDREP", "left out of the DWG file and named, without a handle (the drawing has none): writing them waits for their layout"),
     # DWG of 2000 and later is judged as the program reads it back too.
     # DWG drawings of the corpus are compared with their DXF twins, which other programs wrote.
     ("*.dwg", "ACAD2018 DXF", "count:APPID", "the DXF twins were written by another program, which adds or drops registered applications"),
@@ -82,7 +81,6 @@ KNOWN = [
     ("example_r1[34].dwg", "ACAD2018 DXF", "props:*.layer", "the R13/R14 file names its layers \"TAVOLO_2\" and \"TAVOLO_3\" and keeps their newer names \"Tavolo 2\" and \"Tavolo 3\" in each layer's round-trip record (ACAD_XREC_ROUNDTRIP), which the program gives back and the DXF twin does not"),
     ("2000_PolyLine2D.dwg", "ACAD2018 DXF", "audit:REMOVED_INVALID_DXF_OBJECT", "an entity a layout's dictionary owns (LAYOUTPRINTCONFIG, a proxy here) is written to OBJECTS as the DXF twin holds it; ezdxf's audit removes it from there, from the twin too"),
     ("r9_entities.dwg", "ACAD2018 DXF", "count:3DLINE,LINE", "an R9 3DLINE is read as the LINE that holds its points (files from R11 on have no 3DLINE type), named by its place in the file: the drawing has no handles"),
-    ("r9_entities.dxf", "ACAD12 DWG", "count:3DLINE,LINE", "written as a LINE (files from R11 on have no 3DLINE type) and named, without a handle (the drawing has none)"),
 ]
 
 

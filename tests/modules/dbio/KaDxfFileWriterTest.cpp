@@ -509,13 +509,16 @@ TEST_F(DxfWriter, ARepeatOfTheOldestFilesIsNamedWhereTheVersionHasNone)
     const std::vector<std::string> expected =
         version == KaDb::kDHL_R10
             ? std::vector<std::string>{}
-            : std::vector<std::string>{"left out with its REPEAT, DXF AC1009 has neither: the entities between them are "
-                                       "written once, not repeated in their array of 3 by 2"};
+            : std::vector<std::string>{"REPEAT: left out with its ENDREP, DXF AC1009 has neither",
+                                       "ENDREP: left out with its REPEAT, DXF AC1009 has neither: the entities between "
+                                       "them are written once, not repeated in their array of 3 by 2"};
     ASSERT_EQ(warnings.size(), expected.size()) << ::testing::PrintToString(warnings);
     for (std::size_t i = 0; i < warnings.size(); ++i)
     {
-      EXPECT_EQ(warnings[i].rfind("ENDREP ", 0), 0u) << warnings[i];
-      EXPECT_EQ(warnings[i].substr(warnings[i].find(": ") + 2), expected[i]);
+      // "<TYPE> handle <HEX>: <text>": each record left out is named by its own type.
+      const std::string type = expected[i].substr(0, expected[i].find(':'));
+      EXPECT_EQ(warnings[i].rfind(type + " ", 0), 0u) << warnings[i];
+      EXPECT_EQ(warnings[i].substr(warnings[i].find(": ") + 2), expected[i].substr(type.size() + 2));
     }
   }
 }
