@@ -2,52 +2,127 @@
 
 #include <QFile>
 
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+// The lines of a file read a block at a time and looked at in place: the check runs over every DXF output,
+// so it must cost little beside the write (a line per allocation made it cost more than the conversion).
+class LineScanner
+{
+public:
+  explicit LineScanner(QFile& file) : m_file(file), m_buffer(1 << 20) {}
+
+  bool atEnd()
+  {
+    fill();
+    return m_begin == m_end;
+  }
+
+  // The next line without the white space around it; empty at the end of the file. Valid until the next call.
+  std::string_view line()
+  {
+    fill();
+    const char* begin = m_buffer.data() + m_begin;
+    const char* end = m_buffer.data() + m_end;
+    const char* eol = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+    const char* stop = eol ? eol : end;
+    m_begin = (eol ? eol + 1 : end) - m_buffer.data();
+    while (begin < stop && isSpace(*begin))
+      ++begin;
+    while (stop > begin && isSpace(stop[-1]))
+      --stop;
+    return std::string_view(begin, stop - begin);
+  }
+
+private:
+  static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+  // Makes sure the buffer holds a whole line, or what is left of the file.
+  void fill()
+  {
+    if (m_eof || std::memchr(m_buffer.data() + m_begin, '\n', m_end - m_begin))
+      return;
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+    m_end -= m_begin;
+    m_begin = 0;
+    while (!m_eof && !std::memchr(m_buffer.data(), '\n', m_end))
+    {
+      if (m_end == m_buffer.size())
+        m_buffer.resize(m_buffer.size() * 2);
+      const qint64 read = m_file.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
+      if (read <= 0)
+        m_eof = true;
+      else
+        m_end += std::size_t(read);
+    }
+  }
+
+  QFile& m_file;
+  std::vector<char> m_buffer;
+  std::size_t m_begin = 0;
+  std::size_t m_end = 0;
+  bool m_eof = false;
+};
+
+QString latin1(std::string_view text)
+{
+  return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+} // namespace
+
 QString ZevOutputCheck::sequenceFault(const QString& path)
 {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return QStringLiteral("the file cannot be read back: %1").arg(file.errorString());
+  LineScanner lines(file);
   // The sequence open, if any: what it holds, its owner and the owner's line.
-  QByteArray held;
-  QByteArray owner;
+  std::string held;
+  std::string owner;
   qint64 ownerLine = 0;
   // The entity being read: its type, its line, and whether its group 66 says attributes follow.
-  QByteArray current;
+  std::string current;
   qint64 currentLine = 0;
   bool follows = false;
   qint64 line = 0;
-  while (!file.atEnd())
+  while (!lines.atEnd())
   {
-    const QByteArray code = file.readLine().trimmed();
-    const QByteArray value = file.readLine().trimmed();
+    const std::string_view code = lines.line();
+    const bool entityStart = code == "0";
+    const bool attributesFlag = code == "66";
+    const std::string_view value = lines.line();
     line += 2; // the line of the value; its code's is the one before
-    if (code == "66" && current == "INSERT")
-      follows = value.toInt() == 1;
-    if (code != "0")
+    if (attributesFlag && current == "INSERT")
+      follows = QByteArray(value.data(), qsizetype(value.size())).toInt() == 1;
+    if (!entityStart)
       continue;
-    if (held.isEmpty() && (current == "POLYLINE" || (current == "INSERT" && follows)))
+    if (held.empty() && (current == "POLYLINE" || (current == "INSERT" && follows)))
     {
-      held = current == "POLYLINE" ? QByteArrayLiteral("VERTEX") : QByteArrayLiteral("ATTRIB");
+      held = current == "POLYLINE" ? "VERTEX" : "ATTRIB";
       owner = current;
       ownerLine = currentLine;
     }
-    if (!held.isEmpty() && value == "SEQEND")
+    if (!held.empty() && value == "SEQEND")
       held.clear();
-    else if (!held.isEmpty() && value != held)
+    else if (!held.empty() && value != held)
       return QStringLiteral("the %1 at line %2 is not ended by a SEQEND (%3 at line %4)")
-          .arg(QString::fromLatin1(owner))
+          .arg(latin1(owner))
           .arg(ownerLine)
-          .arg(QString::fromLatin1(value.left(40)))
+          .arg(latin1(value.substr(0, 40)))
           .arg(line - 1);
-    else if (held.isEmpty() && value == "SEQEND")
+    else if (held.empty() && value == "SEQEND")
       return QStringLiteral("the SEQEND at line %1 ends no sequence").arg(line - 1);
     current = value;
     currentLine = line - 1;
     follows = false;
   }
-  if (!held.isEmpty())
+  if (!held.empty())
     return QStringLiteral("the %1 at line %2 is not ended by a SEQEND (the file ends)")
-        .arg(QString::fromLatin1(owner))
+        .arg(latin1(owner))
         .arg(ownerLine);
   return QString();
 }
