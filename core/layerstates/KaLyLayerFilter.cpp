@@ -70,28 +70,37 @@ KaResult KaLyLayerFilterImpl::setFilterExpression(const KaString& text, KaLyFilt
   return outcome.result;
 }
 
-KaResult KaLyLayerFilterImpl::readFrom(KaLyLayerFilter* pThis, KaDbDxfFiler* pFiler)
+void KaLyLayerFilterImpl::readItems(KaLyLayerFilter* pThis, KaDbDxfFiler* pFiler,
+                                    const std::function<void(int code)>& other)
 {
   KaString text;
   while (!pFiler->atEOF())
   {
-    switch (pFiler->nextItem())
+    switch (const int code = pFiler->nextItem())
     {
     case 300:
       pFiler->rdString(text);
       pThis->setName(text);
       break;
-    case 301:
-      pFiler->rdString(text);
-      pThis->setFilterExpression(text);
-      break;
     case 90:
       pFiler->rdInt32();
       break;
     default:
+      other(code);
       break;
     }
   }
+}
+
+KaResult KaLyLayerFilterImpl::readFrom(KaLyLayerFilter* pThis, KaDbDxfFiler* pFiler)
+{
+  readItems(pThis, pFiler, [&](int code) {
+    if (code != 301)
+      return;
+    KaString text;
+    pFiler->rdString(text);
+    pThis->setFilterExpression(text);
+  });
   m_pDb = pFiler->database();
   return eOk;
 }

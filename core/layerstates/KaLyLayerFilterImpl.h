@@ -1,6 +1,7 @@
 #ifndef KA_LY_LAYER_FILTER_IMPL_H
 #define KA_LY_LAYER_FILTER_IMPL_H
 
+#include <functional>
 #include <memory>
 
 #include "KaLyFilterExprParser.h"
@@ -36,6 +37,8 @@ public:
 
 protected:
   bool parentPasses(const KaDbLayerTableRecord* pLayer) const;
+  // The items of a stored filter: its name and version here, every other group code handed to `other`.
+  void readItems(KaLyLayerFilter* pThis, KaDbDxfFiler* pFiler, const std::function<void(int code)>& other);
 
 private:
   KaString m_name;

@@ -16,25 +16,10 @@ bool KaLyGroupFilterImpl::filter(const KaDbLayerTableRecord* pLayer) const
 
 KaResult KaLyGroupFilterImpl::readFrom(KaLyLayerFilter* pThis, KaDbDxfFiler* pFiler)
 {
-  KaString text;
-  while (!pFiler->atEOF())
-  {
-    switch (pFiler->nextItem())
-    {
-    case 300:
-      pFiler->rdString(text);
-      pThis->setName(text);
-      break;
-    case 330:
+  readItems(pThis, pFiler, [&](int code) {
+    if (code == 330)
       m_layerIds.append(pFiler->rdObjectId());
-      break;
-    case 90:
-      pFiler->rdInt32();
-      break;
-    default:
-      break;
-    }
-  }
+  });
   return eOk;
 }
 
