@@ -12,7 +12,8 @@ R12 DXF and to 2018 DWG with audit: each output the program calls converted open
 has read it back to 2018 DXF); what ezdxf's audit still fixes is the input's own damage and is not judged here.
 --dwg: every DWG drawing of FOLDER (sound drawings of other programs) to 2000 and R12 DXF with audit: each converts,
 opens in ezdxf, and ezdxf's audit fixes no kind of fault it does not fix in the original: in its DXF twin
-(FOLDER/../dxf, the same name), or, for ezdxf's own habits, in a file ezdxf wrote itself.
+(FOLDER/../dxf, the same name), or, for ezdxf's own habits, in a file ezdxf wrote itself; in R12 every record of
+the entity sections (a VERTEX made up for an ellipse too) has a handle of its own, below $HANDSEED.
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf, no folder).
 """
 import io
@@ -42,6 +43,36 @@ def own_habits(ezdxf, version):
     doc.write(stream)
     stream.seek(0)
     return finding_kinds(ezdxf.read(stream))
+
+
+def handle_faults(path):
+    """What breaks the handles of an R12 file that has them on: a record of BLOCKS or ENTITIES without a handle
+    after its name, a handle twice, a handle not below $HANDSEED."""
+    with open(path, encoding="latin-1") as f:
+        lines = [line.strip() for line in f.read().splitlines()]
+    pairs = list(zip(lines[0::2], lines[1::2]))
+    seed, handling, section, faults, seen = None, None, None, [], set()
+    for i, (code, value) in enumerate(pairs):
+        following = pairs[i + 1] if i + 1 < len(pairs) else ("", "")
+        if code == "9" and value in ("$HANDSEED", "$HANDLING"):
+            if value == "$HANDSEED":
+                seed = int(following[1], 16)
+            else:
+                handling = following[1]
+        if code == "0" and value in ("SECTION", "ENDSEC"):
+            section = following[1] if value == "SECTION" else None
+        elif code == "0" and section in ("BLOCKS", "ENTITIES"):
+            if following[0] != "5":
+                faults.append("%s in %s without a handle" % (value, section))
+            elif int(following[1], 16) in seen:
+                faults.append("%s in %s: handle %s twice" % (value, section, following[1]))
+            else:
+                seen.add(int(following[1], 16))
+    if handling != "1":
+        return []
+    if seen and (seed is None or max(seen) >= seed):
+        faults.append("$HANDSEED %s not above handle %X" % (seed if seed is None else "%X" % seed, max(seen)))
+    return faults
 
 
 def twin_kinds(ezdxf, drawing):
@@ -132,6 +163,10 @@ def main():
                 continue
             if opens_only:
                 continue
+            if dwg_in and target.startswith("ACAD12"):
+                faults = handle_faults(output)
+                if faults:
+                    problems.append("%s: %d faults of its handles: %s" % (where, len(faults), faults[:3]))
             if dwg_in:
                 findings = sorted(k for k in finding_kinds(doc) if k not in habits and k.split(":")[0] not in twins[drawing])
             else:
