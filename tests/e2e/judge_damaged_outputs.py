@@ -9,7 +9,8 @@ output left.
 
 --opens: every drawing of FOLDER (the fuzzers' finds, damaged beyond what an audit can make whole) to 2018, 2000 and
 R12 DXF and to 2018 DWG with audit: each output the program calls converted opens in ezdxf (a DWG once the program
-has read it back to 2018 DXF); what ezdxf's audit still fixes is the input's own damage and is not judged here.
+has read it back to 2018 DXF); what ezdxf's audit still fixes is the input's own damage and is not judged here; the
+handles of the R12 outputs are judged as for --dwg.
 --dwg: every DWG drawing of FOLDER (sound drawings of other programs) to 2000 and R12 DXF with audit: each converts,
 opens in ezdxf, and ezdxf's audit fixes no kind of fault it does not fix in the original: in its DXF twin
 (FOLDER/../dxf, the same name), or, for ezdxf's own habits, in a file ezdxf wrote itself; in R12 every record of
@@ -163,7 +164,7 @@ def main():
                 continue
             if opens_only:
                 continue
-            if dwg_in and target.startswith("ACAD12"):
+            if mode and target.startswith("ACAD12"):
                 faults = handle_faults(output)
                 if faults:
                     problems.append("%s: %d faults of its handles: %s" % (where, len(faults), faults[:3]))
