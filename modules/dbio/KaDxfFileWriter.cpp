@@ -245,33 +245,97 @@ void KaDxfFileWriter::emitFrom(KaDxfGroupList::Cursor& c, int handleCode, KaUInt
   KaDxfGroupList::Group g;
   while (c.next(g))
   {
-    switch (g.kind)
+    if (g.code == handleCode && g.kind == KaDxfGroupKind::kString)
     {
-    case KaDxfGroupKind::kString:
-      if (g.code == handleCode)
-      {
-        m_pWriter->writeHandle(g.code, handle);
-        handleCode = INT_MIN; // only the first one is the object's own
-      }
-      else if (m_codePage.isUtf8())
-        m_pWriter->writeString(g.code, g.text);
-      else
-      {
-        m_codePage.fromUtf8(g.text, m_text);
-        m_pWriter->writeString(g.code, m_text);
-      }
-      break;
-    case KaDxfGroupKind::kBinary:
-      m_pWriter->writeBinary(g.code, g.text);
-      break;
-    case KaDxfGroupKind::kReal:
-      m_pWriter->writeReal(g.code, g.real);
-      break;
-    default:
-      m_pWriter->writeInteger(g.code, g.integer);
-      break;
+      m_pWriter->writeHandle(g.code, handle);
+      handleCode = INT_MIN; // only the first one is the object's own
     }
+    else
+      emitGroup(g);
   }
+}
+
+void KaDxfFileWriter::emitGroup(const KaDxfGroupList::Group& g)
+{
+  switch (g.kind)
+  {
+  case KaDxfGroupKind::kString:
+    if (m_codePage.isUtf8())
+      m_pWriter->writeString(g.code, g.text);
+    else
+    {
+      m_codePage.fromUtf8(g.text, m_text);
+      m_pWriter->writeString(g.code, m_text);
+    }
+    break;
+  case KaDxfGroupKind::kBinary:
+    m_pWriter->writeBinary(g.code, g.text);
+    break;
+  case KaDxfGroupKind::kReal:
+    m_pWriter->writeReal(g.code, g.real);
+    break;
+  default:
+    m_pWriter->writeInteger(g.code, g.integer);
+    break;
+  }
+}
+
+void KaDxfFileWriter::emitWithHandles(const KaDxfGroupList& groups, KaUInt64 own)
+{
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  bool first = true, wants = false;
+  while (c.next(g))
+  {
+    if (wants && g.code != 5)
+      m_pWriter->writeHandle(5, first ? own : m_nextMadeUp++);
+    if (wants)
+      first = false;
+    wants = g.code == 0;
+    emitGroup(g);
+  }
+  if (wants)
+    m_pWriter->writeHandle(5, first ? own : m_nextMadeUp++);
+}
+
+KaUInt64 KaDxfFileWriter::countMadeUpRecords()
+{
+  KaUInt64 count = 0;
+  KaDxfGroupList::Builder captured;
+  KaDxfGroupWriter capture(&captured);
+  KaDxfOutFiler look(m_pDb, m_version, &capture, &m_codePage);
+  look.setLookOnly();
+  look.setRecordHandles(&count);
+  for (const Entry& e : m_entries)
+  {
+    if (e.section != KaDbDxfRawObject::kBlocks && e.section != KaDbDxfRawObject::kEntities)
+      continue;
+    if (KaDbDxfRawObject* pRaw = rawOf(e))
+    {
+      // A light polyline of a newer file becomes a POLYLINE with a VERTEX a point and its SEQEND.
+      if (!pRaw->isR12Form() && pRaw->dxfName() == "LWPOLYLINE")
+      {
+        KaDxfGroupList::Cursor c(pRaw->groups());
+        KaDxfGroupList::Group g;
+        ++count;
+        while (c.next(g))
+          count += g.code == 10;
+      }
+      continue;
+    }
+    // Only an object written in another type's form makes records up: the records it writes are counted.
+    const KaDbQuietOrOpen pObject(e.pStub, KaDb::kForRead);
+    if (pObject.isNull())
+      continue;
+    KaRxClass* pClass = pObject->isA();
+    KaRxClass* pSaveAs = pObject->saveAsClass(pClass);
+    if (!pSaveAs || pSaveAs == pClass)
+      continue;
+    captured.clear();
+    pObject->dxfOutFields_R12(&look);
+    look.endRecord();
+  }
+  return count;
 }
 
 void KaDxfFileWriter::write()
@@ -369,7 +433,7 @@ void KaDxfFileWriter::writeHeader()
       for (const Entry& e : m_entries)
       {
         if ((e.section != KaDbDxfRawObject::kBlocks && e.section != KaDbDxfRawObject::kEntities) ||
-            (rawOf(e) && !rawOf(e)->hasHandle()))
+            (!handling && rawOf(e) && !rawOf(e)->hasHandle()))
           continue;
         // The layouts' markers are not written to R12.
         KaRxObject* pObject = e.pStub->getObject().get();
@@ -386,6 +450,13 @@ void KaDxfFileWriter::writeHeader()
             given = static_cast<KaUInt64>(KaDxfInFiler::parseHandle(item.groups.firstText(5)));
       if (m_pDb->originalFileVersion() <= KaDb::kDHL_R12)
         seed = std::max(used + 1, given);
+    }
+    if (handling)
+    {
+      m_recordHandles = true;
+      m_nextMadeUp = seed;
+      seed += countMadeUpRecords();
+      m_madeUpEnd = seed;
     }
     m_pWriter->writeHandle(5, seed);
   };
@@ -1222,14 +1293,14 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, const Entry& e, bo
     return;
   }
   warnDropped(name, e.handle(), dropped);
+  KaDxfGroupList::Builder renamed;
   if (!rename.empty())
-  {
-    KaDxfGroupList::Builder renamed;
     renameBlock(KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count()), rename, renamed);
-    emitBuilder(renamed);
-    return;
-  }
-  emitBuilder(b);
+  const KaDxfGroupList::Builder& out = rename.empty() ? b : renamed;
+  if (m_recordHandles && e.section != KaDbDxfRawObject::kTables)
+    emitWithHandles(KaDxfGroupList::view(out.bytes().data(), out.bytes().size(), out.count()), e.handle());
+  else
+    emitBuilder(out);
 }
 
 void KaDxfFileWriter::renameBlock(const KaDxfGroupList& groups, std::string_view name, KaDxfGroupList::Builder& out)
@@ -1377,8 +1448,11 @@ void KaDxfFileWriter::writeObjects()
     if (section == KaDbDxfRawObject::kObjects && m_rootDictionary)
       writeRootDictionary();
     bool tableOpen = false;
+    const bool recordHandles = m_recordHandles && (section == KaDbDxfRawObject::kBlocks || section == KaDbDxfRawObject::kEntities);
+    filer.setRecordHandles(recordHandles ? &m_nextMadeUp : nullptr);
     for (; at < entries.size() && entries[at].section == section; ++at)
     {
+      filer.endRecord();
       if (m_pController)
         m_pController->pmMeterProgress();
       // What a left-out entity owns (its vertices, its SEQEND) goes with it.
@@ -1500,6 +1574,8 @@ void KaDxfFileWriter::writeObjects()
         const KaDxfGroupList& groups = *pGroups;
         if (pRaw->hasHandle())
           emit(groups, handleCode, entries[at].handle());
+        else if (recordHandles)
+          emitWithHandles(groups, entries[at].handle());
         else if (r12)
           emit(groups);
         else
@@ -1587,12 +1663,18 @@ void KaDxfFileWriter::writeObjects()
       }
       pObject->dxfOut(&filer);
     }
+    filer.endRecord();
+    filer.setRecordHandles(nullptr);
     if (tableOpen)
       m_pWriter->writeString(0, "ENDTAB");
     if (m_upgrade)
       writeUpgradedEnd(section);
     endSection();
   }
+  // $HANDSEED went out before: a made-up record beyond it would share its handle with the next object made.
+  if (m_nextMadeUp > m_madeUpEnd)
+    throw KaError(eInvalidInput, KaString(L"records made up for ") + KaDxfCodePage::toKaString(m_target) +
+                                     L" outnumber the handles set aside for them");
 }
 
 [[gnu::noinline]] KaDb::DwgVersion KaDxfFileWriter::firstVersionLookedUp(const KaRxClass* pClass)

@@ -118,6 +118,13 @@ private:
   void endSection();
   // The groups of a list; the object's own handle (code handleCode, if any) is written from the database.
   void emit(const KaDxfGroupList& groups, int handleCode = -1000, KaUInt64 handle = 0);
+  void emitGroup(const KaDxfGroupList::Group& g);
+  // Records of an entity section of a file with handles: the first gets own after its name, each
+  // record after it that brings none the next made-up handle.
+  void emitWithHandles(const KaDxfGroupList& groups, KaUInt64 own);
+  // How many records without an object of their own the entity sections of R11 or R12 will get (the
+  // VERTEX and SEQEND of an ellipse's polyline, ...): each takes a handle above the drawing's.
+  KaUInt64 countMadeUpRecords();
   void emitFrom(KaDxfGroupList::Cursor& c, int handleCode = -1000, KaUInt64 handle = 0);
   void warn(const KaString& text);
   // "<TYPE> handle <HEX>: <what>" to the host.
@@ -165,6 +172,9 @@ private:
   bool m_upgrade = false;
   bool m_realBlocks = false; // the drawing has its block table
   KaUInt64 m_handseed = 0;
+  bool m_recordHandles = false; // R11 or R12 with handles: every record of the entity sections gets one
+  KaUInt64 m_nextMadeUp = 0;    // the handle of the next record made up for an older form
+  KaUInt64 m_madeUpEnd = 0;     // and the seed after them
   KaUInt64 m_blockRecordTable = 0;
   KaUInt64 m_rootDictionary = 0;
   KaUInt64 m_groupDictionary = 0;

@@ -62,55 +62,76 @@ void KaDxfOutFiler::wrName(int code, const KaString& value)
 
 void KaDxfOutFiler::wrString(int code, const KaString& value)
 {
+  before(code);
   // Short ASCII text (names, subclass markers: most of what objects write) is the same in every code
   // page: the writer puts it out without the conversion.
   m_pWriter->writeText(code, value, *m_pCodePage);
+  if (code == 0 && m_pNextHandle)
+    m_wantsHandle = true;
+}
+
+void KaDxfOutFiler::handOut(int code)
+{
+  m_wantsHandle = false;
+  if (code != 5)
+    m_pWriter->writeHandle(5, (*m_pNextHandle)++);
 }
 
 void KaDxfOutFiler::wrBool(int code, bool value)
 {
+  before(code);
   m_pWriter->writeInteger(code, value ? 1 : 0);
 }
 void KaDxfOutFiler::wrInt8(int code, KaInt8 value)
 {
+  before(code);
   m_pWriter->writeInteger(code, value);
 }
 void KaDxfOutFiler::wrUInt8(int code, KaUInt8 value)
 {
+  before(code);
   m_pWriter->writeInteger(code, value);
 }
 void KaDxfOutFiler::wrInt16(int code, KaInt16 value)
 {
+  before(code);
   m_pWriter->writeInteger(code, value);
 }
 void KaDxfOutFiler::wrUInt16(int code, KaUInt16 value)
 {
+  before(code);
   m_pWriter->writeInteger(code, static_cast<KaInt16>(value));
 }
 void KaDxfOutFiler::wrInt32(int code, KaInt32 value)
 {
+  before(code);
   m_pWriter->writeInteger(code, value);
 }
 void KaDxfOutFiler::wrUInt32(int code, KaUInt32 value)
 {
+  before(code);
   m_pWriter->writeInteger(code, static_cast<KaInt32>(value));
 }
 void KaDxfOutFiler::wrInt64(int code, KaInt64 value)
 {
+  before(code);
   m_pWriter->writeInteger(code, value);
 }
 void KaDxfOutFiler::wrUInt64(int code, KaUInt64 value)
 {
+  before(code);
   m_pWriter->writeInteger(code, static_cast<KaInt64>(value));
 }
 
 void KaDxfOutFiler::wrHandle(int code, const KaDbHandle& value)
 {
+  before(code);
   m_pWriter->writeHandle(code, static_cast<KaUInt64>(value));
 }
 
 void KaDxfOutFiler::wrObjectId(int code, const KaDbObjectId& value)
 {
+  before(code);
   // A reference to an object the write leaves out goes with it (an owner, a history, a proxy's
   // reference keep their place as none).
   const KaDbStub* pStub = value;
@@ -126,45 +147,53 @@ void KaDxfOutFiler::wrObjectId(int code, const KaDbObjectId& value)
 
 void KaDxfOutFiler::wrAngle(int code, double value, int precision)
 {
+  before(code);
   m_pWriter->writeReal(code, value, precision);
 }
 
 void KaDxfOutFiler::wrDouble(int code, double value, int precision)
 {
+  before(code);
   m_pWriter->writeReal(code, value, precision);
 }
 
 void KaDxfOutFiler::wrPoint2d(int code, const KaGePoint2d& value, int precision)
 {
+  before(code);
   const double values[] = {value.x, value.y};
   m_pWriter->writeReals(code, values, 2, precision);
 }
 
 void KaDxfOutFiler::wrPoint3d(int code, const KaGePoint3d& value, int precision)
 {
+  before(code);
   const double values[] = {value.x, value.y, value.z};
   m_pWriter->writeReals(code, values, 3, precision);
 }
 
 void KaDxfOutFiler::wrVector2d(int code, const KaGeVector2d& value, int precision)
 {
+  before(code);
   const double values[] = {value.x, value.y};
   m_pWriter->writeReals(code, values, 2, precision);
 }
 
 void KaDxfOutFiler::wrVector3d(int code, const KaGeVector3d& value, int precision)
 {
+  before(code);
   const double values[] = {value.x, value.y, value.z};
   m_pWriter->writeReals(code, values, 3, precision);
 }
 
 void KaDxfOutFiler::wrScale3d(int code, const KaGeScale3d& value, int precision)
 {
+  before(code);
   const double values[] = {value.sx, value.sy, value.sz};
   m_pWriter->writeReals(code, values, 3, precision);
 }
 
 void KaDxfOutFiler::wrBinaryChunk(int code, const KaUInt8* pBuffer, KaUInt32 nBytes)
 {
+  before(code);
   m_pWriter->writeBinary(code, std::string_view(reinterpret_cast<const char*>(pBuffer), pBuffer ? nBytes : 0));
 }

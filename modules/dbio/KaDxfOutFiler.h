@@ -27,7 +27,18 @@ public:
   void release() override;
   long numRefs() const override;
 
-  KaDb::FilerType filerType() const override { return KaDb::kFileFiler; }
+  KaDb::FilerType filerType() const override { return m_lookOnly ? KaDb::kCopyFiler : KaDb::kFileFiler; }
+  // What objects write is looked at, not filed: they name no losses to it.
+  void setLookOnly() { m_lookOnly = true; }
+  // R11 and R12 files with handles: a record an object makes up for its older form (the VERTEX of a
+  // light polyline) gets the next handle of *pNext right after its name; null: none given.
+  void setRecordHandles(KaUInt64* pNext) { m_pNextHandle = pNext; }
+  // The record written last ends here: its handle, if it still wants one, goes out now.
+  void endRecord()
+  {
+    if (m_wantsHandle)
+      handOut(0);
+  }
   bool leavesOut(const KaDbObjectId& id) const override;
   // Objects this write leaves out; the set stays the caller's.
   void setLeftOut(const std::unordered_set<const KaDbStub*>* pLeftOut) { m_pLeftOut = pLeftOut; }
@@ -64,6 +75,14 @@ public:
   void wrBinaryChunk(int code, const KaUInt8* pBuffer, KaUInt32 nBytes) override;
 
 private:
+  void handOut(int code);
+  // Every group goes out after this: a record still without its handle gets one first.
+  void before(int code)
+  {
+    if (m_wantsHandle) [[unlikely]]
+      handOut(code);
+  }
+
   KaDbDatabase* m_pDb;
   KaDb::DwgVersion m_version;
   KaDxfGroupWriter* m_pWriter;
@@ -71,6 +90,9 @@ private:
   KaDbFilerController* m_pController = nullptr;
   const std::unordered_set<const KaDbStub*>* m_pLeftOut = nullptr;
   long m_refs = 1;
+  bool m_lookOnly = false;
+  KaUInt64* m_pNextHandle = nullptr;
+  bool m_wantsHandle = false; // a record was begun with handles given, and no group 5 followed its name yet
 };
 
 #endif

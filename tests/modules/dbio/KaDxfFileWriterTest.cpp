@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -105,10 +106,11 @@ TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
   };
   EXPECT_EQ(warnings, expected);
   // The light polyline in its R12 form: the same vertices, bulge, width, elevation and flags (its class
-  // writes it, with its handle as every entity of a built class).
+  // writes it, with its handle as every entity of a built class; the records it makes up take handles
+  // above the drawing's, $HANDSEED after them).
   EXPECT_TRUE(kaContains(r12, kaDxfItems("0|POLYLINE;5|2A;8|L;62|     3;66|     1;10|0.0;20|0.0;30|2.0;70|     1;40|0.5;41|0.5;"
-                                "0|VERTEX;8|L;10|1.0;20|2.0;30|2.0;42|0.5;70|     0;"
-                                "0|VERTEX;8|L;10|3.0;20|4.0;30|2.0;70|     0;0|SEQEND;8|L;")))
+                                "0|VERTEX;5|47;8|L;10|1.0;20|2.0;30|2.0;42|0.5;70|     0;"
+                                "0|VERTEX;5|48;8|L;10|3.0;20|4.0;30|2.0;70|     0;0|SEQEND;5|49;8|L;")))
       << r12;
   EXPECT_FALSE(kaContains(r12, "LWPOLYLINE"));
   EXPECT_TRUE(kaContains(r12, kaDxfItems("0|BLOCK;5|20;8|0;2|Paper_Space0;70|     0;"))) << r12;
@@ -489,6 +491,83 @@ TEST_F(DxfWriter, R12NamesItsHandlesOnAndABlockCarriesItsHandle)
     const std::size_t block = out.rfind("BLOCK\n", name);
     ASSERT_NE(block, std::string::npos);
     EXPECT_EQ(out.compare(block, 10, "BLOCK\n  5\n"), 0) << out.substr(block, name - block);
+  }
+}
+
+// Records an R12 file makes up for newer types (the VERTEX and SEQEND of a light polyline, an ellipse or a
+// spline, the second TEXT of a multiline text) and entities read without a handle each get a handle of
+// their own in a file with handles, all different and below its $HANDSEED; ezdxf's audit finds nothing.
+TEST_F(DxfWriter, R12GivesEveryRecordItMakesUpAHandleBelowTheSeed)
+{
+  const std::string made = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+      "0|TABLE;2|BLOCK_RECORD;5|1;330|0;100|AcDbSymbolTable;70|1;"
+      "0|BLOCK_RECORD;5|1D;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|Door;0|ENDTAB;0|ENDSEC;"
+      "0|SECTION;2|BLOCKS;0|BLOCK;5|31;330|1D;100|AcDbEntity;8|0;100|AcDbBlockBegin;2|Door;70|0;"
+      "10|0;20|0;30|0;3|Door;1|;"
+      "0|ELLIPSE;5|36;330|1D;100|AcDbEntity;8|0;100|AcDbEllipse;10|0;20|0;30|0;11|2;21|0;31|0;40|0.5;41|0;42|6.283185307179586;"
+      "0|ENDBLK;5|32;330|1D;100|AcDbEntity;8|0;100|AcDbBlockEnd;0|ENDSEC;0|SECTION;2|ENTITIES;"
+      "0|LWPOLYLINE;5|2A;100|AcDbEntity;8|0;100|AcDbPolyline;90|3;70|0;10|1.0;20|2.0;10|3.0;20|4.0;10|5.0;20|1.0;"
+      "0|ELLIPSE;5|2B;100|AcDbEntity;8|0;100|AcDbEllipse;10|0;20|0;30|0;11|2;21|0;31|0;40|0.5;41|0;42|3.0;"
+      "0|SPLINE;5|2C;100|AcDbEntity;8|0;100|AcDbSpline;70|8;71|3;72|8;73|4;74|0;"
+      "40|0;40|0;40|0;40|0;40|1;40|1;40|1;40|1;10|0;20|0;30|0;10|1;20|2;30|0;10|3;20|2;30|0;10|4;20|0;30|0;"
+      "0|MTEXT;5|2D;100|AcDbEntity;8|0;100|AcDbMText;10|0;20|0;30|0;40|1.0;1|one\\Ptwo;"
+      "0|INSERT;5|2E;100|AcDbEntity;8|0;100|AcDbBlockReference;2|Door;10|0;20|0;30|0;0|ENDSEC;"
+      "0|SECTION;2|OBJECTS;0|DICTIONARY;5|C;330|0;100|AcDbDictionary;0|ENDSEC;0|EOF");
+  const std::string r10 = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1006;0|ENDSEC;0|SECTION;2|ENTITIES;"
+                                     "0|3DLINE;8|0;10|1.0;20|2.0;30|0.0;11|3.0;21|4.0;31|1.0;"
+                                     "0|LINE;8|0;10|0.0;20|0.0;11|1.0;21|1.0;0|ENDSEC;0|EOF");
+  struct Row
+  {
+    const char* what;
+    const std::string* source;
+    int vertices; // VERTEX records the output holds
+  };
+  const Row rows[] = {{"made-up records", &made, 10}, {"entities read without handles", &r10, 0}};
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    KaDbDatabasePtr pDb = readFragment(*row.source);
+    const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+    std::istringstream lines(out);
+    std::string code, value, section, record;
+    unsigned long long seed = 0;
+    bool wantsHandle = false, isSeed = false;
+    int vertices = 0;
+    std::set<unsigned long long> handles;
+    while (std::getline(lines, code) && std::getline(lines, value))
+    {
+      const int c = std::stoi(code);
+      if (wantsHandle)
+      {
+        EXPECT_EQ(c, 5) << record << " in " << section << " without a handle";
+        if (c == 5)
+          EXPECT_TRUE(handles.insert(std::stoull(value, nullptr, 16)).second) << record << " handle " << value;
+      }
+      if (isSeed)
+        seed = std::stoull(value, nullptr, 16);
+      isSeed = c == 9 && value == "$HANDSEED";
+      if (c == 2 && record == "SECTION")
+        section = value;
+      if (c == 0)
+        record = value;
+      vertices += c == 0 && value == "VERTEX";
+      wantsHandle = c == 0 && (section == "BLOCKS" || section == "ENTITIES") && value != "ENDSEC" && value != "SECTION";
+    }
+    EXPECT_GE(vertices, row.vertices);
+    ASSERT_FALSE(handles.empty());
+    EXPECT_LT(*handles.rbegin(), seed);
+    if (!haveEzdxf())
+      continue;
+    const fs::path file = fs::temp_directory_path() / ("ka_r12_handles_" + std::to_string(::getpid()) + ".dxf");
+    std::ofstream(file, std::ios::binary) << out;
+    // ezdxf's audit gives a SEQEND of a block's POLYLINE in R12 no owner, in files it writes itself too.
+    const std::string found = runCommand(
+        "/usr/bin/python3 -c 'import sys, ezdxf; a = ezdxf.readfile(sys.argv[1]).audit(); "
+        "print([str(e.message) for e in a.errors + a.fixes if not str(e.message).endswith(\"owner handle #None.\")])' " +
+        file.string() + " 2>&1");
+    fs::remove(file);
+    EXPECT_EQ(found, "[]\n");
   }
 }
 
