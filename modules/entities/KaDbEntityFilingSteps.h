@@ -346,7 +346,8 @@ void kaEntityDwgOutThickness(const Object* pObject, KaDbDwgFiler* pFiler)
 template <class Object>
 KaResult kaEntityDwgInNormal(Object* pObject, KaDbDwgFiler* pFiler)
 {
-  kaEntitySetNormalOf(KaDbClassDescription<Object>::Impl::getImpl(pObject), kaEntityReadNormal(pFiler->rdExtrusion()));
+  kaEntitySetNormalOf(KaDbClassDescription<Object>::Impl::getImpl(pObject),
+                      kaEntityReadNormal(pFiler->rdExtrusion(), pObject->objectId()));
   return eOk;
 }
 
@@ -628,7 +629,7 @@ bool kaEntityReadNormalGroup(Impl* p, KaDbDxfFiler* pFiler, int groupCode)
     return false;
   KaGeVector3d v;
   pFiler->rdVector3d(v);
-  kaEntitySetNormalOf(p, kaEntityReadNormal(v));
+  kaEntitySetNormalOf(p, kaEntityReadNormal(v, p->m_id));
   return true;
 }
 
