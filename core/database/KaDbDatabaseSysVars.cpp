@@ -10,6 +10,7 @@
 #include "KaDbQuasiVariables.h"
 #include "KaSysVarValidator.h"
 #include "KaDbSysVarDict.h"
+#include "KaDbSysVarNameConverters.h"
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbDictionary.h"
 #include "KaDbHostAppServices.h"
@@ -253,8 +254,7 @@ void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
   if (!pDb)
     throw KaError(eNoDatabase);
   const KaDbSymbolTableAccess* pAccess = &kadbSymbolTableAccessFor(L"the system-variable name converter");
-  if (direction == 1)
-  {
+  const auto findId = [&](const KaString& name) {
     KaDbObjectId tableId;
     if constexpr (converter == C::kTextStyle)
       tableId = pDb->getTextStyleTableId();
@@ -265,12 +265,8 @@ void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
     else if constexpr (converter == C::kUcs)
     {
       tableId = pDb->getUCSTableId();
-      if (pValue->getString().isEmpty())
-      {
-        pValue->setRestype(330);
-        pValue->setObjectId(KaDbObjectId());
-        return;
-      }
+      if (name.isEmpty())
+        return KaDbObjectId();
     }
     else
       tableId = pDb->getLinetypeTableId();
@@ -279,18 +275,12 @@ void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
     // A table the file module still carries has no records to look names up in.
     if (!pSymbols)
       waitsFor(L"the system-variable name converter", L"the symbol table class of the table it names");
-    const KaString name = pValue->getString();
     const KaDbObjectId id = pAccess->recordAt(pSymbols, name);
     if (id.isNull())
       throw KaError(eInvalidInput, name);
-    pValue->setRestype(330);
-    pValue->setObjectId(id);
-    return;
-  }
-  const KaDbObjectId id = pValue->getObjectId(pDb);
-  const KaString name = id.isNull() ? KaString() : pAccess->recordName(id);
-  pValue->setRestype(5005);
-  pValue->setString(name);
+    return id;
+  };
+  kadbRewriteName(pDb, pValue, direction, findId, [&](const KaDbObjectId& id) { return pAccess->recordName(id); });
 }
 
 // A code page by its name in the run-time library's list. Written, the name is looked up without case; a name

@@ -1,4 +1,5 @@
 #include "KaDbQuasiVariables.h"
+#include "KaDbSysVarNameConverters.h"
 
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
@@ -425,16 +426,31 @@ KaRxClass* classNamed(const wchar_t* name)
 }
 
 // The raster and wipeout variables come from an outside module: until one registers their classes and
-// installs their access, the variables stored in them cannot be read or changed. Checked before anything
-// is stored.
-const KaDbFrameSettingsAccess& needSettingsClass(const wchar_t* name, const wchar_t* className)
+// installs their access, no such object can be made (the error names the missing class) and none that a
+// drawing holds can be read. Checked before anything is stored.
+const KaDbFrameSettingsAccess* settingsAccess(const wchar_t* className)
 {
-  if (!classNamed(className))
-    waits(name, (KaString(L"the class ") + className + L" of the raster module").c_str());
   const KaDbFrameSettingsAccess* pAccess = kadbFrameSettingsAccess();
+  return classNamed(className) ? pAccess : nullptr;
+}
+
+[[noreturn]] void classNotFound(const wchar_t* className)
+{
+  throw KaError(eExtendedError, KaString(className) + L" class was not found");
+}
+
+const KaDbFrameSettingsAccess& needSettingsClass(const wchar_t* className)
+{
+  const KaDbFrameSettingsAccess* pAccess = settingsAccess(className);
   if (!pAccess)
-    waits(name, L"the raster module's settings objects");
+    classNotFound(className);
   return *pAccess;
+}
+
+bool holdsEntry(const KaDbDatabase* pDb, const wchar_t* key)
+{
+  const KaDbDictionaryPtr pNamed = namedObjects(const_cast<KaDbDatabase*>(pDb), KaDb::kForRead);
+  return !pNamed.isNull() && pNamed->has(KaString(key));
 }
 
 void frameRange(const wchar_t* name, int value)
@@ -447,7 +463,10 @@ void frameRange(const wchar_t* name, int value)
 // the key reads 1.
 KaResBufPtr getQ_IMAGEFRAME(const KaDbDatabase* pDb)
 {
-  const KaDbFrameSettingsAccess& access = needSettingsClass(L"IMAGEFRAME", L"AcDbRasterVariables");
+  // Without the class, an entry the drawing holds is no raster variables object: it reads 1.
+  if (!settingsAccess(L"AcDbRasterVariables") && holdsEntry(pDb, L"ACAD_IMAGE_VARS"))
+    return shortRb(1);
+  const KaDbFrameSettingsAccess& access = needSettingsClass(L"AcDbRasterVariables");
   KaDbObjectPtr pVariables = access.openRasterVariables(const_cast<KaDbDatabase*>(pDb), KaDb::kForRead);
   if (pVariables.isNull())
     return shortRb(1);
@@ -466,11 +485,16 @@ void applyQ_IMAGEFRAME(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
   const int value = pValue->getInt16();
   frameRange(L"IMAGEFRAME", value);
-  const KaDbFrameSettingsAccess& access = needSettingsClass(L"IMAGEFRAME", L"AcDbRasterVariables");
-  KaDbObjectPtr pVariables = access.openRasterVariables(pDb, KaDb::kForWrite);
+  const KaDbFrameSettingsAccess* pAccess = settingsAccess(L"AcDbRasterVariables");
+  KaDbObjectPtr pVariables;
+  if (pAccess)
+    pVariables = pAccess->openRasterVariables(pDb, KaDb::kForWrite);
+  else if (!holdsEntry(pDb, L"ACAD_IMAGE_VARS"))
+    classNotFound(L"AcDbRasterVariables");
   // Another class under the key: nothing to change, and nothing is stored.
   if (pVariables.isNull())
     throw KaError(eInvalidInput, KaString(L"IMAGEFRAME: \"ACAD_IMAGE_VARS\" holds no raster variables object"));
+  const KaDbFrameSettingsAccess& access = *pAccess;
   const int current = access.frameMode(pVariables.get());
   // 2 (shown, not plotted) reads as 1 and stays when 1 is set again.
   const int mode = value == 0 ? 0 : value == 2 ? 3 : current == 2 ? 2 : 1;
@@ -506,7 +530,7 @@ void applyQ_WIPEOUTFRAME(KaDbDatabase* pDb, const KaResBuf* pValue)
   const KaInt16 value = pValue->getInt16();
   frameRange(L"WIPEOUTFRAME", value);
   // The wipeout variables object shows the frames too: without its class nothing is stored.
-  const KaDbFrameSettingsAccess& access = needSettingsClass(L"WIPEOUTFRAME", L"AcDbWipeoutVariables");
+  const KaDbFrameSettingsAccess& access = needSettingsClass(L"AcDbWipeoutVariables");
   // The object first (made when missing): a drawing that cannot hold one keeps its header as it was.
   KaDbObjectPtr pVariables = access.openWipeoutVariables(pDb, KaDb::kForWrite);
   if (pVariables.isNull())
@@ -526,8 +550,9 @@ void applyQ_FRAME(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
   const KaInt16 value = pValue->getInt16();
   frameRange(L"FRAME", value);
-  needSettingsClass(L"FRAME", L"AcDbRasterVariables");
-  needSettingsClass(L"FRAME", L"AcDbWipeoutVariables");
+  if (!settingsAccess(L"AcDbRasterVariables") && !holdsEntry(pDb, L"ACAD_IMAGE_VARS"))
+    classNotFound(L"AcDbRasterVariables");
+  needSettingsClass(L"AcDbWipeoutVariables");
   applyQ_IMAGEFRAME(pDb, pValue);
   pDb->setDWFFRAME(static_cast<KaInt8>(value));
   pDb->setDGNFRAME(static_cast<KaInt8>(value));
@@ -740,8 +765,7 @@ void setEntry_CTAB(KaDbDatabase* pDb, const KaResBuf* pValue)
 
 KaSysVarInfo::MapType converterOf(const wchar_t* name)
 {
-  // The converters of CTAB (layout names) and UCSNAME (UCS names) wait for their records; the code page's
-  // and the text style's are the header entries' own.
+  // The code page's and the text style's converters are the header entries' own.
   KaSmartPtr<KaSysVarInfo> pHeader = kadbSysVarInfo(KaString(name));
   return pHeader.isNull() ? nullptr : pHeader->mapType;
 }
@@ -783,8 +807,10 @@ void KaDbQuasiVariables::registerAll()
 #define KA_DB_QUASI_REGISTER(Name, Kind, ...)                                                                  \
   kadbRegisterSysVar(KaString(L## #Name), &getEntry_##Name, KA_DB_QUASI_REGISTER_SETTER_##Kind(Name),          \
                      KaString(L## #Name) == KaString(L"SYSCODEPAGE") ? codePage                               \
-                     : KaString(L## #Name) == KaString(L"TEXTSTYLE") ? textStyle                                         \
-                                                           : nullptr);
+                     : KaString(L## #Name) == KaString(L"TEXTSTYLE") ? textStyle                               \
+                     : KaString(L## #Name) == KaString(L"CTAB")      ? &map_type_KATLAYOUTID                    \
+                     : KaString(L## #Name) == KaString(L"UCSNAME")   ? &map_type_KATUCSNAME                     \
+                                                                     : nullptr);
 #define KA_DB_QUASI_REGISTER_SETTER_ReadOnly(Name) nullptr
 #define KA_DB_QUASI_REGISTER_SETTER_Short(Name) &setEntry_##Name
 #define KA_DB_QUASI_REGISTER_SETTER_Int8(Name) &setEntry_##Name

@@ -6,6 +6,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbEntityImpl.h"
+#include "KaDbHostAppServices.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbPlotStyleRef.h"
 #include "KaDbStub.h"
@@ -587,10 +588,18 @@ KaDbObjectId KaDbEntity::blockId() const
   return id;
 }
 
-KaResult KaDbEntity::subOpen(KaDb::OpenMode)
+KaResult KaDbEntity::subOpen(KaDb::OpenMode mode)
 {
-  // Locked layers refuse write opens only where the host honours them; our hosts do not.
-  return eOk;
+  constexpr KaResult kOnLockedLayer = static_cast<KaResult>(95);
+  if (mode != KaDb::kForWrite && mode != KaDb::kForNotify)
+    return eOk;
+  // Locked layers refuse changes only where the host honours them; the program's host does not.
+  KaDbDatabase* pDb = database();
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  if (!pHost || !pHost->getHonourLockedLayer())
+    return eOk;
+  const KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(impl(this)->layerId().openObject(KaDb::kForRead).get());
+  return !pLayer.isNull() && pLayer->isLocked() ? kOnLockedLayer : eOk;
 }
 
 KaResult KaDbEntity::subErase(bool erasing)

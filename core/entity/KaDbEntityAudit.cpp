@@ -11,12 +11,14 @@
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLayerTableRecordImpl.h"
 #include "KaDbLinetypeTableRecord.h"
+#include "KaDbMaterial.h"
 #include "KaDbMissingLayerDxfLoadResolver.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbObjectNames.h"
 #include "KaDbStub.h"
 #include "KaDbSymUtil.h"
 
+#include <cmath>
 #include <cstdint>
 
 bool kaDbAuditColorIndex(KaInt16& index, KaDbAuditInfo* pAudit, KaDbHostAppServices* pHost, const KaDbObject* pObject,
@@ -51,6 +53,77 @@ bool kaDbAuditColor(KaCmColor& color, KaDbAuditInfo* pAudit, KaDbHostAppServices
   if (!valid && pAudit->fixErrors())
     color.setColorMethod(KaCmEntityColor::kByLayer);
   return valid;
+}
+
+namespace
+{
+KaDbHostAppServices* hostOf(const KaDbObjectId& id)
+{
+  KaDbDatabase* pDb = id.isNull() ? nullptr : id.database();
+  return pDb ? pDb->appServices() : nullptr;
+}
+
+// One finding of the planar audit: on the audit context, or as a host warning without one.
+void reportPlanar(KaDbAuditInfo* pAudit, KaDbHostAppServices* pHost, const KaDbObjectId& id, const KaString& value,
+                  unsigned validation, unsigned repair)
+{
+  if (!pHost)
+    return;
+  const KaDbObjectPtr pObject = id.openObject(KaDb::kForRead);
+  if (pAudit)
+    pAudit->printError(pObject.get(), value, pHost->formatMessage(validation), pHost->formatMessage(repair));
+  else
+    pHost->warning(kaDbGetObjectName(pObject.get()) + L":\n" + value);
+}
+} // namespace
+
+KaGeVector3d kaDbCheckNormal(const KaGeVector3d& normal, KaDbAuditInfo* pAudit, const KaDbObjectId& id)
+{
+  // Pre-scaled so that a huge component does not overflow the squared length.
+  KaGeVector3d v = normal;
+  double scale = 1.0;
+  const bool finite = std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  if (finite)
+    for (double KaGeVector3d::*c : {&KaGeVector3d::x, &KaGeVector3d::y, &KaGeVector3d::z})
+      if (const double a = std::fabs(v.*c); a > 1.0)
+      {
+        v = v / a;
+        scale *= a;
+      }
+  const double squared = v.lengthSqrd();
+  if (finite && scale - 1.0 <= 1e-8 && std::fabs(squared - 1.0) <= 2e-8)
+    return v;
+  const double length = finite ? scale * std::sqrt(squared) : 0.0;
+  const bool zero = !(length >= 2e-8);
+  if (KaDbHostAppServices* pHost = hostOf(id))
+  {
+    if (pAudit)
+    {
+      pAudit->errorsFound(1);
+      if (pAudit->fixErrors())
+        pAudit->errorsFixed(1);
+    }
+    reportPlanar(pAudit, pHost, id, pHost->formatMessage(777, normal.x, normal.y, normal.z), 563, zero ? 575 : 790);
+  }
+  return zero ? KaGeVector3d::kZAxis : normal / length;
+}
+
+void kaDbAuditPlanar(KaDbAuditInfo* pAudit, const KaDbObjectId& id, KaGeVector3d& normal, double& thickness)
+{
+  const KaGeVector3d corrected = kaDbCheckNormal(normal, pAudit, id);
+  // Stored whenever fixing, so that a normal reported once is never reported again.
+  if (pAudit->fixErrors())
+    normal = corrected;
+  if (!(thickness < 0.0))
+    return;
+  pAudit->errorsFound(1);
+  if (KaDbHostAppServices* pHost = hostOf(id))
+    reportPlanar(pAudit, pHost, id, pHost->formatMessage(791), 554, 792);
+  if (pAudit->fixErrors())
+  {
+    thickness = 0.0;
+    pAudit->errorsFixed(1);
+  }
 }
 
 namespace
@@ -302,7 +375,8 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   if (!material.isNull())
   {
     const bool known = knownSound(pAudit, material, kSoundMaterial);
-    bool valid = known || !material.openObject(KaDb::kForRead).isNull();
+    // Only a material will do: an id naming a layer or any other object is as bad as a dangling one.
+    bool valid = known || opensAs<KaDbMaterial>(material);
     if (valid && !known)
     {
       KaDbDictionaryPtr pDict;

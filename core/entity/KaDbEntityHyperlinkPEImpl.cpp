@@ -77,3 +77,33 @@ bool KaDbEntityHyperlinkPEImpl::hasHyperlink(const KaRxObject* pObject) const
   std::unique_ptr<KaDbHyperlinkCollection> pCollection(getHyperlinkCollection(pObject, true, true));
   return pCollection->count() > 0;
 }
+
+KaDbHyperlinkCollection* KaDbEntityHyperlinkPEImpl::getHyperlinkCollection(const KaDbObjectIdArray& path, bool oneOnly,
+                                                                           bool /*ignoreBlockDefinition*/) const
+{
+  auto pCollection = std::make_unique<KaDbHyperlinkCollection>();
+  for (const KaDbObjectId& id : path)
+  {
+    const KaDbObjectPtr pObject = id.safeOpenObject(KaDb::kForRead);
+    getHyperlinks(pObject.get(), pCollection.get(), oneOnly);
+    if (oneOnly && pCollection->count() > 0)
+      break;
+  }
+  return pCollection.release();
+}
+
+int KaDbEntityHyperlinkPEImpl::getHyperlinkCount(const KaDbObjectIdArray& path) const
+{
+  int total = 0;
+  for (const KaDbObjectId& id : path)
+    total += getHyperlinkCount(id.safeOpenObject(KaDb::kForRead).get());
+  return total;
+}
+
+bool KaDbEntityHyperlinkPEImpl::hasHyperlink(const KaDbObjectIdArray& path) const
+{
+  for (const KaDbObjectId& id : path)
+    if (hasHyperlink(id.safeOpenObject(KaDb::kForRead).get()))
+      return true;
+  return false;
+}

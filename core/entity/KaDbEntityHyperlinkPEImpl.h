@@ -3,6 +3,7 @@
 
 #include "KaDbEntityHyperlinkPE.h"
 #include "KaDbObjectId.h"
+#include "KaDbObjectImpl.h"
 
 class KaDbObject;
 
@@ -19,6 +20,15 @@ public:
   void setHyperlinkCollection(KaRxObject* pObject, const KaDbHyperlinkCollection* pCollection) const;
   int getHyperlinkCount(const KaRxObject* pObject) const;
   bool hasHyperlink(const KaRxObject* pObject) const;
+
+  // Along a path of ids (a nested block reference and its containers), each opened for read in turn; an
+  // id that cannot be opened fails with its open error. With oneOnly the walk stops at the first object
+  // that has a hyperlink.
+  KaDbHyperlinkCollection* getHyperlinkCollection(const KaDbObjectIdArray& path, bool oneOnly,
+                                                  bool ignoreBlockDefinition) const;
+  // The sum over the path.
+  int getHyperlinkCount(const KaDbObjectIdArray& path) const;
+  bool hasHyperlink(const KaDbObjectIdArray& path) const;
 };
 
 #endif

@@ -21,8 +21,11 @@ void KaDbHyperlinkCollection::addTail(const KaString& name, const KaString& desc
 void KaDbHyperlinkCollection::addAt(int index, const KaString& name, const KaString& description,
                                     const KaString& subLocation)
 {
-  if (index < 0 || index > count())
+  if (index < 0)
     throw KaError(eInvalidIndex);
+  // Past the end nothing is added: a caller counting from a stale length loses no link it already has.
+  if (index > count())
+    return;
   m_items.insert(m_items.begin() + index, KaDbHyperlink(name, description, subLocation));
 }
 

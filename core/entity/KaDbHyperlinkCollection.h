@@ -14,7 +14,7 @@ class KA_EXPORT KaDbHyperlinkCollection
 public:
   void addHead(const KaString& name, const KaString& description, const KaString& subLocation = KaString());
   void addTail(const KaString& name, const KaString& description, const KaString& subLocation = KaString());
-  // 28 (invalid index) past the end.
+  // Past the end nothing is added; 28 (invalid index) for a negative index.
   void addAt(int index, const KaString& name, const KaString& description, const KaString& subLocation = KaString());
   void removeHead();
   void removeTail();

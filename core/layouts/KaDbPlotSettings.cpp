@@ -608,7 +608,12 @@ bool KaDbPlotSettings::plotWireframe() const
   if (pStyle.isNull())
     throw KaError(eNotThatKindOfClass, kaDbGetWarningName(id));
   const int type = pStyle->type();
-  return type == 4 || type == 5;
+  if (type == 4 || type == 5)
+    return true;
+  // A style of its own that lights no face (lighting model 0) and draws its edges as isolines (edge model 1)
+  // draws a wireframe too.
+  constexpr int kLightingModel = 0, kEdgeModel = 7;
+  return pStyle->trait(kLightingModel).asInt() == 0 && pStyle->trait(kEdgeModel).asInt() == 1;
 }
 
 bool KaDbPlotSettings::plotAsRaster() const

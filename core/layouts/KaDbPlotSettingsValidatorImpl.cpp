@@ -4,6 +4,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbLayout.h"
 #include "KaDbPlotSettingsImpl.h"
+#include "KaDbPlotViewAccess.h"
 #include "KaDbSymbolTable.h"
 #include "KaError.h"
 #include "KaRxObjectImpl.h"
@@ -651,8 +652,7 @@ KaResult KaDbPlotSettingsValidatorImpl::setDefaultPlotConfig(KaDbPlotSettings* p
 
 namespace
 {
-// The corners and target of what is plotted, in the view's own plane; false when the view needs the
-// abstract view data of a class this layer cannot see (viewport entities, view extents, tilted views).
+// The corners of what is plotted; skip when a paper layout plots nothing to compute.
 struct Area
 {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -682,6 +682,9 @@ KaResult KaDbPlotSettingsValidatorImpl::recalculatePlotData(KaDbPlotSettings* pS
       area.maxX = std::max(x1, x2);
       area.maxY = std::max(y1, y2);
     };
+    // What shows the plotted view: the active viewport record (model) or the layout's overall viewport
+    // (paper), or for a named view its view record.
+    KaDbObjectPtr pShown;
     if (model)
     {
       KaSmartPtr<KaDbSymbolTable> pTable =
@@ -691,34 +694,7 @@ KaResult KaDbPlotSettingsValidatorImpl::recalculatePlotData(KaDbPlotSettings* pS
       const KaDbObjectId activeId = pTable->getAt(L"*Active");
       if (activeId.isNull())
         return eNullObjectId;
-      KaSmartPtr<KaDbAbstractViewTableRecord> pView =
-          KaDbAbstractViewTableRecord::cast(activeId.safeOpenObject(KaDb::kForRead).get());
-      if (type == KaDbPlotSettings::kView)
-      {
-        KaSmartPtr<KaDbSymbolTable> pViews =
-            KaDbSymbolTable::cast(pDb->getViewTableId().openObject(KaDb::kForRead).get());
-        const KaDbObjectId viewId = pViews.isNull() ? KaDbObjectId() : pViews->getAt(p->plotViewName());
-        pView = KaDbAbstractViewTableRecord::cast(viewId.safeOpenObject(KaDb::kForRead).get());
-      }
-      if (pView.isNull())
-        return eNotThatKindOfClass;
-      const KaGeVector3d dir = pView->viewDirection().normal();
-      const bool plan = dir.isEqualTo(KaGeVector3d::kZAxis);
-      if (type == KaDbPlotSettings::kDisplay || type == KaDbPlotSettings::kView)
-      {
-        area.maxX = pView->width() / 2;
-        area.maxY = pView->height() / 2;
-        area.minX = -area.maxX;
-        area.minY = -area.maxY;
-      }
-      else if (type == KaDbPlotSettings::kWindow)
-        ordered(p->m_windowMinX, p->m_windowMinY, p->m_windowMaxX, p->m_windowMaxY);
-      else if (type == KaDbPlotSettings::kLimits && plan)
-        ordered(pDb->getLIMMIN().x, pDb->getLIMMIN().y, pDb->getLIMMAX().x, pDb->getLIMMAX().y);
-      else if (type != KaDbPlotSettings::kLayout)
-        throw KaError(eNotImplementedYet, KaString(L"the view extents of the active viewport"));
-      if (!plan && type != KaDbPlotSettings::kLayout)
-        throw KaError(eNotImplementedYet, KaString(L"the eye coordinates of a view that is not a plan view"));
+      pShown = activeId.safeOpenObject(KaDb::kForRead);
     }
     else
     {
@@ -732,10 +708,61 @@ KaResult KaDbPlotSettingsValidatorImpl::recalculatePlotData(KaDbPlotSettings* pS
       KaDbLayoutPtr pLayout = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForRead).get());
       if (pLayout.isNull() || pLayout->overallVportId().isNull())
         return eNullObjectId;
-      if (type == KaDbPlotSettings::kLayout)
-        area.skip = true;
-      else if (type != KaDbPlotSettings::kLimits)
-        throw KaError(eNotImplementedYet, KaString(L"the view data of the overall viewport"));
+      pShown = pLayout->overallVportId().safeOpenObject(KaDb::kForRead);
+    }
+    if (type == KaDbPlotSettings::kView)
+    {
+      KaSmartPtr<KaDbSymbolTable> pViews = KaDbSymbolTable::cast(pDb->getViewTableId().openObject(KaDb::kForRead).get());
+      const KaDbObjectId viewId = pViews.isNull() ? KaDbObjectId() : pViews->getAt(p->plotViewName());
+      pShown = viewId.safeOpenObject(KaDb::kForRead);
+    }
+    const KaSmartPtr<KaDbAbstractViewTableRecord> pRecord = KaDbAbstractViewTableRecord::cast(pShown.get());
+    if (model && pRecord.isNull())
+      return eNotThatKindOfClass;
+    const auto viewAccess = [] {
+      const KaDbPlotViewAccess* pAccess = kadbPlotViewAccess();
+      if (!pAccess)
+        throw KaError(eNotImplementedYet, KaString(L"the view data of viewports (the viewports not started)"));
+      return pAccess;
+    };
+    // The box of what the view shows; a view that shows nothing leaves the area empty (model) or skips the
+    // computation (paper).
+    const auto shownExtents = [&] {
+      KaGeExtents3d box;
+      if (viewAccess()->extents(pShown.get(), box))
+        ordered(box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y);
+      else
+        area.skip = !model;
+    };
+    // The target is the eye's origin, so the origin needs no more than the corners in the view's plane.
+    switch (type)
+    {
+    case KaDbPlotSettings::kDisplay:
+    case KaDbPlotSettings::kView:
+    {
+      double width = 0, height = 0;
+      if (!pRecord.isNull())
+        width = pRecord->width(), height = pRecord->height();
+      else if (!viewAccess()->field(pShown.get(), width, height))
+        return eNotThatKindOfClass;
+      ordered(-width / 2, -height / 2, width / 2, height / 2);
+      break;
+    }
+    case KaDbPlotSettings::kWindow:
+      ordered(p->m_windowMinX, p->m_windowMinY, p->m_windowMaxX, p->m_windowMaxY);
+      break;
+    case KaDbPlotSettings::kLimits:
+      if (model && pRecord->viewDirection().normal().isEqualTo(KaGeVector3d::kZAxis))
+        ordered(pDb->getLIMMIN().x, pDb->getLIMMIN().y, pDb->getLIMMAX().x, pDb->getLIMMAX().y);
+      else if (model)
+        shownExtents();
+      break;
+    case KaDbPlotSettings::kExtents:
+      shownExtents();
+      break;
+    default:
+      area.skip = !model;
+      break;
     }
     if (area.skip)
       return eOk;

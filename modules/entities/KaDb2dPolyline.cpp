@@ -21,7 +21,7 @@ KaResult dwgInBody(KaDb2dPolyline* pObject, KaDbDwgFiler* pFiler)
   p->m_endWidth = pFiler->rdDouble();
   p->m_thickness = pFiler->rdThickness();
   p->m_elevation = pFiler->rdDouble();
-  p->m_normal = kaEntityReadNormal(pFiler->rdExtrusion());
+  p->m_normal = kaEntityReadNormal(pFiler->rdExtrusion(), pObject->objectId());
   return eOk;
 }
 

@@ -187,7 +187,7 @@ KaResult dwgInCommon(KaDbDimension* pObject, KaDbDwgFiler* pFiler)
   const int version = pFiler->dwgVersion();
   if (version >= KaDb::kDHL_2010)
     p->m_version = pFiler->rdUInt8();
-  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
+  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d(), p->m_id);
   const double x = kaEntityRdRawDouble(pFiler);
   const double y = kaEntityRdRawDouble(pFiler);
   const double elevation = pFiler->rdDouble();

@@ -14,7 +14,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 KaResult dwgInNormal(KaDbEllipse* pObject, KaDbDwgFiler* pFiler)
 {
-  KaDbEllipseImpl::getImpl(pObject)->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
+  KaDbEllipseImpl::getImpl(pObject)->m_normal = kaEntityReadNormal(pFiler->rdVector3d(), pObject->objectId());
   return eOk;
 }
 

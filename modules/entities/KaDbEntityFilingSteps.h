@@ -11,6 +11,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDescribedFiling.h"
 #include "KaDbEntity.h"
+#include "KaDbEntityAudit.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbEntityGeometry.h"
 #include "KaDbEntityPaperSpaceScope.h"
@@ -202,17 +203,6 @@ inline void kaEntityAuditReal(KaDbAuditInfo* pAudit, const KaDbObjectId& id, con
     kaEntityAuditRealFinding(pAudit, id, dxfName, what, value, low, high, replacement);
 }
 
-KA_ENTITY_AUDIT_REPORT inline void kaEntityAuditNormalFinding(KaDbAuditInfo* pAudit, const KaDbObjectId& id,
-                                                              const wchar_t* dxfName, KaGeVector3d& normal)
-{
-  const bool usable = kaEntityFinite(normal) && !normal.isZeroLength();
-  const KaGeVector3d fixed = usable ? normal.normal() : KaGeVector3d(0.0, 0.0, 1.0);
-  kaEntityAuditFinding(pAudit, id, dxfName, L"normal " + kaEntityText(normal),
-                       KaString(usable ? L"not unit length" : L"not a direction"), L"set to " + kaEntityText(fixed));
-  if (pAudit->fixErrors())
-    normal = fixed;
-}
-
 // The thickness and normal of a record: its own fields, or, for a record that says kPlaneApart, the
 // entity's plane part (KaDbEntityImpl::Planar).
 template <class Impl>
@@ -254,20 +244,14 @@ void kaEntitySetNormalOf(Impl* p, const KaGeVector3d& normal)
     p->setPlaneNormal(normal);
 }
 
-inline bool kaEntityNormalIsSound(const KaGeVector3d& normal)
-{
-  return kaEntityFinite(normal) && !normal.isZeroLength() && std::fabs(normal.length() - 1.0) <= 1e-9;
-}
-
-// Thickness and normal of a planar entity: a finite thickness, a finite unit normal.
+// Thickness and normal of a planar entity: a finite thickness of 0 or more, a unit normal.
 template <class Impl>
 void kaEntityAuditPlanar(Impl* p, KaDbAuditInfo* pAudit, const wchar_t* dxfName)
 {
   if constexpr (!KaEntityPlaneApart<Impl>)
   {
     kaEntityAuditReal(pAudit, p->m_id, dxfName, L"thickness", p->m_thickness, -1e300, 1e300, 0.0);
-    if (!kaEntityNormalIsSound(p->m_normal))
-      kaEntityAuditNormalFinding(pAudit, p->m_id, dxfName, p->m_normal);
+    kaDbAuditPlanar(pAudit, p->m_id, p->m_normal, p->m_thickness);
   }
   else
   {
@@ -276,14 +260,12 @@ void kaEntityAuditPlanar(Impl* p, KaDbAuditInfo* pAudit, const wchar_t* dxfName)
       return;
     double thickness = p->planeThickness();
     kaEntityAuditReal(pAudit, p->m_id, dxfName, L"thickness", thickness, -1e300, 1e300, 0.0);
-    if (pAudit->fixErrors())
-      p->setPlaneThickness(thickness);
     KaGeVector3d normal = p->planeNormal();
-    if (!kaEntityNormalIsSound(normal))
+    kaDbAuditPlanar(pAudit, p->m_id, normal, thickness);
+    if (pAudit->fixErrors())
     {
-      kaEntityAuditNormalFinding(pAudit, p->m_id, dxfName, normal);
-      if (pAudit->fixErrors())
-        p->setPlaneNormal(normal);
+      p->setPlaneThickness(thickness);
+      p->setPlaneNormal(normal);
     }
   }
 }
@@ -364,7 +346,8 @@ void kaEntityDwgOutThickness(const Object* pObject, KaDbDwgFiler* pFiler)
 template <class Object>
 KaResult kaEntityDwgInNormal(Object* pObject, KaDbDwgFiler* pFiler)
 {
-  kaEntitySetNormalOf(KaDbClassDescription<Object>::Impl::getImpl(pObject), kaEntityReadNormal(pFiler->rdExtrusion()));
+  kaEntitySetNormalOf(KaDbClassDescription<Object>::Impl::getImpl(pObject),
+                      kaEntityReadNormal(pFiler->rdExtrusion(), pObject->objectId()));
   return eOk;
 }
 
@@ -646,7 +629,7 @@ bool kaEntityReadNormalGroup(Impl* p, KaDbDxfFiler* pFiler, int groupCode)
     return false;
   KaGeVector3d v;
   pFiler->rdVector3d(v);
-  kaEntitySetNormalOf(p, kaEntityReadNormal(v));
+  kaEntitySetNormalOf(p, kaEntityReadNormal(v, p->m_id));
   return true;
 }
 

@@ -4,6 +4,7 @@
 // Geometry the entity classes of this module share: circles and arcs in the plane of a normal, angles
 // kept in [0, 2 pi).
 
+#include "KaDbEntityAudit.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaGePoint3d.h"
@@ -45,13 +46,11 @@ inline bool kaEntityIsZAxis(const KaGeVector3d& v)
   return v.x == 0.0 && v.y == 0.0 && v.z == 1.0;
 }
 
-// A normal read from a file: a zero vector is the world Z axis, the rest is made unit length.
-inline KaGeVector3d kaEntityReadNormal(const KaGeVector3d& v)
+// A normal read from a file, made valid by kaDbCheckNormal: a zero one is the world Z axis, any other not of
+// unit length is made so, and the host is warned of each, naming the object.
+inline KaGeVector3d kaEntityReadNormal(const KaGeVector3d& v, const KaDbObjectId& id)
 {
-  if (v.isZeroLength())
-    return KaGeVector3d(0.0, 0.0, 1.0);
-  const double length = v.length();
-  return std::fabs(length - 1.0) < 1e-12 ? v : v / length;
+  return kaDbCheckNormal(v, nullptr, id);
 }
 
 // The uniform scale of a matrix's linear part; false when it scales axes differently or shears.

@@ -61,7 +61,7 @@ KaResult dwgInBody(KaDbFcf* pFcf, KaDbDwgFiler* pFiler)
   }
   p->m_location = pFiler->rdPoint3d();
   p->m_direction = pFiler->rdVector3d();
-  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
+  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d(), pFcf->objectId());
   p->m_text = pFiler->rdString();
   p->m_styleId = pFiler->rdHardPointerId();
   return eOk;

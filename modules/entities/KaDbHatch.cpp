@@ -309,7 +309,7 @@ KaResult dxfInData(KaDbHatch* pObject, KaDbDxfFiler* pFiler)
     {
       KaGeVector3d v;
       pFiler->rdVector3d(v);
-      p->m_normal = kaEntityReadNormal(v);
+      p->m_normal = kaEntityReadNormal(v, pObject->objectId());
       break;
     }
     case 2:
@@ -740,7 +740,7 @@ KaResult dwgInData(KaDbHatch* pObject, KaDbDwgFiler* pFiler)
     p->m_gradientName = pFiler->rdString();
   }
   p->m_elevation = pFiler->rdDouble();
-  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
+  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d(), pObject->objectId());
   p->m_patternName = pFiler->rdString();
   p->m_solidFill = pFiler->rdBool();
   p->m_associative = pFiler->rdBool();

@@ -92,7 +92,7 @@ KaResult dwgInBody(KaDbLeader* pLeader, KaDbDwgFiler* pFiler)
   for (KaInt32 i = 0; i < count; ++i)
     p->m_vertices.push_back(pFiler->rdPoint3d());
   p->m_annoOffset = pFiler->rdVector3d();
-  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
+  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d(), pLeader->objectId());
   p->m_horizontal = pFiler->rdVector3d();
   p->m_blockOffset = pFiler->rdVector3d();
   if (holdsEndProjected(pFiler))

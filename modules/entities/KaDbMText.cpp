@@ -169,7 +169,7 @@ KaResult dwgInBody(KaDbMText* pText, KaDbDwgFiler* pFiler)
   KaDbMTextImpl* p = KaDbMTextImpl::getImpl(pText);
   const int version = pFiler->dwgVersion();
   p->m_location = pFiler->rdPoint3d();
-  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
+  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d(), p->m_id);
   p->m_direction = pFiler->rdVector3d();
   if (version >= KaDb::kDHL_2007)
     p->m_definedHeight = pFiler->rdDouble();

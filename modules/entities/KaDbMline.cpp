@@ -82,7 +82,7 @@ KaResult dwgInBody(KaDbMline* pMline, KaDbDwgFiler* pFiler)
   p->m_scale = pFiler->rdDouble();
   p->m_justification = pFiler->rdUInt8();
   p->m_base = pFiler->rdPoint3d();
-  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
+  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d(), p->m_id);
   // Open (1) or closed (3); the flags' cap bits are not in DWG files.
   const KaInt16 openClosed = pFiler->rdInt16();
   p->m_flags = static_cast<KaInt16>((p->m_flags & ~(KaDbMline::kClosed)) | (openClosed == 3 ? KaDbMline::kClosed : 0));

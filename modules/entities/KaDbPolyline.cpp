@@ -166,7 +166,7 @@ KaResult readBody(KaDbPolylineImpl* p, Filer* pFiler)
   if (flags & kDwgThickness)
     plane.thickness = pFiler->rdDouble();
   if (flags & kDwgNormal)
-    plane.normal = kaEntityReadNormal(pFiler->rdVector3d());
+    plane.normal = kaEntityReadNormal(pFiler->rdVector3d(), p->m_id);
   p->setPlanar(plane);
   const KaInt32 count = pFiler->rdInt32();
   const KaInt32 bulges = (flags & kDwgBulges) ? pFiler->rdInt32() : 0;

@@ -50,7 +50,7 @@ KaResult dwgInBody(KaDbShape* pShape, KaDbDwgFiler* pFiler)
   p->m_oblique = pFiler->rdDouble();
   p->m_thickness = pFiler->rdDouble();
   p->m_shapeNumber = pFiler->rdInt16();
-  p->m_normal = kaEntityReadNormal(pFiler->rdExtrusion());
+  p->m_normal = kaEntityReadNormal(pFiler->rdExtrusion(), pShape->objectId());
   p->m_styleId = pFiler->rdHardPointerId();
   if (pFiler->filerType() != KaDb::kFileFiler)
     p->m_name = pFiler->rdString();

@@ -283,7 +283,7 @@ bool KaDbSplineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   {
   case 210:
     pFiler->rdVector3d(vector);
-    m_normal = kaEntityReadNormal(vector);
+    m_normal = kaEntityReadNormal(vector, m_id);
     return true;
   case 70:
     m_flags = pFiler->rdInt16();

@@ -164,7 +164,7 @@ KaResult readBody(KaDbTextImpl* p, Filer* pFiler)
     alignment.y = kaEntityRdRawDouble(pFiler);
     p->m_position.z = alignment.z = elevation;
     p->setAlignmentPoint(alignment);
-    p->setPlaneNormal(kaEntityReadNormal(pFiler->rdVector3d()));
+    p->setPlaneNormal(kaEntityReadNormal(pFiler->rdVector3d(), p->m_id));
     p->setPlaneThickness(pFiler->rdDouble());
     p->setOblique(pFiler->rdDouble());
     p->m_rotation = pFiler->rdDouble();
@@ -189,7 +189,7 @@ KaResult readBody(KaDbTextImpl* p, Filer* pFiler)
     }
     p->m_position.z = alignment.z = elevation;
     p->setAlignmentPoint(alignment);
-    p->setPlaneNormal(kaEntityReadNormal(pFiler->rdExtrusion()));
+    p->setPlaneNormal(kaEntityReadNormal(pFiler->rdExtrusion(), p->m_id));
     p->setPlaneThickness(pFiler->rdThickness());
     p->setOblique((flags & kNoOblique) ? 0.0 : kaEntityRdRawDouble(pFiler));
     p->m_rotation = (flags & kNoRotation) ? 0.0 : kaEntityRdRawDouble(pFiler);

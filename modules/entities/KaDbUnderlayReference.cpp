@@ -53,7 +53,7 @@ bool usableFactor(double f)
 KaResult dwgInBody(KaDbUnderlayReference* pRef, KaDbDwgFiler* pFiler)
 {
   KaDbUnderlayReferenceImpl* p = KaDbUnderlayReferenceImpl::getImpl(pRef);
-  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
+  p->m_normal = kaEntityReadNormal(pFiler->rdVector3d(), p->m_id);
   p->m_position = pFiler->rdPoint3d();
   p->m_scaleX = pFiler->rdDouble();
   p->m_scaleY = pFiler->rdDouble();

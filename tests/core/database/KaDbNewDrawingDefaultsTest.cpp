@@ -1,7 +1,12 @@
 // What a new drawing starts with beside its header: its own dimension variables in the set of its
 // measurement system, and its times.
 #include "KaCoreFixture.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbCurrentUcs.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbLayout.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
 #include "KaDbSysVarDict.h"
 #include "KaDimensionInfo.h"
 #include "KaResBuf.h"
@@ -87,4 +92,39 @@ TEST_F(NewDrawingDefaults, TheCurrentMultilineStyleReadsByItsName)
   EXPECT_EQ(kaResultOf([&] { pInfo->mapType(m_pDb.get(), pValue.get(), 0); }), eNotThatKindOfClass);
   EXPECT_FALSE(m_pDb->getDIMANNO());
   EXPECT_EQ(m_pDb->getCGEOCS(), KaString());
+}
+
+// In model space the active viewport is the "*Active" viewport record, in a layout the layout's active
+// viewport; the current UCS is set on it in each of the three forms.
+TEST_F(NewDrawingDefaults, TheCurrentUcsIsTheActiveViewports)
+{
+  m_pDb = m_host.createDatabase(true, KaDb::kEnglish);
+  ASSERT_TRUE(m_pDb->getTILEMODE());
+  const KaDbObjectId active = kadbActiveViewportId(m_pDb.get());
+  KaSmartPtr<KaDbViewportTable> pTable(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead));
+  EXPECT_EQ(active, pTable->getActiveViewportId());
+  pTable.release();
+  ASSERT_FALSE(active.isNull());
+
+  const auto ucsOf = [&](KaGePoint3d& origin, KaGeVector3d& x, KaGeVector3d& y) {
+    KaDbViewportTableRecordPtr pRecord(active.safeOpenObject(KaDb::kForRead));
+    pRecord->getUcs(origin, x, y);
+    return pRecord->isUcsSavedWithViewport();
+  };
+  KaGePoint3d origin;
+  KaGeVector3d x, y;
+  const bool saved = ucsOf(origin, x, y);
+  kadbSetCurrentUCS(m_pDb.get(), KaGePoint3d(1, 2, 3), KaGeVector3d::kYAxis, -KaGeVector3d::kXAxis);
+  EXPECT_EQ(ucsOf(origin, x, y), saved);
+  EXPECT_TRUE(origin.isEqualTo(KaGePoint3d(1, 2, 3)));
+  EXPECT_TRUE(x.isEqualTo(KaGeVector3d::kYAxis));
+  kadbSetCurrentUCS(m_pDb.get(), KaDb::kFrontView);
+  ucsOf(origin, x, y);
+  EXPECT_TRUE(x.isEqualTo(KaGeVector3d::kXAxis));
+  EXPECT_TRUE(y.isEqualTo(KaGeVector3d::kZAxis));
+
+  m_pDb->setTILEMODE(false);
+  KaDbBlockTableRecordPtr pPaper(m_pDb->getPaperSpaceId().safeOpenObject(KaDb::kForRead));
+  KaDbLayoutPtr pLayout(pPaper->getLayoutId().safeOpenObject(KaDb::kForRead));
+  EXPECT_EQ(kadbActiveViewportId(m_pDb.get()), pLayout->activeViewportId());
 }

@@ -1,10 +1,12 @@
 #include "KaEntityFixture.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbEntityAudit.h"
 #include "KaDbLinetypeTable.h"
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbStub.h"
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 // Each problem: the report's texts, and the repair only when fixing.
@@ -154,4 +156,87 @@ TEST_F(KaEntityTest, AuditTakesTheByLayerLinetypeOnlyWhileItHolds)
   EXPECT_EQ(fresh.numErrors(), 1); // the erased record is reported
   EXPECT_EQ(audit.numErrors(), fresh.numErrors());
   EXPECT_EQ(audit.lines.size(), fresh.lines.size());
+}
+
+// A material id must name a material: one naming a layer is reported and, when fixing, becomes ByLayer.
+TEST_F(KaEntityTest, AuditRefusesAMaterialIdThatIsNoMaterial)
+{
+  for (bool fix : {false, true})
+  {
+    SCOPED_TRACE(fix ? "fixed" : "reported");
+    KaDbEntityPtr p = residentEntity();
+    impl(p.get())->setMaterialId(m_pLayer->objectId());
+    KaRecordingAudit audit;
+    audit.setFixErrors(fix);
+    p->audit(&audit);
+    ASSERT_EQ(audit.lines.size(), 1u);
+    EXPECT_EQ(audit.lines[0].value.left(11), KaString(L"Material Id"));
+    EXPECT_EQ(audit.lines[0].fix, KaString(L"Set to ByLayer"));
+    EXPECT_EQ(impl(p.get())->storedMaterialId().isNull(), fix);
+  }
+}
+
+TEST_F(KaEntityTest, CheckNormalMakesTheNormalValid)
+{
+  struct Case
+  {
+    const char* name;
+    KaGeVector3d given, expected;
+    const wchar_t* value; // null: no report
+    const wchar_t* fix;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"unit", {0, 0, 1}, {0, 0, 1}, nullptr, nullptr},
+      {"unit within tolerance", {0, 0, 1.00000001}, {0, 0, 1}, nullptr, nullptr},
+      {"twice unit", {0, 0, 2}, {0, 0, 1}, L"Normal direction (0 0 2)", L"Normalized"},
+      {"zero", {0, 0, 0}, {0, 0, 1}, L"Normal direction (0 0 0)", L"Set to (0 0 1)"},
+      {"huge", {1e300, 0, 0}, {1, 0, 0}, L"Normal direction (1e+300 0 0)", L"Normalized"},
+      {"not a number", {nan, 0, 0}, {0, 0, 1}, L"Normal direction (nan 0 0)", L"Set to (0 0 1)"},
+  };
+  KaDbEntityPtr p = residentEntity();
+  for (const Case& c : cases)
+    for (bool fix : {false, true})
+    {
+      SCOPED_TRACE(testing::Message() << c.name << (fix ? " fixed" : " reported"));
+      KaRecordingAudit audit;
+      audit.setFixErrors(fix);
+      const KaGeVector3d result = kaDbCheckNormal(c.given, &audit, p->objectId());
+      EXPECT_TRUE(result.isEqualTo(c.expected)) << result.x << " " << result.y << " " << result.z;
+      if (!c.value)
+      {
+        EXPECT_TRUE(audit.lines.empty());
+        continue;
+      }
+      ASSERT_EQ(audit.lines.size(), 1u);
+      EXPECT_EQ(audit.lines[0].value, KaString(c.value));
+      EXPECT_EQ(audit.lines[0].fix, KaString(c.fix));
+      EXPECT_EQ(audit.numErrors(), 1);
+      EXPECT_EQ(audit.numFixes(), fix ? 1 : 0);
+    }
+  // Without an id nothing is reported, yet the normal still comes back repaired.
+  KaRecordingAudit audit;
+  EXPECT_TRUE(kaDbCheckNormal({0, 0, 3}, &audit, KaDbObjectId()).isEqualTo(KaGeVector3d::kZAxis));
+  EXPECT_EQ(audit.numErrors(), 0);
+}
+
+TEST_F(KaEntityTest, PlanarAuditRefusesANegativeThickness)
+{
+  KaDbEntityPtr p = residentEntity();
+  for (bool fix : {false, true})
+  {
+    SCOPED_TRACE(fix ? "fixed" : "reported");
+    KaGeVector3d normal(0, 0, 2);
+    double thickness = -0.5;
+    KaRecordingAudit audit;
+    audit.setFixErrors(fix);
+    kaDbAuditPlanar(&audit, p->objectId(), normal, thickness);
+    ASSERT_EQ(audit.lines.size(), 2u);
+    EXPECT_EQ(audit.lines[1].value, KaString(L"Invalid Thickness"));
+    EXPECT_EQ(audit.lines[1].validation, KaString(L"Not >=0"));
+    EXPECT_EQ(audit.lines[1].fix, KaString(L"Set to 0"));
+    EXPECT_EQ(audit.numErrors(), 2);
+    EXPECT_EQ(thickness, fix ? 0.0 : -0.5);
+    EXPECT_EQ(normal.z, fix ? 1.0 : 2.0);
+  }
 }

@@ -60,3 +60,57 @@ TEST_F(KaEntityTest, MalformedHyperlinkItemsAreSkipped)
     EXPECT_EQ(links.count(), c.count);
   }
 }
+
+TEST_F(KaEntityTest, HyperlinkAddAtPastTheEndAddsNothing)
+{
+  KaDbHyperlinkCollection links;
+  links.addTail(L"a", KaString());
+  links.addTail(L"b", KaString());
+  links.addAt(5, L"lost", KaString());
+  EXPECT_EQ(links.count(), 2);
+  links.addAt(2, L"c", KaString());
+  links.addAt(0, L"first", KaString());
+  ASSERT_EQ(links.count(), 4);
+  EXPECT_EQ(links.item(0)->name(), KaString(L"first"));
+  EXPECT_EQ(links.item(3)->name(), KaString(L"c"));
+}
+
+// Along an id path: the count sums every object's links, the collection stops at the first object that has
+// one when asked for one only, and an id that cannot be opened fails.
+TEST_F(KaEntityTest, HyperlinksAlongAnIdPath)
+{
+  KaDbEntityPtr pInner = residentEntity();
+  KaDbEntityPtr pOuter = residentEntity();
+  KaDbEntityPtr pBare = residentEntity();
+  KaSmartPtr<KaDbEntityHyperlinkPEImpl> pPE(pInner->queryX(KaDbEntityHyperlinkPE::desc()), kKaRxObjAttach);
+  ASSERT_FALSE(pPE.isNull());
+  KaDbHyperlinkCollection two;
+  two.addTail(L"in1", KaString());
+  two.addTail(L"in2", KaString());
+  pPE->setHyperlinkCollection(pInner.get(), &two);
+  KaDbHyperlinkCollection one;
+  one.addTail(L"out", L"Outer");
+  pPE->setHyperlinkCollection(pOuter.get(), &one);
+  KaDbObjectIdArray path;
+  path.append(pBare->objectId());
+  path.append(pInner->objectId());
+  path.append(pOuter->objectId());
+  pInner.release();
+  pOuter.release();
+  pBare.release();
+
+  EXPECT_EQ(pPE->getHyperlinkCount(path), 3);
+  EXPECT_TRUE(pPE->hasHyperlink(path));
+  std::unique_ptr<KaDbHyperlinkCollection> pAll(pPE->getHyperlinkCollection(path, false, true));
+  ASSERT_EQ(pAll->count(), 3);
+  EXPECT_EQ(pAll->item(2)->name(), KaString(L"out"));
+  std::unique_ptr<KaDbHyperlinkCollection> pFirst(pPE->getHyperlinkCollection(path, true, true));
+  ASSERT_EQ(pFirst->count(), 1);
+  EXPECT_EQ(pFirst->item(0)->name(), KaString(L"in1"));
+
+  KaDbObjectIdArray bare;
+  bare.append(path[0]);
+  EXPECT_FALSE(pPE->hasHyperlink(bare));
+  bare.append(KaDbObjectId());
+  EXPECT_THROW(pPE->getHyperlinkCount(bare), KaError);
+}

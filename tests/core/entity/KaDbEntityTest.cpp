@@ -404,3 +404,36 @@ TEST_F(KaEntityTest, OwnersInARingGiveNoBlock)
     EXPECT_TRUE(pOutside->blockId().isNull());
   }
 }
+
+// A locked layer refuses write and notify opens of its entities only while the host honours locked layers.
+TEST_F(KaEntityTest, LockedLayersRefuseChangesWhereTheHostHonoursThem)
+{
+  KaDbEntityPtr p = residentEntity();
+  const KaDbObjectId layerId = m_pLayer->objectId();
+  ASSERT_EQ(p->setLayer(layerId), eOk);
+  const KaDbObjectId id = p->objectId();
+  p.release();
+  const auto lock = [&](bool locked) {
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(layerId.safeOpenObject(KaDb::kForWrite).get());
+    pLayer->setIsLocked(locked);
+  };
+  m_pLayer.release();
+  lock(true);
+  const auto openResult = [&](KaDb::OpenMode mode) {
+    KaDbObjectPtr pOpened;
+    return id.openObject(pOpened, mode);
+  };
+  ASSERT_FALSE(m_host.getHonourLockedLayer());
+  EXPECT_EQ(openResult(KaDb::kForWrite), eOk);
+  m_host.setHonourLockedLayer(true);
+  struct Restore
+  {
+    KaRoundTripHost& host;
+    ~Restore() { host.setHonourLockedLayer(false); }
+  } restore{m_host};
+  EXPECT_EQ(openResult(KaDb::kForWrite), KaResult(95));
+  EXPECT_EQ(openResult(KaDb::kForNotify), KaResult(95));
+  EXPECT_EQ(openResult(KaDb::kForRead), eOk);
+  lock(false);
+  EXPECT_EQ(openResult(KaDb::kForWrite), eOk);
+}

@@ -1,6 +1,7 @@
 #include "KaCoreFixture.h"
 #include "KaDbPlotSettings.h"
 #include "KaDbPlotSettingsImpl.h"
+#include "KaDbVisualStyle.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaResultOf.h"
@@ -245,4 +246,30 @@ TEST_F(PlotSettings, CopyTakesEveryValueAndRefusesOtherClasses)
   EXPECT_EQ(KaDbPlotSettingsImpl::getImpl(pCopy.get())->m_preferredMedia, KaString(L"Letter"));
   EXPECT_EQ(kaResultOf([&] { pCopy->copyFrom(nullptr); }), eNullObjectPointer);
   EXPECT_EQ(kaResultOf([&] { pCopy->copyFrom(newObject().get()); }), eWrongObjectType);
+}
+
+// A visual style plots as a wireframe by its type (4 or 5), or when it lights no face and draws its edges as
+// isolines.
+TEST_F(PlotSettings, AVisualStylePlotsAsAWireframeByTypeOrByItsFaceAndEdgeModels)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  struct Case
+  {
+    int type, lighting, edges;
+    bool wireframe;
+  };
+  const Case cases[] = {{4, 2, 2, true}, {5, 2, 2, true}, {10, 0, 1, true}, {10, 2, 1, false}, {10, 0, 2, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.lighting << " " << c.edges);
+    KaDbVisualStylePtr pStyle = KaDbVisualStyle::createObject();
+    pStyle->setType(c.type);
+    pStyle->setTrait(0, KaInt32(c.lighting));
+    pStyle->setTrait(7, KaInt32(c.edges));
+    const KaDbObjectId id = pDb->addKaDbObject(pStyle.get());
+    pStyle.release();
+    KaDbPlotSettingsPtr p = newSettings();
+    ASSERT_EQ(p->setShadePlot(KaDbPlotSettings::kVisualStyle, id), eOk);
+    EXPECT_EQ(p->plotWireframe(), c.wireframe);
+  }
 }

@@ -1,9 +1,14 @@
 #include "KaCoreFixture.h"
 #include "KaDbPlotSettingsImpl.h"
 #include "KaDbPlotSettingsValidatorImpl.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaRoundTripHost.h"
+#include "KaStaticRxObject.h"
 #include "KaResultOf.h"
 #include "KaRxObjectImpl.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -180,4 +185,58 @@ TEST_F(Validator, RefusedPlotTypesAndStyleSheets)
   EXPECT_EQ(m_pValidator->setCurrentStyleSheet(pPaper.get(), KaString(L"monochrome.ctb")), eInvalidInput);
   EXPECT_TRUE(pPaper->getCurrentStyleSheet().isEmpty());
   EXPECT_EQ(m_pValidator->setPlotCfgName(nullptr, KaString(L"None"), KaString()), eInvalidInput);
+}
+
+// The plot origin of a centred plot follows the view of the layout: a window of the model, the extents of an
+// empty model (nothing: the area stays empty), and a paper layout without its overall viewport (21, nothing
+// changed).
+TEST_F(Validator, PlotDataFollowsTheViewOfTheLayout)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(true, KaDb::kMetric);
+  struct Case
+  {
+    const char* name;
+    bool model;
+    KaDbPlotSettings::PlotType type;
+    KaInt16 rotation;
+    KaResult result;
+    double originX, originY;
+  };
+  const Case cases[] = {
+      {"window", true, KaDbPlotSettings::kWindow, 0, eOk, 98.5, 80},
+      {"window turned", true, KaDbPlotSettings::kWindow, 1, eOk, 123.5, 55},
+      {"extents of nothing", true, KaDbPlotSettings::kExtents, 0, eOk, 148.5, 105},
+      {"display of a tilted view", true, KaDbPlotSettings::kDisplay, 0, eOk, -1, -1},
+      {"paper without its overall viewport", false, KaDbPlotSettings::kDisplay, 0, eNullObjectId, 7, 7},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaDbPlotSettingsPtr p = newSettings(c.model);
+    pDb->addKaDbObject(p.get());
+    KaDbPlotSettingsImpl* pImpl = KaDbPlotSettingsImpl::getImpl(p.get());
+    pImpl->m_paperWidth = 297;
+    pImpl->m_paperHeight = 210;
+    pImpl->m_paperUnits = 1;
+    pImpl->m_rotation = c.rotation;
+    pImpl->m_plotType = c.type;
+    pImpl->m_windowMaxX = 100;
+    pImpl->m_windowMaxY = 50;
+    pImpl->m_flags |= 4 | 16;
+    pImpl->m_originX = pImpl->m_originY = 7;
+    if (std::string(c.name) == "display of a tilted view")
+    {
+      KaDbViewportTableRecordPtr pActive(
+          KaSmartPtr<KaDbViewportTable>(pDb->getViewportTableId().safeOpenObject())->getActiveViewportId().safeOpenObject(
+              KaDb::kForWrite));
+      pActive->setViewDirection(KaGeVector3d(1, 1, 1));
+    }
+    EXPECT_EQ(m_pValidator->recalculatePlotData(p.get()), c.result);
+    if (c.originX >= 0)
+    {
+      EXPECT_NEAR(pImpl->m_originX, c.originX, 1e-9);
+      EXPECT_NEAR(pImpl->m_originY, c.originY, 1e-9);
+    }
+  }
 }

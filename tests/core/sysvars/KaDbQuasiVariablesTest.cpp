@@ -15,6 +15,8 @@
 #include "KaDbDimDataUndo.h"
 #include "KaDbQuasiVariables.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbSysVarDict.h"
+#include "KaDbSysVarNameConverters.h"
 #include "KaDbTablesAudit.h"
 #include "KaDbXrecord.h"
 #include "KaDbDictionaryWithDefault.h"
@@ -219,10 +221,37 @@ TEST_F(QuasiVariablesTest, FramesChangeTheirSettingAndFrameOrNothing)
     refusal = e.description().toUtf8();
   }
   EXPECT_EQ(refusal, "Requires an integer between 0 and 2.");
-  // The wipeout and raster settings objects wait for their module: refused before anything is stored.
+  // Without their module no raster or wipeout settings object can be made: refused, naming the class, before
+  // anything is stored.
   header().setFRAME(1);
-  EXPECT_EQ(set(L"WIPEOUTFRAME", shortRb(0)), eNotImplementedYet);
-  EXPECT_EQ(set(L"FRAME", shortRb(0)), eNotImplementedYet);
+  const auto failure = [&](const wchar_t* name, KaResBufPtr pValue) {
+    try
+    {
+      if (pValue.isNull())
+        m_pDb->getSysVar(KaString(name));
+      else
+        m_pDb->setSysVar(KaString(name), pValue.get());
+    }
+    catch (const KaError& e)
+    {
+      return e.description().toUtf8();
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(set(L"WIPEOUTFRAME", shortRb(0)), eExtendedError);
+  EXPECT_EQ(failure(L"WIPEOUTFRAME", shortRb(0)), "Extended error: AcDbWipeoutVariables class was not found");
+  EXPECT_EQ(failure(L"FRAME", shortRb(0)), "Extended error: AcDbRasterVariables class was not found");
+  EXPECT_EQ(failure(L"IMAGEFRAME", KaResBufPtr()), "Extended error: AcDbRasterVariables class was not found");
+  EXPECT_EQ(set(L"IMAGEFRAME", shortRb(0)), eExtendedError);
+  // An entry the drawing holds under the key is no raster variables object without the class: it reads 1
+  // and cannot be changed.
+  {
+    KaDbDictionaryPtr pNamed =
+        KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
+    pNamed->setAt(KaString(L"ACAD_IMAGE_VARS"), KaDbXrecord::createObject().get());
+  }
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"IMAGEFRAME"))->getInt16(), 1);
+  EXPECT_EQ(set(L"IMAGEFRAME", shortRb(0)), eInvalidInput);
   EXPECT_EQ(m_pDb->getWIPEOUTFRAME(), 1);
   EXPECT_EQ(m_pDb->getFRAME(), 1);
   EXPECT_EQ(m_pDb->getXCLIPFRAME(), header().getXCLIPFRAME());
@@ -464,4 +493,66 @@ TEST_F(QuasiVariablesTest, DimunitOutsideItsCodesIsRefusedAndNothingStored)
     EXPECT_EQ(e.limmax()->getInt32(), 8);
     EXPECT_EQ(e.description(), KaString(L"Requires an integer between 0 and 8."));
   }
+}
+
+TEST_F(QuasiVariablesTest, NameConvertersTurnIdsIntoNamesAndBack)
+{
+  using Converter = void (*)(KaDbDatabase*, KaResBuf*, int);
+  struct Case
+  {
+    const char* name;
+    Converter convert;
+    KaDbObjectId (KaDbDatabase::*dictionary)(bool);
+  };
+  const Case cases[] = {
+      {"layouts", &map_type_KATLAYOUTID, &KaDbDatabase::getLayoutDictionaryId},
+      {"table styles", &map_type_KATTABLESTYLEID, &KaDbDatabase::getTableStyleDictionaryId},
+      {"multileader styles", &map_type_KATMLEADERSTYLEID, &KaDbDatabase::getMLeaderStyleDictionaryId},
+      {"detail view styles", &map_type_KATVIEWDETAILSTYLEID, &KaDbDatabase::getDetailViewStyleDictionaryId},
+      {"section view styles", &map_type_KATVIEWSECTIONSTYLEID, &KaDbDatabase::getSectionViewStyleDictionaryId},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaDbObjectId entry;
+    {
+      KaDbDictionaryPtr pDictionary =
+          KaDbDictionary::cast((m_pDb.get()->*c.dictionary)(true).safeOpenObject(KaDb::kForWrite).get());
+      entry = pDictionary->setAt(KaString(L"Mine"), KaDbXrecord::createObject().get());
+    }
+    KaResBufPtr pValue = KaResBuf::newRb(5005, KaString(L"Mine"));
+    c.convert(m_pDb.get(), pValue.get(), 1);
+    EXPECT_EQ(pValue->restype(), 330);
+    EXPECT_EQ(pValue->getObjectId(m_pDb.get()), entry);
+    c.convert(m_pDb.get(), pValue.get(), 0);
+    EXPECT_EQ(pValue->restype(), 5005);
+    EXPECT_EQ(pValue->getString(), KaString(L"Mine"));
+    // Only the empty name is no entry: the null id, and back the empty name.
+    pValue = KaResBuf::newRb(5005, KaString());
+    c.convert(m_pDb.get(), pValue.get(), 1);
+    EXPECT_TRUE(pValue->getObjectId(m_pDb.get()).isNull());
+    c.convert(m_pDb.get(), pValue.get(), 0);
+    EXPECT_EQ(pValue->getString(), KaString());
+    pValue = KaResBuf::newRb(5005, KaString(L"Missing"));
+    EXPECT_EQ(kaResultOf([&] { c.convert(m_pDb.get(), pValue.get(), 1); }), eInvalidInput);
+    EXPECT_EQ(pValue->getString(), KaString(L"Missing"));
+  }
+
+  // UCSNAME: a name stays a name; a view number gives the view's name.
+  KaResBufPtr pName = KaResBuf::newRb(5005, KaString(L"Any"));
+  map_type_KATUCSNAME(m_pDb.get(), pName.get(), 1);
+  EXPECT_EQ(pName->getString(), KaString(L"Any"));
+  for (const auto& [view, name] : {std::pair{3, L"*FRONT*"}, {1, L"*TOP*"}, {6, L"*RIGHT*"}, {7, L""}, {0, L""}})
+  {
+    KaResBufPtr pView = shortRb(view);
+    map_type_KATUCSNAME(m_pDb.get(), pView.get(), 0);
+    EXPECT_EQ(pView->restype(), 5005);
+    EXPECT_EQ(pView->getString(), KaString(name)) << view;
+  }
+  KaResBufPtr pWorld = KaResBuf::newRb(330, KaDbObjectId());
+  map_type_KATUCSNAME(m_pDb.get(), pWorld.get(), 0);
+  EXPECT_EQ(pWorld->getString(), KaString());
+  // The two registered: CTAB and UCSNAME.
+  EXPECT_EQ(kadbSysVarInfo(KaString(L"CTAB"))->mapType, &map_type_KATLAYOUTID);
+  EXPECT_EQ(kadbSysVarInfo(KaString(L"UCSNAME"))->mapType, &map_type_KATUCSNAME);
 }

@@ -141,8 +141,8 @@ std::map<std::string, Expected> expectations()
 #define KA_TEST_QUASI_ROW_I(Name, Kind, Source, What)                                                         \
   keys[#Name] = std::string(#Source) == "Viewport" || std::string(#Source) == "Space" || std::string(#Name) == "CTAB" \
                     ? Expected{-1, eNullObjectId}                                                              \
-                : std::string(#Source) == "Waits" || std::string(#Name) == "IMAGEFRAME"                        \
-                    ? Expected{0, eNotImplementedYet}                                                          \
+                : std::string(#Source) == "Waits" ? Expected{0, eNotImplementedYet}                            \
+                : std::string(#Name) == "IMAGEFRAME" ? Expected{0, eExtendedError} /* no raster class */         \
                     : Expected{quasiRestype(#Kind, #Name), std::string(#Kind) == "ReadOnly" ? eNotApplicable : eOk};
   KA_DB_QUASI_VARIABLES(KA_TEST_QUASI_ROW)
 #undef KA_TEST_QUASI_ROW_I
@@ -203,7 +203,7 @@ TEST_F(SysVarDictTest, EveryKeyReadsAndWritesItsOwnValueBack)
     }
     if (found->second.restype == 0)
     {
-      EXPECT_EQ(kaResultOf([&] { m_pDb->getSysVar(lower); }), eNotImplementedYet) << key.toUtf8();
+      EXPECT_EQ(kaResultOf([&] { m_pDb->getSysVar(lower); }), found->second.writeBack) << key.toUtf8();
       continue;
     }
     const KaResBufPtr pValue = m_pDb->getSysVar(lower);

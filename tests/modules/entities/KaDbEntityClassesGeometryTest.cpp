@@ -3,6 +3,7 @@
 #include "KaDbCircle.h"
 #include "KaDbEllipse.h"
 #include "KaDbLine.h"
+#include "KaDbObjectNames.h"
 #include "KaDbRay.h"
 #include "KaEntityClassFixture.h"
 #include "KaGeExtents3d.h"
@@ -14,6 +15,10 @@
 namespace
 {
 class EntityGeometry : public KaEntityClassTest
+{
+};
+
+class ReadNormals : public KaEntityClassDbTest
 {
 };
 
@@ -149,3 +154,35 @@ TEST_F(EntityGeometry, R12FormAndItsVersionGates)
   }
 }
 } // namespace
+
+// A normal read from a file is made valid, and the log names each one made so: none for a unit normal.
+TEST_F(ReadNormals, ANormalReadIsMadeValidAndNamedInTheLog)
+{
+  struct Case
+  {
+    KaGeVector3d read, kept;
+    bool logged;
+  };
+  const Case cases[] = {{{0, 0, 1}, {0, 0, 1}, false},
+                        {{0, 0, 2}, {0, 0, 1}, true},
+                        {{0, 0, 0}, {0, 0, 1}, true},
+                        {{0, 3, 4}, {0, 0.6, 0.8}, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.read.x << " " << c.read.y << " " << c.read.z);
+    m_host.lines.clear();
+    KaDbCirclePtr pCircle = KaDbCircle::createObject();
+    m_pDb->addKaDbObject(pCircle);
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.wrSubclassMarker(KaString(L"AcDbCircle"));
+    dxf.wrDouble(40, 2.0, -1);
+    dxf.wrVector3d(210, c.read, -1);
+    ASSERT_EQ(pCircle->dxfInFields(&dxf), eOk);
+    EXPECT_TRUE(kaNear(pCircle->normal(), c.kept));
+    // The test host knows no message texts: the line names the object and the message (777) alone.
+    EXPECT_EQ(m_host.lines.size(), c.logged ? 1u : 0u);
+    if (c.logged)
+      EXPECT_TRUE(logged(pCircle->isA()->name() + kaDbGetObjectIdName(pCircle->objectId())));
+  }
+}
