@@ -1,0 +1,236 @@
+#include "KaCoreFixture.h"
+#include "KaDbSpatialFilter.h"
+#include "KaDbSpatialFilterImpl.h"
+#include "KaDbSpatialIndex.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
+
+#include <cmath>
+
+namespace
+{
+using Points = KaArray<KaGePoint2d>;
+
+Points points(std::initializer_list<KaGePoint2d> list)
+{
+  Points out;
+  for (const KaGePoint2d& p : list)
+    out.append(p);
+  return out;
+}
+
+KaDbSpatialFilterPtr newFilter()
+{
+  return KaDbSpatialFilter::createObject();
+}
+
+// The groups of a spatial filter after its markers: count, points, normal, origin, flags, distances and
+// the 24 values of the two transforms (the inverse block transform translates by 7, the clip one by -2).
+void writeFilterGroups(KaMemoryDxfFiler& dxf, bool frontOn, bool backOn, int extraPoints = 0)
+{
+  dxf.wrSubclassMarker(L"AcDbFilter");
+  dxf.wrSubclassMarker(L"AcDbSpatialFilter");
+  dxf.wrInt16(70, 2);
+  dxf.wrPoint2d(10, KaGePoint2d(1, 2), -1);
+  dxf.wrPoint2d(10, KaGePoint2d(3, 4), -1);
+  for (int i = 0; i < extraPoints; ++i)
+    dxf.wrPoint2d(10, KaGePoint2d(9, 9), -1);
+  dxf.wrVector3d(210, KaGeVector3d(0, 0, 1), -1);
+  dxf.wrPoint3d(11, KaGePoint3d(0, 0, 0), -1);
+  dxf.wrInt16(71, 1);
+  dxf.wrInt16(72, frontOn ? 1 : 0);
+  if (frontOn)
+    dxf.wrDouble(40, 5.0, -1);
+  dxf.wrInt16(73, backOn ? 1 : 0);
+  if (backOn)
+    dxf.wrDouble(41, -6.0, -1);
+  for (double translation : {7.0, -2.0})
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c)
+        dxf.wrDouble(40, c == 3 ? translation : (r == c ? 1.0 : 0.0), -1);
+}
+} // namespace
+
+class SpatialFilter : public KaCoreTest
+{
+};
+
+TEST_F(SpatialFilter, ADistanceOfNoClipLeavesItsPlaneOff)
+{
+  const struct
+  {
+    double front, back;
+    bool frontOn, backOn;
+  } cases[] = {{KaDbSpatialFilter::kNoClip, KaDbSpatialFilter::kNoClip, false, false},
+               {3.0, KaDbSpatialFilter::kNoClip, true, false},
+               {KaDbSpatialFilter::kNoClip, -2.0, false, true},
+               {0.0, 0.0, true, true}};
+  for (const auto& c : cases)
+  {
+    KaDbSpatialFilterPtr p = newFilter();
+    p->setDefinition(points({{0, 0}, {1, 1}}), KaGeVector3d::kZAxis, 4.0, c.front, c.back, true);
+    EXPECT_EQ(p->frontClipEnabled(), c.frontOn);
+    EXPECT_EQ(p->backClipDistEnabled(), c.backOn);
+    Points got;
+    KaGeVector3d normal;
+    double elevation = 0, front = 0, back = 0;
+    bool enabled = false;
+    p->getDefinition(got, normal, elevation, front, back, enabled);
+    EXPECT_EQ(elevation, 4.0);
+    EXPECT_EQ(front, c.front); // the stored distance also when its plane is off
+    EXPECT_EQ(back, c.back);
+    EXPECT_TRUE(enabled);
+  }
+}
+
+TEST_F(SpatialFilter, TransformsReadRightWithAndWithoutAFrontDistance)
+{
+  for (bool frontOn : {true, false})
+    for (bool backOn : {true, false})
+    {
+      KaMemoryDxfFiler dxf;
+      writeFilterGroups(dxf, frontOn, backOn);
+      KaDbSpatialFilterPtr p = newFilter();
+      ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+      KaGeMatrix3d inverseBlock, clip;
+      kaDbGetSpatialFilterMatrices(p.get(), inverseBlock, clip);
+      EXPECT_EQ(inverseBlock(0, 3), 7.0) << frontOn << backOn;
+      EXPECT_EQ(clip(2, 3), -2.0) << frontOn << backOn;
+      EXPECT_EQ(clip(1, 1), 1.0);
+      EXPECT_EQ(p->frontClipDist(), frontOn ? 5.0 : KaDbSpatialFilter::kNoClip);
+      EXPECT_EQ(p->backClipDist(), backOn ? -6.0 : KaDbSpatialFilter::kNoClip);
+      EXPECT_EQ(dxf.position(), dxf.groups.size());
+    }
+}
+
+TEST_F(SpatialFilter, MorePointsThanTheCountIsRefused)
+{
+  KaMemoryDxfFiler dxf;
+  writeFilterGroups(dxf, false, false, 1);
+  KaDbSpatialFilterPtr p = newFilter();
+  EXPECT_THROW(p->dxfInFields(&dxf), KaError_InvalidIndex);
+}
+
+TEST_F(SpatialFilter, OtherGroupsBetweenTheMarkersAreDropped)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.wrSubclassMarker(L"AcDbFilter");
+  dxf.wrInt16(70, 99);
+  dxf.wrString(1, L"stray");
+  KaMemoryDxfFiler rest;
+  writeFilterGroups(rest, false, false);
+  dxf.groups.insert(dxf.groups.end(), rest.groups.begin() + 1, rest.groups.end());
+  KaDbSpatialFilterPtr p = newFilter();
+  ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+  Points got;
+  p->boundary(got);
+  EXPECT_EQ(got.length(), 2u);
+}
+
+TEST_F(SpatialFilter, WrittenFormShowsTheEmptyFilterPartThenItsOwn)
+{
+  KaDbSpatialFilterPtr p = newFilter();
+  p->setDefinition(points({{0, 0}, {2, 1}}), KaGeVector3d::kZAxis, 0.0, 1.0, KaDbSpatialFilter::kNoClip, true);
+  KaMemoryDxfFiler dxf;
+  dxf.setFilerType(KaDb::kFileFiler);
+  p->dxfOutFields(&dxf);
+  std::vector<int> codes;
+  for (const auto& g : dxf.groups)
+    codes.push_back(g.code);
+  std::vector<int> want = {100, 100, 70, 10, 10, 210, 11, 71, 72, 40, 73};
+  want.insert(want.end(), 24, 40);
+  // Ahead of the filter's markers come the object's common groups.
+  ASSERT_GE(codes.size(), want.size());
+  EXPECT_EQ(std::vector<int>(codes.end() - static_cast<long>(want.size()), codes.end()), want);
+  EXPECT_EQ(dxf.groups[codes.size() - want.size()].text, KaString(L"AcDbFilter"));
+}
+
+TEST_F(SpatialFilter, OnlyInMemoryCopiesCarryTheInvertedClip)
+{
+  for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler, KaDb::kUndoFiler})
+  {
+    KaDbSpatialFilterPtr p = newFilter();
+    p->setDefinition(points({{0, 0}, {4, 0}, {2, 3}}), KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip,
+                     KaDbSpatialFilter::kNoClip, true);
+    p->setFilterInverted(true);
+    KaMemoryDwgFiler dwg;
+    dwg.setFilerType(type);
+    p->dwgOutFields(&dwg);
+    dwg.rewind();
+    KaDbSpatialFilterPtr back = newFilter();
+    ASSERT_EQ(back->dwgInFields(&dwg), eOk);
+    EXPECT_EQ(back->isFilterInverted(), type != KaDb::kFileFiler);
+
+    KaMemoryDxfFiler dxf;
+    dxf.setFilerType(type);
+    p->dxfOutFields(&dxf);
+    bool has290 = false;
+    for (const auto& g : dxf.groups)
+      has290 = has290 || g.code == 290;
+    EXPECT_EQ(has290, type != KaDb::kFileFiler);
+  }
+}
+
+TEST_F(SpatialFilter, KeyholeOfARectangleHasElevenPointsAndKeepsAllCorners)
+{
+  const struct
+  {
+    KaGePoint2d a, b;
+  } rectangles[] = {{{1, 1}, {3, 2}}, {{9, 1}, {7, 2}}, {{1, 9}, {2, 7}}, {{2, 8.5}, {5, 5}}};
+  for (const auto& r : rectangles)
+  {
+    Points out;
+    ASSERT_TRUE(kadbComputeInvertedClip(points({r.a, r.b}), KaGePoint2d(0, 0), KaGePoint2d(10, 10), out));
+    ASSERT_EQ(out.length(), 11u);
+    // Every corner of the boundary and of the outer rectangle is a vertex of the keyhole.
+    for (const KaGePoint2d& corner : {KaGePoint2d(r.a.x, r.a.y), KaGePoint2d(r.a.x, r.b.y), KaGePoint2d(r.b.x, r.a.y),
+                                      KaGePoint2d(r.b.x, r.b.y), KaGePoint2d(0, 0), KaGePoint2d(0, 10),
+                                      KaGePoint2d(10, 10), KaGePoint2d(10, 0)})
+      EXPECT_TRUE(out.contains(corner)) << corner.x << "," << corner.y;
+    // The slit: two segments 8e-5 apart, running from the boundary to the outer rectangle.
+    double area = 0.0;
+    for (unsigned i = 0; i < out.length(); ++i)
+    {
+      const KaGePoint2d& p = out.at(i);
+      const KaGePoint2d& q = out.at((i + 1) % out.length());
+      area += p.x * q.y - q.x * p.y;
+    }
+    const double boundaryArea = std::fabs((r.b.x - r.a.x) * (r.b.y - r.a.y));
+    EXPECT_NEAR(std::fabs(area) / 2.0, 100.0 - boundaryArea, 1e-3);
+  }
+}
+
+TEST_F(SpatialFilter, ABoundaryOfOnePointIsNotInverted)
+{
+  KaDbSpatialFilterPtr p = newFilter();
+  p->setDefinition(points({{1, 1}}), KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip, KaDbSpatialFilter::kNoClip,
+                   true);
+  p->setFilterInverted(true);
+  EXPECT_EQ(p->clipPolygon().length(), 1u);
+  EXPECT_TRUE(KaDbSpatialFilterImpl::getImpl(p.get())->m_invertedPoints.isEmpty());
+}
+
+TEST_F(SpatialFilter, ExtentsAndBoundsWithoutClipPlanes)
+{
+  KaDbSpatialFilterPtr p = newFilter();
+  EXPECT_THROW(p->clipExtents(), KaError);
+  p->setDefinition(points({{1, 2}, {5, 4}}), KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip,
+                   KaDbSpatialFilter::kNoClip, true);
+  const KaGeExtents3d e = p->clipExtents();
+  EXPECT_EQ(e.minPoint().z, -1e300);
+  EXPECT_EQ(e.maxPoint().z, 1e300);
+  KaGeExtents3d bounds;
+  p->queryBounds(bounds);
+  EXPECT_EQ(bounds.minPoint().z, -1e10);
+  EXPECT_EQ(bounds.maxPoint().x, 5.0);
+  // The planes take no part; touching counts as meeting.
+  EXPECT_TRUE(p->clipVolumeIntersectsExtents(KaGeExtents3d(KaGePoint3d(2, 3, 1e6), KaGePoint3d(3, 3.5, 2e6))));
+  EXPECT_TRUE(p->clipVolumeIntersectsExtents(KaGeExtents3d(KaGePoint3d(5, 4, 0), KaGePoint3d(6, 6, 0))));
+  EXPECT_FALSE(p->clipVolumeIntersectsExtents(KaGeExtents3d(KaGePoint3d(6, 0, 0), KaGePoint3d(7, 1, 0))));
+}
+
+TEST_F(SpatialFilter, ItsIndexIsTheSpatialIndex)
+{
+  EXPECT_EQ(newFilter()->indexClass(), KaDbSpatialIndex::desc());
+  EXPECT_TRUE(KaDbFilter::desc()->create().isNull());
+}

@@ -1,0 +1,115 @@
+// Clipped inserts written to DWG and DXF of every version from R14 and read back: the boundary, the
+// clip planes and an inverted clip come back as they were defined.
+#include "KaDwgTestCore.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbIndexFilterManager.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbDwgVersionNames.h"
+#include "KaDbSpatialFilter.h"
+
+#include <vector>
+
+namespace
+{
+using Points = KaArray<KaGePoint2d>;
+
+struct Clip
+{
+  std::vector<KaGePoint2d> points;
+  double front;
+  double back;
+  bool inverted;
+};
+
+const Clip kClips[] = {
+    {{{1, 1}, {4, 3}}, KaDbSpatialFilter::kNoClip, KaDbSpatialFilter::kNoClip, false},
+    {{{0, 0}, {5, 0}, {6, 3}, {2, 5}, {-1, 2}}, 5.0, -3.0, false},
+    {{{1, 1}, {3, 1}, {2, 4}}, 2.0, KaDbSpatialFilter::kNoClip, true},
+};
+
+Points pointsOf(const std::vector<KaGePoint2d>& v)
+{
+  Points out;
+  for (const KaGePoint2d& p : v)
+    out.append(p);
+  return out;
+}
+} // namespace
+
+class ClippedInserts : public KaDwgTestCore
+{
+protected:
+  KaDbDatabasePtr drawing()
+  {
+    KaDbDatabasePtr pDb = newDatabase(true);
+    KaDbBlockTablePtr pBlocks = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(L"B");
+    const KaDbObjectId blockId = pBlocks->add(pBlock.get());
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(pBlocks->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    double x = 0;
+    for (const Clip& clip : kClips)
+    {
+      KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+      pInsert->setBlockTableRecord(blockId);
+      pInsert->setPosition(KaGePoint3d(x += 20, 0, 0));
+      pModel->appendKaDbEntity(pInsert.get());
+      KaDbSpatialFilterPtr pFilter = KaDbSpatialFilter::createObject();
+      KaDbIndexFilterManager::addFilter(pInsert.get(), pFilter.get());
+      pFilter->setDefinition(pointsOf(clip.points), KaGeVector3d::kZAxis, 0.0, clip.front, clip.back, true);
+      pFilter->setFilterInverted(clip.inverted);
+    }
+    return pDb;
+  }
+
+  // The filters of model space's inserts, in order.
+  static std::vector<KaDbSpatialFilterPtr> filters(KaDbDatabase* pDb)
+  {
+    std::vector<KaDbSpatialFilterPtr> out;
+    KaDbBlockTableRecordPtr pModel = KaDbBlockTableRecord::cast(pDb->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
+    for (KaDbObjectIteratorPtr it = pModel->newIterator(); !it->done(); it->step())
+    {
+      KaDbObjectPtr pEntity = it->entity();
+      if (!KaDbBlockReference::cast(pEntity.get()).isNull())
+        out.push_back(KaDbSpatialFilter::getFilter(pEntity.get(), KaDb::kForRead));
+    }
+    return out;
+  }
+};
+
+TEST_F(ClippedInserts, BoundaryPlanesAndInversionSurviveEveryVersionFromR14)
+{
+  for (KaDb::SaveType type : {KaDb::kDwg, KaDb::kDxf})
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010,
+                                     KaDb::kDHL_2013, KaDb::kDHL_2018})
+    {
+      SCOPED_TRACE(testing::Message() << (type == KaDb::kDwg ? "DWG " : "DXF ") << KaDb::DwgVersionToStr(version).toUtf8());
+      KaDbDatabasePtr pDb = drawing();
+      const std::string bytes = writeBytes(pDb.get(), type, version);
+      KaDbDatabasePtr pBack = readBytes(bytes);
+      const std::vector<KaDbSpatialFilterPtr> back = filters(pBack.get());
+      ASSERT_EQ(back.size(), std::size(kClips));
+      for (std::size_t i = 0; i < back.size(); ++i)
+      {
+        const Clip& clip = kClips[i];
+        ASSERT_FALSE(back[i].isNull()) << "insert " << i;
+        Points points;
+        back[i]->boundary(points);
+        EXPECT_TRUE(points == pointsOf(clip.points)) << "insert " << i << ": " << points.length() << " points";
+        EXPECT_EQ(back[i]->isFilterInverted(), clip.inverted) << "insert " << i;
+        EXPECT_EQ(back[i]->frontClipEnabled(), clip.front != KaDbSpatialFilter::kNoClip) << "insert " << i;
+        EXPECT_EQ(back[i]->backClipDistEnabled(), clip.back != KaDbSpatialFilter::kNoClip) << "insert " << i;
+        if (back[i]->frontClipEnabled())
+          EXPECT_EQ(back[i]->frontClipDist(), clip.front);
+        if (back[i]->backClipDistEnabled())
+          EXPECT_EQ(back[i]->backClipDist(), clip.back);
+        EXPECT_TRUE(back[i]->isEnabled());
+        if (clip.inverted)
+          EXPECT_EQ(back[i]->clipPolygon().length(), clip.points.size() + 7) << "keyhole of insert " << i;
+      }
+    }
+}
+
