@@ -1,0 +1,65 @@
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
+#include "KaDbDictionaryIterator.h"
+#include "KaDbLayout.h"
+#include "KaDbParametrizedSFilter.h"
+#include "KaDbSelectionSet.h"
+
+namespace
+{
+// The filter of a selection and the spaces its chain names (0 when it names none).
+KaDbSelectionFilterPtr selectionFilter(KaDbDatabase* pDb, const KaRxObject* pObject, int& space)
+{
+  space = 0;
+  if (!pObject)
+    return KaDbSelectionFilterPtr();
+  if (const auto* pChain = dynamic_cast<const KaResBuf*>(pObject))
+  {
+    KaDbParametrizedSFilterPtr p = KaDbParametrizedSFilter::createObject(pChain, pDb);
+    space = p->spaceToSearch();
+    return KaDbSelectionFilterPtr(p.get());
+  }
+  if (KaDbParametrizedSFilterPtr p = KaDbParametrizedSFilter::cast(pObject); !p.isNull())
+  {
+    space = p->spaceToSearch();
+    return KaDbSelectionFilterPtr(p.get());
+  }
+  KaDbSelectionFilterPtr p = KaDbSelectionFilter::cast(pObject);
+  if (p.isNull())
+    throw KaError_NotThatKindOfClass(pObject->isA(), KaDbSelectionFilter::desc());
+  return p;
+}
+} // namespace
+
+KaDbSelectionSetPtr KaDbSelectionSet::select(KaDbDatabase* pDb, const KaRxObject* pFilter)
+{
+  KaDbSelectionSetPtr pSet = createObject(pDb);
+  int space = 0;
+  const KaDbSelectionFilterPtr pSelection = selectionFilter(pDb, pFilter, space);
+  KaDbObjectPtr pDictObject = pDb->getLayoutDictionaryId(true).safeOpenObject(KaDb::kForRead);
+  KaDbDictionaryPtr pLayouts = KaDbDictionary::cast(pDictObject.get());
+  if (pLayouts.isNull())
+    throw KaError_NotThatKindOfClass(pDictObject->isA(), KaDbDictionary::desc());
+  for (KaDbDictionaryIteratorPtr it = pLayouts->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+  {
+    KaDbObjectPtr pObject = it->getObject(KaDb::kForRead);
+    KaDbLayoutPtr pLayout = KaDbLayout::cast(pObject.get());
+    if (pLayout.isNull())
+      throw KaError_NotThatKindOfClass(pObject.isNull() ? nullptr : pObject->isA(), KaDbLayout::desc());
+    const bool model = pLayout->modelType();
+    if ((space == 2 && model) || (space == 1 && !model))
+      continue;
+    KaDbObjectPtr pBlockObject = pLayout->getBlockTableRecordId().safeOpenObject(KaDb::kForRead);
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(pBlockObject.get());
+    if (pBlock.isNull())
+      throw KaError_NotThatKindOfClass(pBlockObject->isA(), KaDbBlockTableRecord::desc());
+    for (KaDbObjectIteratorPtr entities = pBlock->newIterator(true, true, false); !entities->done(); entities->step())
+    {
+      const KaDbObjectId id = entities->objectId();
+      if (pSelection.isNull() || pSelection->accept(id))
+        pSet->append(id, nullptr);
+    }
+  }
+  return pSet;
+}
