@@ -248,6 +248,32 @@ KaDbParametrizedSFilterPtr KaDbParametrizedSFilter::createObject(const KaResBuf*
   return p;
 }
 
+KaDbSelectionFilterPtr KaDbParametrizedSFilter::selectionFilter(KaDbDatabase* pDb, const KaRxObject* pObject, int* pSpace)
+{
+  int space = 0;
+  KaDbSelectionFilterPtr pFilter;
+  if (const auto* pChain = dynamic_cast<const KaResBuf*>(pObject))
+  {
+    KaDbParametrizedSFilterPtr p = createObject(pChain, pDb);
+    space = p->spaceToSearch();
+    pFilter = p.get();
+  }
+  else if (KaDbParametrizedSFilterPtr p = cast(pObject); !p.isNull())
+  {
+    space = p->spaceToSearch();
+    pFilter = p.get();
+  }
+  else if (pObject)
+  {
+    pFilter = KaDbSelectionFilter::cast(pObject);
+    if (pFilter.isNull())
+      throw KaError_NotThatKindOfClass(pObject->isA(), KaDbSelectionFilter::desc());
+  }
+  if (pSpace)
+    *pSpace = space;
+  return pFilter;
+}
+
 void KaDbParametrizedSFilter::setSpecification(const KaResBuf* pChain, KaDbDatabase* pDb)
 {
   m_pDb = pDb;

@@ -22,6 +22,9 @@ public:
   static constexpr std::size_t kMaxDepth = 1000;
 
   static KaSmartPtr<KaDbParametrizedSFilter> createObject(const KaResBuf* pChain, KaDbDatabase* pDb);
+  // The filter of a selection: a result-buffer chain made a filter, a selection filter itself, or null;
+  // pSpace gets the spaces a chain names. KaError 63 for an object of another kind.
+  static KaDbSelectionFilterPtr selectionFilter(KaDbDatabase* pDb, const KaRxObject* pObject, int* pSpace);
 
   // Replaces the specification; codes are not checked here.
   void setSpecification(const KaResBuf* pChain, KaDbDatabase* pDb);

@@ -5,6 +5,7 @@
 #include "KaDbObjectId.h"
 #include "KaDbSelectionMethod.h"
 #include "KaDbSelectionSetIterator.h"
+#include "KaGePoint3d.h"
 #include "KaRxMembers.h"
 #include "KaSelectionSet.h"
 
@@ -23,6 +24,14 @@ public:
   // names the spaces to search), a selection filter, or null for every entity. KaError 63 for an object
   // of another kind; an error of the filter ends the selection.
   static KaSmartPtr<KaDbSelectionSet> select(KaDbDatabase* pDb, const KaRxObject* pFilter);
+  // The entities of a viewport's space that a pick, window, crossing, fence or polygon touches as seen
+  // through the viewport (a viewport entity, or a viewport or view record); points in world coordinates
+  // of that space, mode a KaDbVisualSelection::Mode. Members get a KaDbVisualSelection method. KaError 5
+  // for a box without two points or a mode out of range, 63 for an object that is no view; too few
+  // points for a fence or polygon give an empty set. The flags (subentity paths, picking through
+  // paper-space viewports, nesting paths) need the graphics system's subentity selection: KaError 3.
+  static KaSmartPtr<KaDbSelectionSet> select(const KaDbObjectId& viewport, int count, const KaGePoint3d* points,
+                                             int mode, int flags, const KaRxObject* pFilter);
 
   virtual KaDbDatabase* database() const = 0;
   virtual int numEntities() const = 0;

@@ -6,37 +6,11 @@
 #include "KaDbParametrizedSFilter.h"
 #include "KaDbSelectionSet.h"
 
-namespace
-{
-// The filter of a selection and the spaces its chain names (0 when it names none).
-KaDbSelectionFilterPtr selectionFilter(KaDbDatabase* pDb, const KaRxObject* pObject, int& space)
-{
-  space = 0;
-  if (!pObject)
-    return KaDbSelectionFilterPtr();
-  if (const auto* pChain = dynamic_cast<const KaResBuf*>(pObject))
-  {
-    KaDbParametrizedSFilterPtr p = KaDbParametrizedSFilter::createObject(pChain, pDb);
-    space = p->spaceToSearch();
-    return KaDbSelectionFilterPtr(p.get());
-  }
-  if (KaDbParametrizedSFilterPtr p = KaDbParametrizedSFilter::cast(pObject); !p.isNull())
-  {
-    space = p->spaceToSearch();
-    return KaDbSelectionFilterPtr(p.get());
-  }
-  KaDbSelectionFilterPtr p = KaDbSelectionFilter::cast(pObject);
-  if (p.isNull())
-    throw KaError_NotThatKindOfClass(pObject->isA(), KaDbSelectionFilter::desc());
-  return p;
-}
-} // namespace
-
 KaDbSelectionSetPtr KaDbSelectionSet::select(KaDbDatabase* pDb, const KaRxObject* pFilter)
 {
   KaDbSelectionSetPtr pSet = createObject(pDb);
   int space = 0;
-  const KaDbSelectionFilterPtr pSelection = selectionFilter(pDb, pFilter, space);
+  const KaDbSelectionFilterPtr pSelection = KaDbParametrizedSFilter::selectionFilter(pDb, pFilter, &space);
   KaDbObjectPtr pDictObject = pDb->getLayoutDictionaryId(true).safeOpenObject(KaDb::kForRead);
   KaDbDictionaryPtr pLayouts = KaDbDictionary::cast(pDictObject.get());
   if (pLayouts.isNull())

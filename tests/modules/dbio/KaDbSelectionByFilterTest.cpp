@@ -1,9 +1,11 @@
-// Selection of a small drawing by result-buffer filters: simple and grouped tests give the known sets,
-// and malformed filters are refused with 68 without a crash.
+// Selection of a small drawing by result-buffer filters (simple and grouped tests give the known sets, and
+// malformed filters are refused with 68 without a crash) and by pick, window, crossing, fence and polygon.
 #include "KaDxfItems.h"
 #include "KaDxfTestCore.h"
 #include "KaDbParametrizedSFilter.h"
 #include "KaDbSelectionSet.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaDbVisualSelection.h"
 #include "KaError_InvalidResBuf.h"
 #include "KaResBuf.h"
 
@@ -180,4 +182,61 @@ TEST_F(SelectionByFilter, MalformedFiltersAreRefusedWith68)
     }
   }
   EXPECT_THROW(KaDbSelectionSet::select(nullptr, nullptr), KaError);
+}
+
+TEST_F(SelectionByFilter, WindowCrossingFenceAndPolygonsGiveTheKnownSets)
+{
+  KaDbDatabasePtr pDb = readBytes(drawing());
+  // A plan view of model space around (10, 0), 40 units high.
+  KaDbViewportTableRecordPtr pView = KaDbViewportTableRecord::createObject();
+  pView->setCenterPoint(KaGePoint2d(10, 0));
+  pView->setHeight(40.0);
+  pView->setViewDirection(KaGeVector3d::kZAxis);
+  const KaDbObjectId view = pDb->addKaDbObject(pView.get());
+  pView.release();
+  using V = KaDbVisualSelection;
+  const struct
+  {
+    const char* name;
+    int mode;
+    std::vector<KaGePoint3d> points;
+    std::vector<unsigned> want;
+    std::vector<Item> filter;
+  } cases[] = {
+      {"window", V::kWindow, {{-1, -1, 0}, {11, 6, 0}}, {0x40, 0x41, 0x44}, {}},
+      {"crossing", V::kCrossing, {{9, -1, 0}, {16, 1, 0}}, {0x40, 0x42}, {}},
+      {"box to the left is a crossing", V::kBox, {{16, 1, 0}, {9, -1, 0}}, {0x40, 0x42}, {}},
+      {"box to the right is a window", V::kBox, {{9, -1, 0}, {16, 1, 0}}, {}, {}},
+      {"fence", V::kFence, {{5, -1, 0}, {5, 6, 0}}, {0x40, 0x41}, {}},
+      {"window polygon", V::kWPoly, {{-1, -1, 0}, {12, -1, 0}, {-1, 12, 0}}, {0x40, 0x44}, {}},
+      {"crossing polygon", V::kCPoly, {{-1, -1, 0}, {12, -1, 0}, {-1, 12, 0}}, {0x40, 0x41, 0x44}, {}},
+      {"pick within the pick box", V::kPoint, {{5, 0.05, 0}}, {0x40}, {}},
+      {"pick on a circle", V::kPoint, {{20, 5, 0}}, {0x42}, {}},
+      {"pick on nothing", V::kPoint, {{5, 2.5, 0}}, {}, {}},
+      {"fence of one point", V::kFence, {{5, -1, 0}}, {}, {}},
+      {"polygon of two points", V::kCPoly, {{-1, -1, 0}, {12, -1, 0}}, {}, {}},
+      {"crossing with a filter", V::kCrossing, {{-1, -1, 0}, {11, 6, 0}}, {0x41}, {{8, L"B"}}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaResBufPtr pChain = chainOf(c.filter);
+    KaDbSelectionSetPtr pSet;
+    EXPECT_NO_THROW(pSet = KaDbSelectionSet::select(view, static_cast<int>(c.points.size()), c.points.data(), c.mode, 0,
+                                                    pChain.get()));
+    if (pSet.isNull())
+      continue;
+    EXPECT_EQ(handlesOf(pSet.get()), c.want);
+    for (KaDbSelectionSetIteratorPtr it = pSet->newIterator(); !it->done(); it->next())
+    {
+      KaSmartPtr<KaDbVisualSelection> pMethod(dynamic_cast<KaDbVisualSelection*>(it->method().get()));
+      ASSERT_FALSE(pMethod.isNull());
+      EXPECT_EQ(pMethod->mode(), c.mode);
+      EXPECT_EQ(pMethod->viewport(), view);
+    }
+  }
+  const KaGePoint3d three[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+  EXPECT_THROW(KaDbSelectionSet::select(view, 3, three, V::kBox, 0, nullptr), KaError);
+  EXPECT_THROW(KaDbSelectionSet::select(view, 3, three, 7, 0, nullptr), KaError);
+  EXPECT_THROW(KaDbSelectionSet::select(view, 3, three, V::kWindow, V::kEnableSubents, nullptr), KaError);
 }
