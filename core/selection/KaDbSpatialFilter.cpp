@@ -6,6 +6,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbObjectNames.h"
 #include "KaDbProxySave.h"
 #include "KaDbSpatialFilterImpl.h"
 #include "KaDbSpatialIndex.h"
@@ -414,6 +415,9 @@ bool KaDbSpatialFilterImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType 
   if (!m_inverted || !pHost || !pHost->getSAVEROUNDTRIP())
   {
     m_fileBoundary.clear();
+    if (m_inverted && pHost)
+      pHost->warning(kaDbGetWarningName(pObject->objectId()) +
+                     L": the inverted clip written as a plain clip of its boundary, SAVEROUNDTRIP is off");
     // A record kept from the load no longer applies.
     KaDbDictionaryPtr pExt = KaDbDictionary::cast(pObject->extensionDictionary().openObject(KaDb::kForWrite).get());
     KaDbXrecordPtr pRecord = pExt.isNull() ? KaDbXrecordPtr() : KaDbXrecord::cast(pExt->getAt(kRoundTripKey, KaDb::kForWrite).get());

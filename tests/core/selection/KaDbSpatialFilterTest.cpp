@@ -1,4 +1,10 @@
 #include "KaCoreFixture.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDictionary.h"
+#include "KaDbIndexFilterManager.h"
+#include "KaRoundTripHost.h"
+#include "KaStaticRxObject.h"
 #include "KaDbSpatialFilter.h"
 #include "KaDbSpatialFilterImpl.h"
 #include "KaDbSpatialIndex.h"
@@ -233,4 +239,81 @@ TEST_F(SpatialFilter, ItsIndexIsTheSpatialIndex)
 {
   EXPECT_EQ(newFilter()->indexClass(), KaDbSpatialIndex::desc());
   EXPECT_TRUE(KaDbFilter::desc()->create().isNull());
+}
+
+namespace
+{
+class InvertedClipSave : public KaCoreTest
+{
+protected:
+  void SetUp() override
+  {
+    KaCoreTest::SetUp();
+    m_pDb = m_host.createDatabase(true);
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+    pInsert->setBlockTableRecord(m_pDb->getModelSpaceId());
+    pModel->appendKaDbEntity(pInsert.get());
+    m_pFilter = KaDbSpatialFilter::createObject();
+    KaDbIndexFilterManager::addFilter(pInsert.get(), m_pFilter.get());
+    m_pFilter->setDefinition(points({{0, 0}, {4, 0}, {2, 3}}), KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip,
+                             KaDbSpatialFilter::kNoClip, true);
+    m_pFilter->setFilterInverted(true);
+  }
+  void TearDown() override
+  {
+    m_pFilter.release();
+    m_pDb.release();
+    KaCoreTest::TearDown();
+  }
+  KaDbSpatialFilterImpl* impl() { return KaDbSpatialFilterImpl::getImpl(m_pFilter.get()); }
+  bool hasRecord()
+  {
+    KaDbDictionaryPtr pExt =
+        KaDbDictionary::cast(m_pFilter->extensionDictionary().openObject(KaDb::kForRead).get());
+    return !pExt.isNull() && pExt->has(KaString(L"ACAD_XREC_ROUNDTRIP"));
+  }
+
+  KaStaticRxObject<KaRoundTripHost> m_host;
+  KaDbDatabasePtr m_pDb;
+  KaDbSpatialFilterPtr m_pFilter;
+};
+} // namespace
+
+TEST_F(InvertedClipSave, TheFileGetsTheKeyholeAndARecordThatBringsTheClipBack)
+{
+  m_host.roundTrip = true;
+  ASSERT_TRUE(impl()->decomposeObject(m_pFilter.get(), KaDb::kDwg, KaDb::kDHL_2018));
+  EXPECT_TRUE(hasRecord());
+  EXPECT_EQ(impl()->m_fileBoundary.length(), 10u);
+  EXPECT_EQ(impl()->m_points.length(), 3u) << "the object keeps its boundary";
+  // As a file brings it back: the keyhole as the boundary, not inverted.
+  impl()->m_points = impl()->m_fileBoundary;
+  impl()->m_inverted = false;
+  impl()->composeForLoad(m_pFilter.get(), KaDb::kDwg, KaDb::kDHL_2018);
+  EXPECT_TRUE(m_pFilter->isFilterInverted());
+  EXPECT_EQ(impl()->m_points.length(), 3u);
+}
+
+TEST_F(InvertedClipSave, AStaleRecordGoesAndLeavesAPlainClip)
+{
+  m_host.roundTrip = true;
+  ASSERT_TRUE(impl()->decomposeObject(m_pFilter.get(), KaDb::kDwg, KaDb::kDHL_2018));
+  // Another program changed the boundary without knowing the record.
+  impl()->m_points = points({{0, 0}, {5, 5}});
+  impl()->m_inverted = false;
+  impl()->composeForLoad(m_pFilter.get(), KaDb::kDwg, KaDb::kDHL_2018);
+  EXPECT_FALSE(m_pFilter->isFilterInverted());
+  EXPECT_EQ(impl()->m_points.length(), 2u);
+  EXPECT_FALSE(hasRecord());
+}
+
+TEST_F(InvertedClipSave, WithoutRoundTripTheLossIsNamed)
+{
+  m_host.roundTrip = false;
+  ASSERT_TRUE(impl()->decomposeObject(m_pFilter.get(), KaDb::kDxf, KaDb::kDHL_2018));
+  EXPECT_FALSE(hasRecord());
+  ASSERT_FALSE(m_host.texts.empty());
+  EXPECT_NE(m_host.texts.back().find(L"inverted clip"), -1);
 }
