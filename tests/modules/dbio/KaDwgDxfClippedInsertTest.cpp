@@ -1,5 +1,6 @@
-// Clipped inserts written to DWG and DXF of every version from R14 and read back: the boundary, the
-// clip planes and an inverted clip come back as they were defined.
+// Clipped inserts and the indexes of a block written to DWG and DXF of every version from R14 and read
+// back: the boundary, the clip planes and an inverted clip come back as they were defined, and the
+// indexes with their data.
 #include "KaDwgTestCore.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
@@ -8,6 +9,10 @@
 #include "KaDbObjectIterator.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbSpatialFilter.h"
+#include "KaDbSpatialIndex.h"
+#include "KaDbSpatialIndexImpl.h"
+#include "KaDbIdBuffer.h"
+#include "KaDbLayerIndex.h"
 
 #include <vector>
 
@@ -113,3 +118,50 @@ TEST_F(ClippedInserts, BoundaryPlanesAndInversionSurviveEveryVersionFromR14)
     }
 }
 
+
+TEST_F(ClippedInserts, IndexesOfABlockAreKeptWithTheirData)
+{
+  for (KaDb::SaveType type : {KaDb::kDwg, KaDb::kDxf})
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2018})
+    {
+      SCOPED_TRACE(testing::Message() << (type == KaDb::kDwg ? "DWG " : "DXF ") << KaDb::DwgVersionToStr(version).toUtf8());
+      KaDbDatabasePtr pDb = drawing();
+      {
+        KaDbBlockTableRecordPtr pModel =
+            KaDbBlockTableRecord::cast(pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+        KaDbSpatialIndexPtr pSpatial = KaDbSpatialIndex::createObject();
+        KaDbSpatialIndexImpl* pImpl = KaDbSpatialIndexImpl::getImpl(pSpatial.get());
+        for (int i = 0; i < 6; ++i)
+          pImpl->m_values[i] = i + 0.5;
+        for (KaUInt8 b : {1, 2, 3, 250})
+          pImpl->m_data.append(b);
+        KaDbObjectIteratorPtr it = pModel->newIterator();
+        pImpl->m_entryIds.append(it->objectId());
+        KaDbIndexFilterManager::addIndex(pModel.get(), pSpatial.get());
+        KaDbIdBufferPtr pBuffer = KaDbIdBuffer::createObject();
+        pBuffer->addId(it->objectId());
+        KaDbLayerIndexPtr pLayers = KaDbLayerIndex::createObject();
+        KaDbIndexFilterManager::addIndex(pModel.get(), pLayers.get());
+        pLayers->addEntry(L"0", pDb->addKaDbObject(pBuffer.get(), pLayers->objectId()), 1);
+      }
+      KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), type, version));
+      KaDbBlockTableRecordPtr pModel =
+          KaDbBlockTableRecord::cast(pBack->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
+      ASSERT_EQ(KaDbIndexFilterManager::numIndexes(pModel.get()), 2);
+      KaDbSpatialIndexPtr pSpatial = KaDbSpatialIndex::cast(
+          KaDbIndexFilterManager::getIndex(pModel.get(), KaDbSpatialIndex::desc(), KaDb::kForRead).get());
+      ASSERT_FALSE(pSpatial.isNull());
+      const KaDbSpatialIndexImpl* pImpl = KaDbSpatialIndexImpl::getImpl(pSpatial.get());
+      EXPECT_EQ(pImpl->m_values[5], 5.5);
+      EXPECT_EQ(pImpl->m_data.length(), 4u);
+      ASSERT_EQ(pImpl->m_entryIds.length(), 1u);
+      EXPECT_EQ(pImpl->m_entryIds.at(0), pModel->newIterator()->objectId());
+      KaDbLayerIndexPtr pLayers = KaDbLayerIndex::cast(
+          KaDbIndexFilterManager::getIndex(pModel.get(), KaDbLayerIndex::desc(), KaDb::kForRead).get());
+      ASSERT_FALSE(pLayers.isNull());
+      ASSERT_EQ(pLayers->numEntries(), 1);
+      KaDbIdBufferPtr pBuffer = KaDbIdBuffer::cast(pLayers->entitiesOnLayer(L"0").safeOpenObject(KaDb::kForRead).get());
+      ASSERT_FALSE(pBuffer.isNull());
+      EXPECT_EQ(pBuffer->numIds(), 1);
+    }
+}
