@@ -11,6 +11,7 @@
 #include "KaDbSpatialFilterImpl.h"
 #include "KaDbSpatialIndex.h"
 #include "KaDbXrecord.h"
+#include "KaSiVolume.h"
 #include "KaResBuf.h"
 
 #include <cfloat>
@@ -613,8 +614,36 @@ bool KaDbSpatialFilter::clipVolumeIntersectsExtents(const KaGeExtents3d& extents
   assertReadEnabled();
   const Impl* pImpl = Impl::getImpl(this);
   const KaGeExtents3d& own = pImpl->clipExtents();
+  const KaGeMatrix3d blockToClip = pImpl->safeClipMatrix() * inverseOf(pImpl->safeInvBlockMatrix());
   KaGeExtents3d e = extents;
-  e.transformBy(pImpl->safeClipMatrix() * inverseOf(pImpl->safeInvBlockMatrix()));
+  e.transformBy(blockToClip);
+  if (pImpl->m_hasCamera)
+  {
+    KaGePoint3d eye, target;
+    KaGeVector3d up;
+    KaGeVector2d field;
+    getVolume(eye, target, up, field);
+    eye = blockToClip * eye;
+    target = blockToClip * target;
+    up = blockToClip * up;
+    if (!up.isZeroLength())
+      up = up.normal();
+    const KaGeVector3d tx(blockToClip(0, 0), blockToClip(1, 0), blockToClip(2, 0));
+    const KaGeVector3d ty(blockToClip(0, 1), blockToClip(1, 1), blockToClip(2, 1));
+    field.x *= tx.length();
+    field.y *= ty.length();
+    KaGeVector3d d = eye - target;
+    const double distance = d.length();
+    if (distance > 1e-300)
+      d = d * (1.0 / distance);
+    const double vertical = KaSi::Volume::fovFromPlane(field.y, distance);
+    const double horizontal = KaSi::Volume::fovFromPlane(field.x, distance);
+    KaGeVector3d x = up.crossProduct(d);
+    if (!x.isZeroLength())
+      x = x.normal();
+    const KaSi::Volume volume(eye, d, up, x, horizontal, vertical, false, false, false, 0.01, false, 1.0);
+    return volume.intersects(e, false, KaGeContext::gTol);
+  }
   const double tol = KaGeContext::gTol.equalPoint();
   for (int axis = 0; axis < 2; ++axis)
   {
@@ -626,6 +655,39 @@ bool KaDbSpatialFilter::clipVolumeIntersectsExtents(const KaGeExtents3d& extents
       return false;
   }
   return true;
+}
+
+void KaDbSpatialFilter::getVolume(KaGePoint3d& eye, KaGePoint3d& target, KaGeVector3d& up, KaGeVector2d& fieldSize) const
+{
+  assertReadEnabled();
+  const Impl* pImpl = Impl::getImpl(this);
+  KaGeExtents3d e = pImpl->clipExtents();
+  e.transformBy(inverseOf(pImpl->safeClipMatrix()));
+  const KaGePoint3d centre(e.minPoint().x + 0.5 * (e.maxPoint().x - e.minPoint().x),
+                           e.minPoint().y + 0.5 * (e.maxPoint().y - e.minPoint().y), 0.0);
+  const KaGeMatrix3d& m = pImpl->m_inverseBlockTransform;
+  const KaGeVector3d xAxis(m(0, 0), m(1, 0), m(2, 0));
+  const KaGeVector3d yAxis(m(0, 1), m(1, 1), m(2, 1));
+  const KaGeVector3d zAxis(m(0, 2), m(1, 2), m(2, 2));
+  target = m * centre;
+  eye = pImpl->m_hasCamera ? pImpl->m_cameraPoint : target - zAxis;
+  up = yAxis;
+  fieldSize = KaGeVector2d(xAxis.length() * (e.maxPoint().x - e.minPoint().x),
+                           yAxis.length() * (e.maxPoint().y - e.minPoint().y));
+}
+
+void KaDbSpatialFilter::setPerspectiveCamera(const KaGePoint3d& eye)
+{
+  assertReadEnabled();
+  const Impl* pImpl = Impl::getImpl(this);
+  pImpl->m_hasCamera = true;
+  pImpl->m_cameraPoint = eye;
+}
+
+bool KaDbSpatialFilter::hasPerspectiveCamera() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_hasCamera;
 }
 
 KaDbSpatialFilterPtr KaDbSpatialFilter::getFilter(const KaDbObject* pObject, KaDb::OpenMode mode)

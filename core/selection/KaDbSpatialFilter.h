@@ -6,6 +6,7 @@
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaGePoint2d.h"
+#include "KaGeVector2d.h"
 
 class KaDbSpatialFilterImpl;
 
@@ -56,8 +57,15 @@ public:
   KaGeExtents3d clipExtents() const;
   // The clipped region in today's world, ±1e10 in depth without clip planes.
   void queryBounds(KaGeExtents3d& extents) const;
-  // Whether extents in block coordinates may meet the clipped region (the planes take no part).
+  // Whether extents in block coordinates may meet the clipped region (the planes take no part); with a
+  // perspective camera, whether they meet the view pyramid from the camera through the boundary.
   bool clipVolumeIntersectsExtents(const KaGeExtents3d& extents) const;
+  // A camera that looks at the clip: from the perspective camera, else from one unit in front of the
+  // boundary's centre; the field is the boundary's size.
+  void getVolume(KaGePoint3d& eye, KaGePoint3d& target, KaGeVector3d& up, KaGeVector2d& fieldSize) const;
+  // Transient: neither filed nor undone. The filter is open for read.
+  void setPerspectiveCamera(const KaGePoint3d& eye);
+  bool hasPerspectiveCamera() const;
 
   // The filter of an object's "ACAD_FILTER" dictionary, under any key; null when none.
   static KaSmartPtr<KaDbSpatialFilter> getFilter(const KaDbObject* pObject, KaDb::OpenMode mode);

@@ -43,6 +43,8 @@ public:
   bool m_backClipOn = false;
   mutable KaGeExtents3d m_clipExtents;
   mutable bool m_clipExtentsValid = false;
+  mutable bool m_hasCamera = false;
+  mutable KaGePoint3d m_cameraPoint;
   bool m_inverted = false;
   mutable KaArray<KaGePoint2d> m_invertedPoints;
   bool m_enabled = true;

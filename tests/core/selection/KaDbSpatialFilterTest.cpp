@@ -10,6 +10,7 @@
 #include "KaDbSpatialIndex.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
+#include "KaSiVolume.h"
 
 #include <cmath>
 
@@ -316,4 +317,40 @@ TEST_F(InvertedClipSave, WithoutRoundTripTheLossIsNamed)
   EXPECT_FALSE(hasRecord());
   ASSERT_FALSE(m_host.texts.empty());
   EXPECT_NE(m_host.texts.back().find(L"inverted clip"), -1);
+}
+
+TEST_F(SpatialFilter, APerspectiveCameraTestsAgainstItsViewPyramid)
+{
+  KaDbSpatialFilterPtr p = newFilter();
+  p->setDefinition(points({{-1, -1}, {1, 1}}), KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip,
+                   KaDbSpatialFilter::kNoClip, true);
+  KaGePoint3d eye, target;
+  KaGeVector3d up;
+  KaGeVector2d field;
+  p->getVolume(eye, target, up, field);
+  EXPECT_EQ(target, KaGePoint3d(0, 0, 0));
+  EXPECT_EQ(eye, KaGePoint3d(0, 0, -1));
+  EXPECT_EQ(field.x, 2.0);
+  EXPECT_FALSE(p->hasPerspectiveCamera());
+  p->setPerspectiveCamera(KaGePoint3d(0, 0, 10));
+  EXPECT_TRUE(p->hasPerspectiveCamera());
+  const auto box = [](double x, double y, double z) {
+    return KaGeExtents3d(KaGePoint3d(x - 0.1, y - 0.1, z - 0.1), KaGePoint3d(x + 0.1, y + 0.1, z + 0.1));
+  };
+  EXPECT_TRUE(p->clipVolumeIntersectsExtents(box(0, 0, 0))) << "around the target";
+  EXPECT_FALSE(p->clipVolumeIntersectsExtents(box(0, 0, 20))) << "behind the eye";
+  EXPECT_FALSE(p->clipVolumeIntersectsExtents(box(5, 0, 0))) << "beside the pyramid";
+}
+
+TEST(SiVolume, FieldConversionsAndPlanes)
+{
+  EXPECT_NEAR(KaSi::Volume::fovToPlane(KaSi::Volume::fovFromPlane(3.0, 7.0), 7.0), 3.0, 1e-12);
+  KaSi::Volume::PlaneImpl plane;
+  EXPECT_FALSE(KaSi::Volume::planeFromTri(KaGePoint3d(0, 0, 0), KaGePoint3d(0, 0, 0), KaGePoint3d(1, 0, 0), plane));
+  ASSERT_TRUE(KaSi::Volume::planeFromTri(KaGePoint3d(0, 0, 0), KaGePoint3d(1, 0, 0), KaGePoint3d(0, 1, 0), plane));
+  double a, b, c, d;
+  plane.getCoefficients(a, b, c, d);
+  EXPECT_EQ(c, 1.0);
+  EXPECT_TRUE(KaSi::Volume::aabbInsidePlane(KaGePoint3d(-1, -1, -1), KaGePoint3d(1, 1, 0), plane, KaGeContext::gTol));
+  EXPECT_FALSE(KaSi::Volume::aabbInsidePlane(KaGePoint3d(-1, -1, -2), KaGePoint3d(1, 1, -1), plane, KaGeContext::gTol));
 }
