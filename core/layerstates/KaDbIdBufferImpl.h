@@ -1,7 +1,7 @@
 #ifndef KA_DB_ID_BUFFER_IMPL_H
 #define KA_DB_ID_BUFFER_IMPL_H
 
-#include "KaDbObjectImpl.h"
+#include "KaDbFilterImpl.h"
 
 #include <cstddef>
 #include <vector>
@@ -21,6 +21,11 @@ public:
 
   static KaDbIdBufferImpl* getImpl(const KaDbIdBuffer* pBuffer);
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override
+  {
+    return KaDbFilterImpl::decomposeR14Object(pObject, saveType, version) &&
+           KaDbObjectImpl::decomposeObject(pObject, saveType, version);
+  }
 
   std::size_t size() const { return m_count; }
   void append(const KaDbObjectId& id);

@@ -1,6 +1,7 @@
 #include "KaDbFilter.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbFilterImpl.h"
+#include "KaDbProxySave.h"
 #include "KaRxMembers.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbFilter, KaDbObject, KA_RX_NO_CONSTRUCTOR);
@@ -11,6 +12,19 @@ int KaDbFilterImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
   if (groupCode == 100)
     return kDxfStopReading;
   return KaDbObjectImpl::dxfReadData(pFiler, groupCode, pData);
+}
+
+bool KaDbFilterImpl::decomposeR14Object(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  if (version > KaDb::kDHL_R12)
+    return true;
+  kadbLeaveOutForSave(pObject, saveType, version, L" cannot hold it");
+  return false;
+}
+
+bool KaDbFilterImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  return decomposeR14Object(pObject, saveType, version) && KaDbObjectImpl::decomposeObject(pObject, saveType, version);
 }
 
 KaDbFilter::KaDbFilter() : KaDbObject(new KaDbFilterImpl) {}

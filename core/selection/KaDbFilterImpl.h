@@ -10,6 +10,12 @@ class KA_EXPORT KaDbFilterImpl : public KaDbObjectImpl
 {
 public:
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+
+  // The save of an object of the classes that came with R14 (filters, indexes, id buffers): erased, and
+  // named, for R12 and before, which have no place for objects (R13 gets proxies from the file module).
+  // False when erased.
+  static bool decomposeR14Object(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
 
   // Reads a class's own groups after its marker: each group up to the next marker or the extended data
   // goes to read(code); the result is 0 when the marker is absent too.

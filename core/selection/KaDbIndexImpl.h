@@ -12,6 +12,11 @@ class KA_EXPORT KaDbIndexImpl : public KaDbObjectImpl
 public:
   static KaDbIndexImpl* getImpl(const KaDbIndex* pIndex);
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override
+  {
+    return KaDbFilterImpl::decomposeR14Object(pObject, saveType, version) &&
+           KaDbObjectImpl::decomposeObject(pObject, saveType, version);
+  }
 
   KaDbDate m_lastUpdated;
 };

@@ -7,7 +7,6 @@
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
-#include "KaDbProxySave.h"
 #include "KaDbSpatialFilterImpl.h"
 #include "KaDbSpatialIndex.h"
 #include "KaDbXrecord.h"
@@ -403,14 +402,7 @@ const Points& KaDbSpatialFilterImpl::invertedClip() const
 
 bool KaDbSpatialFilterImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  if (version <= KaDb::kDHL_R12)
-  {
-    kadbLeaveOutForSave(pObject, saveType, version, L" cannot hold it");
-    return false;
-  }
-  if (version <= KaDb::kDHL_R13)
-    return kadbSaveAsProxyOrLeaveOut(pObject, saveType, version);
-  if (!KaDbObjectImpl::decomposeObject(pObject, saveType, version))
+  if (!KaDbFilterImpl::decomposeObject(pObject, saveType, version))
     return false;
   KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (!m_inverted || !pHost || !pHost->getSAVEROUNDTRIP())

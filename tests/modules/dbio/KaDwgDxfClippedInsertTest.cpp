@@ -165,3 +165,17 @@ TEST_F(ClippedInserts, IndexesOfABlockAreKeptWithTheirData)
       EXPECT_EQ(pBuffer->numIds(), 1);
     }
 }
+
+TEST_F(ClippedInserts, VersionsWithoutObjectsNameEveryFilterLeftOut)
+{
+  for (KaDb::SaveType type : {KaDb::kDxf, KaDb::kDwg})
+  {
+    KaDbDatabasePtr pDb = drawing();
+    m_host.warnings.clear();
+    writeBytes(pDb.get(), type, KaDb::kDHL_R12);
+    int named = 0;
+    for (const KaString& w : m_host.warnings)
+      named += w.find(L"SPATIAL_FILTER handle") == 0 && w.find(L": left out") > 0;
+    EXPECT_EQ(named, static_cast<int>(std::size(kClips))) << (type == KaDb::kDwg ? "DWG" : "DXF");
+  }
+}
