@@ -354,3 +354,51 @@ TEST(SiVolume, FieldConversionsAndPlanes)
   EXPECT_TRUE(KaSi::Volume::aabbInsidePlane(KaGePoint3d(-1, -1, -1), KaGePoint3d(1, 1, 0), plane, KaGeContext::gTol));
   EXPECT_FALSE(KaSi::Volume::aabbInsidePlane(KaGePoint3d(-1, -1, -2), KaGePoint3d(1, 1, -1), plane, KaGeContext::gTol));
 }
+
+TEST_F(SpatialFilter, SpatialIndexDataIsReadUpToItsEndMarker)
+{
+  const struct
+  {
+    const char* name;
+    bool endMarker;
+    bool strayGroup;
+    bool stopAfterMarker;
+    KaResult result;
+    unsigned bytes;
+  } cases[] = {{"complete", true, false, false, eOk, 3},
+               {"no end marker before the end of the data", false, false, false, eOk, 3},
+               {"a stray group in the binary part", true, true, false, static_cast<KaResult>(69), 0},
+               {"nothing after the marker", true, false, true, eOk, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaMemoryDxfFiler dxf;
+    dxf.wrSubclassMarker(L"AcDbIndex");
+    dxf.wrDouble(40, 2451545.0, -1);
+    dxf.wrSubclassMarker(L"AcDbSpatialIndex");
+    if (!c.stopAfterMarker)
+    {
+      for (int i = 0; i < 6; ++i)
+        dxf.wrDouble(40, i, -1);
+      dxf.wrInt32(90, 0);
+      dxf.wrInt32(90, 3);
+      if (c.strayGroup)
+        dxf.wrInt16(70, 1);
+      const KaUInt8 bytes[] = {7, 8, 9};
+      dxf.wrBinaryChunk(310, bytes, 3);
+      if (c.endMarker)
+        dxf.wrString(1, L"END ACDBSPATIALINDEX BINARY DATA");
+    }
+    KaDbSpatialIndexPtr p = KaDbSpatialIndex::createObject();
+    EXPECT_EQ(p->dxfInFields(&dxf), c.result);
+    if (c.result == eOk)
+    {
+      KaMemoryDxfFiler out;
+      p->dxfOutFields(&out);
+      unsigned written = 0;
+      for (const auto& g : out.groups)
+        written += g.code == 310 ? g.bytes.length() : 0;
+      EXPECT_EQ(written, c.bytes);
+    }
+  }
+}
