@@ -10,6 +10,7 @@
 #include "KaResBuf.h"
 
 #include <algorithm>
+#include <random>
 #include <variant>
 
 namespace
@@ -182,6 +183,39 @@ TEST_F(SelectionByFilter, MalformedFiltersAreRefusedWith68)
     }
   }
   EXPECT_THROW(KaDbSelectionSet::select(nullptr, nullptr), KaError);
+}
+
+// Filters put together at random from good and bad pieces: each selects or is refused with a KaError,
+// never anything worse.
+TEST_F(SelectionByFilter, RandomFiltersSelectOrAreRefused)
+{
+  KaDbDatabasePtr pDb = readBytes(drawing());
+  const std::vector<Item> pieces = {
+      {-4, L"<AND"}, {-4, L"AND>"}, {-4, L"<or"},  {-4, L"OR>"},   {-4, L"<XOR"}, {-4, L"XOR>"}, {-4, L"<NOT"},
+      {-4, L"NOT>"}, {-4, L">="},   {-4, L"&"},    {-4, L"?"},     {-4, L"*"},    {0, L"LINE"},  {8, L"A*"},
+      {62, 1},       {70, 1},       {40, 5.0},     {10, {}},       {-3, {}},      {1001, L"*"},  {5, {}},
+      {330, {}},     {67, 1},       {999, L"x"},   {12345, {}},    {1000, L"t"},  {-1, {}},      {6, L"~*"}};
+  std::mt19937 random(62);
+  int selected = 0, refused = 0;
+  for (int round = 0; round < 400; ++round)
+  {
+    std::vector<Item> items;
+    const int length = static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i)
+      items.push_back(pieces[random() % pieces.size()]);
+    KaResBufPtr pChain = chainOf(items);
+    try
+    {
+      KaDbSelectionSet::select(pDb.get(), pChain.get());
+      ++selected;
+    }
+    catch (const KaError&)
+    {
+      ++refused;
+    }
+  }
+  EXPECT_GT(selected, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(SelectionByFilter, WindowCrossingFenceAndPolygonsGiveTheKnownSets)
