@@ -12,6 +12,7 @@
 #include "KaDbSpatialIndex.h"
 #include "KaDbSpatialIndexImpl.h"
 #include "KaDbIdBuffer.h"
+#include "KaDbLayerFilter.h"
 #include "KaDbLayerIndex.h"
 
 #include <vector>
@@ -119,7 +120,7 @@ TEST_F(ClippedInserts, BoundaryPlanesAndInversionSurviveEveryVersionFromR14)
 }
 
 
-TEST_F(ClippedInserts, IndexesOfABlockAreKeptWithTheirData)
+TEST_F(ClippedInserts, IndexesOfABlockAndALayerFilterAreKeptWithTheirData)
 {
   for (KaDb::SaveType type : {KaDb::kDwg, KaDb::kDxf})
     for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2018})
@@ -143,6 +144,12 @@ TEST_F(ClippedInserts, IndexesOfABlockAreKeptWithTheirData)
         KaDbLayerIndexPtr pLayers = KaDbLayerIndex::createObject();
         KaDbIndexFilterManager::addIndex(pModel.get(), pLayers.get());
         pLayers->addEntry(L"0", pDb->addKaDbObject(pBuffer.get(), pLayers->objectId()), 1);
+        // The first insert also selects its block's entities by layer.
+        KaDbBlockReferencePtr pInsert = KaDbBlockReference::cast(it->entity(KaDb::kForWrite).get());
+        KaDbLayerFilterPtr pByLayer = KaDbLayerFilter::createObject();
+        KaDbIndexFilterManager::addFilter(pInsert.get(), pByLayer.get());
+        pByLayer->add(L"0");
+        pByLayer->add(L"Walls");
       }
       KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), type, version));
       KaDbBlockTableRecordPtr pModel =
@@ -163,6 +170,14 @@ TEST_F(ClippedInserts, IndexesOfABlockAreKeptWithTheirData)
       KaDbIdBufferPtr pBuffer = KaDbIdBuffer::cast(pLayers->entitiesOnLayer(L"0").safeOpenObject(KaDb::kForRead).get());
       ASSERT_FALSE(pBuffer.isNull());
       EXPECT_EQ(pBuffer->numIds(), 1);
+      KaDbObjectPtr pInsert = pModel->newIterator()->entity();
+      KaDbLayerFilterPtr pByLayer = KaDbLayerFilter::cast(KaDbIndexFilterManager::getFilter(
+          KaDbBlockReference::cast(pInsert.get()).get(), KaDbLayerFilter::desc(), KaDb::kForRead).get());
+      ASSERT_FALSE(pByLayer.isNull());
+      ASSERT_EQ(pByLayer->layerCount(), 2);
+      EXPECT_EQ(pByLayer->getAt(1), KaString(L"Walls"));
+      EXPECT_EQ(KaDbIndexFilterManager::numFilters(KaDbBlockReference::cast(pInsert.get()).get()), 2)
+          << "the spatial filter and the layer filter";
     }
 }
 
