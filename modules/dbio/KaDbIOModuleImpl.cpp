@@ -1,4 +1,7 @@
 #include "KaDbIOModuleImpl.h"
+#include "KaDxfGroupCollector.h"
+#include "KaDbEntity.h"
+#include "KaStaticRxObject.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbDatabase.h"
 #include "KaDbObject.h"
@@ -569,9 +572,21 @@ KaSmartPtr<KaDbObject> KaDbIOModuleImpl::objectToProxy(KaDbObject* pObject, KaDb
   return KaSmartPtr<KaDbObject>(pProxy.get());
 }
 
-KaSmartPtr<KaResBuf> KaDbIOModuleImpl::entityDxfData(const KaDbEntity*)
+KaSmartPtr<KaResBuf> KaDbIOModuleImpl::entityDxfData(const KaDbEntity* pEntity)
 {
-  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: entity DXF data"));
+  if (!pEntity)
+    throw KaError(eNullObjectPointer);
+  // The groups of dxfOut, without its mark of an object written once per save.
+  KaStaticRxObject<KaDxfGroupCollector> collector(pEntity->database());
+  collector.wrString(0, pEntity->isA()->dxfName());
+  pEntity->dxfOutFields(&collector);
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pEntity);
+  if (pImpl->hasXData(collector.dwgVersion(), collector.filerType()))
+  {
+    collector.writeXDataStart();
+    pImpl->dxfOutXData(&collector);
+  }
+  return collector.chain();
 }
 
 KaResult KaDbIOModuleImpl::proxyToObject(KaDbObject*, void*)

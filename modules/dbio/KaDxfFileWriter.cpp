@@ -73,6 +73,7 @@ constexpr TypeVersion kNewerTypes[] = {
     {"SPATIAL_INDEX", "AcDbSpatialIndex", KaDb::kDHL_R14},
     {"LAYER_INDEX", "AcDbLayerIndex", KaDb::kDHL_R14},
     {"IDBUFFER", "AcDbIdBuffer", KaDb::kDHL_R14},
+    {"LAYER_FILTER", "AcDbLayerFilter", KaDb::kDHL_R14},
     {"OLE2FRAME", "AcDbOle2Frame", KaDb::kDHL_R14},
     {"LAYOUT", "AcDbLayout", KaDb::kDHL_2000},
     {"PLOTSETTINGS", "AcDbPlotSettings", KaDb::kDHL_2000},

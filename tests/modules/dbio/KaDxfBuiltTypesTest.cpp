@@ -71,6 +71,9 @@ const BuiltType kBuiltTypes[] = {
     {"DIMASSOC", false},
     // view styles of model documentation
     {"ACDBDETAILVIEWSTYLE", false}, {"ACDBSECTIONVIEWSTYLE", false},
+    // clipped inserts, indexes and filters of blocks
+    {"SPATIAL_FILTER", false}, {"SPATIAL_INDEX", false}, {"LAYER_INDEX", false}, {"IDBUFFER", false},
+    {"LAYER_FILTER", false},
     // render settings
     {"MENTALRAYRENDERSETTINGS", false}, {"RAPIDRTRENDERSETTINGS", false},
     // render environment, output settings and history entries

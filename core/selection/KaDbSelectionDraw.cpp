@@ -1,0 +1,89 @@
+#include "KaDbSelectionDraw.h"
+#include "KaGiDrawable.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+// Nested blocks deeper than this are a cycle in a damaged drawing.
+constexpr int kMaxDepth = 64;
+} // namespace
+
+void KaDbSelectionDraw::drawEntity(const KaGiDrawable* pDrawable)
+{
+  if (!pDrawable)
+    return;
+  pDrawable->setAttributes(this);
+  pDrawable->worldDraw(this);
+}
+
+bool KaDbSelectionDraw::polyline(int count, const KaGePoint3d* points, const KaGeVector3d*)
+{
+  if (count <= 0 || !points)
+    return false;
+  std::vector<KaGePoint3d>& chain = m_chains.emplace_back();
+  chain.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    chain.push_back(toWorld(points[i]));
+  return false;
+}
+
+bool KaDbSelectionDraw::polygon(int count, const KaGePoint3d* points)
+{
+  polyline(count, points);
+  if (count > 1)
+    m_chains.back().push_back(m_chains.back().front());
+  return false;
+}
+
+bool KaDbSelectionDraw::circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal)
+{
+  const KaGeVector3d n = normal.isZeroLength() ? KaGeVector3d::kZAxis : normal.normal();
+  return circularArc(center, radius, n, n.perpVector(), 2.0 * std::numbers::pi);
+}
+
+bool KaDbSelectionDraw::circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
+                                    const KaGeVector3d& startVector, double sweepAngle)
+{
+  const KaGeVector3d n = normal.isZeroLength() ? KaGeVector3d::kZAxis : normal.normal();
+  KaGeVector3d u = startVector - n * startVector.dotProduct(n);
+  if (u.isZeroLength())
+    u = n.perpVector();
+  u = u.normal() * radius;
+  const KaGeVector3d v = n.crossProduct(u);
+  const double twoPi = 2.0 * std::numbers::pi;
+  if (std::fabs(sweepAngle) > twoPi)
+    sweepAngle = sweepAngle > 0 ? twoPi : -twoPi;
+  const int segments = std::max(2, static_cast<int>(std::ceil(std::fabs(sweepAngle) / twoPi * kCircleSegments)));
+  std::vector<KaGePoint3d>& chain = m_chains.emplace_back();
+  for (int i = 0; i <= segments; ++i)
+  {
+    const double t = sweepAngle * i / segments;
+    chain.push_back(toWorld(center + u * std::cos(t) + v * std::sin(t)));
+  }
+  return false;
+}
+
+bool KaDbSelectionDraw::pushModelTransform(const KaGeMatrix3d& xform)
+{
+  m_xforms.push_back(m_xforms.empty() ? xform : m_xforms.back() * xform);
+  return false;
+}
+
+bool KaDbSelectionDraw::popModelTransform()
+{
+  if (!m_xforms.empty())
+    m_xforms.pop_back();
+  return false;
+}
+
+bool KaDbSelectionDraw::draw(const KaGiDrawable* pDrawable)
+{
+  if (m_depth >= kMaxDepth)
+    return true;
+  ++m_depth;
+  drawEntity(pDrawable);
+  --m_depth;
+  return false;
+}

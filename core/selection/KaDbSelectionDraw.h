@@ -1,0 +1,42 @@
+#ifndef KA_DB_SELECTION_DRAW_H
+#define KA_DB_SELECTION_DRAW_H
+
+#include "KaGeMatrix3d.h"
+#include "KaGiIgnoredTraits.h"
+#include "KaGiWorldDraw.h"
+
+#include <vector>
+
+// A world drawing that keeps what a drawable draws as chains of points in world coordinates (arcs and
+// circles as fine polylines), for testing the drawing against selection windows, fences and polygons.
+class KA_EXPORT KaDbSelectionDraw : public KaGiWorldDraw, public KaGiGeometry, public KaGiIgnoredTraits
+{
+public:
+  // Segments per full circle.
+  static constexpr int kCircleSegments = 128;
+
+  void drawEntity(const KaGiDrawable* pDrawable);
+  const std::vector<std::vector<KaGePoint3d>>& chains() const { return m_chains; }
+  void reset() { m_chains.clear(); }
+
+  KaGiGeometry& geometry() const override { return const_cast<KaDbSelectionDraw&>(*this); }
+  KaGiSubEntityTraits& subEntityTraits() const override { return const_cast<KaDbSelectionDraw&>(*this); }
+
+  bool polyline(int count, const KaGePoint3d* points, const KaGeVector3d* pNormal = nullptr) override;
+  bool polygon(int count, const KaGePoint3d* points) override;
+  bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) override;
+  bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
+                   const KaGeVector3d& startVector, double sweepAngle) override;
+  bool pushModelTransform(const KaGeMatrix3d& xform) override;
+  bool popModelTransform() override;
+  bool draw(const KaGiDrawable* pDrawable) override;
+
+private:
+  KaGePoint3d toWorld(const KaGePoint3d& p) const { return m_xforms.empty() ? p : m_xforms.back() * p; }
+
+  std::vector<std::vector<KaGePoint3d>> m_chains;
+  std::vector<KaGeMatrix3d> m_xforms;
+  int m_depth = 0;
+};
+
+#endif

@@ -1,0 +1,257 @@
+#include "KaDbAbstractViewTableRecord.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabase.h"
+#include "KaDbEntity.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbParametrizedSFilter.h"
+#include "KaDbSelectionDraw.h"
+#include "KaDbSelectionSet.h"
+#include "KaDbViewport.h"
+#include "KaGeExtents3d.h"
+#include "KaDbVisualSelection.h"
+#include "KaRxObjectImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using Mode = KaDbVisualSelection::Mode;
+using Chain = std::vector<KaGePoint2d>;
+
+// The device rectangle a selection view has, whatever the drawing: its height in device units.
+constexpr double kDeviceHeight = 1024.0;
+
+// The view of the object: world to its device (eye coordinates scaled to the device), and the block it
+// shows.
+struct View
+{
+  KaGeMatrix3d worldToDevice;
+  KaDbObjectId block;
+};
+
+KaGeMatrix3d worldToEye(const KaGeVector3d& direction, const KaGePoint3d& target, double twist)
+{
+  KaGeVector3d z = direction.isZeroLength() ? KaGeVector3d::kZAxis : direction.normal();
+  const double limit = 1.0 / 64.0;
+  KaGeVector3d x = (std::fabs(z.x) < limit && std::fabs(z.y) < limit) ? KaGeVector3d(0, 1, 0).crossProduct(z)
+                                                                        : KaGeVector3d::kZAxis.crossProduct(z);
+  x = x.normal();
+  const KaGeVector3d y = z.crossProduct(x).normal();
+  KaGeMatrix3d m;
+  const KaGeVector3d rows[3] = {x, y, z};
+  for (int r = 0; r < 3; ++r)
+  {
+    m(r, 0) = rows[r].x;
+    m(r, 1) = rows[r].y;
+    m(r, 2) = rows[r].z;
+    m(r, 3) = -(rows[r].x * target.x + rows[r].y * target.y + rows[r].z * target.z);
+  }
+  return KaGeMatrix3d::rotation(-twist, KaGeVector3d::kZAxis) * m;
+}
+
+View viewOf(const KaDbObject* pObject, KaDbDatabase* pDb)
+{
+  double height = 0.0;
+  View view;
+  if (KaDbViewportPtr pViewport = KaDbViewport::cast(pObject); !pViewport.isNull())
+  {
+    const KaGePoint2d c = pViewport->viewCenter();
+    view.worldToDevice = KaGeMatrix3d::translation(KaGeVector3d(-c.x, -c.y, 0.0)) *
+                         worldToEye(pViewport->viewDirection(), pViewport->viewTarget(), pViewport->twistAngle());
+    height = pViewport->viewHeight();
+    view.block = pViewport->number() == 1 ? pDb->getPaperSpaceId() : pDb->getModelSpaceId();
+  }
+  else if (KaDbAbstractViewTableRecordPtr pRecord = KaDbAbstractViewTableRecord::cast(pObject); !pRecord.isNull())
+  {
+    const KaGePoint2d c = pRecord->centerPoint();
+    view.worldToDevice = KaGeMatrix3d::translation(KaGeVector3d(-c.x, -c.y, 0.0)) *
+                         worldToEye(pRecord->viewDirection(), pRecord->target(), pRecord->viewTwist());
+    height = pRecord->height();
+    view.block = pDb->getModelSpaceId();
+  }
+  else
+    throw KaError_NotThatKindOfClass(pObject->isA(), KaDbAbstractViewTableRecord::desc());
+  if (height > 1e-300 && std::isfinite(height))
+    view.worldToDevice = KaGeMatrix3d::scaling(kDeviceHeight / height) * view.worldToDevice;
+  return view;
+}
+
+KaGePoint2d onDevice(const KaGeMatrix3d& m, const KaGePoint3d& p)
+{
+  const KaGePoint3d d = m * p;
+  return {d.x, d.y};
+}
+
+double cross(const KaGePoint2d& o, const KaGePoint2d& a, const KaGePoint2d& b)
+{
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool onSegment(const KaGePoint2d& a, const KaGePoint2d& b, const KaGePoint2d& p)
+{
+  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+}
+
+bool segmentsMeet(const KaGePoint2d& a, const KaGePoint2d& b, const KaGePoint2d& c, const KaGePoint2d& d)
+{
+  const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+    return true;
+  return (d1 == 0 && onSegment(c, d, a)) || (d2 == 0 && onSegment(c, d, b)) || (d3 == 0 && onSegment(a, b, c)) ||
+         (d4 == 0 && onSegment(a, b, d));
+}
+
+// The closed polygon of a selection area, its last point joined to its first.
+bool inside(const Chain& polygon, const KaGePoint2d& p)
+{
+  bool in = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+  {
+    const KaGePoint2d& a = polygon[i];
+    const KaGePoint2d& b = polygon[j];
+    if (segmentsMeet(a, b, p, p))
+      return true; // on the boundary counts as inside
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+      in = !in;
+  }
+  return in;
+}
+
+// Whether a chain meets a line (the boundary when closed); strictly: only where they pass through each
+// other, touching aside.
+bool crossesLine(const Chain& chain, const Chain& line, bool closed, bool strictly = false)
+{
+  const std::size_t n = line.size();
+  for (std::size_t i = 0; i < chain.size(); ++i)
+  {
+    const KaGePoint2d& a = chain[i];
+    const KaGePoint2d& b = i + 1 < chain.size() ? chain[i + 1] : chain[i];
+    for (std::size_t j = 0; j + (closed ? 0 : 1) < n; ++j)
+    {
+      const KaGePoint2d& c = line[j];
+      const KaGePoint2d& d = line[(j + 1) % n];
+      if (strictly ? cross(c, d, a) * cross(c, d, b) < 0 && cross(a, b, c) * cross(a, b, d) < 0 : segmentsMeet(a, b, c, d))
+        return true;
+    }
+  }
+  return false;
+}
+
+bool touches(const std::vector<Chain>& chains, const Chain& area, Mode mode)
+{
+  if (mode == KaDbVisualSelection::kFence)
+    return std::any_of(chains.begin(), chains.end(), [&](const Chain& c) { return crossesLine(c, area, false); });
+  const auto in = [&](const KaGePoint2d& p) { return inside(area, p); };
+  if (mode == KaDbVisualSelection::kWindow || mode == KaDbVisualSelection::kWPoly)
+    return !chains.empty() && std::all_of(chains.begin(), chains.end(), [&](const Chain& c) {
+             return std::all_of(c.begin(), c.end(), in) && !crossesLine(c, area, true, true);
+           });
+  return std::any_of(chains.begin(), chains.end(), [&](const Chain& c) {
+    return std::any_of(c.begin(), c.end(), in) || crossesLine(c, area, true);
+  });
+}
+
+Chain rectangle(const KaGePoint2d& a, const KaGePoint2d& b)
+{
+  return {{std::min(a.x, b.x), std::min(a.y, b.y)},
+          {std::max(a.x, b.x), std::min(a.y, b.y)},
+          {std::max(a.x, b.x), std::max(a.y, b.y)},
+          {std::min(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+// What the entity draws, on the device; the outline of its extents for one that draws nothing.
+std::vector<Chain> deviceChains(const KaDbEntity* pEntity, const KaGeMatrix3d& toDevice, KaDbSelectionDraw& draw)
+{
+  draw.reset();
+  draw.drawEntity(pEntity);
+  std::vector<Chain> chains;
+  for (const auto& chain : draw.chains())
+  {
+    Chain& c = chains.emplace_back();
+    for (const KaGePoint3d& p : chain)
+      c.push_back(onDevice(toDevice, p));
+  }
+  KaGeExtents3d extents;
+  if (chains.empty() && pEntity->getGeomExtents(extents) == eOk && extents.isValid())
+  {
+    const KaGePoint3d& lo = extents.minPoint();
+    const KaGePoint3d& hi = extents.maxPoint();
+    chains.push_back({onDevice(toDevice, lo), onDevice(toDevice, KaGePoint3d(hi.x, lo.y, lo.z)),
+                      onDevice(toDevice, hi), onDevice(toDevice, KaGePoint3d(lo.x, hi.y, hi.z)), onDevice(toDevice, lo)});
+  }
+  return chains;
+}
+
+bool isShown(const KaDbEntity* pEntity)
+{
+  if (pEntity->visibility() == KaDb::kInvisible)
+    return false;
+  KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(pEntity->layerId().openObject(KaDb::kForRead).get());
+  return pLayer.isNull() || (!pLayer->isOff() && !pLayer->isFrozen());
+}
+} // namespace
+
+KaDbSelectionSetPtr KaDbSelectionSet::select(const KaDbObjectId& viewportId, int count, const KaGePoint3d* points,
+                                             int mode, int flags, const KaRxObject* pFilter)
+{
+  if (mode < KaDbVisualSelection::kPoint || mode > KaDbVisualSelection::kCPoly || count < 0 || (count > 0 && !points))
+    throw KaError(eInvalidInput, KaString().format(L"selection mode %d with %d points", mode, count));
+  if (flags != 0)
+    throw KaError(eNotImplementedYet, KaString(L"selection with subentity paths, nesting paths or through paper-space "
+                                               L"viewports needs the graphics system's subentity selection"));
+  KaDbObjectPtr pObject = viewportId.safeOpenObject(KaDb::kForRead);
+  KaDbDatabase* pDb = pObject->database();
+  const View view = viewOf(pObject.get(), pDb);
+  Mode geometric = static_cast<Mode>(mode);
+  if (mode == KaDbVisualSelection::kBox)
+  {
+    if (count != 2)
+      throw KaError(eInvalidInput, KaString(L"a box selection needs two corners"));
+    geometric = onDevice(view.worldToDevice, points[1]).x > onDevice(view.worldToDevice, points[0]).x
+                    ? KaDbVisualSelection::kWindow
+                    : KaDbVisualSelection::kCrossing;
+  }
+  else if (mode == KaDbVisualSelection::kPoint)
+    geometric = KaDbVisualSelection::kCrossing;
+  Chain device;
+  for (int i = 0; i < count; ++i)
+    device.push_back(onDevice(view.worldToDevice, points[i]));
+  KaDbSelectionSetPtr pSet = createObject(pDb);
+  if ((mode > KaDbVisualSelection::kCrossing && count < 2) || (mode > KaDbVisualSelection::kFence && count < 3) || count == 0)
+    return pSet;
+  Chain area;
+  if (count == 1)
+  {
+    KaResBufPtr pPickbox = pDb->getSysVar(L"PICKBOX");
+    const double p = pPickbox.isNull() ? 3.0 : pPickbox->getInt16();
+    area = rectangle({device[0].x - p, device[0].y - p}, {device[0].x + p, device[0].y + p});
+  }
+  else if (count == 2 && mode != KaDbVisualSelection::kFence)
+    area = rectangle(device[0], device[1]);
+  else
+    area = device;
+  const KaDbSelectionFilterPtr pSelection = KaDbParametrizedSFilter::selectionFilter(pDb, pFilter, nullptr);
+  KaArray<KaGePoint3d> given;
+  for (int i = 0; i < count; ++i)
+    given.append(points[i]);
+  KaDbSelectionMethodPtr pMethod =
+      KaRxObjectImpl<KaDbVisualSelection, KaDbSelectionMethod>::createObject(viewportId, given, static_cast<Mode>(mode));
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(view.block.safeOpenObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the viewport's space is no block"));
+  KaDbSelectionDraw draw;
+  for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, true, false); !it->done(); it->step())
+  {
+    KaDbEntityPtr pEntity = KaDbEntity::cast(it->entity().get());
+    if (pEntity.isNull() || !isShown(pEntity.get()))
+      continue;
+    if (!touches(deviceChains(pEntity.get(), view.worldToDevice, draw), area, geometric))
+      continue;
+    if (pSelection.isNull() || pSelection->accept(pEntity->objectId()))
+      pSet->append(pEntity->objectId(), pMethod.get());
+    if (mode == KaDbVisualSelection::kPoint)
+      break; // a pick takes the first entity it meets
+  }
+  return pSet;
+}
