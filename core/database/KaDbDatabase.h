@@ -261,6 +261,16 @@ public:
   // coordinate system (empty without one): as the variables DIMANNO and CGEOCS read.
   bool getDIMANNO() const;
   KaString getCGEOCS() const;
+  // The current layout: model space's when TILEMODE is on, else the paper-space block's; null when none.
+  KaDbObjectId currentLayoutId() const;
+  // The active viewport: model space's active viewport record when TILEMODE is on, else the current
+  // layout's active viewport. Open failures throw.
+  KaDbObjectId activeViewportId() const;
+  // Sets the active viewport's UCS (opened for write; failures throw), keeping whether that viewport saves
+  // its own UCS; the header's UCS variables follow through the viewport.
+  void setCurrentUCS(KaDb::OrthographicView view);
+  void setCurrentUCS(const KaDbObjectId& ucsId);
+  void setCurrentUCS(const KaGePoint3d& origin, const KaGeVector3d& xAxis, const KaGeVector3d& yAxis);
 
   // ---- System variables by name ----
   // Through the process's system-variable dictionary (any letter case). Unknown name: KaError 5; a

@@ -2,7 +2,6 @@
 // measurement system, and its times.
 #include "KaCoreFixture.h"
 #include "KaDbBlockTableRecord.h"
-#include "KaDbCurrentUcs.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayout.h"
 #include "KaDbViewportTable.h"
@@ -100,7 +99,7 @@ TEST_F(NewDrawingDefaults, TheCurrentUcsIsTheActiveViewports)
 {
   m_pDb = m_host.createDatabase(true, KaDb::kEnglish);
   ASSERT_TRUE(m_pDb->getTILEMODE());
-  const KaDbObjectId active = kadbActiveViewportId(m_pDb.get());
+  const KaDbObjectId active = m_pDb->activeViewportId();
   KaSmartPtr<KaDbViewportTable> pTable(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead));
   EXPECT_EQ(active, pTable->getActiveViewportId());
   pTable.release();
@@ -114,17 +113,23 @@ TEST_F(NewDrawingDefaults, TheCurrentUcsIsTheActiveViewports)
   KaGePoint3d origin;
   KaGeVector3d x, y;
   const bool saved = ucsOf(origin, x, y);
-  kadbSetCurrentUCS(m_pDb.get(), KaGePoint3d(1, 2, 3), KaGeVector3d::kYAxis, -KaGeVector3d::kXAxis);
+  m_pDb->setCurrentUCS(KaGePoint3d(1, 2, 3), KaGeVector3d::kYAxis, -KaGeVector3d::kXAxis);
   EXPECT_EQ(ucsOf(origin, x, y), saved);
   EXPECT_TRUE(origin.isEqualTo(KaGePoint3d(1, 2, 3)));
   EXPECT_TRUE(x.isEqualTo(KaGeVector3d::kYAxis));
-  kadbSetCurrentUCS(m_pDb.get(), KaDb::kFrontView);
+  m_pDb->setCurrentUCS(KaDb::kFrontView);
   ucsOf(origin, x, y);
   EXPECT_TRUE(x.isEqualTo(KaGeVector3d::kXAxis));
   EXPECT_TRUE(y.isEqualTo(KaGeVector3d::kZAxis));
 
+  {
+    KaDbBlockTableRecordPtr pModel(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForRead));
+    EXPECT_EQ(m_pDb->currentLayoutId(), pModel->getLayoutId());
+  }
+
   m_pDb->setTILEMODE(false);
   KaDbBlockTableRecordPtr pPaper(m_pDb->getPaperSpaceId().safeOpenObject(KaDb::kForRead));
+  EXPECT_EQ(m_pDb->currentLayoutId(), pPaper->getLayoutId());
   KaDbLayoutPtr pLayout(pPaper->getLayoutId().safeOpenObject(KaDb::kForRead));
-  EXPECT_EQ(kadbActiveViewportId(m_pDb.get()), pLayout->activeViewportId());
+  EXPECT_EQ(m_pDb->activeViewportId(), pLayout->activeViewportId());
 }

@@ -1,7 +1,5 @@
-// The viewports, the layouts and the view records all sit above the database: the active viewport and the UCS
-// set through it are answered here, where every layer is in reach.
-#include "KaDbCurrentUcs.h"
-
+// Members of KaDbDatabase defined here: the viewports, the layouts and the view records they open all sit
+// above the database, and only the composition root has every layer in reach.
 #include "KaDbAbstractViewTableRecord.h"
 #include "KaDbAbstractViewportData.h"
 #include "KaDbBlockTableRecord.h"
@@ -11,17 +9,22 @@
 #include "KaDbViewportTable.h"
 #include "KaError.h"
 
-KaDbObjectId kadbActiveViewportId(const KaDbDatabase* pDb)
+KaDbObjectId KaDbDatabase::currentLayoutId() const
 {
-  if (!pDb)
-    throw KaError(eNoDatabase);
-  if (pDb->getTILEMODE())
+  KaDbDatabase* pDb = const_cast<KaDbDatabase*>(this);
+  KaDbBlockTableRecordPtr pBlock(
+      (getTILEMODE() ? pDb->getModelSpaceId() : pDb->getPaperSpaceId()).safeOpenObject(KaDb::kForRead));
+  return pBlock->getLayoutId();
+}
+
+KaDbObjectId KaDbDatabase::activeViewportId() const
+{
+  if (getTILEMODE())
   {
-    KaSmartPtr<KaDbViewportTable> pTable(pDb->getViewportTableId().safeOpenObject(KaDb::kForRead));
+    KaSmartPtr<KaDbViewportTable> pTable(getViewportTableId().safeOpenObject(KaDb::kForRead));
     return pTable->getActiveViewportId();
   }
-  KaDbBlockTableRecordPtr pBlock(const_cast<KaDbDatabase*>(pDb)->getPaperSpaceId().safeOpenObject(KaDb::kForRead));
-  KaDbLayoutPtr pLayout(pBlock->getLayoutId().safeOpenObject(KaDb::kForRead));
+  KaDbLayoutPtr pLayout(currentLayoutId().safeOpenObject(KaDb::kForRead));
   return pLayout->activeViewportId();
 }
 
@@ -32,7 +35,7 @@ namespace
 template <class SetEntity, class SetRecord>
 void setActiveUcs(const KaDbDatabase* pDb, SetEntity setEntity, SetRecord setRecord)
 {
-  KaDbObjectPtr pObject = kadbActiveViewportId(pDb).safeOpenObject(KaDb::kForWrite);
+  KaDbObjectPtr pObject = pDb->activeViewportId().safeOpenObject(KaDb::kForWrite);
   const KaSmartPtr<KaDbAbstractViewportData> pData(pObject.get());
   const bool saved = pData->isUcsSavedWithViewport(pObject.get());
   if (KaDbViewport* pViewport = KaDbViewport::cast(pObject.get()).get())
@@ -46,23 +49,23 @@ void setActiveUcs(const KaDbDatabase* pDb, SetEntity setEntity, SetRecord setRec
 }
 } // namespace
 
-void kadbSetCurrentUCS(KaDbDatabase* pDb, KaDb::OrthographicView view)
+void KaDbDatabase::setCurrentUCS(KaDb::OrthographicView view)
 {
+  KaDbDatabase* pDb = this;
   setActiveUcs(
       pDb, [&](KaDbViewport* p, const KaDbAbstractViewportData*) { p->setUcs(view, pDb); },
       [&](KaDbAbstractViewTableRecord* p, const KaDbAbstractViewportData*) { p->setUcs(view, pDb); });
 }
 
-void kadbSetCurrentUCS(KaDbDatabase* pDb, const KaDbObjectId& ucsId)
+void KaDbDatabase::setCurrentUCS(const KaDbObjectId& ucsId)
 {
   setActiveUcs(
-      pDb, [&](KaDbViewport* p, const KaDbAbstractViewportData*) { p->setUcs(ucsId); },
+      this, [&](KaDbViewport* p, const KaDbAbstractViewportData*) { p->setUcs(ucsId); },
       [&](KaDbAbstractViewTableRecord* p, const KaDbAbstractViewportData*) { p->setUcs(ucsId); });
 }
 
-void kadbSetCurrentUCS(KaDbDatabase* pDb, const KaGePoint3d& origin, const KaGeVector3d& xAxis,
-                       const KaGeVector3d& yAxis)
+void KaDbDatabase::setCurrentUCS(const KaGePoint3d& origin, const KaGeVector3d& xAxis, const KaGeVector3d& yAxis)
 {
   const auto set = [&](KaDbObject* p, const KaDbAbstractViewportData* pData) { pData->setUcs(p, origin, xAxis, yAxis); };
-  setActiveUcs(pDb, set, set);
+  setActiveUcs(this, set, set);
 }
