@@ -32,6 +32,32 @@ void KaGiVariant::set(const KaString& value)
   m_text = value;
 }
 
+void KaGiVariant::setElem(const KaString& name, const KaGiVariant& value)
+{
+  if (m_type != kTable)
+  {
+    m_type = kTable;
+    m_elements.clear();
+  }
+  for (auto& element : m_elements)
+    if (element.first == name)
+    {
+      element.second = value;
+      return;
+    }
+  m_elements.emplace_back(name, value);
+}
+
+const KaGiVariant* KaGiVariant::getElem(const KaString& name) const
+{
+  if (m_type != kTable)
+    return nullptr;
+  for (const auto& element : m_elements)
+    if (element.first == name)
+      return &element.second;
+  return nullptr;
+}
+
 bool KaGiVariant::asBoolean() const
 {
   if (m_type == kDouble)
@@ -73,6 +99,8 @@ bool KaGiVariant::operator==(const KaGiVariant& other) const
     return m_double == other.m_double;
   case kString:
     return m_text == other.m_text;
+  case kTable:
+    return m_elements == other.m_elements;
   default:
     return m_int == other.m_int;
   }
