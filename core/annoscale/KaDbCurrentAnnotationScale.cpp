@@ -150,9 +150,16 @@ bool isAnnotative(const KaRxObject* pObject)
   return pX && pX->annotative(KaDbObject::cast(pObject).get());
 }
 
-const KaDbAnnotationScaleAccess kAccess = {&initializeRuntime, &nameOf,         &contextNamed, &resolve,
-                                           &fireChanged,       &layoutScale,    &setLayoutScale,
-                                           &isAnnotative};
+void followCurrent(KaDbDatabase* pDb, KaRxObject* pScale)
+{
+  KaSmartPtr<KaDbObjectContext> pContext = KaDbObjectContext::cast(pScale);
+  if (!pContext.isNull())
+    scaleCollection(pDb)->setCurrentContext(pContext.get());
+}
+
+const KaDbAnnotationScaleAccess kAccess = {&initializeRuntime, &nameOf,         &contextNamed,   &resolve,
+                                           &fireChanged,       &layoutScale,    &setLayoutScale, &isAnnotative,
+                                           &followCurrent};
 } // namespace
 
 void kadbInitializeRuntimeAnnotationCollection(KaDbDatabase* pDb, const KaDbObjectId& scaleListId)

@@ -283,3 +283,19 @@ TEST_F(AnnotationScales, RenameAndEraseOfAScaleKeepBothCollectionsInStep)
   EXPECT_EQ(namesOf(pScales.get()), listNamesOf(pDb.get()));
   EXPECT_EQ(namesOf(pViews.get()), listNamesOf(pDb.get()));
 }
+
+// The collection's current scale is the drawing's current annotation scale, also after it changes.
+TEST_F(AnnotationScales, TheCurrentContextFollowsTheCurrentScale)
+{
+  KaDbDatabasePtr pDb = m_host.createDatabase(true, KaDb::kMetric);
+  KaSmartPtr<KaDbAnnotationScaleCollection> pScales = scalesOf(pDb.get());
+  ASSERT_FALSE(pScales->currentContext(nullptr).isNull());
+  EXPECT_EQ(pScales->currentContext(nullptr)->getName(), KaString(L"1:1"));
+  pDb->setCANNOSCALE(KaRxObjectPtr(pScales->getContext(KaString(L"1:2")).get()));
+  EXPECT_EQ(pScales->currentContext(nullptr)->getName(), KaString(L"1:2"));
+  // A scale the collection does not hold leaves its current one.
+  KaSmartPtr<KaDbAnnotationScale> pLoose = KaDbAnnotationScale::createObject();
+  pLoose->record().m_name = L"7:9";
+  pDb->setCANNOSCALE(KaRxObjectPtr(pLoose.get()));
+  EXPECT_EQ(pScales->currentContext(nullptr)->getName(), KaString(L"1:2"));
+}
