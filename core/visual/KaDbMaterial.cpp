@@ -8,6 +8,8 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbMaterialImpl.h"
 #include "KaDbMaterialTextures.h"
+#include "KaDbXrecord.h"
+#include "KaResBuf.h"
 
 #include <vector>
 
@@ -751,6 +753,63 @@ bool KaDbMaterial::hasAdvancedProperties() const
 {
   assertReadEnabled();
   return KaDbMaterialImpl::getImpl(this)->m_advanced;
+}
+
+KaResult KaDbMaterial::getFbx(KaMaterialFBXAssetXDataPtr& pData) const
+{
+  assertReadEnabled();
+  const KaDbObjectId xdictId = extensionDictionary();
+  if (xdictId.isNull())
+    return static_cast<KaResult>(401); // Invalid object Id
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(xdictId.openObject(KaDb::kForRead).get());
+  if (pXDict.isNull())
+    return eObjectHasWrongType;
+  const KaDbObjectId recordId = pXDict->getAt(KaString(L"FBXASSET"));
+  if (recordId.isNull())
+    return eNullObjectId;
+  KaDbXrecordPtr pRecord = KaDbXrecord::cast(recordId.openObject(KaDb::kForRead).get());
+  if (pRecord.isNull())
+    return eWrongObjectType;
+  auto pRead = std::make_shared<KaMaterialFBXAssetXData>();
+  for (KaResBufPtr p = pRecord->rbChain(); !p.isNull();)
+  {
+    const int code = p->restype();
+    if (code == 310 || code == 311)
+    {
+      // A run of chunks of one code is one stream.
+      std::vector<KaUInt8>& stream = code == 310 ? pRead->firstStream : pRead->secondStream;
+      stream.clear();
+      for (; !p.isNull() && p->restype() == code; p = p->next())
+      {
+        const KaBinaryData& chunk = p->getBinaryChunk();
+        if (!chunk.empty())
+          stream.insert(stream.end(), chunk.data(), chunk.data() + chunk.length());
+      }
+      continue;
+    }
+    switch (code)
+    {
+    case 1:
+      pRead->name = p->getString();
+      break;
+    case 70:
+      pRead->value70 = p->getInt16();
+      break;
+    case 71:
+      pRead->value71 = p->getInt16();
+      break;
+    case 90:
+      pRead->value90 = p->getInt32();
+      break;
+    default:
+      return eUnknownFileType;
+    }
+    p = p->next();
+  }
+  if (pRead->value71 == -1)
+    return static_cast<KaResult>(484); // The parameter does not have a value
+  pData = pRead;
+  return eOk;
 }
 
 KaResult KaDbMaterial::subErase(bool erasing)

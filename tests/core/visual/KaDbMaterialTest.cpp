@@ -2,6 +2,8 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDefaultMaterials.h"
 #include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
+#include "KaResBuf.h"
 #include "KaDbMaterial.h"
 #include "KaDbObjectImpl.h"
 #include "KaGiMarbleTexture.h"
@@ -387,4 +389,58 @@ TEST_F(Materials, OlderVersionsWithoutRoundTripNameWhatTheyLeaveOut)
   ASSERT_EQ(m_host.texts.size(), 1u);
   EXPECT_NE(m_host.texts[0].find(L"diffuse texture, translucence"), -1);
   EXPECT_NE(m_host.texts[0].find(L"SAVEROUNDTRIP is off"), -1);
+}
+
+TEST_F(Materials, FbxAssetRecordAndItsRefusals)
+{
+  KaDbMaterialPtr p = KaDbMaterial::createObject();
+  m_pDb->addKaDbObject(p);
+  KaMaterialFBXAssetXDataPtr pData;
+  EXPECT_EQ(p->getFbx(pData), static_cast<KaResult>(401));
+  p->createExtensionDictionary();
+  EXPECT_EQ(p->getFbx(pData), eNullObjectId);
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(p->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+  KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
+  pXDict->setAt(KaString(L"FBXASSET"), pRecord.get());
+  const auto chunk = [](std::initializer_list<KaUInt8> bytes) {
+    KaBinaryData data;
+    for (KaUInt8 b : bytes)
+      data.append(b);
+    return data;
+  };
+  const auto setItems = [&](bool with71, int extraCode) {
+    KaResBufPtr pHead = KaResBuf::newRb(1, KaString(L"asset"));
+    KaResBufPtr pAt = pHead;
+    const auto add = [&](const KaResBufPtr& pNext) {
+      pAt->setNext(pNext.get());
+      pAt = pNext;
+    };
+    add(KaResBuf::newRb(70, KaInt16(2)));
+    if (with71)
+      add(KaResBuf::newRb(71, KaInt16(3)));
+    add(KaResBuf::newRb(90, KaInt32(4)));
+    for (int code : {310, 310, 311, 311})
+    {
+      KaResBufPtr pChunk = KaResBuf::newRb(code);
+      pChunk->setBinaryChunk(chunk({KaUInt8(code - 300), KaUInt8(code - 299)}));
+      add(pChunk);
+    }
+    if (extraCode)
+      add(KaResBuf::newRb(extraCode, KaString(L"x")));
+    ASSERT_EQ(pRecord->setFromRbChain(pHead.get()), eOk);
+  };
+  setItems(false, 0);
+  EXPECT_EQ(p->getFbx(pData), static_cast<KaResult>(484));
+  EXPECT_EQ(pData, nullptr);
+  setItems(true, 3);
+  EXPECT_EQ(p->getFbx(pData), eUnknownFileType);
+  setItems(true, 0);
+  ASSERT_EQ(p->getFbx(pData), eOk);
+  ASSERT_NE(pData, nullptr);
+  EXPECT_EQ(pData->name, KaString(L"asset"));
+  EXPECT_EQ(pData->value70, 2);
+  EXPECT_EQ(pData->value71, 3);
+  EXPECT_EQ(pData->value90, 4);
+  EXPECT_EQ(pData->firstStream, (std::vector<KaUInt8>{10, 11, 10, 11}));
+  EXPECT_EQ(pData->secondStream, (std::vector<KaUInt8>{11, 12, 11, 12}));
 }
