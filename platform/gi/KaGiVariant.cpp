@@ -5,30 +5,35 @@
 void KaGiVariant::set(bool value)
 {
   m_type = kBoolean;
+  m_elements.clear();
   m_int = value ? 1 : 0;
 }
 
 void KaGiVariant::set(KaInt32 value)
 {
   m_type = kInt;
+  m_elements.clear();
   m_int = value;
 }
 
 void KaGiVariant::set(double value)
 {
   m_type = kDouble;
+  m_elements.clear();
   m_double = value;
 }
 
 void KaGiVariant::set(const KaCmEntityColor& value)
 {
   m_type = kColor;
+  m_elements.clear();
   m_int = static_cast<KaInt32>(value.color());
 }
 
 void KaGiVariant::set(const KaString& value)
 {
   m_type = kString;
+  m_elements.clear();
   m_text = value;
 }
 
