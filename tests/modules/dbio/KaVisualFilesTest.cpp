@@ -3,6 +3,7 @@
 #include "KaDwgTestCore.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
+#include "KaDbScale.h"
 #include "KaDbVisualStyle.h"
 #include "KaTexturedMaterial.h"
 
@@ -115,4 +116,26 @@ TEST_F(KaVisualFilesTest, BuiltInVisualStylesComeBackAsTheSameStylesFromOlderVer
       const bool asSeven = type == KaDb::kDxf || version == KaDb::kDHL_2000;
       EXPECT_EQ(stylesOf(pBack.get(), asSeven), stylesOf(pDb.get(), asSeven)) << version << (type == KaDb::kDwg ? " DWG" : " DXF");
     }
+}
+
+// The scale list too is written as scales from 2000 on, and comes back whole.
+TEST_F(KaVisualFilesTest, ScaleListsComeBackAsScales)
+{
+  KaDbDatabasePtr pDb = newDatabase(true);
+  const auto names = [](KaDbDatabase* pDatabase) {
+    std::vector<std::string> list;
+    KaDbDictionaryPtr pList = named(pDatabase, L"ACAD_SCALELIST", KaDb::kForRead);
+    for (KaDbDictionaryIteratorPtr it = pList->newIterator(); !it->done(); it->next())
+    {
+      KaDbScalePtr pScale = KaDbScale::cast(it->objectId().safeOpenObject().get());
+      list.push_back(it->name().toUtf8() + "=" + (pScale.isNull() ? std::string("not built") : pScale->scaleName().toUtf8()));
+    }
+    return list;
+  };
+  const std::vector<std::string> want = names(pDb.get());
+  ASSERT_GT(want.size(), 10u);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2018})
+    for (KaDb::SaveType type : {KaDb::kDwg, KaDb::kDxf})
+      EXPECT_EQ(names(readBytes(writeBytes(pDb.get(), type, version)).get()), want)
+          << version << (type == KaDb::kDwg ? " DWG" : " DXF");
 }
