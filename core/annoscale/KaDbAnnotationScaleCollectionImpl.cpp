@@ -132,3 +132,9 @@ KaDbObjectContextPtr KaDbAnnotationScaleCollectionImpl::get(const KaString& name
   const auto it = m_contexts.find(name);
   return it == m_contexts.end() ? KaDbObjectContextPtr() : it->second;
 }
+
+void KaDbAnnotationScaleCollectionImpl::forgetCurrentOf(const KaDbObjectId& scaleId)
+{
+  if (!m_pCurrent.isNull() && static_cast<KaDbAnnotationScale*>(m_pCurrent.get())->record().m_scaleId == scaleId)
+    m_pCurrent = nullptr;
+}

@@ -2,6 +2,7 @@
 #define KA_DB_ANNOTATION_SCALE_COLLECTION_IMPL_H
 
 #include "KaDbObjectContext.h"
+#include "KaDbObjectId.h"
 
 #include <map>
 
@@ -35,6 +36,11 @@ public:
   void file(const KaString& name, const KaDbObjectContextPtr& pContext) { m_contexts[name] = pContext; }
   void unfile(const KaString& name) { m_contexts.erase(name); }
   const Contexts& contexts() const { return m_contexts; }
+  // Whether the collection took in its drawing's scale list; later the scales keep it in step.
+  bool filled() const { return m_filled; }
+  void setFilled() { m_filled = true; }
+  // The scale's context is no longer current: the current one is found again when next asked for.
+  void forgetCurrentOf(const KaDbObjectId& scaleId);
   KaDbDatabase* database() const { return m_pDb; }
 
   // The scale list of the database for write, given the built-in scales when it has none.
@@ -45,6 +51,7 @@ private:
   bool m_view = false;
   mutable KaDbObjectContextPtr m_pCurrent;
   Contexts m_contexts;
+  bool m_filled = false;
 };
 
 #endif

@@ -150,9 +150,16 @@ bool isAnnotative(const KaRxObject* pObject)
   return pX && pX->annotative(KaDbObject::cast(pObject).get());
 }
 
-const KaDbAnnotationScaleAccess kAccess = {&initializeRuntime, &nameOf,         &contextNamed, &resolve,
-                                           &fireChanged,       &layoutScale,    &setLayoutScale,
-                                           &isAnnotative};
+void followCurrent(KaDbDatabase* pDb, KaRxObject* pScale)
+{
+  KaSmartPtr<KaDbObjectContext> pContext = KaDbObjectContext::cast(pScale);
+  if (!pContext.isNull())
+    scaleCollection(pDb)->setCurrentContext(pContext.get());
+}
+
+const KaDbAnnotationScaleAccess kAccess = {&initializeRuntime, &nameOf,         &contextNamed,   &resolve,
+                                           &fireChanged,       &layoutScale,    &setLayoutScale, &isAnnotative,
+                                           &followCurrent};
 } // namespace
 
 void kadbInitializeRuntimeAnnotationCollection(KaDbDatabase* pDb, const KaDbObjectId& scaleListId)
@@ -162,9 +169,10 @@ void kadbInitializeRuntimeAnnotationCollection(KaDbDatabase* pDb, const KaDbObje
       pManager->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION)));
   KaSmartPtr<KaDbAnnotationScaleViewCollection> pViews = KaDbAnnotationScaleViewCollection::cast(
       pManager->contextCollection(KaString(KADB_ANNOTATIONSCALE_VIEW_COLLECTION)));
-  const bool scalesEmpty = !pScales.isNull() && pScales->record().contexts().empty();
-  const bool viewsEmpty = !pViews.isNull() && pViews->record().contexts().empty();
-  if (!scalesEmpty && !viewsEmpty)
+  // Each takes the whole list once, whatever contexts it was given before.
+  KaDbAnnotationScaleCollectionImpl* pFillScales = !pScales.isNull() && !pScales->record().filled() ? &pScales->record() : nullptr;
+  KaDbAnnotationScaleCollectionImpl* pFillViews = !pViews.isNull() && !pViews->record().filled() ? &pViews->record() : nullptr;
+  if (!pFillScales && !pFillViews)
     return;
   KaDbDictionaryPtr pList = KaDbDictionary::cast(scaleListId.openObject(KaDb::kForRead).get());
   if (pList.isNull())
@@ -174,11 +182,15 @@ void kadbInitializeRuntimeAnnotationCollection(KaDbDatabase* pDb, const KaDbObje
     KaDbScalePtr pScale = KaDbScale::cast(it->objectId().openObject(KaDb::kForRead).get());
     if (pScale.isNull())
       continue;
-    if (scalesEmpty)
-      pScales->record().addForScale(pScale.get());
-    if (viewsEmpty)
-      pViews->record().addForScale(pScale.get());
+    if (pFillScales)
+      pFillScales->addForScale(pScale.get());
+    if (pFillViews)
+      pFillViews->addForScale(pScale.get());
   }
+  if (pFillScales)
+    pFillScales->setFilled();
+  if (pFillViews)
+    pFillViews->setFilled();
 }
 
 void KaDbCurrentAnnotationScale::install()

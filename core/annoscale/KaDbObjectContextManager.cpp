@@ -2,6 +2,8 @@
 
 #include "KaDbAnnotationScaleCollection.h"
 #include "KaDbAnnotationScaleViewCollection.h"
+#include "KaDbCurrentAnnotationScale.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseReactor.h"
 #include "KaError.h"
@@ -32,12 +34,38 @@ KaResult KaDbObjectContextManager::unregisterContextCollection(const KaString& n
 KaDbObjectContextCollection* KaDbObjectContextManager::contextCollection(const KaString& name) const
 {
   const auto it = m_impl.m_collections.find(name);
-  return it == m_impl.m_collections.end() ? nullptr : it->second.get();
+  if (it == m_impl.m_collections.end())
+    return nullptr;
+  KaDbObjectContextCollection* pCollection = it->second.get();
+  KaDbDatabase* pDb = m_impl.m_pDb;
+  if (!pDb || m_impl.m_filling || KaDbDatabaseFiling(pDb).isLoading())
+    return pCollection;
+  bool filled = true;
+  if (auto* pScales = dynamic_cast<KaDbAnnotationScaleCollection*>(pCollection))
+    filled = pScales->record().filled();
+  else if (auto* pViews = dynamic_cast<KaDbAnnotationScaleViewCollection*>(pCollection))
+    filled = pViews->record().filled();
+  if (!filled)
+  {
+    m_impl.m_filling = true;
+    try
+    {
+      kadbInitializeRuntimeAnnotationCollection(pDb, pDb->getScaleListDictionaryId(false));
+    }
+    catch (...)
+    {
+      m_impl.m_filling = false;
+      throw;
+    }
+    m_impl.m_filling = false;
+  }
+  return pCollection;
 }
 
 KaSmartPtr<KaDbObjectContextManager> KaDbObjectContextManager::createForDatabase(KaDbDatabase* pDb)
 {
   KaSmartPtr<KaDbObjectContextManager> pManager = KaRxObjectImpl<KaDbObjectContextManager>::createObject();
+  pManager->m_impl.m_pDb = pDb;
   pManager->registerContextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION),
                                       KaDbAnnotationScaleCollection::createObject(pDb).get());
   pManager->registerContextCollection(KaString(KADB_ANNOTATIONSCALE_VIEW_COLLECTION),
@@ -60,6 +88,12 @@ public:
       return;
     pGone = it->second;
     m_managers.erase(it);
+  }
+  KaDbObjectContextManager* existing(const KaDbDatabase* pDb)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_managers.find(pDb);
+    return it == m_managers.end() ? nullptr : it->second.get();
   }
   KaDbObjectContextManager* of(const KaDbDatabase* pDb)
   {
@@ -91,4 +125,9 @@ KaDbObjectContextManager* kadbObjectContextManager(const KaDbDatabase* pDb)
   if (!pDb)
     throw KaError(eNoDatabase);
   return registry().of(pDb);
+}
+
+KaDbObjectContextManager* kadbExistingObjectContextManager(const KaDbDatabase* pDb)
+{
+  return pDb ? registry().existing(pDb) : nullptr;
 }

@@ -16,6 +16,10 @@ class KA_EXPORT KaDbObjectContextManagerImpl
 public:
   // Case counts: names are compared as written.
   std::map<KaString, KaSmartPtr<KaDbObjectContextCollection>> m_collections;
+  // The database whose annotation-scale collections fill from its scale list on first use; null for a
+  // manager of no database.
+  KaDbDatabase* m_pDb = nullptr;
+  mutable bool m_filling = false;
 };
 
 // The context collections of a database by name (kadbObjectContextManager).
@@ -30,7 +34,8 @@ public:
   KaResult registerContextCollection(const KaString& name, KaDbObjectContextCollection* pCollection);
   // 26 for a name not registered.
   KaResult unregisterContextCollection(const KaString& name);
-  // Null when none; no reference is added.
+  // Null when none; no reference is added. A database's annotation-scale collections hold every scale of
+  // its list from their first use (outside a load).
   KaDbObjectContextCollection* contextCollection(const KaString& name) const;
 
   // A manager with the annotation-scale and view collections of the database; what the database's
@@ -46,5 +51,7 @@ using KaDbObjectContextManagerPtr = KaSmartPtr<KaDbObjectContextManager>;
 // The database's manager, made with its two collections on first use and kept until the database goes;
 // KaError 122 without a database.
 KA_EXPORT KaDbObjectContextManager* kadbObjectContextManager(const KaDbDatabase* pDb);
+// The database's manager when one was made; null otherwise (and for no database).
+KA_EXPORT KaDbObjectContextManager* kadbExistingObjectContextManager(const KaDbDatabase* pDb);
 
 #endif

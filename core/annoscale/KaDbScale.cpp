@@ -1,4 +1,8 @@
 #include "KaDbScale.h"
+#include "KaDbAnnotationScale.h"
+#include "KaDbAnnotationScaleCollection.h"
+#include "KaDbAnnotationScaleViewCollection.h"
+#include "KaDbObjectContextManager.h"
 #include "KaDbClassDescription.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
@@ -16,6 +20,24 @@
 #include <cmath>
 #include <map>
 #include <string>
+
+namespace
+{
+// Both run-time collections of the drawing, where it has them: they follow the scale list by name.
+template <class Change>
+void forEachCollection(KaDbDatabase* pDb, Change change)
+{
+  KaDbObjectContextManager* pManager = kadbExistingObjectContextManager(pDb);
+  if (!pManager)
+    return;
+  if (auto* pScales = dynamic_cast<KaDbAnnotationScaleCollection*>(
+          pManager->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION))))
+    change(pScales->record());
+  if (auto* pViews = dynamic_cast<KaDbAnnotationScaleViewCollection*>(
+          pManager->contextCollection(KaString(KADB_ANNOTATIONSCALE_VIEW_COLLECTION))))
+    change(pViews->record());
+}
+} // namespace
 
 namespace
 {
@@ -110,6 +132,14 @@ void KaDbScale::setScaleName(const KaString& name)
       pUndo->wrString(pImpl->m_name);
     }
   }
+  forEachCollection(pImpl->database(), [&](KaDbAnnotationScaleCollectionImpl& collection) {
+    KaDbObjectContextPtr pContext = collection.get(pImpl->m_name);
+    if (pContext.isNull())
+      return;
+    collection.unfile(pImpl->m_name);
+    static_cast<KaDbAnnotationScale*>(pContext.get())->record().m_name = name;
+    collection.file(name, pContext);
+  });
   pImpl->m_name = name;
 }
 
@@ -207,8 +237,20 @@ void KaDbScale::getXRefMangledName(const KaString&, KaString&, KaDbDatabase*)
 
 KaResult KaDbScale::subErase(bool erasing)
 {
-  // The run-time scale collections that follow the list by name are not built; nothing to keep in step.
-  return KaDbObject::subErase(erasing);
+  const KaResult res = KaDbObject::subErase(erasing);
+  if (res != eOk)
+    return res;
+  const KaDbScaleImpl* pImpl = KaDbScaleImpl::getImpl(this);
+  forEachCollection(pImpl->database(), [&](KaDbAnnotationScaleCollectionImpl& collection) {
+    if (erasing)
+    {
+      collection.unfile(pImpl->m_name);
+      collection.forgetCurrentOf(objectId());
+    }
+    else
+      collection.addForScale(this);
+  });
+  return res;
 }
 
 KaResult KaDbScale::dwgInFields(KaDbDwgFiler* pFiler)

@@ -30,6 +30,9 @@ struct KaDbAnnotationScaleAccess
   bool (*setLayoutScale)(KaDbDatabase* pDb, KaRxObject* pScale);
   // Whether the object's class has the annotative-object extension and it calls the object annotative.
   bool (*isAnnotative)(const KaRxObject* pObject);
+  // The stored scale became the current one: the collection's context of its name becomes current (a
+  // scale it does not hold, or none, leaves the collection's as it was).
+  void (*followCurrent)(KaDbDatabase* pDb, KaRxObject* pScale);
 };
 
 KA_EXPORT void kadbSetAnnotationScaleAccess(const KaDbAnnotationScaleAccess* pAccess);

@@ -498,6 +498,7 @@ void kadbSetCannoscale(KaDbDatabase* pDb, KaRxObject* pScale)
   if (pScale && !pOld.isNull() && access.nameOf(pScale) == oldName)
   {
     pImpl->setCANNOSCALE(KaRxObjectPtr(pScale));
+    access.followCurrent(pDb, pScale);
     return;
   }
   const KaString name(L"CANNOSCALE");
@@ -512,6 +513,7 @@ void kadbSetCannoscale(KaDbDatabase* pDb, KaRxObject* pScale)
     pFiler->wrString(oldName);
   }
   pImpl->setCANNOSCALE(KaRxObjectPtr(pScale));
+  access.followCurrent(pDb, pScale);
   access.fireChanged(pDb, pScale, pOld.isNull());
   pImpl->fire_headerSysVarChanged(pDb, name);
   pImpl->fire_headerSysVar_CANNOSCALE_Changed(pDb);
@@ -532,6 +534,7 @@ KaRxObjectPtr kadbCannoscale(const KaDbDatabase* pConstDb)
     return pStored;
   KaRxObjectPtr pResolved = access.resolve(pDb);
   pImpl->setCANNOSCALE(pResolved);
+  access.followCurrent(pDb, pResolved.get());
   return pResolved;
 }
 

@@ -34,6 +34,9 @@ public:
   KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer = nullptr) const override;
 
   bool atEOF() override;
+  // The record's data is one object without extended data: its end is the end of the items.
+  bool atEndOfObject() override { return atEOF(); }
+  bool atExtendedData() override { return false; }
   // 46 past the last item.
   int nextItem() override;
   // 4 when a group is pushed back already or none was read.

@@ -1,23 +1,13 @@
 #include "KaDbViewTraits.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
+#include "KaDbRenderSettingsEntries.h"
 #include "KaDbToneOperatorParameters.h"
 #include "KaGiViewportTraits.h"
 #include "KaRxClass.h"
 
 namespace
 {
-KaDbObjectId namedEntry(KaDbDatabase* pDb, const wchar_t* key)
-{
-  if (!pDb)
-    return KaDbObjectId();
-  KaDbDictionaryPtr pRoot = KaDbDictionary::cast(pDb->getNamedObjectsDictionaryId().openObject(KaDb::kForRead).get());
-  if (pRoot.isNull())
-    return KaDbObjectId();
-  const KaDbObjectId id = pRoot->getAt(KaString(key));
-  return id.isValid() ? id : KaDbObjectId();
-}
-
 // Render settings of every renderer derive from one class of that name, or are named after it.
 bool isRenderSettings(const KaDbObjectId& id)
 {
@@ -34,21 +24,6 @@ bool isRenderSettings(const KaDbObjectId& id)
   return false;
 }
 } // namespace
-
-KaDbObjectId kadbGetRenderEnvironmentObjectId(KaDbDatabase* pDb)
-{
-  return namedEntry(pDb, L"ACAD_RENDER_ENVIRONMENT");
-}
-
-KaDbObjectId kadbGetActiveRenderRapidRTSettingsObjectId(KaDbDatabase* pDb)
-{
-  return namedEntry(pDb, L"ACAD_RENDER_ACTIVE_RAPIDRT_SETTINGS");
-}
-
-KaDbObjectId kadbGetActiveRenderSettingsObjectId(KaDbDatabase* pDb)
-{
-  return namedEntry(pDb, L"ACAD_RENDER_ACTIVE_SETTINGS");
-}
 
 void kadbSetViewportTraits(const KaDbObject* pView, const KaDbViewTraitsValues& values, KaGiViewportTraits* pTraits)
 {

@@ -1,6 +1,7 @@
 #ifndef KA_DB_VIEW_TRAITS_H
 #define KA_DB_VIEW_TRAITS_H
 
+#include "KaDbRenderSettingsEntries.h"
 #include "KaCmColor.h"
 #include "KaDbObjectId.h"
 
@@ -44,12 +45,5 @@ KaDbViewTraitsValues kadbViewTraitsValuesOf(const View* pView)
 // drawing are looked up, never made; the exposure settings of pView (or the defaults) come last.
 KA_EXPORT void kadbSetViewportTraits(const KaDbObject* pView, const KaDbViewTraitsValues& values,
                                      KaGiViewportTraits* pTraits);
-
-// The drawing's render environment and active render settings ("ACAD_RENDER_ENVIRONMENT",
-// "ACAD_RENDER_ACTIVE_RAPIDRT_SETTINGS", "ACAD_RENDER_ACTIVE_SETTINGS" of the named-object
-// dictionary); null when the drawing has none.
-KA_EXPORT KaDbObjectId kadbGetRenderEnvironmentObjectId(KaDbDatabase* pDb);
-KA_EXPORT KaDbObjectId kadbGetActiveRenderRapidRTSettingsObjectId(KaDbDatabase* pDb);
-KA_EXPORT KaDbObjectId kadbGetActiveRenderSettingsObjectId(KaDbDatabase* pDb);
 
 #endif

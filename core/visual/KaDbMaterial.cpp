@@ -7,8 +7,9 @@
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbMaterialImpl.h"
-#include "KaDbObjectNames.h"
-#include "KaDbProxySave.h"
+#include "KaDbMaterialTextures.h"
+#include "KaDbXrecord.h"
+#include "KaResBuf.h"
 
 #include <vector>
 
@@ -45,18 +46,6 @@ constexpr ColorCodes kAmbientCodes{70, 40, 90};
 constexpr ColorCodes kDiffuseCodes{71, 41, 91};
 constexpr ColorCodes kSpecularCodes{76, 45, 92};
 
-// Texture groups: textures of material maps are not built.
-bool isTextureCode(int code)
-{
-  return code == 277 || code == 292 || (code >= 278 && code <= 281) || (code >= 95 && code <= 98) ||
-         (code >= 460 && code <= 467);
-}
-
-[[noreturn]] void textureWaits()
-{
-  throw KaError(eNotImplementedYet, KaString(L"textures of material maps"));
-}
-
 bool atEnd(KaDbDxfFiler* pFiler)
 {
   return pFiler->atEOF() || pFiler->atEndOfObject() || pFiler->atExtendedData();
@@ -69,24 +58,10 @@ bool isFileFiler(const KaDbFiler* pFiler)
 
 // ---- DWG ----
 
-void dwgOutColor(KaDbDwgFiler* pFiler, const KaGiMaterialColor& color)
+// Files carry the maps a save prepared; copies the maps the material shows.
+const KaGiMaterialMap* mapsToWrite(const Impl* pImpl, const KaDbFiler* pFiler)
 {
-  pFiler->wrUInt8(static_cast<KaUInt8>(color.method()));
-  pFiler->wrDouble(color.factor());
-  if (color.method() == KaGiMaterialColor::kOverride)
-    pFiler->wrInt32(static_cast<KaInt32>(color.color().color()));
-}
-
-void dwgInColor(KaDbDwgFiler* pFiler, KaGiMaterialColor& color)
-{
-  color.setMethod(pFiler->rdUInt8());
-  color.setFactor(pFiler->rdDouble());
-  if (color.method() == KaGiMaterialColor::kOverride)
-  {
-    KaCmEntityColor value;
-    value.setColor(static_cast<KaUInt32>(pFiler->rdInt32()));
-    color.setColor(value);
-  }
+  return isFileFiler(pFiler) ? pImpl->m_fileMaps : pImpl->m_maps;
 }
 
 void dwgOutMap(KaDbDwgFiler* pFiler, const KaGiMaterialMap& map)
@@ -105,7 +80,7 @@ void dwgOutMap(KaDbDwgFiler* pFiler, const KaGiMaterialMap& map)
   if (map.source() == KaGiMaterialMap::kFile)
     pFiler->wrString(map.sourceFileName());
   else if (map.source() == KaGiMaterialMap::kProcedural)
-    pFiler->wrInt16(-1); // no texture kept: a kind the reader makes nothing of, so the stream stays whole
+    KaDbMaterialTextures::dwgOut(pFiler, map.texture().get());
 }
 
 void dwgInMap(KaDbDwgFiler* pFiler, KaGiMaterialMap& map)
@@ -124,8 +99,7 @@ void dwgInMap(KaDbDwgFiler* pFiler, KaGiMaterialMap& map)
   map.setSource(pFiler->rdUInt8());
   if (map.source() == KaGiMaterialMap::kFile)
     map.setSourceFileName(pFiler->rdString());
-  else if (map.source() == KaGiMaterialMap::kProcedural && pFiler->rdInt16() != -1)
-    textureWaits();
+  map.setTexture(map.source() == KaGiMaterialMap::kProcedural ? KaDbMaterialTextures::dwgIn(pFiler) : nullptr);
 }
 
 // ---- DXF ----
@@ -190,6 +164,10 @@ void dxfOutMap(KaDbDxfFiler* pFiler, int channel, const KaGiMaterialMap& map)
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < 4; ++c)
         pFiler->wrDouble(codes.matrix, mapper.transform()(r, c));
+  // Files hold the diffuse texture only, from 2007 on (a save keeps the others in their channel's record).
+  if (map.source() == KaGiMaterialMap::kProcedural &&
+      (!isFileFiler(pFiler) || (channel == KaDbMaterial::kDiffuse && pFiler->dwgVersion() > KaDb::kDHL_2004)))
+    KaDbMaterialTextures::dxfOutMapTexture(pFiler, map.texture().get(), channel);
 }
 
 // The transform starts with the group just read; it counts only when all 16 values come under its code.
@@ -270,7 +248,7 @@ bool dxfInMapGroup(KaDbDxfFiler* pFiler, Impl* pImpl, int code)
   for (int channel = 0; channel < KaDbMaterial::kChannelCount; ++channel)
   {
     const MapCodes& codes = kMapCodes[channel];
-    KaGiMaterialMap& map = pImpl->m_maps[channel];
+    KaGiMaterialMap& map = pImpl->m_fileMaps[channel];
     KaGiMapper& mapper = map.mapper();
     if (code == codes.blend)
       map.setBlendFactor(pFiler->rdDouble());
@@ -333,18 +311,18 @@ struct MaterialSteps
     Impl* pImpl = Impl::getImpl(pMaterial);
     pImpl->m_name = pFiler->rdString();
     pImpl->m_description = pFiler->rdString();
-    dwgInColor(pFiler, pImpl->m_ambient);
-    dwgInColor(pFiler, pImpl->m_diffuse);
-    dwgInMap(pFiler, pImpl->m_maps[KaDbMaterial::kDiffuse]);
-    dwgInColor(pFiler, pImpl->m_specular);
-    dwgInMap(pFiler, pImpl->m_maps[KaDbMaterial::kSpecular]);
+    KaDbMaterialTextures::dwgInColor(pFiler, pImpl->m_ambient);
+    KaDbMaterialTextures::dwgInColor(pFiler, pImpl->m_diffuse);
+    dwgInMap(pFiler, pImpl->m_fileMaps[KaDbMaterial::kDiffuse]);
+    KaDbMaterialTextures::dwgInColor(pFiler, pImpl->m_specular);
+    dwgInMap(pFiler, pImpl->m_fileMaps[KaDbMaterial::kSpecular]);
     pImpl->m_gloss = pFiler->rdDouble();
-    dwgInMap(pFiler, pImpl->m_maps[KaDbMaterial::kReflection]);
+    dwgInMap(pFiler, pImpl->m_fileMaps[KaDbMaterial::kReflection]);
     pImpl->m_opacity = pFiler->rdDouble();
-    dwgInMap(pFiler, pImpl->m_maps[KaDbMaterial::kOpacity]);
-    dwgInMap(pFiler, pImpl->m_maps[KaDbMaterial::kBump]);
+    dwgInMap(pFiler, pImpl->m_fileMaps[KaDbMaterial::kOpacity]);
+    dwgInMap(pFiler, pImpl->m_fileMaps[KaDbMaterial::kBump]);
     pImpl->m_refractionIndex = pFiler->rdDouble();
-    dwgInMap(pFiler, pImpl->m_maps[KaDbMaterial::kRefraction]);
+    dwgInMap(pFiler, pImpl->m_fileMaps[KaDbMaterial::kRefraction]);
     if (pFiler->dwgVersion() > KaDb::kDHL_2004)
     {
       pImpl->m_translucence = pFiler->rdDouble();
@@ -368,26 +346,29 @@ struct MaterialSteps
       pImpl->m_globalIllumination = pFiler->rdInt16();
       pImpl->m_finalGather = pFiler->rdInt16();
     }
+    // Shown at once; a load completes them from the records.
+    pImpl->showReadMaps();
     return eOk;
   }
 
   static void dwgOut(const KaDbMaterial* pMaterial, KaDbDwgFiler* pFiler)
   {
     const Impl* pImpl = Impl::getImpl(pMaterial);
+    const KaGiMaterialMap* pMaps = mapsToWrite(pImpl, pFiler);
     pFiler->wrString(pMaterial->name());
     pFiler->wrString(pImpl->m_description);
-    dwgOutColor(pFiler, pImpl->m_ambient);
-    dwgOutColor(pFiler, pImpl->m_diffuse);
-    dwgOutMap(pFiler, pImpl->m_maps[KaDbMaterial::kDiffuse]);
-    dwgOutColor(pFiler, pImpl->m_specular);
-    dwgOutMap(pFiler, pImpl->m_maps[KaDbMaterial::kSpecular]);
+    KaDbMaterialTextures::dwgOutColor(pFiler, pImpl->m_ambient);
+    KaDbMaterialTextures::dwgOutColor(pFiler, pImpl->m_diffuse);
+    dwgOutMap(pFiler, pMaps[KaDbMaterial::kDiffuse]);
+    KaDbMaterialTextures::dwgOutColor(pFiler, pImpl->m_specular);
+    dwgOutMap(pFiler, pMaps[KaDbMaterial::kSpecular]);
     pFiler->wrDouble(pImpl->m_gloss);
-    dwgOutMap(pFiler, pImpl->m_maps[KaDbMaterial::kReflection]);
+    dwgOutMap(pFiler, pMaps[KaDbMaterial::kReflection]);
     pFiler->wrDouble(pImpl->m_opacity);
-    dwgOutMap(pFiler, pImpl->m_maps[KaDbMaterial::kOpacity]);
-    dwgOutMap(pFiler, pImpl->m_maps[KaDbMaterial::kBump]);
+    dwgOutMap(pFiler, pMaps[KaDbMaterial::kOpacity]);
+    dwgOutMap(pFiler, pMaps[KaDbMaterial::kBump]);
     pFiler->wrDouble(pImpl->m_refractionIndex);
-    dwgOutMap(pFiler, pImpl->m_maps[KaDbMaterial::kRefraction]);
+    dwgOutMap(pFiler, pMaps[KaDbMaterial::kRefraction]);
     if (pFiler->dwgVersion() > KaDb::kDHL_2004)
     {
       pFiler->wrDouble(pImpl->m_translucence);
@@ -416,20 +397,21 @@ struct MaterialSteps
   static void dxfOut(const KaDbMaterial* pMaterial, KaDbDxfFiler* pFiler)
   {
     const Impl* pImpl = Impl::getImpl(pMaterial);
+    const KaGiMaterialMap* pMaps = mapsToWrite(pImpl, pFiler);
     pFiler->wrString(1, pMaterial->name());
     optString(pFiler, 2, pImpl->m_description);
     dxfOutColor(pFiler, kAmbientCodes, pImpl->m_ambient);
     dxfOutColor(pFiler, kDiffuseCodes, pImpl->m_diffuse);
-    dxfOutMap(pFiler, KaDbMaterial::kDiffuse, pImpl->m_maps[KaDbMaterial::kDiffuse]);
+    dxfOutMap(pFiler, KaDbMaterial::kDiffuse, pMaps[KaDbMaterial::kDiffuse]);
     optDouble(pFiler, 44, pImpl->m_gloss, 0.5);
     dxfOutColor(pFiler, kSpecularCodes, pImpl->m_specular);
-    dxfOutMap(pFiler, KaDbMaterial::kSpecular, pImpl->m_maps[KaDbMaterial::kSpecular]);
-    dxfOutMap(pFiler, KaDbMaterial::kReflection, pImpl->m_maps[KaDbMaterial::kReflection]);
+    dxfOutMap(pFiler, KaDbMaterial::kSpecular, pMaps[KaDbMaterial::kSpecular]);
+    dxfOutMap(pFiler, KaDbMaterial::kReflection, pMaps[KaDbMaterial::kReflection]);
     optDouble(pFiler, 140, pImpl->m_opacity, 1.0);
-    dxfOutMap(pFiler, KaDbMaterial::kOpacity, pImpl->m_maps[KaDbMaterial::kOpacity]);
-    dxfOutMap(pFiler, KaDbMaterial::kBump, pImpl->m_maps[KaDbMaterial::kBump]);
+    dxfOutMap(pFiler, KaDbMaterial::kOpacity, pMaps[KaDbMaterial::kOpacity]);
+    dxfOutMap(pFiler, KaDbMaterial::kBump, pMaps[KaDbMaterial::kBump]);
     optDouble(pFiler, 145, pImpl->m_refractionIndex, 1.0);
-    dxfOutMap(pFiler, KaDbMaterial::kRefraction, pImpl->m_maps[KaDbMaterial::kRefraction]);
+    dxfOutMap(pFiler, KaDbMaterial::kRefraction, pMaps[KaDbMaterial::kRefraction]);
     if (pFiler->dwgVersion() > KaDb::kDHL_2004)
     {
       optDouble(pFiler, 148, pImpl->m_translucence, 0.0);
@@ -502,15 +484,27 @@ struct MaterialSteps
       case 291:
         dxfInAdvanced(pFiler, pImpl);
         continue;
+      case 277:
+        pImpl->m_fileMaps[KaDbMaterial::kDiffuse].setTexture(KaDbMaterialTextures::dxfInFileTexture(pFiler));
+        continue;
+      case 292:
+        if (!isFileFiler(pFiler))
+        {
+          int channel = -1;
+          KaGiMaterialTexturePtr pTexture = KaDbMaterialTextures::dxfInCopyTexture(pFiler, channel);
+          if (channel >= 0 && channel < KaDbMaterial::kChannelCount)
+            pImpl->m_fileMaps[channel].setTexture(pTexture);
+        }
+        continue;
       default:
         break;
       }
       if (dxfInColorGroup(pFiler, pImpl, code) || dxfInMapGroup(pFiler, pImpl, code))
         continue;
-      if (isTextureCode(code))
-        textureWaits();
       // any other group is not ours: skipped
     }
+    // Shown at once; a load completes them from the records.
+    pImpl->showReadMaps();
     return eOk;
   }
 };
@@ -544,47 +538,12 @@ KaDbMaterialImpl* KaDbMaterialImpl::getImpl(const KaDbMaterial* pMaterial)
 KaDbMaterialImpl::KaDbMaterialImpl()
 {
   m_maps[KaDbMaterial::kRefraction].setSource(KaGiMaterialMap::kScene);
+  m_fileMaps[KaDbMaterial::kRefraction].setSource(KaGiMaterialMap::kScene);
 }
 
 int KaDbMaterialImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 {
   return kadbDescribedDxfReadData<KaDbMaterial>(this, pFiler, groupCode, pData);
-}
-
-bool KaDbMaterialImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
-{
-  if (version <= KaDb::kDHL_R12)
-  {
-    kadbLeaveOutForSave(pObject, saveType, version, L" cannot hold it");
-    return false;
-  }
-  if (version <= KaDb::kDHL_R14)
-    return kadbSaveAsProxyOrLeaveOut(pObject, saveType, version);
-  if (!KaDbObjectImpl::decomposeObject(pObject, saveType, version))
-    return false;
-  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
-  if (!pHost)
-    return true;
-  const KaString form = KaString(saveType == KaDb::kDwg ? L"DWG " : L"DXF ") + KaDb::DwgVersionToStr(version);
-  const KaDbMaterialImpl fresh;
-  if (version <= KaDb::kDHL_2004 &&
-      (m_translucence != fresh.m_translucence || m_selfIllumination != fresh.m_selfIllumination ||
-       m_reflectivity != fresh.m_reflectivity || m_illuminationModel != fresh.m_illuminationModel ||
-       m_channelFlags != fresh.m_channelFlags || m_mode != fresh.m_mode))
-    pHost->warning(kaDbGetWarningName(m_id) + L": translucence, self-illumination, reflectivity, illumination model, "
-                                              L"channel flags and mode left out, " + form + L" cannot hold them");
-  // A file holds one tiling per map, the U tiling.
-  for (const KaGiMaterialMap& map : m_maps)
-    if (map.mapper().vTiling() != map.mapper().uTiling())
-    {
-      pHost->warning(kaDbGetWarningName(m_id) + L": V tiling of a map left out, files keep the U tiling only");
-      break;
-    }
-  // Files keep the advanced properties only in a round-trip record, which is not built.
-  if (m_advanced)
-    pHost->warning(kaDbGetWarningName(m_id) + L": advanced rendering properties left out, " + form +
-                   L" keeps them only in a round-trip record");
-  return true;
 }
 
 KaDbMaterial::KaDbMaterial() : KaDbObject(new KaDbMaterialImpl)
@@ -657,7 +616,7 @@ void KaDbMaterial::setDiffuse(const KaGiMaterialColor& color, const KaGiMaterial
   assertWriteEnabled();
   KaDbMaterialImpl* pImpl = KaDbMaterialImpl::getImpl(this);
   pImpl->m_diffuse = color;
-  pImpl->m_maps[kDiffuse] = map;
+  pImpl->setMap(kDiffuse, map);
 }
 
 void KaDbMaterial::diffuse(KaGiMaterialColor& color, KaGiMaterialMap& map) const
@@ -673,7 +632,7 @@ void KaDbMaterial::setSpecular(const KaGiMaterialColor& color, const KaGiMateria
   assertWriteEnabled();
   KaDbMaterialImpl* pImpl = KaDbMaterialImpl::getImpl(this);
   pImpl->m_specular = color;
-  pImpl->m_maps[kSpecular] = map;
+  pImpl->setMap(kSpecular, map);
   pImpl->m_gloss = gloss;
 }
 
@@ -689,7 +648,7 @@ void KaDbMaterial::specular(KaGiMaterialColor& color, KaGiMaterialMap& map, doub
 void KaDbMaterial::setReflection(const KaGiMaterialMap& map)
 {
   assertWriteEnabled();
-  KaDbMaterialImpl::getImpl(this)->m_maps[kReflection] = map;
+  KaDbMaterialImpl::getImpl(this)->setMap(kReflection, map);
 }
 
 void KaDbMaterial::reflection(KaGiMaterialMap& map) const
@@ -702,7 +661,7 @@ void KaDbMaterial::setOpacity(double opacity, const KaGiMaterialMap& map)
 {
   assertWriteEnabled();
   KaDbMaterialImpl* pImpl = KaDbMaterialImpl::getImpl(this);
-  pImpl->m_maps[kOpacity] = map;
+  pImpl->setMap(kOpacity, map);
   pImpl->m_opacity = opacity;
 }
 
@@ -717,7 +676,7 @@ void KaDbMaterial::opacity(double& opacity, KaGiMaterialMap& map) const
 void KaDbMaterial::setBump(const KaGiMaterialMap& map)
 {
   assertWriteEnabled();
-  KaDbMaterialImpl::getImpl(this)->m_maps[kBump] = map;
+  KaDbMaterialImpl::getImpl(this)->setMap(kBump, map);
 }
 
 void KaDbMaterial::bump(KaGiMaterialMap& map) const
@@ -730,7 +689,7 @@ void KaDbMaterial::setRefraction(double index, const KaGiMaterialMap& map)
 {
   assertWriteEnabled();
   KaDbMaterialImpl* pImpl = KaDbMaterialImpl::getImpl(this);
-  pImpl->m_maps[kRefraction] = map;
+  pImpl->setMap(kRefraction, map);
   pImpl->m_refractionIndex = index;
 }
 
@@ -794,6 +753,63 @@ bool KaDbMaterial::hasAdvancedProperties() const
 {
   assertReadEnabled();
   return KaDbMaterialImpl::getImpl(this)->m_advanced;
+}
+
+KaResult KaDbMaterial::getFbx(KaMaterialFBXAssetXDataPtr& pData) const
+{
+  assertReadEnabled();
+  const KaDbObjectId xdictId = extensionDictionary();
+  if (xdictId.isNull())
+    return static_cast<KaResult>(401); // Invalid object Id
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(xdictId.openObject(KaDb::kForRead).get());
+  if (pXDict.isNull())
+    return eObjectHasWrongType;
+  const KaDbObjectId recordId = pXDict->getAt(KaString(L"FBXASSET"));
+  if (recordId.isNull())
+    return eNullObjectId;
+  KaDbXrecordPtr pRecord = KaDbXrecord::cast(recordId.openObject(KaDb::kForRead).get());
+  if (pRecord.isNull())
+    return eWrongObjectType;
+  auto pRead = std::make_shared<KaMaterialFBXAssetXData>();
+  for (KaResBufPtr p = pRecord->rbChain(); !p.isNull();)
+  {
+    const int code = p->restype();
+    if (code == 310 || code == 311)
+    {
+      // A run of chunks of one code is one stream.
+      std::vector<KaUInt8>& stream = code == 310 ? pRead->firstStream : pRead->secondStream;
+      stream.clear();
+      for (; !p.isNull() && p->restype() == code; p = p->next())
+      {
+        const KaBinaryData& chunk = p->getBinaryChunk();
+        if (!chunk.empty())
+          stream.insert(stream.end(), chunk.data(), chunk.data() + chunk.length());
+      }
+      continue;
+    }
+    switch (code)
+    {
+    case 1:
+      pRead->name = p->getString();
+      break;
+    case 70:
+      pRead->value70 = p->getInt16();
+      break;
+    case 71:
+      pRead->value71 = p->getInt16();
+      break;
+    case 90:
+      pRead->value90 = p->getInt32();
+      break;
+    default:
+      return eUnknownFileType;
+    }
+    p = p->next();
+  }
+  if (pRead->value71 == -1)
+    return static_cast<KaResult>(484); // The parameter does not have a value
+  pData = pRead;
+  return eOk;
 }
 
 KaResult KaDbMaterial::subErase(bool erasing)

@@ -4,6 +4,7 @@
 #include "KaDbObject.h"
 #include "KaGiMaterialColor.h"
 #include "KaGiMaterialMap.h"
+#include "KaMaterialFBXAssetXData.h"
 
 // How a surface looks when rendered: three colours, six channel maps and the scalar rendering properties.
 // An entry of the drawing's "ACAD_MATERIAL" dictionary; no setter checks its value.
@@ -88,6 +89,10 @@ public:
   virtual int finalGather() const;
   virtual void setFinalGather(int value);
   bool hasAdvancedProperties() const;
+  // The FBX asset record of the material's extension dictionary. 401 without an extension dictionary,
+  // 303 when it is no dictionary, 21 without an "FBXASSET" entry, 39 when that is no xrecord, 58 for an
+  // item of another kind, 484 without its 71 value; the pointer is then left as it was.
+  KaResult getFbx(KaMaterialFBXAssetXDataPtr& pData) const;
 
   // The current material of its drawing (CMATERIAL) cannot be erased: 116.
   KaResult subErase(bool erasing) override;

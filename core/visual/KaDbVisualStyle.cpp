@@ -501,7 +501,7 @@ KaDbVisualStyleImpl* KaDbVisualStyleImpl::getImpl(const KaDbVisualStyle* pStyle)
   return static_cast<KaDbVisualStyleImpl*>(KaDbObjectImpl::getImpl(pStyle));
 }
 
-KaDbVisualStyleImpl::KaDbVisualStyleImpl() : m_pProps(KaGiVisualStyleDataContainer::createObject())
+KaDbVisualStyleImpl::KaDbVisualStyleImpl() : m_pProps(KaGiVisualStyleImpl::createObject())
 {
 }
 

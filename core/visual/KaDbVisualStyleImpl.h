@@ -3,7 +3,7 @@
 
 #include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
-#include "KaGiVisualStyleDataContainer.h"
+#include "KaGiVisualStyleImpl.h"
 
 class KaDbVisualStyle;
 
@@ -22,10 +22,10 @@ public:
   using KaDbObjectImpl::composeForLoad;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
 
-  KaGiVisualStyleDataContainer& props() { return *m_pProps; }
-  const KaGiVisualStyleDataContainer& props() const { return *m_pProps; }
+  KaGiVisualStyleImpl& props() { return *m_pProps; }
+  const KaGiVisualStyleImpl& props() const { return *m_pProps; }
 
-  KaSmartPtr<KaGiVisualStyleDataContainer> m_pProps;
+  KaSmartPtr<KaGiVisualStyleImpl> m_pProps;
   KaString m_description;
   bool m_internalUseOnly = false;
   double m_legacyReal = 0.0;

@@ -89,9 +89,11 @@ constexpr TypeVersion kNewerTypes[] = {
     {"LARGE_RADIAL_DIMENSION", "AcDbRadialDimensionLarge", KaDb::kDHL_2000},
     {"MULTILEADER", "AcDbMLeader", KaDb::kDHL_2007},
     {"MLEADERSTYLE", "AcDbMLeaderStyle", KaDb::kDHL_2007},
-    {"VISUALSTYLE", "AcDbVisualStyle", KaDb::kDHL_2007},
-    {"MATERIAL", "AcDbMaterial", KaDb::kDHL_2007},
-    {"SCALE", "AcDbScale", KaDb::kDHL_2007},
+    // Written natively into 2000 and 2004 files, as their writers do; what those cannot hold of a visual
+    // style or a material is kept in round-trip records.
+    {"VISUALSTYLE", "AcDbVisualStyle", KaDb::kDHL_2000},
+    {"MATERIAL", "AcDbMaterial", KaDb::kDHL_2000},
+    {"SCALE", "AcDbScale", KaDb::kDHL_2000},
     {"SUN", "AcDbSun", KaDb::kDHL_2007},
     {"LIGHT", "AcDbLight", KaDb::kDHL_2007},
     {"HELIX", "AcDbHelix", KaDb::kDHL_2007},

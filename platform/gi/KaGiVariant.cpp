@@ -5,31 +5,62 @@
 void KaGiVariant::set(bool value)
 {
   m_type = kBoolean;
+  m_elements.clear();
   m_int = value ? 1 : 0;
 }
 
 void KaGiVariant::set(KaInt32 value)
 {
   m_type = kInt;
+  m_elements.clear();
   m_int = value;
 }
 
 void KaGiVariant::set(double value)
 {
   m_type = kDouble;
+  m_elements.clear();
   m_double = value;
 }
 
 void KaGiVariant::set(const KaCmEntityColor& value)
 {
   m_type = kColor;
+  m_elements.clear();
   m_int = static_cast<KaInt32>(value.color());
 }
 
 void KaGiVariant::set(const KaString& value)
 {
   m_type = kString;
+  m_elements.clear();
   m_text = value;
+}
+
+void KaGiVariant::setElem(const KaString& name, const KaGiVariant& value)
+{
+  if (m_type != kTable)
+  {
+    m_type = kTable;
+    m_elements.clear();
+  }
+  for (auto& element : m_elements)
+    if (element.first == name)
+    {
+      element.second = value;
+      return;
+    }
+  m_elements.emplace_back(name, value);
+}
+
+const KaGiVariant* KaGiVariant::getElem(const KaString& name) const
+{
+  if (m_type != kTable)
+    return nullptr;
+  for (const auto& element : m_elements)
+    if (element.first == name)
+      return &element.second;
+  return nullptr;
 }
 
 bool KaGiVariant::asBoolean() const
@@ -73,6 +104,8 @@ bool KaGiVariant::operator==(const KaGiVariant& other) const
     return m_double == other.m_double;
   case kString:
     return m_text == other.m_text;
+  case kTable:
+    return m_elements == other.m_elements;
   default:
     return m_int == other.m_int;
   }

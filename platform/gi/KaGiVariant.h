@@ -5,7 +5,11 @@
 #include "KaRootExport.h"
 #include "KaString.h"
 
-// One value of a visual-style property: a bool, an int, a double, a colour or a text. Empty until set.
+#include <utility>
+#include <vector>
+
+// One value of a visual-style property or of a texture's definition: a bool, an int, a double, a colour,
+// a text, or a table of named values. Empty until set.
 class KA_EXPORT KaGiVariant
 {
 public:
@@ -17,6 +21,7 @@ public:
     kDouble = 3,
     kColor = 4,
     kString = 5,
+    kTable = 6,
   };
 
   KaGiVariant() = default;
@@ -33,6 +38,13 @@ public:
   void set(double value);
   void set(const KaCmEntityColor& value);
   void set(const KaString& value);
+  // Makes the variant a table (emptied when it was none) and sets the named element, replacing one there.
+  void setElem(const KaString& name, const KaGiVariant& value);
+  // The named element; null when there is none or the variant is no table.
+  const KaGiVariant* getElem(const KaString& name) const;
+  int elementCount() const { return static_cast<int>(m_elements.size()); }
+  const KaString& elementName(int i) const { return m_elements[static_cast<std::size_t>(i)].first; }
+  const KaGiVariant& element(int i) const { return m_elements[static_cast<std::size_t>(i)].second; }
 
   // A value of another type converts where it can: numbers to numbers and bools, else 0 or empty.
   bool asBoolean() const;
@@ -49,6 +61,7 @@ private:
   KaInt32 m_int = 0; // a bool as 0 or 1, an int, a colour's packed word
   double m_double = 0.0;
   KaString m_text;
+  std::vector<std::pair<KaString, KaGiVariant>> m_elements; // a table's, in the order they were set
 };
 
 #endif

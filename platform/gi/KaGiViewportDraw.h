@@ -8,6 +8,8 @@ class KaGiViewportDraw : public KaGiWorldDraw
 {
 public:
   virtual KaInt32 sequenceNumber() const { return 0; }
+  // The handle of the annotation scale of the viewport being drawn; 0 when it has none.
+  virtual KaUInt64 annotationScaleHandle() const { return 0; }
 };
 
 #endif

@@ -8,12 +8,14 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDefaultScales.h"
 #include "KaDbDictionary.h"
+#include "KaDbObjectContextManager.h"
 #include "KaDbRuntimeScales.h"
 #include "KaDbScale.h"
 #include "KaRoundTripHost.h"
 #include "KaRxObjectImpl.h"
 #include "KaStaticRxObject.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -55,6 +57,43 @@ protected:
   KaStaticRxObject<KaRoundTripHost> m_host;
   KaDbDatabasePtr m_pDb;
 };
+
+KaSmartPtr<KaDbAnnotationScaleCollection> scalesOf(KaDbDatabase* pDb)
+{
+  return KaDbAnnotationScaleCollection::cast(
+      kadbObjectContextManager(pDb)->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION)));
+}
+
+KaSmartPtr<KaDbAnnotationScaleViewCollection> viewsOf(KaDbDatabase* pDb)
+{
+  return KaDbAnnotationScaleViewCollection::cast(
+      kadbObjectContextManager(pDb)->contextCollection(KaString(KADB_ANNOTATIONSCALE_VIEW_COLLECTION)));
+}
+
+// The names a collection files, each with the name its context gives.
+std::vector<std::pair<std::string, std::string>> namesOf(const KaDbObjectContextCollection* pCollection)
+{
+  std::vector<std::pair<std::string, std::string>> names;
+  for (auto it = pCollection->newIterator(); !it->done(); it->next())
+  {
+    const KaString name = it->getContext()->getName();
+    names.emplace_back(pCollection->getContext(name).isNull() ? std::string("?") : name.toUtf8(), name.toUtf8());
+  }
+  return names;
+}
+
+std::vector<std::pair<std::string, std::string>> listNamesOf(KaDbDatabase* pDb)
+{
+  std::vector<std::pair<std::string, std::string>> names;
+  KaDbDictionaryPtr pList = KaDbDictionary::cast(pDb->getScaleListDictionaryId(false).safeOpenObject().get());
+  for (auto it = pList->newIterator(); !it->done(); it->next())
+  {
+    const KaString name = KaDbScale::cast(it->objectId().safeOpenObject().get())->scaleName();
+    names.emplace_back(name.toUtf8(), name.toUtf8());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 struct CountingReactor : KaDbAnnotationScaleReactor
 {
@@ -205,3 +244,58 @@ TEST_F(AnnotationScales, CurrentContextNeedsADatabase)
   }
 }
 } // namespace
+
+TEST_F(AnnotationScales, ANewDrawingsCollectionsHoldEveryScaleOfItsList)
+{
+  KaDbDatabasePtr pDb = m_host.createDatabase(true, KaDb::kMetric);
+  const auto list = listNamesOf(pDb.get());
+  EXPECT_GT(list.size(), 10u);
+  EXPECT_EQ(namesOf(scalesOf(pDb.get()).get()), list);
+  EXPECT_EQ(namesOf(viewsOf(pDb.get()).get()), list);
+}
+
+// A scale renamed or erased, however it comes about, changes both collections alike.
+TEST_F(AnnotationScales, RenameAndEraseOfAScaleKeepBothCollectionsInStep)
+{
+  KaDbDatabasePtr pDb = m_host.createDatabase(true, KaDb::kMetric);
+  KaSmartPtr<KaDbAnnotationScaleCollection> pScales = scalesOf(pDb.get());
+  KaSmartPtr<KaDbAnnotationScaleViewCollection> pViews = viewsOf(pDb.get());
+  ASSERT_FALSE(pViews->getContext(KaString(L"1:2")).isNull());
+  EXPECT_EQ(kadbChangeNameRuntimeScale(pScales.get(), KaString(L"1:2"), KaString(L"half")), eOk);
+  const KaDbObjectId half = static_cast<KaDbAnnotationScale*>(pScales->getContext(KaString(L"half")).get())->record().m_scaleId;
+  {
+    KaDbScalePtr pScale = KaDbScale::cast(half.safeOpenObject(KaDb::kForWrite).get());
+    pScale->setScaleName(KaString(L"one half"));
+  }
+  EXPECT_EQ(pScales->removeContext(KaString(L"1:5")), eOk);
+  const KaDbObjectId tenth = static_cast<KaDbAnnotationScale*>(pScales->getContext(KaString(L"1:10")).get())->record().m_scaleId;
+  KaDbScale::cast(tenth.safeOpenObject(KaDb::kForWrite).get())->erase();
+  for (const KaDbObjectContextCollection* pCollection :
+       {static_cast<const KaDbObjectContextCollection*>(pScales.get()), static_cast<const KaDbObjectContextCollection*>(pViews.get())})
+  {
+    EXPECT_FALSE(pCollection->hasContext(KaString(L"1:2")));
+    EXPECT_FALSE(pCollection->hasContext(KaString(L"half")));
+    ASSERT_TRUE(pCollection->hasContext(KaString(L"one half")));
+    EXPECT_EQ(pCollection->getContext(KaString(L"one half"))->getName(), KaString(L"one half"));
+    EXPECT_FALSE(pCollection->hasContext(KaString(L"1:5")));
+    EXPECT_FALSE(pCollection->hasContext(KaString(L"1:10")));
+  }
+  EXPECT_EQ(namesOf(pScales.get()), listNamesOf(pDb.get()));
+  EXPECT_EQ(namesOf(pViews.get()), listNamesOf(pDb.get()));
+}
+
+// The collection's current scale is the drawing's current annotation scale, also after it changes.
+TEST_F(AnnotationScales, TheCurrentContextFollowsTheCurrentScale)
+{
+  KaDbDatabasePtr pDb = m_host.createDatabase(true, KaDb::kMetric);
+  KaSmartPtr<KaDbAnnotationScaleCollection> pScales = scalesOf(pDb.get());
+  ASSERT_FALSE(pScales->currentContext(nullptr).isNull());
+  EXPECT_EQ(pScales->currentContext(nullptr)->getName(), KaString(L"1:1"));
+  pDb->setCANNOSCALE(KaRxObjectPtr(pScales->getContext(KaString(L"1:2")).get()));
+  EXPECT_EQ(pScales->currentContext(nullptr)->getName(), KaString(L"1:2"));
+  // A scale the collection does not hold leaves its current one.
+  KaSmartPtr<KaDbAnnotationScale> pLoose = KaDbAnnotationScale::createObject();
+  pLoose->record().m_name = L"7:9";
+  pDb->setCANNOSCALE(KaRxObjectPtr(pLoose.get()));
+  EXPECT_EQ(pScales->currentContext(nullptr)->getName(), KaString(L"1:2"));
+}

@@ -2,11 +2,15 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDefaultMaterials.h"
 #include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
+#include "KaResBuf.h"
 #include "KaDbMaterial.h"
 #include "KaDbObjectImpl.h"
+#include "KaGiMarbleTexture.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaRoundTripHost.h"
+#include "KaTexturedMaterial.h"
 #include "KaStaticRxObject.h"
 
 #include <vector>
@@ -148,7 +152,7 @@ TEST_F(Materials, DxfGroupsOfEachVersionAndFiler)
   }
 }
 
-TEST_F(Materials, ShortTransformIsTheIdentityAndTexturesWait)
+TEST_F(Materials, ShortTransformIsTheIdentityAndAKindMakesATexture)
 {
   KaMemoryDxfFiler dxf;
   dxf.setVersion(KaDb::kDHL_2018);
@@ -165,21 +169,20 @@ TEST_F(Materials, ShortTransformIsTheIdentityAndTexturesWait)
   EXPECT_TRUE(map.mapper().transform().isIdentity());
   EXPECT_EQ(p->shininess(), 0.25);
 
+  // A kind alone gives the diffuse map that texture with its defaults.
   KaMemoryDxfFiler texture;
   texture.setVersion(KaDb::kDHL_2018);
   texture.setFilerType(KaDb::kFileFiler);
   texture.wrSubclassMarker(KaString(L"AcDbMaterial"));
+  texture.wrInt16(72, 2);
   texture.wrInt16(277, 1);
+  texture.wrDouble(44, 0.75, -1);
   KaDbMaterialPtr pTextured = KaDbMaterial::createObject();
-  try
-  {
-    pTextured->dxfInFields(&texture);
-    FAIL() << "a texture read as nothing";
-  }
-  catch (const KaError& e)
-  {
-    EXPECT_EQ(e.code(), eNotImplementedYet);
-  }
+  ASSERT_EQ(pTextured->dxfInFields(&texture), eOk);
+  pTextured->diffuse(color, map);
+  EXPECT_EQ(map.source(), KaGiMaterialMap::kProcedural);
+  EXPECT_NE(dynamic_cast<const KaGiMarbleTexture*>(map.texture().get()), nullptr);
+  EXPECT_EQ(pTextured->shininess(), 0.75);
 }
 
 TEST_F(Materials, DwgOf2004HasNoNewerScalars)
@@ -307,3 +310,137 @@ TEST_F(Materials, ChannelFlagsOfZeroSurviveAFile)
   EXPECT_EQ(pBack->channelFlags(), 0u);
 }
 } // namespace
+
+TEST_F(Materials, CopiesKeepEveryTexture)
+{
+  KaDbMaterialPtr p = texturedMaterial();
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2018);
+  dwg.setFilerType(KaDb::kCopyFiler);
+  p->dwgOutFields(&dwg);
+  dwg.rewind();
+  KaDbMaterialPtr pDwg = KaDbMaterial::createObject();
+  ASSERT_EQ(pDwg->dwgInFields(&dwg), eOk);
+  EXPECT_EQ(dwg.tell(), dwg.bytes().size());
+  expectSameMaterial(p.get(), pDwg.get(), "DWG copy");
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.setFilerType(KaDb::kCopyFiler);
+  p->dxfOutFields(&dxf);
+  KaDbMaterialPtr pDxf = KaDbMaterial::createObject();
+  ASSERT_EQ(pDxf->dxfInFields(&dxf), eOk);
+  expectSameMaterial(p.get(), pDxf.get(), "DXF copy");
+}
+
+// A file keeps what its layout holds; the records of the extension dictionary the rest, and the load
+// takes it back: every version from 2000, in both forms.
+TEST_F(Materials, FilesOfEveryVersionKeepEveryValueThroughTheirRecords)
+{
+  m_host.roundTrip = true;
+  const KaDbMaterialPtr pWant = texturedMaterial();
+  for (KaDb::DwgVersion version :
+       {KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    for (KaDb::SaveType type : {KaDb::kDwg, KaDb::kDxf})
+    {
+      // Records with groups that a 2000 DXF file has no room for travel as proxies: the file test shows them.
+      if (version == KaDb::kDHL_2000 && type == KaDb::kDxf)
+        continue;
+      const std::string where = std::to_string(version) + (type == KaDb::kDwg ? " DWG" : " DXF");
+      KaDbMaterialPtr p = texturedMaterial();
+      m_pDb->addKaDbObject(p);
+      KaDbObjectImpl::getImpl(p.get())->decomposeForSave(p.get(), type, version);
+      ASSERT_FALSE(p->extensionDictionary().isNull()) << where;
+      // The material itself still shows its maps.
+      expectSameMaterial(pWant.get(), p.get(), where + " after the save");
+      // Read back over itself from what the file holds: only the records can give the rest back.
+      if (type == KaDb::kDwg)
+      {
+        KaMemoryDwgFiler dwg;
+        dwg.setVersion(version);
+        dwg.setFilerType(KaDb::kFileFiler);
+        p->dwgOutFields(&dwg);
+        dwg.rewind();
+        ASSERT_EQ(p->dwgInFields(&dwg), eOk) << where;
+        EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << where;
+      }
+      else
+      {
+        KaMemoryDxfFiler dxf;
+        dxf.setVersion(version);
+        dxf.setFilerType(KaDb::kFileFiler);
+        p->dxfOutFields(&dxf);
+        ASSERT_EQ(p->dxfInFields(&dxf), eOk) << where;
+      }
+      KaGiMaterialMap map;
+      p->reflection(map);
+      EXPECT_EQ(map.texture(), nullptr) << where; // the file alone has no generic texture
+      KaDbObjectImpl::getImpl(p.get())->composeForLoad(p.get(), type, version);
+      expectSameMaterial(pWant.get(), p.get(), where);
+      EXPECT_TRUE(p->extensionDictionary().isNull() || p->extensionDictionary().isErased()) << where;
+    }
+}
+
+TEST_F(Materials, OlderVersionsWithoutRoundTripNameWhatTheyLeaveOut)
+{
+  m_host.roundTrip = false;
+  KaDbMaterialPtr p = texturedMaterial();
+  m_pDb->addKaDbObject(p);
+  KaDbObjectImpl::getImpl(p.get())->decomposeForSave(p.get(), KaDb::kDxf, KaDb::kDHL_2004);
+  ASSERT_EQ(m_host.texts.size(), 1u);
+  EXPECT_NE(m_host.texts[0].find(L"diffuse texture, translucence"), -1);
+  EXPECT_NE(m_host.texts[0].find(L"SAVEROUNDTRIP is off"), -1);
+}
+
+TEST_F(Materials, FbxAssetRecordAndItsRefusals)
+{
+  KaDbMaterialPtr p = KaDbMaterial::createObject();
+  m_pDb->addKaDbObject(p);
+  KaMaterialFBXAssetXDataPtr pData;
+  EXPECT_EQ(p->getFbx(pData), static_cast<KaResult>(401));
+  p->createExtensionDictionary();
+  EXPECT_EQ(p->getFbx(pData), eNullObjectId);
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(p->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+  KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
+  pXDict->setAt(KaString(L"FBXASSET"), pRecord.get());
+  const auto chunk = [](std::initializer_list<KaUInt8> bytes) {
+    KaBinaryData data;
+    for (KaUInt8 b : bytes)
+      data.append(b);
+    return data;
+  };
+  const auto setItems = [&](bool with71, int extraCode) {
+    KaResBufPtr pHead = KaResBuf::newRb(1, KaString(L"asset"));
+    KaResBufPtr pAt = pHead;
+    const auto add = [&](const KaResBufPtr& pNext) {
+      pAt->setNext(pNext.get());
+      pAt = pNext;
+    };
+    add(KaResBuf::newRb(70, KaInt16(2)));
+    if (with71)
+      add(KaResBuf::newRb(71, KaInt16(3)));
+    add(KaResBuf::newRb(90, KaInt32(4)));
+    for (int code : {310, 310, 311, 311})
+    {
+      KaResBufPtr pChunk = KaResBuf::newRb(code);
+      pChunk->setBinaryChunk(chunk({KaUInt8(code - 300), KaUInt8(code - 299)}));
+      add(pChunk);
+    }
+    if (extraCode)
+      add(KaResBuf::newRb(extraCode, KaString(L"x")));
+    ASSERT_EQ(pRecord->setFromRbChain(pHead.get()), eOk);
+  };
+  setItems(false, 0);
+  EXPECT_EQ(p->getFbx(pData), static_cast<KaResult>(484));
+  EXPECT_EQ(pData, nullptr);
+  setItems(true, 3);
+  EXPECT_EQ(p->getFbx(pData), eUnknownFileType);
+  setItems(true, 0);
+  ASSERT_EQ(p->getFbx(pData), eOk);
+  ASSERT_NE(pData, nullptr);
+  EXPECT_EQ(pData->name, KaString(L"asset"));
+  EXPECT_EQ(pData->value70, 2);
+  EXPECT_EQ(pData->value71, 3);
+  EXPECT_EQ(pData->value90, 4);
+  EXPECT_EQ(pData->firstStream, (std::vector<KaUInt8>{10, 11, 10, 11}));
+  EXPECT_EQ(pData->secondStream, (std::vector<KaUInt8>{11, 12, 11, 12}));
+}

@@ -170,6 +170,41 @@ TEST_F(VisualStyles, LayoutsOfEachVersion)
   EXPECT_EQ(v2007.back(), 45);
 }
 
+// The silhouette width is signed and the isolines unsigned 16-bit, so every layout gives one value back.
+TEST_F(VisualStyles, SixteenBitTraitsReadBackAlikeInEveryVersion)
+{
+  KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+  p->setTrait(21, KaInt32(70000));
+  p->setTrait(23, KaInt32(40000));
+  EXPECT_EQ(p->trait(21).asInt(), 4464);
+  EXPECT_EQ(p->trait(23).asInt(), 40000);
+  p->setTrait(21, KaInt32(-3));
+  p->setTrait(23, KaInt32(70000));
+  EXPECT_EQ(p->trait(21).asInt(), -3);
+  EXPECT_EQ(p->trait(23).asInt(), 4464);
+  p->setTrait(21, KaInt32(40000));
+  p->setTrait(23, KaInt32(40000));
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2018})
+  {
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(version);
+    p->dwgOutFields(&dwg);
+    dwg.rewind();
+    KaDbVisualStylePtr pDwg = KaDbVisualStyle::createObject();
+    ASSERT_EQ(pDwg->dwgInFields(&dwg), eOk);
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(version);
+    p->dxfOutFields(&dxf);
+    KaDbVisualStylePtr pDxf = KaDbVisualStyle::createObject();
+    ASSERT_EQ(pDxf->dxfInFields(&dxf), eOk);
+    for (const KaDbVisualStylePtr& pBack : {pDwg, pDxf})
+    {
+      EXPECT_EQ(pBack->trait(21).asInt(), -25536) << version;
+      EXPECT_EQ(pBack->trait(23).asInt(), 40000) << version;
+    }
+  }
+}
+
 TEST_F(VisualStyles, DxfReadingOfDamagedOrOlderGroups)
 {
   {

@@ -45,6 +45,9 @@
 #include "KaDbText.h"
 #include "KaDbTextObjectContextData.h"
 #include "KaEntityClassFixture.h"
+#include "KaDbAnnotationDrawing.h"
+#include "KaDbScale.h"
+#include "KaGiRecordingDraw.h"
 
 #include <numbers>
 
@@ -871,4 +874,95 @@ TEST_F(AnnoContext, DimensionDataNamesItsBlock)
   for (const KaMemoryDxfFiler::Group& g : out.groups)
     named = named || (g.code == 2 && g.text == KaString(L"DIMSCALED"));
   EXPECT_TRUE(named);
+}
+
+namespace
+{
+// A view drawing of a viewport whose annotation scale the test gives.
+struct ScaledViewDraw : KaGiRecordingDraw
+{
+  KaUInt64 scaleHandle = 0;
+  KaUInt64 annotationScaleHandle() const override { return scaleHandle; }
+};
+} // namespace
+
+// Drawing picks the data of the scale that applies, or the default data when every scale is shown, or
+// nothing; the ratio is the default scale over the data's.
+TEST_F(AnnoContext, DrawingPicksTheDataOfTheScaleThatApplies)
+{
+  KaDbTextPtr pText = KaDbText::createObject();
+  append(pText.get());
+  ASSERT_EQ(KaDbAnnotativeObjectPE::of(pText.get())->setAnnotative(pText.get(), true), eOk);
+  KaDbObjectContextPE* pContexts = KaDbObjectContextPE::of(pText.get());
+  KaDbObjectContextCollection* pScales =
+      kadbObjectContextManager(m_pDb.get())->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  // Three scales of the list, the first being what the text's data starts with.
+  std::vector<KaDbObjectContextPtr> scales;
+  for (KaSmartPtr<KaDbObjectContextCollectionIterator> it = pScales->newIterator(); !it->done(); it->next())
+    scales.push_back(it->getContext());
+  ASSERT_GE(scales.size(), 3u);
+  const KaDbObjectContextPtr pOne = pContexts->getDefaultContextData(pText.get(), KaString(KADB_ANNOTATIONSCALES_COLLECTION))->context();
+  scales.erase(std::remove_if(scales.begin(), scales.end(),
+                              [&](const KaDbObjectContextPtr& p) { return p->getName() == pOne->getName(); }),
+               scales.end());
+  const KaDbObjectContextPtr pHalf = scales[0];
+  const KaDbObjectContextPtr pFifth = scales[1];
+  double half = 0.0, one = 0.0;
+  half = KaDbScale::cast(static_cast<KaDbAnnotationScale*>(pHalf.get())->record().m_scaleId.safeOpenObject().get())->scale();
+  m_pDb->setCANNOSCALE(KaRxObjectPtr(pOne.get()));
+  ASSERT_FALSE(pContexts->getContextData(pText.get(), pOne.get()).isNull()) << "the first scale's data";
+  ASSERT_EQ(pContexts->addContextData(pText.get(), pHalf.get()), eOk);
+
+  ScaledViewDraw draw;
+  KaSmartPtr<KaDbAnnotScaleObjectContextData> pData;
+  double ratio = 0.0;
+  EXPECT_FALSE(kadbGetContextDataAndScale(&draw, pText.get(), pData, &ratio)) << "no database: nothing";
+  draw.pContext = m_pDb.get();
+  EXPECT_EQ(kadbGetCurrentContext(&draw, pText.get())->getName(), pOne->getName());
+  m_pDb->setCANNOSCALE(KaRxObjectPtr(pHalf.get()));
+  ASSERT_TRUE(kadbGetContextDataAndScale(&draw, pText.get(), pData, &ratio));
+  EXPECT_EQ(pData->context()->getName(), pHalf->getName());
+  one = KaDbScale::cast(static_cast<KaDbAnnotationScale*>(pOne.get())->record().m_scaleId.safeOpenObject().get())->scale();
+  EXPECT_DOUBLE_EQ(ratio, one / half);
+  // The viewport's own scale counts in a layout only.
+  const KaDbObjectId fifthScale = static_cast<KaDbAnnotationScale*>(pFifth.get())->record().m_scaleId;
+  draw.scaleHandle = static_cast<KaUInt64>(fifthScale.getHandle());
+  EXPECT_EQ(kadbGetCurrentContext(&draw, pText.get())->getName(), pHalf->getName());
+  // Without data of the scale: drawn with the default data while every scale is shown, else not.
+  m_pDb->setCANNOSCALE(KaRxObjectPtr(pFifth.get()));
+  m_pDb->setANNOALLVISIBLE(true);
+  pData = nullptr;
+  ASSERT_TRUE(kadbGetContextDataAndScale(&draw, pText.get(), pData, &ratio));
+  EXPECT_TRUE(pData->isDefaultContextData());
+  EXPECT_EQ(ratio, 1.0);
+  m_pDb->setANNOALLVISIBLE(false);
+  pData = nullptr;
+  EXPECT_FALSE(kadbGetContextDataAndScale(&draw, pText.get(), pData, &ratio));
+  draw.regen = KaGiWorldDraw::kForExtents;
+  EXPECT_TRUE(kadbGetContextDataAndScale(&draw, pText.get(), pData, nullptr));
+  // Only the default extension: no context data to draw with.
+  EXPECT_THROW(kadbGetContextDataAndScale(&draw, KaDbDictionary::createObject().get(), pData, nullptr), KaError);
+}
+
+TEST_F(AnnoContext, PaperOrientedByItsExtendedDataOnly)
+{
+  EXPECT_FALSE(kadbIsPaperOriented(nullptr));
+  struct Case
+  {
+    int code; // 0: the application name alone
+    KaInt16 value;
+    bool paperOriented;
+  } cases[] = {{1070, 1, true}, {1070, 2, false}, {1071, 1, false}, {0, 0, false}};
+  for (const Case& c : cases)
+  {
+    KaDbTextPtr pText = KaDbText::createObject();
+    EXPECT_FALSE(kadbIsPaperOriented(pText.get()));
+    KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(L"AcadAnnoPO"));
+    if (c.code == 1070)
+      pChain->setNext(KaResBuf::newRb(1070, c.value).get());
+    else if (c.code == 1071)
+      pChain->setNext(KaResBuf::newRb(1071, KaInt32(c.value)).get());
+    pText->setXData(pChain.get());
+    EXPECT_EQ(kadbIsPaperOriented(pText.get()), c.paperOriented) << c.code << " " << c.value;
+  }
 }
