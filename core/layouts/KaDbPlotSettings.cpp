@@ -598,17 +598,24 @@ bool KaDbPlotSettings::plotWireframe() const
 {
   assertReadEnabled();
   const KaDbObjectId id = implOf(this)->m_shadePlotId;
-  if (!id.isValid())
-    return true;
-  KaDbObjectPtr pObject = id.safeOpenObject(KaDb::kForRead);
+  return !id.isValid() || kadbShadePlotsWireframe(id, false);
+}
+
+bool kadbShadePlotsWireframe(const KaDbObjectId& shadePlotId, bool byLightingAndEdges)
+{
+  KaDbObjectPtr pObject = shadePlotId.safeOpenObject(KaDb::kForRead);
+  // Render settings (a class of another module) plot as a rendered image.
   for (KaRxClass* pClass = pObject->isA(); pClass; pClass = pClass->myParent())
     if (pClass->name() == L"AcDbRenderSettings")
       return false;
   KaDbVisualStylePtr pStyle = KaDbVisualStyle::cast(pObject.get());
   if (pStyle.isNull())
-    throw KaError(eNotThatKindOfClass, kaDbGetWarningName(id));
+    throw KaError(eNotThatKindOfClass, kaDbGetWarningName(shadePlotId));
   const int type = pStyle->type();
-  return type == 4 || type == 5;
+  if (type == 4 || type == 5)
+    return true;
+  // Faces not lit (lighting model 0, property 0) with isolines for edges (edge model 1, property 7).
+  return byLightingAndEdges && pStyle->trait(0).asInt() == 0 && pStyle->trait(7).asInt() == 1;
 }
 
 bool KaDbPlotSettings::plotAsRaster() const

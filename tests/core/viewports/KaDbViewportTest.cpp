@@ -11,6 +11,7 @@
 #include "KaDbViewportImpl.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
+#include "KaDbVisualStyle.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaMemoryDwgFiler.h"
@@ -272,19 +273,99 @@ TEST_F(ViewportTest, NumbersOnOffAndTheOverallViewport)
   EXPECT_FALSE(Impl::isOverallVport(model.get()));
 }
 
-TEST_F(ViewportTest, ClippingEntityFollowsItsBit)
+// Where a model point shows on the sheet: paper centre + (point - view centre in model) * scale.
+KaGePoint2d onSheet(const KaDbViewport* p, const KaGePoint2d& model)
+{
+  const double scale = p->height() / p->viewHeight();
+  const KaGePoint2d view(p->viewTarget().x + p->viewCenter().x, p->viewTarget().y + p->viewCenter().y);
+  return KaGePoint2d(p->centerPoint().x + (model.x - view.x) * scale, p->centerPoint().y + (model.y - view.y) * scale);
+}
+
+TEST_F(ViewportTest, AViewportFollowsItsClipEntity)
+{
+  const struct
+  {
+    const char* what;
+    KaGePoint3d clipCenter;
+    double clipWidth, clipHeight;
+    bool perspective;
+    KaGePoint3d center;
+    double width, height;
+  } cases[] = {
+      {"larger, elsewhere", {10, 10, 0}, 6, 4, false, {10, 10, 0}, 6, 4},
+      {"same size, moved", {7, 3, 0}, 4, 2, false, {7, 3, 0}, 4, 2},
+      {"in perspective: rectangle only", {10, 10, 0}, 6, 4, true, {10, 10, 0}, 6, 4},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbViewportPtr p = addViewport();
+    p->setCenterPoint(KaGePoint3d(5, 3, 0));
+    p->setWidth(4);
+    p->setHeight(2);
+    p->setViewTarget(KaGePoint3d(100, 50, 0));
+    p->setViewCenter(KaGePoint2d(1, 2));
+    p->setViewHeight(20);
+    if (c.perspective)
+      p->setPerspectiveOn();
+    const double scale = p->customScale();
+    const KaGePoint2d model(103, 55);
+    const KaGePoint2d before = onSheet(p.get(), model);
+    const bool sameSize = c.clipWidth == 4 && c.clipHeight == 2;
+    KaDbViewportPtr clip = addViewport();
+    clip->setCenterPoint(c.clipCenter);
+    clip->setWidth(c.clipWidth);
+    clip->setHeight(c.clipHeight);
+    p->setNonRectClipEntityId(clip->objectId());
+    EXPECT_TRUE(p->isNonRectClipOn()) << c.what;
+    EXPECT_EQ(p->centerPoint(), c.center) << c.what;
+    EXPECT_DOUBLE_EQ(p->width(), c.width) << c.what;
+    EXPECT_DOUBLE_EQ(p->height(), c.height) << c.what;
+    if (c.perspective)
+    {
+      EXPECT_DOUBLE_EQ(p->viewHeight(), 20.0) << c.what;
+      continue;
+    }
+    EXPECT_NEAR(p->customScale(), scale, 1e-12) << c.what << ": the model keeps its scale";
+    // A new size keeps the model in its place on the sheet; the same size only moves (the model with it).
+    const KaGePoint2d moved = KaGePoint2d(before.x + c.center.x - 5, before.y + c.center.y - 3);
+    EXPECT_TRUE(onSheet(p.get(), model).isEqualTo(sameSize ? moved : before)) << c.what;
+
+    // The outline moved: the viewport and the model with it. The outline stretched: the model stays.
+    const KaDbObjectId clipId = clip->objectId();
+    clip.release();
+    const KaGePoint2d placed = onSheet(p.get(), model);
+    KaDbViewportPtr(KaDbViewport::cast(clipId.safeOpenObject(KaDb::kForWrite).get()))
+        ->transformBy(KaGeMatrix3d::translation(KaGeVector3d(1, 0, 0)));
+    EXPECT_EQ(p->centerPoint(), c.center + KaGeVector3d(1, 0, 0)) << c.what;
+    EXPECT_TRUE(onSheet(p.get(), model).isEqualTo(KaGePoint2d(placed.x + 1, placed.y))) << c.what;
+    KaDbViewportPtr(KaDbViewport::cast(clipId.safeOpenObject(KaDb::kForWrite).get()))->setWidth(c.clipWidth + 2);
+    EXPECT_DOUBLE_EQ(p->width(), c.clipWidth + 2) << c.what;
+    EXPECT_NEAR(p->customScale(), scale, 1e-12) << c.what;
+    EXPECT_TRUE(onSheet(p.get(), model).isEqualTo(KaGePoint2d(placed.x + 1, placed.y))) << c.what;
+  }
+}
+
+TEST_F(ViewportTest, ErasingTheClipEntityErasesItsViewportAndBack)
 {
   KaDbViewportPtr p = addViewport();
   KaDbViewportPtr clip = addViewport();
-  clip->setCenterPoint(KaGePoint3d(10, 10, 0));
   clip->setWidth(4);
   clip->setHeight(2);
   p->setNonRectClipEntityId(clip->objectId());
-  EXPECT_TRUE(p->isNonRectClipOn());
-  EXPECT_EQ(p->centerPoint(), KaGePoint3d(10, 10, 0));
-  EXPECT_EQ(p->width(), 4.0);
-  p->setNonRectClipEntityId(KaDbObjectId());
-  EXPECT_FALSE(p->isNonRectClipOn());
+  const KaDbObjectId id = p->objectId();
+  const KaDbObjectId clipId = clip->objectId();
+  p.release();
+  clip.release();
+  for (bool erasing : {true, false})
+  {
+    ASSERT_EQ(clipId.safeOpenObject(KaDb::kForWrite, true)->erase(erasing), eOk);
+    KaDbViewportPtr pBack = KaDbViewport::cast(id.safeOpenObject(KaDb::kForRead, true).get());
+    EXPECT_EQ(pBack->isErased(), erasing);
+    EXPECT_EQ(pBack->nonRectClipEntityId(), clipId);
+  }
+  KaDbViewportPtr pBack = KaDbViewport::cast(id.safeOpenObject(KaDb::kForWrite).get());
+  pBack->setNonRectClipEntityId(KaDbObjectId());
+  EXPECT_FALSE(pBack->isNonRectClipOn());
 }
 
 TEST_F(ViewportTest, AFloatingViewportDrawsItsFrameAndHandsOnItsScene)
@@ -338,6 +419,45 @@ TEST_F(ViewportTest, AFloatingViewportDrawsItsFrameAndHandsOnItsScene)
                                                     "brightness 30", "contrast 0", "tone"}));
 }
 
+TEST_F(ViewportTest, WhetherAViewportPlotsAsWireframe)
+{
+  KaDbViewportPtr p = addViewport();
+  const auto style = [&](int type, int lighting, int edges) {
+    KaDbVisualStylePtr pStyle = KaDbVisualStyle::createObject();
+    pStyle->setType(type);
+    if (lighting >= 0)
+      pStyle->setTrait(0, KaInt32(lighting));
+    if (edges >= 0)
+      pStyle->setTrait(7, KaInt32(edges));
+    return m_pDb->addKaDbObject(pStyle.get());
+  };
+  const struct
+  {
+    const char* what;
+    int renderMode;
+    KaDbObjectId shadePlot;
+    bool wireframe;
+  } cases[] = {
+      {"render mode 1, no shade-plot object", 1, KaDbObjectId(), true},
+      {"render mode 2, no shade-plot object", 2, KaDbObjectId(), false},
+      {"a style of type 4", 2, style(4, -1, -1), true},
+      {"a style of type 5", 2, style(5, -1, -1), true},
+      {"a flat style", 1, style(0, -1, -1), false},
+      {"unlit faces, isoline edges", 2, style(0, 0, 1), true},
+      {"unlit faces, facet edges", 2, style(0, 0, 2), false},
+  };
+  for (const auto& c : cases)
+  {
+    p->setRenderMode(c.renderMode);
+    p->setShadePlot(KaDbViewport::kVisualStyle, c.shadePlot);
+    EXPECT_EQ(p->plotWireframe(), c.wireframe) << c.what;
+    EXPECT_EQ(p->plotAsRaster(), !c.wireframe) << c.what;
+  }
+  // An object that is neither a visual style nor render settings is an error, not an answer.
+  p->setShadePlot(KaDbViewport::kVisualStyle, addLayer(L"not a style"));
+  EXPECT_THROW(p->plotWireframe(), KaError);
+}
+
 TEST_F(ViewportTest, DatabaseDefaultsFollowTheMeasurement)
 {
   KaDbViewportPtr p = KaDbViewport::createObject();
@@ -347,22 +467,50 @@ TEST_F(ViewportTest, DatabaseDefaultsFollowTheMeasurement)
   EXPECT_TRUE(p->gridIncrement().isEqualTo(KaGeVector2d(10, 10)));
 }
 
+// Every point onto the Y axis.
+KaGeMatrix3d flatX()
+{
+  KaGeMatrix3d m;
+  m(0, 0) = 0.0;
+  return m;
+}
+
 TEST_F(ViewportTest, TransformAndExtents)
 {
+  const struct
+  {
+    const char* what;
+    KaGeMatrix3d xform;
+    KaResult result;
+    KaGePoint3d center;
+    double width, height;
+  } cases[] = {
+      {"scaled by 2", KaGeMatrix3d::scaling(2.0), eOk, {2, 2, 0}, 4, 8},
+      {"moved", KaGeMatrix3d::translation(KaGeVector3d(1, -1, 0)), eOk, {2, 0, 0}, 2, 4},
+      {"turned a quarter", KaGeMatrix3d::rotation(std::acos(0.0), KaGeVector3d::kZAxis), eOk, {-1, 1, 0}, 2, 4},
+      {"onto a line", flatX(), eInvalidInput, {1, 1, 0}, 2, 4},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbViewportPtr p = KaDbViewport::createObject();
+    p->setCenterPoint(KaGePoint3d(1, 1, 0));
+    p->setWidth(2);
+    p->setHeight(4);
+    p->setViewHeight(8);
+    EXPECT_EQ(p->transformBy(c.xform), c.result) << c.what;
+    EXPECT_TRUE(p->centerPoint().isEqualTo(c.center)) << c.what;
+    EXPECT_NEAR(p->width(), c.width, 1e-12) << c.what;
+    EXPECT_NEAR(p->height(), c.height, 1e-12) << c.what;
+    EXPECT_EQ(p->viewHeight(), 8.0) << c.what << ": the view stays, the model scales with the rectangle";
+  }
   KaDbViewportPtr p = KaDbViewport::createObject();
-  p->setCenterPoint(KaGePoint3d(1, 1, 0));
-  p->setWidth(2);
-  p->setHeight(4);
-  p->setViewHeight(8);
-  EXPECT_EQ(p->transformBy(KaGeMatrix3d::scaling(2.0)), eOk);
-  EXPECT_EQ(p->centerPoint(), KaGePoint3d(2, 2, 0));
-  EXPECT_EQ(p->width(), 4.0);
-  EXPECT_DOUBLE_EQ(p->customScale(), 0.5) << "the scale stays";
-  EXPECT_EQ(p->transformBy(KaGeMatrix3d::rotation(0.5, KaGeVector3d::kZAxis)), eNotApplicable);
+  p->setCenterPoint(KaGePoint3d(10, 5, 0));
+  p->setWidth(4);
+  p->setHeight(2);
   KaGeExtents3d ext;
   EXPECT_EQ(p->getGeomExtents(ext), eOk);
-  EXPECT_EQ(ext.minPoint(), KaGePoint3d(0, -2, 0));
-  EXPECT_EQ(ext.maxPoint(), KaGePoint3d(4, 6, 0));
+  EXPECT_EQ(ext.minPoint(), KaGePoint3d(8, 4, 0));
+  EXPECT_EQ(ext.maxPoint(), KaGePoint3d(12, 6, 0));
 }
 
 TEST_F(ViewportTest, DwgFormOfEveryVersionAndFiler)
