@@ -417,7 +417,7 @@ void KaDbViewport::dxfOutFields(KaDbDxfFiler* pFiler) const
   pFiler->wrPoint3d(10, p->m_centerPoint);
   pFiler->wrDouble(40, p->m_paperWidth);
   pFiler->wrDouble(41, p->m_paperHeight);
-  if ((ver >= 17 && ver <= KaDb::kDHL_R14) || (ver > KaDb::kDHL_R14 && (status != 0 || defaults)))
+  if (ver >= 17)
     pFiler->wrInt16(68, status);
   pFiler->wrInt16(69, Impl::number(this, false));
   if (ver <= KaDb::kDHL_R14)
@@ -796,11 +796,15 @@ bool KaDbViewportImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveT
     }
     KaDbObjectImpl::setXData(pChain.get(), false, 32768, false, false);
   }
+  writeRoundTrip(pViewport, saveType, version);
   return result;
 }
 
 void KaDbViewportImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  applyMviewXdata(static_cast<KaDbViewport*>(pObject));
+  auto* pViewport = static_cast<KaDbViewport*>(pObject);
+  applyMviewXdata(pViewport);
   KaDbEntityImpl::composeForLoad(pObject, saveType, version);
+  readRoundTrip(pViewport);
+  composeForLoadRenderMode(pObject, saveType, version);
 }

@@ -12,6 +12,8 @@
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
 #include "KaDbVisualStyle.h"
+#include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaMemoryDwgFiler.h"
@@ -19,6 +21,7 @@
 #include "KaResBuf.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "KaGiRecordingDraw.h"
@@ -458,6 +461,99 @@ TEST_F(ViewportTest, WhetherAViewportPlotsAsWireframe)
   EXPECT_THROW(p->plotWireframe(), KaError);
 }
 
+TEST_F(ViewportTest, TheAuditRepairsADamagedViewport)
+{
+  KaDbViewportPtr overall = addViewport();
+  const KaDbObjectId walls = addLayer(L"Walls");
+  const struct
+  {
+    const char* what;
+    bool metric;
+    bool onOverall;
+    std::function<void(Impl*)> damage;
+    std::vector<std::wstring> lines; // value texts, in order
+    int errors;
+    std::function<bool(const KaDbViewport*)> repaired;
+  } cases[] = {
+      {"no width, negative height", false, false,
+       [](Impl* p) {
+         p->m_paperWidth = 0.0;
+         p->m_paperHeight = -5.0;
+       },
+       {L"Width (0)", L"Height (-5)"}, 2,
+       [](const KaDbViewport* p) { return p->width() == 1.0 && p->height() == 1.0; }},
+      {"a width of 1e-11", false, false, [](Impl* p) { p->m_paperWidth = 1e-11; }, {L"Width (1e-11)"}, 1,
+       [](const KaDbViewport* p) { return p->width() == 1.0; }},
+      {"no snap spacing, metric", true, false, [](Impl* p) { p->m_snapIncrement = KaGeVector2d(0, 0); },
+       {L"Snap X increment 0", L"Snap Y increment 0"}, 2,
+       [](const KaDbViewport* p) { return p->snapIncrement().isEqualTo(KaGeVector2d(10, 10)); }},
+      {"snap spacing (0, 2)", false, false, [](Impl* p) { p->m_snapIncrement = KaGeVector2d(0, 2); },
+       {L"Snap X increment 0"}, 1, [](const KaDbViewport* p) { return p->snapIncrement().isEqualTo(KaGeVector2d(2, 2)); }},
+      {"snap spacing (3, 0)", false, false, [](Impl* p) { p->m_snapIncrement = KaGeVector2d(3, 0); },
+       {L"Snap Y increment 0"}, 1, [](const KaDbViewport* p) { return p->snapIncrement().isEqualTo(KaGeVector2d(3, 3)); }},
+      {"snap spacing of exactly 1e-13", false, false, [](Impl* p) { p->m_snapIncrement = KaGeVector2d(1e-13, 1e-13); },
+       {}, 0, [](const KaDbViewport*) { return true; }},
+      {"the sheet's viewport off layer 0", false, true, [&](Impl* p) { p->setLayer(walls); }, {L"Layer Id "}, 1,
+       [&](const KaDbViewport* p) { return p->layerId() == m_pDb->getLayerZeroId(); }},
+      {"a floating viewport off layer 0", false, false, [&](Impl* p) { p->setLayer(walls); }, {}, 0,
+       [&](const KaDbViewport* p) { return p->layerId() == walls; }},
+      {"a saved UCS without an X axis", false, false, [](Impl* p) { p->m_xAxis = KaGeVector3d(); },
+       {L"Viewport saved UCS"}, 1,
+       [](const KaDbViewport* p) {
+         KaGePoint3d o;
+         KaGeVector3d x, y;
+         p->getUcs(o, x, y);
+         return x.isPerpendicularTo(KaGeVector3d::kYAxis) && !x.isZeroLength() && y == KaGeVector3d::kYAxis;
+       }},
+      {"a saved UCS without axes", false, false,
+       [](Impl* p) {
+         p->m_xAxis = KaGeVector3d();
+         p->m_yAxis = KaGeVector3d();
+       },
+       {L"Viewport saved UCS"}, 1,
+       [](const KaDbViewport* p) {
+         KaGePoint3d o;
+         KaGeVector3d x, y;
+         p->getUcs(o, x, y);
+         return x == KaGeVector3d::kXAxis && y == KaGeVector3d::kYAxis;
+       }},
+      {"no axes, the UCS not saved", false, false,
+       [](Impl* p) {
+         p->m_ucsPerViewport = false;
+         p->m_xAxis = KaGeVector3d();
+       },
+       {}, 0, [](const KaDbViewport*) { return true; }},
+      {"clipping on without a clip entity", false, false, [](Impl* p) { p->setStatusBit(KaDbViewport::kNonRectClip, true); },
+       {}, 1, [](const KaDbViewport* p) { return !p->isNonRectClipOn(); }},
+  };
+  for (const auto& c : cases)
+  {
+    m_pDb->setMEASUREMENT(c.metric ? KaDb::kMetric : KaDb::kEnglish);
+    for (bool fix : {false, true})
+    {
+      KaDbViewportPtr p = c.onOverall ? overall : addViewport();
+      p->setWidth(4);
+      p->setHeight(2);
+      p->setLayer(m_pDb->getLayerZeroId());
+      c.damage(Impl::getImpl(p.get()));
+      const KaUInt32 status = p->statusFlags();
+      KaRecordingAudit audit;
+      audit.setFixErrors(fix);
+      Impl::getImpl(p.get())->audit(&audit);
+      ASSERT_EQ(audit.lines.size(), c.lines.size()) << c.what;
+      for (std::size_t i = 0; i < c.lines.size(); ++i)
+        EXPECT_EQ(std::wstring(audit.lines[i].value.c_str()).rfind(c.lines[i], 0), 0u)
+            << c.what << ": " << audit.lines[i].value.toUtf8();
+      EXPECT_EQ(audit.numErrors(), c.errors) << c.what;
+      EXPECT_EQ(audit.numFixes(), fix ? c.errors : 0) << c.what;
+      if (fix)
+        EXPECT_TRUE(c.repaired(p.get())) << c.what;
+      else
+        EXPECT_EQ(p->statusFlags(), status) << c.what << ": nothing changes without fixing";
+    }
+  }
+}
+
 TEST_F(ViewportTest, DatabaseDefaultsFollowTheMeasurement)
 {
   KaDbViewportPtr p = KaDbViewport::createObject();
@@ -695,6 +791,157 @@ TEST_F(ViewportTest, MviewExtendedDataCarriesTheViewOfOlderVersions)
   EXPECT_TRUE(r->xData(L"ACAD").isNull());
   ASSERT_EQ(m_host.texts.size(), 1u);
   EXPECT_NE(std::wstring(m_host.texts[0].c_str()).find(L"MVIEW extended data damaged"), std::wstring::npos);
+}
+
+// The sections of the viewport's round-trip xrecord, in order; empty when it has none.
+std::vector<std::wstring> roundTripSections(const KaDbViewport* p)
+{
+  std::vector<std::wstring> names;
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(p->extensionDictionary().openObject(KaDb::kForRead).get());
+  if (pDict.isNull())
+    return names;
+  KaSmartPtr<KaDbXrecord> pRecord =
+      KaDbXrecord::cast(pDict->getAt(KaString(L"ACAD_XREC_ROUNDTRIP"), KaDb::kForRead).get());
+  for (KaResBufPtr r = pRecord.isNull() ? KaResBufPtr() : pRecord->rbChain(); !r.isNull(); r = r->next())
+    if (r->restype() == 102)
+      names.push_back(r->getString().c_str());
+  return names;
+}
+
+TEST_F(ViewportTest, WhatAnOlderVersionCannotHoldTravelsInTheRoundTripRecordOrIsNamed)
+{
+  using Names = std::vector<std::wstring>;
+  const Names part1 = {L"UCS", L"VIEW", L"NONRECTVIEWCLIP", L"NEWVIEWCONTROL"};
+  const Names part3 = {L"GRIDDISPLAY", L"GRIDMAJOR", L"DEFAULTLIGHTING", L"DEFAULTLIGHTINGTYPE", L"BRIGHTNESS",
+                       L"CONTRAST"};
+  const auto join = [](std::initializer_list<Names> parts) {
+    Names all;
+    for (const Names& part : parts)
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const struct
+  {
+    KaDb::DwgVersion version;
+    KaDb::SaveType type;
+    bool roundTrip;
+    Names sections;
+    const wchar_t* named; // the groups the log names, empty for none
+  } cases[] = {
+      {KaDb::kDHL_R14, KaDb::kDwg, true, join({part1, {L"SHADEPLOT"}, part3}), L"group 1 left out"},
+      {KaDb::kDHL_R14, KaDb::kDxf, true, {}, L"groups 1, 61, 90, 110, 111, 112, 141, 142, 170, 281, 292, 340 left out"},
+      {KaDb::kDHL_R14, KaDb::kDwg, false, {}, L"groups 1, 61, 90, 110, 111, 112, 141, 142, 170, 281, 292, 340 left out"},
+      {KaDb::kDHL_2000, KaDb::kDxf, true, join({{L"SHADEPLOT"}, part3}), L""},
+      {KaDb::kDHL_2000, KaDb::kDwg, false, {}, L"groups 61, 90, 141, 142, 170, 292 left out"},
+      {KaDb::kDHL_2004, KaDb::kDwg, true, part3, L""},
+      {KaDb::kDHL_2004, KaDb::kDxf, false, {}, L"groups 61, 90, 141, 142, 292 left out"},
+      {KaDb::kDHL_2007, KaDb::kDwg, true, {}, L""},
+  };
+  const KaDbObjectId layer = addLayer(L"Walls");
+  for (const auto& c : cases)
+  {
+    const std::string what = std::to_string(c.version) + (c.type == KaDb::kDwg ? " DWG" : " DXF") +
+                             (c.roundTrip ? " round trip on" : " round trip off");
+    KaDbViewportPtr p = addViewport();
+    fill(p.get(), layer);
+    p->setGridFollow(true);
+    KaDbViewportPtr clip = addViewport();
+    clip->setCenterPoint(KaGePoint3d(5, 6, 0));
+    clip->setWidth(8);
+    clip->setHeight(4);
+    p->setNonRectClipEntityId(clip->objectId());
+    const KaDbObjectId clipId = clip->objectId();
+    m_host.roundTrip = c.roundTrip;
+    m_host.texts.clear();
+    Impl* pImpl = Impl::getImpl(p.get());
+    pImpl->decomposeObject(p.get(), c.type, c.version);
+    EXPECT_EQ(roundTripSections(p.get()), c.sections) << what;
+    std::wstring log;
+    for (const KaString& text : m_host.texts)
+      if (text.find(L"VIEWPORT") >= 0 && text.find(L"left out") >= 0)
+        log += text.c_str();
+    if (*c.named)
+      EXPECT_NE(log.find(c.named), std::wstring::npos) << what << ": " << KaString(log.c_str()).toUtf8();
+    else
+      EXPECT_EQ(log, L"") << what;
+    if (c.sections.empty())
+      continue;
+
+    // Read back into a viewport that lost them, the record goes with its dictionary.
+    pImpl->KaViInfo::setRenderMode(0);
+    pImpl->m_origin = KaGePoint3d();
+    pImpl->m_clipEntityId = KaDbObjectId();
+    pImpl->m_shadePlotMode = 0;
+    pImpl->m_gridMajor = 5;
+    pImpl->m_brightness = pImpl->m_contrast = 0.0;
+    pImpl->m_defaultLightingOn = true;
+    pImpl->m_status = KaDbViewport::kDefaultStatus;
+    pImpl->readRoundTrip(p.get());
+    const bool old = c.version <= KaDb::kDHL_R14;
+    EXPECT_EQ(p->renderMode(), old ? 3 : 0) << what;
+    EXPECT_EQ(p->nonRectClipEntityId() == clipId, old) << what;
+    EXPECT_EQ(p->isNonRectClipOn(), old) << what;
+    EXPECT_EQ(p->isLocked(), old) << what;
+    KaGePoint3d origin;
+    KaGeVector3d x, y;
+    p->getUcs(origin, x, y);
+    EXPECT_EQ(origin == KaGePoint3d(1, 0, 0), old) << what;
+    EXPECT_EQ(p->shadePlot(), c.version <= KaDb::kDHL_2000 ? KaDbViewport::kHidden : KaDbViewport::kAsDisplayed) << what;
+    EXPECT_EQ(p->gridMajor(), 7) << what;
+    EXPECT_TRUE(p->isGridFollow()) << what;
+    EXPECT_EQ(p->brightness(), 0.5) << what;
+    EXPECT_EQ(p->contrast(), 0.25) << what;
+    EXPECT_FALSE(p->isDefaultLightingOn()) << what;
+    EXPECT_TRUE(p->extensionDictionary().isNull() || roundTripSections(p.get()).empty()) << what;
+    EXPECT_TRUE(p->isLayerFrozenInViewport(layer)) << what;
+  }
+}
+
+TEST_F(ViewportTest, ARoundTripRecordReadAsFarAsItIsWhole)
+{
+  const KaDbObjectId clipTarget = addViewport()->objectId();
+  const auto rb = [](int code, auto value) { return KaResBuf::newRb(code, value); };
+  const struct
+  {
+    const char* what;
+    std::vector<KaResBufPtr> items;
+    bool renderModeRead;
+    std::vector<std::wstring> left; // the sections the record keeps, none: it is erased
+  } cases[] = {
+      {"written at R13: VIEW without UCS stays",
+       {rb(102, L"VIEW"), rb(281, KaInt8(4)), rb(102, L"NEWVIEWCONTROL"), rb(280, KaInt8(3))},
+       false,
+       {L"VIEW"}},
+      {"a UCS section without its elevation drops all after it",
+       {rb(102, L"UCS"), rb(74, KaInt16(0)), rb(71, KaInt16(1)), rb(10, KaGePoint3d()), rb(10, KaGePoint3d(1, 0, 0)),
+        rb(10, KaGePoint3d(0, 1, 0)), rb(102, L"VIEW"), rb(281, KaInt8(4)), rb(102, L"GRIDMAJOR"), rb(70, KaInt16(9))},
+       false,
+       {}},
+      {"a value of another group stays, its marker goes",
+       {rb(102, L"GRIDMAJOR"), rb(40, 2.0), rb(102, L"UNKNOWN"), rb(70, KaInt16(1))},
+       false,
+       {L"UNKNOWN"}},
+      {"the clip section", {rb(102, L"NONRECTVIEWCLIP"), rb(330, clipTarget)}, false, {}},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbViewportPtr p = addViewport();
+    KaResBufPtr pHead = c.items.front();
+    for (std::size_t i = 1; i < c.items.size(); ++i)
+      c.items[i - 1]->setNext(c.items[i].get());
+    p->createXrecord(KaString(L"ACAD_XREC_ROUNDTRIP"))->setFromRbChain(pHead.get());
+    Impl::getImpl(p.get())->readRoundTrip(p.get());
+    EXPECT_EQ(p->renderMode() == 4, c.renderModeRead) << c.what;
+    EXPECT_EQ(roundTripSections(p.get()), c.left) << c.what;
+    if (std::string(c.what) == "written at R13: VIEW without UCS stays")
+    {
+      EXPECT_TRUE(p->isLocked()) << c.what;
+      EXPECT_FALSE(p->isOn()) << c.what;
+      EXPECT_FALSE(p->isTransparent()) << c.what << ": flag 4 clear";
+    }
+    if (std::string(c.what) == "the clip section")
+      EXPECT_EQ(p->nonRectClipEntityId(), clipTarget) << c.what;
+  }
 }
 
 TEST_F(ViewportTest, SavedToR12AModelSpaceViewportIsLeftOutAndNamed)
