@@ -581,10 +581,13 @@ void KaDbViewport::applyClipBoundary(const KaDbEntity* pClip)
   const double h = hi.y - lo.y;
   if (std::abs(w) <= 1e-10 || std::abs(h) <= 1e-10)
     return;
-  assertWriteEnabled();
   Impl* p = impl(this);
   const KaGePoint3d c((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
   const bool sameSize = std::abs(w - p->m_paperWidth) <= 1e-6 && std::abs(h - p->m_paperHeight) <= 1e-6;
+  // Already fitted (an outline opened and closed unchanged): nothing to follow.
+  if (sameSize && c.distanceTo(p->m_centerPoint) <= 1e-6)
+    return;
+  assertWriteEnabled();
   if (!isPerspectiveOn() && !sameSize && p->m_height > 0.0)
   {
     // Re-aimed so that the model keeps its scale and its place on the sheet.
