@@ -600,6 +600,13 @@ TEST_F(LayoutLists, TheVxTableIsRebuiltFromTheCurrentSheet)
   EXPECT_EQ(pImpl->m_viewports, lists[0]);
   EXPECT_EQ(pImpl->m_activity, lists[1]);
 
+  // The final audit's walk: every viewport of the sheet is pointed back to, until one's record is gone.
+  EXPECT_TRUE(KaDbViewportLayoutLists::firstUnlinkedViewport(m_pDb.get()).isNull());
+  KaDbViewportImpl::getImpl(open(v2, KaDb::kForWrite).get())->m_vxId = KaDbObjectId();
+  EXPECT_EQ(KaDbViewportLayoutLists::firstUnlinkedViewport(m_pDb.get()), v2);
+  KaDbVXTable::updateVxTable(m_pDb.get());
+  EXPECT_TRUE(KaDbViewportLayoutLists::firstUnlinkedViewport(m_pDb.get()).isNull());
+
   // Again, with one viewport fewer: the records keep their ids and the surplus goes.
   ASSERT_EQ(open(v3, KaDb::kForWrite)->erase(), eOk);
   KaDbVXTable::updateVxTable(m_pDb.get());

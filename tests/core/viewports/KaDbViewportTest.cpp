@@ -4,6 +4,7 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbDiffUndoSwitch.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTable.h"
@@ -346,6 +347,35 @@ TEST_F(ViewportTest, AViewportFollowsItsClipEntity)
     EXPECT_NEAR(p->customScale(), scale, 1e-12) << c.what;
     EXPECT_TRUE(onSheet(p.get(), model).isEqualTo(KaGePoint2d(placed.x + 1, placed.y))) << c.what;
   }
+}
+
+TEST_F(ViewportTest, UndoingAChangeOfTheClipEntityGivesTheViewportBack)
+{
+  for (bool differential : {false, true})
+  {
+    kadbSetDiffUndoEnabled(differential);
+    KaDbViewportPtr p = addViewport();
+    p->setWidth(4);
+    p->setHeight(2);
+    p->setViewHeight(20);
+    KaDbViewportPtr clip = addViewport();
+    clip->setWidth(4);
+    clip->setHeight(2);
+    p->setNonRectClipEntityId(clip->objectId());
+    const KaDbObjectId id = p->objectId(), clipId = clip->objectId();
+    p.release();
+    clip.release();
+    m_pDb->disableUndoRecording(false);
+    m_pDb->startUndoRecord();
+    KaDbViewport::cast(clipId.safeOpenObject(KaDb::kForWrite).get())->setWidth(8);
+    EXPECT_EQ(KaDbViewport::cast(id.safeOpenObject(KaDb::kForRead).get())->width(), 8.0);
+    m_pDb->undo();
+    KaDbViewportPtr pBack = KaDbViewport::cast(id.safeOpenObject(KaDb::kForRead).get());
+    EXPECT_EQ(pBack->width(), 4.0) << differential;
+    EXPECT_EQ(pBack->viewHeight(), 20.0) << differential;
+    m_pDb->disableUndoRecording(true);
+  }
+  kadbSetDiffUndoEnabled(false);
 }
 
 TEST_F(ViewportTest, ErasingTheClipEntityErasesItsViewportAndBack)
