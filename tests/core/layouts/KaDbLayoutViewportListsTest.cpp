@@ -14,6 +14,7 @@
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLayoutImpl.h"
+#include "KaDbLayoutLinksAudit.h"
 #include "KaDbLayoutManager.h"
 #include "KaDbLayoutManagerImpl.h"
 #include "KaDbLayoutOperations.h"
@@ -467,6 +468,50 @@ TEST_F(LayoutLists, TheViewDataProtocolNamesPlotDataFrozenLayersOrthographicUcsA
   EXPECT_TRUE((toEye * KaGePoint3d(1, 2, 8)).isEqualTo(KaGePoint3d(0, 0, 5)));
   EXPECT_TRUE((toEye * KaGePoint3d(1, 3, 3)).isEqualTo(KaGePoint3d(0, 1, 0)));
   EXPECT_TRUE((pData->eyeToWorld(p.get()) * toEye).isEqualTo(KaGeMatrix3d::kIdentity));
+}
+
+TEST_F(LayoutLists, TheAuditPointsABlockBackAtItsLayoutOrDropsAStrayEntry)
+{
+  ASSERT_EQ(kadbLayoutLinksAudit(), &kadbAuditLayoutLinks) << "installed as the header audit's step";
+  const KaDbObjectId layout1 = layoutOf(m_paper1)->objectId(), layout2 = layoutOf(m_paper2)->objectId();
+  const auto setBlockLayout = [&](const KaDbObjectId& block, const KaDbObjectId& layout) {
+    KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(layout);
+  };
+  const auto blockLayout = [&](const KaDbObjectId& block) {
+    return KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForRead).get())->getLayoutId();
+  };
+  const auto layouts = [&] {
+    KaDbDictionaryPtr pNamed =
+        KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForRead).get());
+    return KaDbDictionary::cast(pNamed->getAt(KaString(L"ACAD_LAYOUT"), KaDb::kForWrite).get());
+  };
+  const struct
+  {
+    const char* what;
+    KaDbObjectId blockLayout; // what the block of "Layout2" is made to name
+    const wchar_t* fix;
+    bool entryStays;
+  } cases[] = {
+      {"a block that names no layout", KaDbObjectId(), L"Repaired", true},
+      {"a block that names another layout of the dictionary", layout1, L"Removed", false},
+  };
+  for (const auto& c : cases)
+  {
+    for (bool fix : {false, true})
+    {
+      setBlockLayout(m_paper2, c.blockLayout);
+      KaRecordingAudit audit;
+      audit.setFixErrors(fix);
+      EXPECT_EQ(kadbAuditLayoutLinks(layouts().get(), &audit), 1) << c.what;
+      ASSERT_EQ(audit.lines.size(), 1u) << c.what;
+      EXPECT_NE(audit.lines[0].value.find(L"doesn't point back"), -1) << c.what;
+      EXPECT_EQ(audit.lines[0].fix, KaString(c.fix)) << c.what;
+      EXPECT_EQ(blockLayout(m_paper2), fix && c.entryStays ? layout2 : c.blockLayout) << c.what;
+      EXPECT_EQ(layouts()->has(layout2), !fix || c.entryStays) << c.what;
+    }
+  }
+  KaRecordingAudit clean;
+  EXPECT_EQ(kadbAuditLayoutLinks(layouts().get(), &clean), 0);
 }
 
 TEST_F(LayoutLists, ErasedViewportsAndStaleLists)
