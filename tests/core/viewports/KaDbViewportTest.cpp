@@ -5,6 +5,11 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDiffUndoSwitch.h"
+#include "KaDbAnnotationScale.h"
+#include "KaDbBlockReference.h"
+#include "KaDbDefaultScales.h"
+#include "KaDbScale.h"
+#include "KaDbDictionaryIterator.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTable.h"
@@ -924,6 +929,64 @@ TEST_F(ViewportTest, WhatAnOlderVersionCannotHoldTravelsInTheRoundTripRecordOrIs
     EXPECT_FALSE(p->isDefaultLightingOn()) << what;
     EXPECT_TRUE(p->extensionDictionary().isNull() || roundTripSections(p.get()).empty()) << what;
     EXPECT_TRUE(p->isLayerFrozenInViewport(layer)) << what;
+  }
+}
+
+TEST_F(ViewportTest, SavedForCopiesPerScaleTheLayersOfOtherScalesAreFrozenInIt)
+{
+  KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
+  kadbInitializeAnnotationScales(m_pDb.get());
+  std::vector<KaDbObjectId> scales; // the unit scale first
+  {
+    KaDbDictionaryPtr pList =
+        KaDbDictionary::cast(m_pDb->getScaleListDictionaryId(true).safeOpenObject(KaDb::kForRead).get());
+    for (KaDbDictionaryIteratorPtr it = pList->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+      if (KaDbScalePtr pEntry = KaDbScale::cast(it->objectId().openObject(KaDb::kForRead).get()); !pEntry.isNull())
+        scales.insert(pEntry->isUnitScale() ? scales.begin() : scales.end(), it->objectId());
+  }
+  ASSERT_GE(scales.size(), 2u);
+  // A layer of one scale's copies, as an older save makes it.
+  const auto scaleLayer = [&](const wchar_t* name, const KaDbObjectId& scale) {
+    const KaDbObjectId id = addLayer(name);
+    KaSmartPtr<KaDbXrecord> pInfo =
+        id.safeOpenObject(KaDb::kForWrite)->createXrecord(KaString(L"ASDK_XREC_ANNO_SCALE_INFO"));
+    KaResBufPtr pFirst = KaResBuf::newRb(340);
+    pFirst->setObjectId(scale);
+    pInfo->setFromRbChain(pFirst.get());
+    return id;
+  };
+  const KaDbObjectId unitLayer = scaleLayer(L"Notes_1_1", scales[0]);
+  const KaDbObjectId otherLayer = scaleLayer(L"Notes_other", scales[1]);
+  const KaDbObjectId plain = addLayer(L"Notes");
+  KaDbViewportPtr overall = addViewport();
+  const struct
+  {
+    KaDb::DwgVersion version;
+    KaDb::SaveType type;
+    bool frozen;
+  } cases[] = {
+      {KaDb::kDHL_2000, KaDb::kDwg, true},  {KaDb::kDHL_2000, KaDb::kDxf, true}, {KaDb::kDHL_R14, KaDb::kDwg, true},
+      {KaDb::kDHL_R14, KaDb::kDxf, false}, {KaDb::kDHL_2007, KaDb::kDwg, true}, {KaDb::kDHL_2010, KaDb::kDwg, false},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbViewportPtr floating = addViewport();
+    for (KaDbViewport* p : {floating.get(), overall.get()})
+    {
+      KaSmartPtr<KaDbAnnotationScale> pUnit = kadbGetAnnotationScaleFromLayer(unitLayer);
+      ASSERT_FALSE(pUnit.isNull());
+      ASSERT_EQ(p->setAnnotationScale(pUnit.get()), eOk);
+      p->thawAllLayersInViewport();
+      Impl::getImpl(p)->decomposeObject(p, c.type, c.version);
+      Impl::getImpl(p)->decomposeObject(p, c.type, c.version); // frozen already: not twice
+      KaDbObjectIdArray list;
+      p->getFrozenLayerList(list);
+      EXPECT_LE(list.length(), 1u);
+      const bool frozen = c.frozen && p != overall.get();
+      EXPECT_EQ(p->isLayerFrozenInViewport(otherLayer), frozen) << c.version << " " << c.type;
+      EXPECT_FALSE(p->isLayerFrozenInViewport(unitLayer)) << "its own scale";
+      EXPECT_FALSE(p->isLayerFrozenInViewport(plain)) << "a layer of no scale";
+    }
   }
 }
 
