@@ -12,6 +12,7 @@
 #include "KaDbTablesAudit.h"
 #include "KaDbUtils.h"
 #include "KaRxDynamicLinker.h"
+#include "KaDbLayoutLinksAudit.h"
 #include "KaRxInit.h"
 #include "KaSysVarAuditor.h"
 
@@ -291,7 +292,7 @@ void KaDbDatabaseImpl::audit(KaDbAuditInfo* pAuditInfo)
   if (pNamed.isNull())
     return;
   // The layout dictionary: an entry that is no dictionary cannot hold layouts; entries that do not open
-  // are dropped. The links between layouts and their blocks wait for both classes.
+  // are dropped.
   const KaString layoutKey(L"ACAD_LAYOUT");
   if (const KaDbObjectId layoutsId = pNamed->getAt(layoutKey); !layoutsId.isNull())
   {
@@ -321,6 +322,9 @@ void KaDbDatabaseImpl::audit(KaDbAuditInfo* pAuditInfo)
         if (fix)
           pLayouts->remove(id);
       }
+      // The layouts and their blocks, each pointing at the other.
+      if (const KaDbLayoutLinksAudit links = kadbLayoutLinksAudit())
+        tail.errors += links(pLayouts.get(), pAuditInfo);
     }
   }
   // The variable dictionary must be a dictionary.

@@ -8,6 +8,10 @@
 #include "KaDbDictionaryIterator.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayoutImpl.h"
+#include "KaDbLayoutLinksAudit.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbObjectNames.h"
+#include "KaSysVarAuditor.h"
 #include "KaDbLayoutManagerImpl.h"
 #include "KaDbSymUtil.h"
 #include "KaDbSymbolTableIterator.h"
@@ -542,4 +546,80 @@ struct Installer
   Installer() { kadbSetLayoutSwitch(&g_switch); }
   ~Installer() { kadbSetLayoutSwitch(nullptr); }
 } const g_installer;
+} // namespace
+
+int kadbAuditLayoutLinks(KaDbDictionary* pLayouts, KaDbAuditInfo* pAudit)
+{
+  KaDbDatabase* pDb = pLayouts ? pLayouts->database() : nullptr;
+  if (!pDb || !pAudit)
+    return 0;
+  const bool fix = pAudit->fixErrors();
+  const auto text = [&](unsigned code, auto... args) { return kaDbAuditMessage(pDb, pAudit, code, args...); };
+  const KaString owner = text(520, L"ACAD_LAYOUT");
+  int errors = 0;
+  std::vector<KaDbObjectId> entries;
+  for (KaSmartPtr<KaDbDictionaryIterator> pIter = pLayouts->newIterator(); !pIter->done(); pIter->next())
+    entries.push_back(pIter->objectId());
+  std::vector<KaDbObjectId> removed;
+  for (const KaDbObjectId& entry : entries)
+  {
+    KaDbObjectPtr pObject = entry.openObject(KaDb::kForRead);
+    if (pObject.isNull())
+      continue; // the header audit's own step drops it
+    KaDbLayoutPtr pLayout = KaDbLayout::cast(pObject.get());
+    // A layout carried as read (its class not built) is left as it is.
+    if (pLayout.isNull())
+    {
+      if (pObject->isA()->name().find(L"KaDbDxfRaw") == 0)
+        continue;
+      ++errors;
+      pAudit->printError(owner, text(539, kaDbGetObjectIdName(entry).c_str()), text(563), text(582));
+      removed.push_back(entry);
+      continue;
+    }
+    const KaDbObjectId blockId = pLayout->getBlockTableRecordId();
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+    if (pBlock.isNull())
+    {
+      ++errors;
+      pAudit->printError(owner, text(540, kaDbGetObjectIdName(entry).c_str()), text(563), text(582));
+      removed.push_back(entry);
+      continue;
+    }
+    const KaDbObjectId named = pBlock->getLayoutId();
+    if (named == entry)
+      continue;
+    ++errors;
+    // The block keeps a layout of its own: this entry is the stray one.
+    const bool ownLayout = !named.isNull() && pLayouts->has(named) && !named.openObject(KaDb::kForRead).isNull();
+    pAudit->printError(owner,
+                       text(541, kaDbGetObjectIdName(entry).c_str(), kaDbGetObjectIdName(blockId).c_str()),
+                       text(563), text(ownLayout ? 582 : 584));
+    if (!fix)
+      continue;
+    if (ownLayout)
+      removed.push_back(entry);
+    else
+    {
+      pBlock->upgradeOpen();
+      pBlock->setLayoutId(entry);
+    }
+  }
+  if (fix && !removed.empty())
+  {
+    if (!pLayouts->isWriteEnabled())
+      pLayouts->upgradeOpen();
+    for (const KaDbObjectId& id : removed)
+      pLayouts->remove(id);
+  }
+  return errors;
+}
+
+namespace
+{
+const struct LayoutLinksInstaller
+{
+  LayoutLinksInstaller() { kadbSetLayoutLinksAudit(&kadbAuditLayoutLinks); }
+  ~LayoutLinksInstaller() { kadbSetLayoutLinksAudit(nullptr); }
+} g_layoutLinksInstaller;
 } // namespace

@@ -34,5 +34,9 @@ KA_EXPORT void kaAdjustLayouts(KaDbDatabase* pDb);
 // The same for a drawing of a version that holds no layouts (before 2000): making its model and paper
 // layouts is its conversion to the database's form, not a repair, so those two are not named.
 KA_EXPORT void kaAdjustLayouts(KaDbDatabase* pDb, bool olderVersion);
+// The audit of the layouts of "ACAD_LAYOUT" and their blocks (installed as the header audit's step): an
+// entry that is no layout, or whose block does not open, is removed; a block that names another layout of
+// the dictionary loses the entry naming it, else it is pointed back at its layout. Answers the errors printed.
+KA_EXPORT int kadbAuditLayoutLinks(KaDbDictionary* pLayouts, KaDbAuditInfo* pAudit);
 
 #endif

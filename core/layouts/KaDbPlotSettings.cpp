@@ -598,15 +598,19 @@ bool KaDbPlotSettings::plotWireframe() const
 {
   assertReadEnabled();
   const KaDbObjectId id = implOf(this)->m_shadePlotId;
-  if (!id.isValid())
-    return true;
-  KaDbObjectPtr pObject = id.safeOpenObject(KaDb::kForRead);
+  return !id.isValid() || kadbShadePlotsWireframe(id);
+}
+
+bool kadbShadePlotsWireframe(const KaDbObjectId& shadePlotId)
+{
+  KaDbObjectPtr pObject = shadePlotId.safeOpenObject(KaDb::kForRead);
+  // Render settings (a class of another module) plot as a rendered image.
   for (KaRxClass* pClass = pObject->isA(); pClass; pClass = pClass->myParent())
     if (pClass->name() == L"AcDbRenderSettings")
       return false;
   KaDbVisualStylePtr pStyle = KaDbVisualStyle::cast(pObject.get());
   if (pStyle.isNull())
-    throw KaError(eNotThatKindOfClass, kaDbGetWarningName(id));
+    throw KaError(eNotThatKindOfClass, kaDbGetWarningName(shadePlotId));
   const int type = pStyle->type();
   if (type == 4 || type == 5)
     return true;

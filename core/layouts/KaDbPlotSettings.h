@@ -139,4 +139,9 @@ protected:
 
 using KaDbPlotSettingsPtr = KaSmartPtr<KaDbPlotSettings>;
 
+// Whether a shade-plot object (a visual style or render settings) plots as wireframe: render settings
+// never, a visual style of type 4 or 5 always, and one with unlit faces and isoline edges too. KaError for
+// an id that does not open or is neither.
+KA_EXPORT bool kadbShadePlotsWireframe(const KaDbObjectId& shadePlotId);
+
 #endif

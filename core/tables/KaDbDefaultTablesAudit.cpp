@@ -421,8 +421,9 @@ void KaDbDefaultTablesAudit::rebuildVX(KaDbDatabase* pDb)
   KaDbVXTable::updateVxTable(pDb);
 }
 
-KaDbObjectId KaDbDefaultTablesAudit::firstUnlinkedViewport(KaDbDatabase*)
+KaDbObjectId KaDbDefaultTablesAudit::firstUnlinkedViewport(KaDbDatabase* pDb)
 {
-  // The walk of the paper-space block's viewports waits for the block records' entity lists.
-  return KaDbObjectId();
+  // The walk of the paper-space block's viewports belongs to the viewports, above the tables.
+  const KaDbVXTableImpl::LinkCheck check = KaDbVXTableImpl::linkCheck();
+  return check ? check(pDb) : KaDbObjectId();
 }

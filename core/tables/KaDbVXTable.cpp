@@ -141,6 +141,21 @@ KaDbVXTableImpl::Updater KaDbVXTableImpl::updater()
   return g_updater;
 }
 
+namespace
+{
+std::atomic<KaDbVXTableImpl::LinkCheck> g_linkCheck{nullptr};
+} // namespace
+
+void KaDbVXTableImpl::setLinkCheck(LinkCheck check)
+{
+  g_linkCheck = check;
+}
+
+KaDbVXTableImpl::LinkCheck KaDbVXTableImpl::linkCheck()
+{
+  return g_linkCheck;
+}
+
 void KaDbVXTable::updateVxTable(KaDbDatabase* pDb)
 {
   if (!pDb)

@@ -24,6 +24,11 @@ public:
   using Updater = void (*)(KaDbDatabase* pDb);
   static void setUpdater(Updater updater);
   static Updater updater();
+  // The first viewport of the paper-space block whose record does not point back to it (installed from
+  // above as the updater; null without it).
+  using LinkCheck = KaDbObjectId (*)(KaDbDatabase* pDb);
+  static void setLinkCheck(LinkCheck check);
+  static LinkCheck linkCheck();
 };
 
 #endif

@@ -221,3 +221,47 @@ bool KaDbAbstractViewportData::zoomExtents(KaRxObject* pViewport, const KaGeExte
   setView(pViewport, centre, direction, up, width, height, isPerspective(pViewport), KaGeVector2d(0.0, 0.0));
   return true;
 }
+
+KaGeMatrix3d KaDbAbstractViewportData::eyeToWorld(const KaRxObject* pViewport) const
+{
+  const KaGeVector3d z = direction(pViewport).normal();
+  const KaGeVector3d y = upVector(pViewport).normal();
+  const KaGeVector3d x = y.crossProduct(z).normal();
+  const KaGePoint3d origin = target(pViewport);
+  KaGeMatrix3d m;
+  const KaGeVector3d axes[3] = {x, y, z};
+  for (int c = 0; c < 3; ++c)
+  {
+    m(0, c) = axes[c].x;
+    m(1, c) = axes[c].y;
+    m(2, c) = axes[c].z;
+  }
+  m(0, 3) = origin.x;
+  m(1, 3) = origin.y;
+  m(2, 3) = origin.z;
+  return m;
+}
+
+KaGeMatrix3d KaDbAbstractViewportData::worldToEye(const KaRxObject* pViewport) const
+{
+  return eyeToWorld(pViewport).inverse();
+}
+
+KaDb::OrthographicView KaDbAbstractViewportData::orthoUcs(const KaRxObject*, const KaDbDatabase*) const
+{
+  return KaDb::kNonOrthoView;
+}
+
+void KaDbAbstractViewportData::frozenLayers(const KaRxObject*, KaDbObjectIdArray& layers) const
+{
+  layers.clear();
+}
+
+void KaDbAbstractViewportData::setFrozenLayers(KaRxObject*, const KaDbObjectIdArray&) const
+{
+}
+
+KaDbObjectPtr KaDbAbstractViewportData::plotDataObject(const KaRxObject*, bool) const
+{
+  return KaDbObjectPtr();
+}

@@ -8,6 +8,8 @@
 #include "KaGePoint3d.h"
 #include "KaGeVector2d.h"
 #include "KaGeExtents3d.h"
+#include "KaGeMatrix3d.h"
+#include "KaDbObject.h"
 #include "KaGeVector3d.h"
 #include "KaRxMembers.h"
 
@@ -133,6 +135,17 @@ public:
   // factor, the view direction and twist kept; false, the view unchanged, when there is nothing to fit.
   bool zoomExtents(KaRxObject* pViewport, const KaGeExtents3d* pExtents = nullptr,
                    double factor = 1.02) const override;
+  // The eye's frame: origin the target, Z the direction (towards the eye), Y the up vector.
+  virtual KaGeMatrix3d worldToEye(const KaRxObject* pViewport) const;
+  virtual KaGeMatrix3d eyeToWorld(const KaRxObject* pViewport) const;
+  // The orthographic UCS the object keeps (kNonOrthoView for none, as the base answers).
+  virtual KaDb::OrthographicView orthoUcs(const KaRxObject* pViewport, const KaDbDatabase* pDb) const;
+  // The layers frozen in the object, replacing what layers held (none in the base); the setter thaws
+  // every layer and freezes those given (the base freezes nothing).
+  virtual void frozenLayers(const KaRxObject* pViewport, KaDbObjectIdArray& layers) const;
+  virtual void setFrozenLayers(KaRxObject* pViewport, const KaDbObjectIdArray& layers) const;
+  // The object whose plot settings plot what the object shows (null in the base).
+  virtual KaDbObjectPtr plotDataObject(const KaRxObject* pViewport, bool forWrite) const;
   // The navigation cube display in "ACAD_NAV_VCDISPLAY" extended data: 3 when none; 145 for a value
   // outside 0 to 3.
   virtual int navvcubedisplay(const KaRxObject* pViewport) const;

@@ -127,3 +127,10 @@ void Data::setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeV
   p->setPerspectiveEnabled(isPerspective);
   p->setViewTwist(twistOf(x.normal(), direction));
 }
+
+KaDb::OrthographicView KaDbAbstractViewportDataForAbstractViewTabRec::orthoUcs(const KaRxObject* pViewport,
+                                                                               const KaDbDatabase* pDb) const
+{
+  KaDb::OrthographicView view = KaDb::kNonOrthoView;
+  return rec(pViewport)->isUcsOrthographic(view, pDb) ? view : KaDb::kNonOrthoView;
+}

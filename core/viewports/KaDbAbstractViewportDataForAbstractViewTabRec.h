@@ -11,6 +11,8 @@ class KA_EXPORT KaDbAbstractViewportDataForAbstractViewTabRec : public KaDbAbstr
 public:
   KA_DECLARE_MEMBERS(KaDbAbstractViewportDataForAbstractViewTabRec);
 
+  // The orthographic type its UCS passes the record's test for with the database given, else 0.
+  KaDb::OrthographicView orthoUcs(const KaRxObject* pViewport, const KaDbDatabase* pDb) const override;
   KaGePoint3d target(const KaRxObject* pViewport) const override;
   KaGeVector3d direction(const KaRxObject* pViewport) const override;
   KaGeVector3d upVector(const KaRxObject* pViewport) const override;

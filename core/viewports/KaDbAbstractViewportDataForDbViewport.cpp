@@ -1,4 +1,5 @@
 #include "KaDbAbstractViewportDataForDbViewport.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
@@ -216,4 +217,35 @@ void Data::setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeV
   }
   else
     p->setTwistAngle(twistOf(x, direction));
+}
+
+KaDb::OrthographicView Data::orthoUcs(const KaRxObject* pViewport, const KaDbDatabase*) const
+{
+  const KaDbViewport* p = vp(pViewport);
+  return p->isUcsSavedWithViewport() ? p->ucsOrthographicType() : KaDb::kNonOrthoView;
+}
+
+void Data::frozenLayers(const KaRxObject* pViewport, KaDbObjectIdArray& layers) const
+{
+  layers.clear();
+  vp(pViewport)->getFrozenLayerList(layers);
+}
+
+void Data::setFrozenLayers(KaRxObject* pViewport, const KaDbObjectIdArray& layers) const
+{
+  KaDbViewport* p = vp(pViewport);
+  SavePeWriteEnabler write(p);
+  p->thawAllLayersInViewport();
+  p->freezeLayersInViewport(layers);
+}
+
+KaDbObjectPtr Data::plotDataObject(const KaRxObject* pViewport, bool forWrite) const
+{
+  KaDbViewport* p = vp(pViewport);
+  KaDbBlockTableRecordPtr pOwner = KaDbBlockTableRecord::cast(p->ownerId().openObject(KaDb::kForRead).get());
+  if (pOwner.isNull())
+    return KaDbObjectPtr();
+  if (p->number() != 1)
+    return KaDbObjectPtr(p);
+  return pOwner->getLayoutId().safeOpenObject(forWrite ? KaDb::kForWrite : KaDb::kForRead);
 }

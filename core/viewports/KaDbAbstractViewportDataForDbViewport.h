@@ -22,6 +22,12 @@ public:
   void setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
                const KaGeVector3d& upVector, double fieldWidth, double fieldHeight, bool isPerspective,
                const KaGeVector2d& viewOffset) const override;
+  // Its own UCS's stored type, whatever the base UCS; 0 when it keeps none.
+  KaDb::OrthographicView orthoUcs(const KaRxObject* pViewport, const KaDbDatabase* pDb) const override;
+  void frozenLayers(const KaRxObject* pViewport, KaDbObjectIdArray& layers) const override;
+  void setFrozenLayers(KaRxObject* pViewport, const KaDbObjectIdArray& layers) const override;
+  // The layout for the sheet's own viewport, else the viewport; null when its owner is no block.
+  KaDbObjectPtr plotDataObject(const KaRxObject* pViewport, bool forWrite) const override;
 };
 
 #endif

@@ -1,4 +1,5 @@
 #include "KaDbAbstractViewportDataForDbVpTabRec.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbViewportTableRecord.h"
 #include "KaError.h"
@@ -107,4 +108,16 @@ double Data::elevation(const KaRxObject* pViewport) const
 {
   const KaDbViewportTableRecord* p = rec(pViewport);
   return ownUcs(p) ? p->elevation() : p->database()->getELEVATION();
+}
+
+KaDbObjectPtr Data::plotDataObject(const KaRxObject* pViewport, bool forWrite) const
+{
+  KaDbDatabase* pDb = rec(pViewport)->database();
+  if (!pDb)
+    throw KaError(eNoDatabase, KaString(L"the plot data of a viewport record"));
+  KaDbBlockTableRecordPtr pModel =
+      KaDbBlockTableRecord::cast(pDb->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
+  if (pModel.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the model-space block"));
+  return pModel->getLayoutId().safeOpenObject(forWrite ? KaDb::kForWrite : KaDb::kForRead);
 }

@@ -21,6 +21,8 @@ public:
   void getUcs(const KaRxObject* pViewport, KaGePoint3d& origin, KaGeVector3d& xAxis,
               KaGeVector3d& yAxis) const override;
   double elevation(const KaRxObject* pViewport) const override;
+  // What a model-space viewport plots with: the model layout; 122 outside a database.
+  KaDbObjectPtr plotDataObject(const KaRxObject* pViewport, bool forWrite) const override;
 };
 
 #endif

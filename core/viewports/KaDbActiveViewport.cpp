@@ -2,6 +2,7 @@
 #include "KaDbAbstractViewportData.h"
 #include "KaDbAbstractViewTableRecord.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbLayout.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbObjectIterator.h"
@@ -156,6 +157,15 @@ KaDbObjectPtr KaDbActiveViewport::openActivePaperViewport(const KaDbDatabase* pD
       KaDbBlockTableRecord::cast(pNonConst->getPaperSpaceId().safeOpenObject(KaDb::kForRead).get());
   if (pPaper.isNull())
     throw KaError(eNotThatKindOfClass, KaString(L"the paper-space block"));
+  // The first of the layout's activity order; a layout without viewports has none to open.
+  if (const KaDbObjectId layoutId = pPaper->getLayoutId(); !layoutId.isNull())
+  {
+    KaDbLayoutPtr pLayout = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForRead).get());
+    if (pLayout.isNull())
+      throw KaError(eNotThatKindOfClass, KaString(L"the layout of the paper-space block"));
+    return pLayout->activeViewportId().safeOpenObject(mode);
+  }
+  // A paper space without its layout (a drawing not yet adjusted): the viewport ranked first in it.
   KaDbObjectId first;
   for (KaDbObjectIteratorPtr it = pPaper->newIterator(); !it->done(); it->step())
   {
@@ -167,8 +177,6 @@ KaDbObjectPtr KaDbActiveViewport::openActivePaperViewport(const KaDbDatabase* pD
     if (KaDbViewportImpl::statusField(pViewport.get()) == 1)
       return pViewport->objectId().safeOpenObject(mode);
   }
-  if (first.isNull())
-    throw KaError(eNotImplementedYet, KaString(L"the active viewport of a layout without viewports waits for the layouts"));
   return first.safeOpenObject(mode);
 }
 

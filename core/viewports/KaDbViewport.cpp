@@ -16,6 +16,7 @@
 #include "KaDbObjectIterator.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbUCSTableRecord.h"
+#include "KaDbPlotSettings.h"
 #include "KaDbAnnoScaleXrecord.h"
 #include "KaDbViewAnnotationScale.h"
 #include "KaDbViewFields.h"
@@ -558,25 +559,80 @@ void KaDbViewport::setNonRectClipEntityId(const KaDbObjectId& clipEntityId)
     if (KaDbObjectPtr pNew = clipEntityId.openObject(KaDb::kForWrite, true); !pNew.isNull())
     {
       pNew->addPersistentReactor(objectId());
-      // The rectangle takes the outline's bounds.
-      KaDbEntityPtr pEntity = KaDbEntity::cast(pNew.get());
-      KaGeExtents3d ext;
-      KaDbDatabase* pDb = database();
-      if (!pEntity.isNull() && pEntity->getGeomExtents(ext) == eOk && ext.isValid() &&
-          !(pDb && pDb->isDatabaseLoading()))
-      {
-        const KaGePoint3d lo = ext.minPoint();
-        const KaGePoint3d hi = ext.maxPoint();
-        p->m_centerPoint = KaGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, p->m_centerPoint.z);
-        if (hi.x - lo.x >= 1e-50)
-          p->m_paperWidth = hi.x - lo.x;
-        if (hi.y - lo.y >= 1e-50)
-          p->m_paperHeight = hi.y - lo.y;
-      }
+      if (KaDbEntityPtr pEntity = KaDbEntity::cast(pNew.get()); !pEntity.isNull())
+        applyClipBoundary(pEntity.get());
     }
   }
   p->m_clipEntityId = clipEntityId;
   p->setStatusBit(kNonRectClip, !clipEntityId.isNull());
+}
+
+void KaDbViewport::applyClipBoundary(const KaDbEntity* pClip)
+{
+  KaDbDatabase* pDb = database();
+  if (!pClip || !pDb || pDb->isDatabaseLoading() || pDb->isDatabaseConverting())
+    return;
+  KaGeExtents3d ext;
+  if (pClip->getGeomExtents(ext) != eOk || !ext.isValid())
+    return;
+  const KaGePoint3d lo = ext.minPoint();
+  const KaGePoint3d hi = ext.maxPoint();
+  const double w = hi.x - lo.x;
+  const double h = hi.y - lo.y;
+  if (std::abs(w) <= 1e-10 || std::abs(h) <= 1e-10)
+    return;
+  Impl* p = impl(this);
+  const KaGePoint3d c((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
+  const bool sameSize = std::abs(w - p->m_paperWidth) <= 1e-6 && std::abs(h - p->m_paperHeight) <= 1e-6;
+  // Already fitted (an outline opened and closed unchanged): nothing to follow.
+  if (sameSize && c.distanceTo(p->m_centerPoint) <= 1e-6)
+    return;
+  assertWriteEnabled();
+  if (!isPerspectiveOn() && !sameSize && p->m_height > 0.0)
+  {
+    // Re-aimed so that the model keeps its scale and its place on the sheet.
+    const bool noWidth = std::abs(p->m_paperWidth) <= 1e-10;
+    const bool noHeight = std::abs(p->m_paperHeight) <= 1e-10;
+    if (noWidth != noHeight)
+      throw KaError(eInvalidInput, KaString(L"a viewport of no width or no height cannot take a clip boundary"));
+    if (noWidth)
+    {
+      p->m_paperHeight = h;
+      p->m_paperWidth = w;
+    }
+    KaSmartPtr<KaDbAbstractViewportData> pData(queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+    if (pData.isNull())
+      throw KaError(eNotThatKindOfClass, KaString(L"the viewport has no view data"));
+    const KaGePoint3d target = pData->target(this);
+    const KaGeVector3d direction = pData->direction(this);
+    const KaGeVector3d up = pData->upVector(this);
+    const KaGeVector3d x = up.crossProduct(direction).normal();
+    const double fieldHeight = pData->fieldHeight(this) / p->m_paperHeight * h;
+    const double fieldWidth = p->m_paperWidth * fieldHeight / p->m_paperHeight;
+    const KaGeVector3d d = (c - p->m_centerPoint) / h * fieldHeight;
+    pData->setView(this, target + x * d.x + up * d.y, direction, up, fieldWidth, fieldHeight, false,
+                   KaGeVector2d(0.0, 0.0));
+  }
+  setCenterPoint(c);
+  setHeight(h);
+  setWidth(w);
+}
+
+void KaDbViewport::modified(const KaDbObject* pObject)
+{
+  Impl* p = impl(this);
+  if (!pObject || pObject->isUndoing() || pObject->objectId() != p->m_clipEntityId || isErased())
+    return;
+  applyClipBoundary(KaDbEntity::cast(pObject));
+}
+
+void KaDbViewport::erased(const KaDbObject* pObject, bool erasing)
+{
+  // The viewport goes and comes back with its outline.
+  if (!pObject || pObject->isUndoing() || pObject->objectId() != impl(this)->m_clipEntityId ||
+      isErased() == erasing)
+    return;
+  erase(erasing);
 }
 
 double KaDbViewport::customScale() const
@@ -664,9 +720,9 @@ bool KaDbViewport::plotWireframe() const
 {
   assertReadEnabled();
   const Impl* p = impl(this);
-  if (p->m_shadePlotId.isNull())
+  if (!p->m_shadePlotId.isValid())
     return p->m_renderMode <= 1;
-  throw KaError(eNotImplementedYet, KaString(L"plotWireframe of a shade-plot style waits for render settings"));
+  return kadbShadePlotsWireframe(p->m_shadePlotId);
 }
 
 bool KaDbViewport::plotAsRaster() const
@@ -772,19 +828,23 @@ KaResult KaDbViewport::subErase(bool erasing)
 
 KaResult KaDbViewport::transformBy(const KaGeMatrix3d& xform)
 {
-  // Paper rectangles stay upright: moves and uniform scales only.
-  const KaGeVector3d x = KaGeVector3d(xform(0, 0), xform(1, 0), xform(2, 0));
-  const KaGeVector3d y = KaGeVector3d(xform(0, 1), xform(1, 1), xform(2, 1));
-  const double s = x.length();
-  if (s < 1e-50 || std::abs(x.y) > 1e-10 * s || std::abs(x.z) > 1e-10 * s || std::abs(y.x) > 1e-10 * s ||
-      std::abs(y.z) > 1e-10 * s || std::abs(y.y - s) > 1e-10 * s || x.x < 0.0)
-    return eNotApplicable;
-  assertWriteEnabled();
+  // The rectangle moves and resizes; the view of model space stays, so the model scales with it.
   Impl* p = impl(this);
-  p->m_centerPoint.transformBy(xform);
-  p->m_paperWidth *= s;
-  p->m_paperHeight *= s;
-  p->m_height *= s;
+  KaGePoint3d center = p->m_centerPoint;
+  center.transformBy(xform);
+  KaGeVector3d across(p->m_paperWidth, 0.0, 0.0);
+  KaGeVector3d up(0.0, p->m_paperHeight, 0.0);
+  across.transformBy(xform);
+  up.transformBy(xform);
+  const double width = across.length();
+  const double height = up.length();
+  if (width <= 1e-10 || height <= 1e-10)
+    return eInvalidInput;
+  assertWriteEnabled();
+  p->m_centerPoint = center;
+  p->m_paperHeight = height;
+  p->m_paperWidth = width;
+  xDataTransformBy(xform);
   return eOk;
 }
 

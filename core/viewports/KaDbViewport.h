@@ -240,6 +240,12 @@ public:
   // Non-rectangular clipping by an entity's outline (status bit 16 follows the id).
   KaDbObjectId nonRectClipEntityId() const;
   void setNonRectClipEntityId(const KaDbObjectId& clipEntityId);
+  // The rectangle becomes the clip entity's bounds, the view re-aimed so that model space keeps its
+  // scale and place on the sheet (not in perspective). Nothing while the drawing loads or converts.
+  void applyClipBoundary(const KaDbEntity* pClip);
+  // As the clip entity's reactor: its changes refit the viewport; erasing it erases the viewport too.
+  void modified(const KaDbObject* pObject) override;
+  void erased(const KaDbObject* pObject, bool erasing) override;
 
   // Paper height : view height.
   double customScale() const;

@@ -7,6 +7,10 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
+#include "KaDbAnnotationScale.h"
+#include "KaDbBlockReference.h"
+#include "KaDbDictionary.h"
+#include "KaDbSymbolTableIterator.h"
 #include "KaError.h"
 #include "KaResBuf.h"
 
@@ -417,7 +421,7 @@ void KaDbViewport::dxfOutFields(KaDbDxfFiler* pFiler) const
   pFiler->wrPoint3d(10, p->m_centerPoint);
   pFiler->wrDouble(40, p->m_paperWidth);
   pFiler->wrDouble(41, p->m_paperHeight);
-  if ((ver >= 17 && ver <= KaDb::kDHL_R14) || (ver > KaDb::kDHL_R14 && (status != 0 || defaults)))
+  if (ver >= 17)
     pFiler->wrInt16(68, status);
   pFiler->wrInt16(69, Impl::number(this, false));
   if (ver <= KaDb::kDHL_R14)
@@ -766,6 +770,35 @@ bool KaDbViewportImpl::applyMviewXdata(KaDbViewport* pViewport)
   return true;
 }
 
+void KaDbViewportImpl::freezeOtherScaleLayers(KaDbViewport* pViewport, KaDb::SaveType saveType,
+                                              KaDb::DwgVersion version)
+{
+  KaDbDatabase* pDb = pViewport->database();
+  const bool annotative = version <= 28 && (version >= 22 || (version >= 17 && saveType == KaDb::kDwg));
+  if (!pDb || !annotative || isOverallVport(pViewport))
+    return;
+  KaSmartPtr<KaDbAnnotationScale> pScale = pViewport->annotationScale();
+  if (pScale.isNull())
+    return;
+  KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get());
+  if (pLayers.isNull())
+    return;
+  for (KaDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())
+  {
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(it->getRecordId().openObject(KaDb::kForRead).get());
+    if (pLayer.isNull())
+      continue;
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(pLayer->extensionDictionary().openObject(KaDb::kForRead).get());
+    if (pDict.isNull() || !pDict->has(KaString(L"ASDK_XREC_ANNO_SCALE_INFO")))
+      continue;
+    // The layer of another scale's copies is not shown in this viewport.
+    KaSmartPtr<KaDbAnnotationScale> pLayerScale = kadbGetAnnotationScaleFromLayer(pLayer->objectId());
+    if (!pLayerScale.isNull() && pLayerScale->uniqueIdentifier() != pScale->uniqueIdentifier() &&
+        !m_frozenLayers.contains(pLayer->objectId()))
+      m_frozenLayers.append(pLayer->objectId());
+  }
+}
+
 bool KaDbViewportImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   auto* pViewport = static_cast<KaDbViewport*>(pObject);
@@ -780,6 +813,7 @@ bool KaDbViewportImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveT
     return false;
   }
   const bool result = KaDbEntityImpl::decomposeObject(pObject, saveType, version);
+  freezeOtherScaleLayers(pViewport, saveType, version);
   if (version <= KaDb::kDHL_R14)
   {
     // A block an earlier save left is replaced, never repeated.
@@ -796,11 +830,15 @@ bool KaDbViewportImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveT
     }
     KaDbObjectImpl::setXData(pChain.get(), false, 32768, false, false);
   }
+  writeRoundTrip(pViewport, saveType, version);
   return result;
 }
 
 void KaDbViewportImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  applyMviewXdata(static_cast<KaDbViewport*>(pObject));
+  auto* pViewport = static_cast<KaDbViewport*>(pObject);
+  applyMviewXdata(pViewport);
   KaDbEntityImpl::composeForLoad(pObject, saveType, version);
+  readRoundTrip(pViewport);
+  composeForLoadRenderMode(pObject, saveType, version);
 }

@@ -63,6 +63,18 @@ public:
   // Removes a stored MVIEW block (an earlier save conversion's) without applying it.
   void removeMviewXdata();
 
+  // Before a save to a version that holds annotative objects as copies per scale (to 2007): the layers of
+  // the other scales' copies are frozen in a viewport with an annotation scale (not the sheet's own).
+  void freezeOtherScaleLayers(KaDbViewport* pViewport, KaDb::SaveType saveType, KaDb::DwgVersion version);
+  // Before a save to 2004 or older: what the version cannot hold goes into the round-trip xrecord (with
+  // SAVEROUNDTRIP, in DWG only at R14 and older, never at R12) or is named as left out.
+  void writeRoundTrip(KaDbViewport* pViewport, KaDb::SaveType saveType, KaDb::DwgVersion version);
+  // After a load: the round-trip xrecord's settings back into the viewport, the xrecord keeping only
+  // what was not read (gone when nothing is left). A broken clip section throws 68.
+  void readRoundTrip(KaDbViewport* pViewport);
+
+  // Size, snap spacing, the sheet viewport's layer, a saved UCS's axes, clipping without a clip entity.
+  void audit(KaDbAuditInfo* pAudit) override;
   bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   void ownedIds(KaDbObjectIdArray& owned) const override;

@@ -379,6 +379,25 @@ void rebuildVx(KaDbDatabase* pDb, const KaDbBlockTableRecord* pPaper, const KaDb
 }
 } // namespace
 
+KaDbObjectId KaDbViewportLayoutLists::firstUnlinkedViewport(KaDbDatabase* pDb)
+{
+  KaDbBlockTableRecordPtr pPaper =
+      KaDbBlockTableRecord::cast(pDb->getPaperSpaceId().safeOpenObject(KaDb::kForRead).get());
+  if (pPaper.isNull())
+    return KaDbObjectId();
+  for (KaDbObjectIteratorPtr it = pPaper->newIterator(); !it->done(); it->step())
+  {
+    KaDbViewportPtr pViewport = KaDbViewport::cast(it->entity().get());
+    if (pViewport.isNull())
+      continue;
+    KaDbVXTableRecordPtr pRecord = KaDbVXTableRecord::cast(
+        KaDbObjectId(KaDbViewportImpl::getImpl(pViewport.get())->m_vxId).openObject(KaDb::kForRead).get());
+    if (pRecord.isNull() || pRecord->viewportEntityId() != pViewport->objectId())
+      return pViewport->objectId();
+  }
+  return KaDbObjectId();
+}
+
 void KaDbViewportLayoutLists::updateVxTable(KaDbDatabase* pDb)
 {
   if (!pDb)
@@ -551,9 +570,11 @@ struct Installer
     KaDbLayoutImpl::setViewportHooks(hooks);
     KaDbViewportTableRecordImpl::setSceneObjectsHook(&kadbSyncViewportSceneEnablerObjects);
     KaDbVXTableImpl::setUpdater(&KaDbViewportLayoutLists::updateVxTable);
+    KaDbVXTableImpl::setLinkCheck(&KaDbViewportLayoutLists::firstUnlinkedViewport);
   }
   ~Installer()
   {
+    KaDbVXTableImpl::setLinkCheck(nullptr);
     KaDbVXTableImpl::setUpdater(nullptr);
     KaDbViewportTableRecordImpl::setSceneObjectsHook(nullptr);
     KaDbViewportImpl::setLayoutLists(KaDbViewportImpl::LayoutLists());

@@ -32,6 +32,8 @@ public:
   // record, then one record per viewport of the current sheet in list order, chained by activity.
   // Records are reused in stored order, the surplus erased; no undo, one transaction.
   static void updateVxTable(KaDbDatabase* pDb);
+  // The first viewport of the paper-space block whose VX record is missing or names another viewport.
+  static KaDbObjectId firstUnlinkedViewport(KaDbDatabase* pDb);
   // The viewport part of a paper layout's activation (see KaDbLayoutImpl::activated).
   static void activatePaper(KaDbLayout* pLayout);
   // Centres a new overall viewport on the paper limits (the paper size when they have none) and makes

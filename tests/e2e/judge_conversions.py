@@ -255,6 +255,8 @@ class Judge:
         named = set()
         for line in log_lines:
             named.update(h.upper() for h in re.findall(r"\bhandle ([0-9A-Fa-f]+)\b", line))
+            # An audit line names its object as "AcDbClass(HANDLE)".
+            named.update(h.upper() for h in re.findall(r"^Audit: \w+\(([0-9A-Fa-f]+)\)", line))
         differ = collections.defaultdict(list)
         out_db = doc_out.entitydb
         for handle, e in doc_in.entitydb.items():

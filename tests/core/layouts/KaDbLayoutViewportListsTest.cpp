@@ -1,6 +1,8 @@
 #include "../tables/KaTablesFixture.h"
 #include "KaDbAbstractPlotData.h"
 #include "KaDbAbstractPlotDataForDbViewport.h"
+#include "KaDbAbstractViewportData.h"
+#include "KaDbActiveViewport.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
@@ -9,7 +11,10 @@
 #include "KaDbDatabaseReactor.h"
 #include "KaDbDatabaseUcs.h"
 #include "KaDbDictionary.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
 #include "KaDbLayoutImpl.h"
+#include "KaDbLayoutLinksAudit.h"
 #include "KaDbLayoutManager.h"
 #include "KaDbLayoutManagerImpl.h"
 #include "KaDbLayoutOperations.h"
@@ -393,6 +398,122 @@ TEST_F(LayoutLists, CreationOrderActivityOrderAndStatus)
   EXPECT_EQ(codeOf([&] { layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(other); }), eInvalidInput);
 }
 
+TEST_F(LayoutLists, TheActivePaperViewportIsTheFirstOfTheActivityOrder)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  const auto active = [&] { return KaDbActiveViewport::openActivePaperViewport(m_pDb.get())->objectId(); };
+  EXPECT_EQ(active(), v1);
+  layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(v3);
+  EXPECT_EQ(active(), v3);
+  // A sheet without viewports has none to open: the open's own error, as for any null id.
+  m_pDb->setTILEMODE(true);
+  for (const KaDbObjectId& id : {v1, v2, v3})
+    ASSERT_EQ(id.safeOpenObject(KaDb::kForWrite)->erase(), eOk);
+  KaDbDatabaseFiling(m_pDb.get()).header().setTILEMODE(false);
+  const KaResult open = codeOf([&] { KaDbObjectId().safeOpenObject(KaDb::kForRead); });
+  EXPECT_NE(open, eOk);
+  EXPECT_EQ(codeOf([&] { active(); }), open);
+}
+
+TEST_F(LayoutLists, TheViewDataProtocolNamesPlotDataFrozenLayersOrthographicUcsAndTheEye)
+{
+  const KaDbObjectId sheet = overall(), floating = addViewport(m_paper1);
+  const KaDbObjectId active =
+      KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead).get())->getActiveViewportId();
+  const auto data = [](const KaDbObject* p) {
+    return KaSmartPtr<KaDbAbstractViewportData>(p->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  };
+  // What plots what each object shows.
+  const struct
+  {
+    KaDbObjectId object;
+    KaDbObjectId plotData;
+  } plots[] = {{sheet, layoutOf(m_paper1)->objectId()}, {floating, floating}, {active, layoutOf(m_model)->objectId()}};
+  for (const auto& c : plots)
+  {
+    KaDbObjectPtr p = c.object.safeOpenObject(KaDb::kForRead);
+    EXPECT_EQ(data(p.get())->plotDataObject(p.get(), false)->objectId(), c.plotData);
+  }
+
+  KaDbViewportPtr p = open(floating, KaDb::kForWrite);
+  KaSmartPtr<KaDbAbstractViewportData> pData = data(p.get());
+  // Its own orthographic UCS, whatever the drawing's base UCS; none when the UCS is not its own.
+  p->setUcs(KaDb::kFrontView, m_pDb.get());
+  KaDbViewportImpl::getImpl(p.get())->m_baseUcsId = addViewport(m_paper2);
+  EXPECT_EQ(pData->orthoUcs(p.get(), m_pDb.get()), KaDb::kFrontView);
+  p->setUcsPerViewport(false);
+  EXPECT_EQ(pData->orthoUcs(p.get(), m_pDb.get()), KaDb::kNonOrthoView);
+
+  KaDbObjectIdArray layers, got;
+  KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+  pLayer->setName(L"Walls");
+  const KaDbObjectId walls =
+      KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get())->add(pLayer.get());
+  pLayer.release();
+  layers.append(walls);
+  got.append(KaDbObjectId());
+  pData->setFrozenLayers(p.get(), layers);
+  pData->frozenLayers(p.get(), got);
+  EXPECT_EQ(got, layers) << "replaced, not appended";
+  pData->setFrozenLayers(p.get(), KaDbObjectIdArray());
+  EXPECT_FALSE(p->isLayerFrozenInViewport(walls));
+
+  // The eye looks down its Z axis at the target.
+  p->setViewTarget(KaGePoint3d(1, 2, 3));
+  p->setViewDirection(KaGeVector3d(0, 0, 5));
+  p->setViewCenter(KaGePoint2d(0, 0));
+  p->setTwistAngle(0.0);
+  const KaGeMatrix3d toEye = pData->worldToEye(p.get());
+  EXPECT_TRUE((toEye * KaGePoint3d(1, 2, 3)).isEqualTo(KaGePoint3d::kOrigin));
+  EXPECT_TRUE((toEye * KaGePoint3d(1, 2, 8)).isEqualTo(KaGePoint3d(0, 0, 5)));
+  EXPECT_TRUE((toEye * KaGePoint3d(1, 3, 3)).isEqualTo(KaGePoint3d(0, 1, 0)));
+  EXPECT_TRUE((pData->eyeToWorld(p.get()) * toEye).isEqualTo(KaGeMatrix3d::kIdentity));
+}
+
+TEST_F(LayoutLists, TheAuditPointsABlockBackAtItsLayoutOrDropsAStrayEntry)
+{
+  ASSERT_EQ(kadbLayoutLinksAudit(), &kadbAuditLayoutLinks) << "installed as the header audit's step";
+  const KaDbObjectId layout1 = layoutOf(m_paper1)->objectId(), layout2 = layoutOf(m_paper2)->objectId();
+  const auto setBlockLayout = [&](const KaDbObjectId& block, const KaDbObjectId& layout) {
+    KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(layout);
+  };
+  const auto blockLayout = [&](const KaDbObjectId& block) {
+    return KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForRead).get())->getLayoutId();
+  };
+  const auto layouts = [&] {
+    KaDbDictionaryPtr pNamed =
+        KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForRead).get());
+    return KaDbDictionary::cast(pNamed->getAt(KaString(L"ACAD_LAYOUT"), KaDb::kForWrite).get());
+  };
+  const struct
+  {
+    const char* what;
+    KaDbObjectId blockLayout; // what the block of "Layout2" is made to name
+    const wchar_t* fix;
+    bool entryStays;
+  } cases[] = {
+      {"a block that names no layout", KaDbObjectId(), L"Repaired", true},
+      {"a block that names another layout of the dictionary", layout1, L"Removed", false},
+  };
+  for (const auto& c : cases)
+  {
+    for (bool fix : {false, true})
+    {
+      setBlockLayout(m_paper2, c.blockLayout);
+      KaRecordingAudit audit;
+      audit.setFixErrors(fix);
+      EXPECT_EQ(kadbAuditLayoutLinks(layouts().get(), &audit), 1) << c.what;
+      ASSERT_EQ(audit.lines.size(), 1u) << c.what;
+      EXPECT_NE(audit.lines[0].value.find(L"doesn't point back"), -1) << c.what;
+      EXPECT_EQ(audit.lines[0].fix, KaString(c.fix)) << c.what;
+      EXPECT_EQ(blockLayout(m_paper2), fix && c.entryStays ? layout2 : c.blockLayout) << c.what;
+      EXPECT_EQ(layouts()->has(layout2), !fix || c.entryStays) << c.what;
+    }
+  }
+  KaRecordingAudit clean;
+  EXPECT_EQ(kadbAuditLayoutLinks(layouts().get(), &clean), 0);
+}
+
 TEST_F(LayoutLists, ErasedViewportsAndStaleLists)
 {
   const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
@@ -523,6 +644,13 @@ TEST_F(LayoutLists, TheVxTableIsRebuiltFromTheCurrentSheet)
   KaDbViewportLayoutLists::buildListsFromVXTAB(pLayout.get(), m_pDb.get());
   EXPECT_EQ(pImpl->m_viewports, lists[0]);
   EXPECT_EQ(pImpl->m_activity, lists[1]);
+
+  // The final audit's walk: every viewport of the sheet is pointed back to, until one's record is gone.
+  EXPECT_TRUE(KaDbViewportLayoutLists::firstUnlinkedViewport(m_pDb.get()).isNull());
+  KaDbViewportImpl::getImpl(open(v2, KaDb::kForWrite).get())->m_vxId = KaDbObjectId();
+  EXPECT_EQ(KaDbViewportLayoutLists::firstUnlinkedViewport(m_pDb.get()), v2);
+  KaDbVXTable::updateVxTable(m_pDb.get());
+  EXPECT_TRUE(KaDbViewportLayoutLists::firstUnlinkedViewport(m_pDb.get()).isNull());
 
   // Again, with one viewport fewer: the records keep their ids and the surplus goes.
   ASSERT_EQ(open(v3, KaDb::kForWrite)->erase(), eOk);

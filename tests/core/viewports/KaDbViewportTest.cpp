@@ -4,6 +4,12 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbDiffUndoSwitch.h"
+#include "KaDbAnnotationScale.h"
+#include "KaDbBlockReference.h"
+#include "KaDbDefaultScales.h"
+#include "KaDbScale.h"
+#include "KaDbDictionaryIterator.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTable.h"
@@ -11,6 +17,9 @@
 #include "KaDbViewportImpl.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
+#include "KaDbVisualStyle.h"
+#include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaMemoryDwgFiler.h"
@@ -18,6 +27,7 @@
 #include "KaResBuf.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "KaGiRecordingDraw.h"
@@ -272,19 +282,128 @@ TEST_F(ViewportTest, NumbersOnOffAndTheOverallViewport)
   EXPECT_FALSE(Impl::isOverallVport(model.get()));
 }
 
-TEST_F(ViewportTest, ClippingEntityFollowsItsBit)
+// Where a model point shows on the sheet: paper centre + (point - view centre in model) * scale.
+KaGePoint2d onSheet(const KaDbViewport* p, const KaGePoint2d& model)
+{
+  const double scale = p->height() / p->viewHeight();
+  const KaGePoint2d view(p->viewTarget().x + p->viewCenter().x, p->viewTarget().y + p->viewCenter().y);
+  return KaGePoint2d(p->centerPoint().x + (model.x - view.x) * scale, p->centerPoint().y + (model.y - view.y) * scale);
+}
+
+TEST_F(ViewportTest, AViewportFollowsItsClipEntity)
+{
+  const struct
+  {
+    const char* what;
+    KaGePoint3d clipCenter;
+    double clipWidth, clipHeight;
+    bool perspective;
+    KaGePoint3d center;
+    double width, height;
+  } cases[] = {
+      {"larger, elsewhere", {10, 10, 0}, 6, 4, false, {10, 10, 0}, 6, 4},
+      {"same size, moved", {7, 3, 0}, 4, 2, false, {7, 3, 0}, 4, 2},
+      {"in perspective: rectangle only", {10, 10, 0}, 6, 4, true, {10, 10, 0}, 6, 4},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbViewportPtr p = addViewport();
+    p->setCenterPoint(KaGePoint3d(5, 3, 0));
+    p->setWidth(4);
+    p->setHeight(2);
+    p->setViewTarget(KaGePoint3d(100, 50, 0));
+    p->setViewCenter(KaGePoint2d(1, 2));
+    p->setViewHeight(20);
+    if (c.perspective)
+      p->setPerspectiveOn();
+    const double scale = p->customScale();
+    const KaGePoint2d model(103, 55);
+    const KaGePoint2d before = onSheet(p.get(), model);
+    const bool sameSize = c.clipWidth == 4 && c.clipHeight == 2;
+    KaDbViewportPtr clip = addViewport();
+    clip->setCenterPoint(c.clipCenter);
+    clip->setWidth(c.clipWidth);
+    clip->setHeight(c.clipHeight);
+    p->setNonRectClipEntityId(clip->objectId());
+    EXPECT_TRUE(p->isNonRectClipOn()) << c.what;
+    EXPECT_EQ(p->centerPoint(), c.center) << c.what;
+    EXPECT_DOUBLE_EQ(p->width(), c.width) << c.what;
+    EXPECT_DOUBLE_EQ(p->height(), c.height) << c.what;
+    if (c.perspective)
+    {
+      EXPECT_DOUBLE_EQ(p->viewHeight(), 20.0) << c.what;
+      continue;
+    }
+    EXPECT_NEAR(p->customScale(), scale, 1e-12) << c.what << ": the model keeps its scale";
+    // A new size keeps the model in its place on the sheet; the same size only moves (the model with it).
+    const KaGePoint2d moved = KaGePoint2d(before.x + c.center.x - 5, before.y + c.center.y - 3);
+    EXPECT_TRUE(onSheet(p.get(), model).isEqualTo(sameSize ? moved : before)) << c.what;
+
+    // The outline moved: the viewport and the model with it. The outline stretched: the model stays.
+    const KaDbObjectId clipId = clip->objectId();
+    clip.release();
+    const KaGePoint2d placed = onSheet(p.get(), model);
+    KaDbViewportPtr(KaDbViewport::cast(clipId.safeOpenObject(KaDb::kForWrite).get()))
+        ->transformBy(KaGeMatrix3d::translation(KaGeVector3d(1, 0, 0)));
+    EXPECT_EQ(p->centerPoint(), c.center + KaGeVector3d(1, 0, 0)) << c.what;
+    EXPECT_TRUE(onSheet(p.get(), model).isEqualTo(KaGePoint2d(placed.x + 1, placed.y))) << c.what;
+    KaDbViewportPtr(KaDbViewport::cast(clipId.safeOpenObject(KaDb::kForWrite).get()))->setWidth(c.clipWidth + 2);
+    EXPECT_DOUBLE_EQ(p->width(), c.clipWidth + 2) << c.what;
+    EXPECT_NEAR(p->customScale(), scale, 1e-12) << c.what;
+    EXPECT_TRUE(onSheet(p.get(), model).isEqualTo(KaGePoint2d(placed.x + 1, placed.y))) << c.what;
+  }
+}
+
+TEST_F(ViewportTest, UndoingAChangeOfTheClipEntityGivesTheViewportBack)
+{
+  for (bool differential : {false, true})
+  {
+    kadbSetDiffUndoEnabled(differential);
+    KaDbViewportPtr p = addViewport();
+    p->setWidth(4);
+    p->setHeight(2);
+    p->setViewHeight(20);
+    KaDbViewportPtr clip = addViewport();
+    clip->setWidth(4);
+    clip->setHeight(2);
+    p->setNonRectClipEntityId(clip->objectId());
+    const KaDbObjectId id = p->objectId(), clipId = clip->objectId();
+    p.release();
+    clip.release();
+    m_pDb->disableUndoRecording(false);
+    m_pDb->startUndoRecord();
+    KaDbViewport::cast(clipId.safeOpenObject(KaDb::kForWrite).get())->setWidth(8);
+    EXPECT_EQ(KaDbViewport::cast(id.safeOpenObject(KaDb::kForRead).get())->width(), 8.0);
+    m_pDb->undo();
+    KaDbViewportPtr pBack = KaDbViewport::cast(id.safeOpenObject(KaDb::kForRead).get());
+    EXPECT_EQ(pBack->width(), 4.0) << differential;
+    EXPECT_EQ(pBack->viewHeight(), 20.0) << differential;
+    m_pDb->disableUndoRecording(true);
+  }
+  kadbSetDiffUndoEnabled(false);
+}
+
+TEST_F(ViewportTest, ErasingTheClipEntityErasesItsViewportAndBack)
 {
   KaDbViewportPtr p = addViewport();
   KaDbViewportPtr clip = addViewport();
-  clip->setCenterPoint(KaGePoint3d(10, 10, 0));
   clip->setWidth(4);
   clip->setHeight(2);
   p->setNonRectClipEntityId(clip->objectId());
-  EXPECT_TRUE(p->isNonRectClipOn());
-  EXPECT_EQ(p->centerPoint(), KaGePoint3d(10, 10, 0));
-  EXPECT_EQ(p->width(), 4.0);
-  p->setNonRectClipEntityId(KaDbObjectId());
-  EXPECT_FALSE(p->isNonRectClipOn());
+  const KaDbObjectId id = p->objectId();
+  const KaDbObjectId clipId = clip->objectId();
+  p.release();
+  clip.release();
+  for (bool erasing : {true, false})
+  {
+    ASSERT_EQ(clipId.safeOpenObject(KaDb::kForWrite, true)->erase(erasing), eOk);
+    KaDbViewportPtr pBack = KaDbViewport::cast(id.safeOpenObject(KaDb::kForRead, true).get());
+    EXPECT_EQ(pBack->isErased(), erasing);
+    EXPECT_EQ(pBack->nonRectClipEntityId(), clipId);
+  }
+  KaDbViewportPtr pBack = KaDbViewport::cast(id.safeOpenObject(KaDb::kForWrite).get());
+  pBack->setNonRectClipEntityId(KaDbObjectId());
+  EXPECT_FALSE(pBack->isNonRectClipOn());
 }
 
 TEST_F(ViewportTest, AFloatingViewportDrawsItsFrameAndHandsOnItsScene)
@@ -338,6 +457,138 @@ TEST_F(ViewportTest, AFloatingViewportDrawsItsFrameAndHandsOnItsScene)
                                                     "brightness 30", "contrast 0", "tone"}));
 }
 
+TEST_F(ViewportTest, WhetherAViewportPlotsAsWireframe)
+{
+  KaDbViewportPtr p = addViewport();
+  const auto style = [&](int type, int lighting, int edges) {
+    KaDbVisualStylePtr pStyle = KaDbVisualStyle::createObject();
+    pStyle->setType(type);
+    if (lighting >= 0)
+      pStyle->setTrait(0, KaInt32(lighting));
+    if (edges >= 0)
+      pStyle->setTrait(7, KaInt32(edges));
+    return m_pDb->addKaDbObject(pStyle.get());
+  };
+  const struct
+  {
+    const char* what;
+    int renderMode;
+    KaDbObjectId shadePlot;
+    bool wireframe;
+  } cases[] = {
+      {"render mode 1, no shade-plot object", 1, KaDbObjectId(), true},
+      {"render mode 2, no shade-plot object", 2, KaDbObjectId(), false},
+      {"a style of type 4", 2, style(4, -1, -1), true},
+      {"a style of type 5", 2, style(5, -1, -1), true},
+      {"a flat style", 1, style(0, -1, -1), false},
+      {"unlit faces, isoline edges", 2, style(0, 0, 1), true},
+      {"unlit faces, facet edges", 2, style(0, 0, 2), false},
+  };
+  for (const auto& c : cases)
+  {
+    p->setRenderMode(c.renderMode);
+    p->setShadePlot(KaDbViewport::kVisualStyle, c.shadePlot);
+    EXPECT_EQ(p->plotWireframe(), c.wireframe) << c.what;
+    EXPECT_EQ(p->plotAsRaster(), !c.wireframe) << c.what;
+  }
+  // An object that is neither a visual style nor render settings is an error, not an answer.
+  p->setShadePlot(KaDbViewport::kVisualStyle, addLayer(L"not a style"));
+  EXPECT_THROW(p->plotWireframe(), KaError);
+}
+
+TEST_F(ViewportTest, TheAuditRepairsADamagedViewport)
+{
+  KaDbViewportPtr overall = addViewport();
+  const KaDbObjectId walls = addLayer(L"Walls");
+  const struct
+  {
+    const char* what;
+    bool metric;
+    bool onOverall;
+    std::function<void(Impl*)> damage;
+    std::vector<std::wstring> lines; // value texts, in order
+    int errors;
+    std::function<bool(const KaDbViewport*)> repaired;
+  } cases[] = {
+      {"no width, negative height", false, false,
+       [](Impl* p) {
+         p->m_paperWidth = 0.0;
+         p->m_paperHeight = -5.0;
+       },
+       {L"Width (0)", L"Height (-5)"}, 2,
+       [](const KaDbViewport* p) { return p->width() == 1.0 && p->height() == 1.0; }},
+      {"a width of 1e-11", false, false, [](Impl* p) { p->m_paperWidth = 1e-11; }, {L"Width (1e-11)"}, 1,
+       [](const KaDbViewport* p) { return p->width() == 1.0; }},
+      {"no snap spacing, metric", true, false, [](Impl* p) { p->m_snapIncrement = KaGeVector2d(0, 0); },
+       {L"Snap X increment 0", L"Snap Y increment 0"}, 2,
+       [](const KaDbViewport* p) { return p->snapIncrement().isEqualTo(KaGeVector2d(10, 10)); }},
+      {"snap spacing (0, 2)", false, false, [](Impl* p) { p->m_snapIncrement = KaGeVector2d(0, 2); },
+       {L"Snap X increment 0"}, 1, [](const KaDbViewport* p) { return p->snapIncrement().isEqualTo(KaGeVector2d(2, 2)); }},
+      {"snap spacing (3, 0)", false, false, [](Impl* p) { p->m_snapIncrement = KaGeVector2d(3, 0); },
+       {L"Snap Y increment 0"}, 1, [](const KaDbViewport* p) { return p->snapIncrement().isEqualTo(KaGeVector2d(3, 3)); }},
+      {"snap spacing of exactly 1e-13", false, false, [](Impl* p) { p->m_snapIncrement = KaGeVector2d(1e-13, 1e-13); },
+       {}, 0, [](const KaDbViewport*) { return true; }},
+      {"the sheet's viewport off layer 0", false, true, [&](Impl* p) { p->setLayer(walls); }, {L"Layer Id "}, 1,
+       [&](const KaDbViewport* p) { return p->layerId() == m_pDb->getLayerZeroId(); }},
+      {"a floating viewport off layer 0", false, false, [&](Impl* p) { p->setLayer(walls); }, {}, 0,
+       [&](const KaDbViewport* p) { return p->layerId() == walls; }},
+      {"a saved UCS without an X axis", false, false, [](Impl* p) { p->m_xAxis = KaGeVector3d(); },
+       {L"Viewport saved UCS"}, 1,
+       [](const KaDbViewport* p) {
+         KaGePoint3d o;
+         KaGeVector3d x, y;
+         p->getUcs(o, x, y);
+         return x.isPerpendicularTo(KaGeVector3d::kYAxis) && !x.isZeroLength() && y == KaGeVector3d::kYAxis;
+       }},
+      {"a saved UCS without axes", false, false,
+       [](Impl* p) {
+         p->m_xAxis = KaGeVector3d();
+         p->m_yAxis = KaGeVector3d();
+       },
+       {L"Viewport saved UCS"}, 1,
+       [](const KaDbViewport* p) {
+         KaGePoint3d o;
+         KaGeVector3d x, y;
+         p->getUcs(o, x, y);
+         return x == KaGeVector3d::kXAxis && y == KaGeVector3d::kYAxis;
+       }},
+      {"no axes, the UCS not saved", false, false,
+       [](Impl* p) {
+         p->m_ucsPerViewport = false;
+         p->m_xAxis = KaGeVector3d();
+       },
+       {}, 0, [](const KaDbViewport*) { return true; }},
+      {"clipping on without a clip entity", false, false, [](Impl* p) { p->setStatusBit(KaDbViewport::kNonRectClip, true); },
+       {}, 1, [](const KaDbViewport* p) { return !p->isNonRectClipOn(); }},
+  };
+  for (const auto& c : cases)
+  {
+    m_pDb->setMEASUREMENT(c.metric ? KaDb::kMetric : KaDb::kEnglish);
+    for (bool fix : {false, true})
+    {
+      KaDbViewportPtr p = c.onOverall ? overall : addViewport();
+      p->setWidth(4);
+      p->setHeight(2);
+      p->setLayer(m_pDb->getLayerZeroId());
+      c.damage(Impl::getImpl(p.get()));
+      const KaUInt32 status = p->statusFlags();
+      KaRecordingAudit audit;
+      audit.setFixErrors(fix);
+      Impl::getImpl(p.get())->audit(&audit);
+      ASSERT_EQ(audit.lines.size(), c.lines.size()) << c.what;
+      for (std::size_t i = 0; i < c.lines.size(); ++i)
+        EXPECT_EQ(std::wstring(audit.lines[i].value.c_str()).rfind(c.lines[i], 0), 0u)
+            << c.what << ": " << audit.lines[i].value.toUtf8();
+      EXPECT_EQ(audit.numErrors(), c.errors) << c.what;
+      EXPECT_EQ(audit.numFixes(), fix ? c.errors : 0) << c.what;
+      if (fix)
+        EXPECT_TRUE(c.repaired(p.get())) << c.what;
+      else
+        EXPECT_EQ(p->statusFlags(), status) << c.what << ": nothing changes without fixing";
+    }
+  }
+}
+
 TEST_F(ViewportTest, DatabaseDefaultsFollowTheMeasurement)
 {
   KaDbViewportPtr p = KaDbViewport::createObject();
@@ -347,22 +598,50 @@ TEST_F(ViewportTest, DatabaseDefaultsFollowTheMeasurement)
   EXPECT_TRUE(p->gridIncrement().isEqualTo(KaGeVector2d(10, 10)));
 }
 
+// Every point onto the Y axis.
+KaGeMatrix3d flatX()
+{
+  KaGeMatrix3d m;
+  m(0, 0) = 0.0;
+  return m;
+}
+
 TEST_F(ViewportTest, TransformAndExtents)
 {
+  const struct
+  {
+    const char* what;
+    KaGeMatrix3d xform;
+    KaResult result;
+    KaGePoint3d center;
+    double width, height;
+  } cases[] = {
+      {"scaled by 2", KaGeMatrix3d::scaling(2.0), eOk, {2, 2, 0}, 4, 8},
+      {"moved", KaGeMatrix3d::translation(KaGeVector3d(1, -1, 0)), eOk, {2, 0, 0}, 2, 4},
+      {"turned a quarter", KaGeMatrix3d::rotation(std::acos(0.0), KaGeVector3d::kZAxis), eOk, {-1, 1, 0}, 2, 4},
+      {"onto a line", flatX(), eInvalidInput, {1, 1, 0}, 2, 4},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbViewportPtr p = KaDbViewport::createObject();
+    p->setCenterPoint(KaGePoint3d(1, 1, 0));
+    p->setWidth(2);
+    p->setHeight(4);
+    p->setViewHeight(8);
+    EXPECT_EQ(p->transformBy(c.xform), c.result) << c.what;
+    EXPECT_TRUE(p->centerPoint().isEqualTo(c.center)) << c.what;
+    EXPECT_NEAR(p->width(), c.width, 1e-12) << c.what;
+    EXPECT_NEAR(p->height(), c.height, 1e-12) << c.what;
+    EXPECT_EQ(p->viewHeight(), 8.0) << c.what << ": the view stays, the model scales with the rectangle";
+  }
   KaDbViewportPtr p = KaDbViewport::createObject();
-  p->setCenterPoint(KaGePoint3d(1, 1, 0));
-  p->setWidth(2);
-  p->setHeight(4);
-  p->setViewHeight(8);
-  EXPECT_EQ(p->transformBy(KaGeMatrix3d::scaling(2.0)), eOk);
-  EXPECT_EQ(p->centerPoint(), KaGePoint3d(2, 2, 0));
-  EXPECT_EQ(p->width(), 4.0);
-  EXPECT_DOUBLE_EQ(p->customScale(), 0.5) << "the scale stays";
-  EXPECT_EQ(p->transformBy(KaGeMatrix3d::rotation(0.5, KaGeVector3d::kZAxis)), eNotApplicable);
+  p->setCenterPoint(KaGePoint3d(10, 5, 0));
+  p->setWidth(4);
+  p->setHeight(2);
   KaGeExtents3d ext;
   EXPECT_EQ(p->getGeomExtents(ext), eOk);
-  EXPECT_EQ(ext.minPoint(), KaGePoint3d(0, -2, 0));
-  EXPECT_EQ(ext.maxPoint(), KaGePoint3d(4, 6, 0));
+  EXPECT_EQ(ext.minPoint(), KaGePoint3d(8, 4, 0));
+  EXPECT_EQ(ext.maxPoint(), KaGePoint3d(12, 6, 0));
 }
 
 TEST_F(ViewportTest, DwgFormOfEveryVersionAndFiler)
@@ -547,6 +826,215 @@ TEST_F(ViewportTest, MviewExtendedDataCarriesTheViewOfOlderVersions)
   EXPECT_TRUE(r->xData(L"ACAD").isNull());
   ASSERT_EQ(m_host.texts.size(), 1u);
   EXPECT_NE(std::wstring(m_host.texts[0].c_str()).find(L"MVIEW extended data damaged"), std::wstring::npos);
+}
+
+// The sections of the viewport's round-trip xrecord, in order; empty when it has none.
+std::vector<std::wstring> roundTripSections(const KaDbViewport* p)
+{
+  std::vector<std::wstring> names;
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(p->extensionDictionary().openObject(KaDb::kForRead).get());
+  if (pDict.isNull())
+    return names;
+  KaSmartPtr<KaDbXrecord> pRecord =
+      KaDbXrecord::cast(pDict->getAt(KaString(L"ACAD_XREC_ROUNDTRIP"), KaDb::kForRead).get());
+  for (KaResBufPtr r = pRecord.isNull() ? KaResBufPtr() : pRecord->rbChain(); !r.isNull(); r = r->next())
+    if (r->restype() == 102)
+      names.push_back(r->getString().c_str());
+  return names;
+}
+
+TEST_F(ViewportTest, WhatAnOlderVersionCannotHoldTravelsInTheRoundTripRecordOrIsNamed)
+{
+  using Names = std::vector<std::wstring>;
+  const Names part1 = {L"UCS", L"VIEW", L"NONRECTVIEWCLIP", L"NEWVIEWCONTROL"};
+  const Names part3 = {L"GRIDDISPLAY", L"GRIDMAJOR", L"DEFAULTLIGHTING", L"DEFAULTLIGHTINGTYPE", L"BRIGHTNESS",
+                       L"CONTRAST"};
+  const auto join = [](std::initializer_list<Names> parts) {
+    Names all;
+    for (const Names& part : parts)
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const struct
+  {
+    KaDb::DwgVersion version;
+    KaDb::SaveType type;
+    bool roundTrip;
+    Names sections;
+    const wchar_t* named; // the groups the log names, empty for none
+  } cases[] = {
+      {KaDb::kDHL_R14, KaDb::kDwg, true, join({part1, {L"SHADEPLOT"}, part3}), L"group 1 left out"},
+      {KaDb::kDHL_R14, KaDb::kDxf, true, {}, L"groups 1, 61, 90, 110, 111, 112, 141, 142, 170, 281, 292, 340 left out"},
+      {KaDb::kDHL_R14, KaDb::kDwg, false, {}, L"groups 1, 61, 90, 110, 111, 112, 141, 142, 170, 281, 292, 340 left out"},
+      {KaDb::kDHL_2000, KaDb::kDxf, true, join({{L"SHADEPLOT"}, part3}), L""},
+      {KaDb::kDHL_2000, KaDb::kDwg, false, {}, L"groups 61, 90, 141, 142, 170, 292 left out"},
+      {KaDb::kDHL_2004, KaDb::kDwg, true, part3, L""},
+      {KaDb::kDHL_2004, KaDb::kDxf, false, {}, L"groups 61, 90, 141, 142, 292 left out"},
+      {KaDb::kDHL_2007, KaDb::kDwg, true, {}, L""},
+  };
+  const KaDbObjectId layer = addLayer(L"Walls");
+  for (const auto& c : cases)
+  {
+    const std::string what = std::to_string(c.version) + (c.type == KaDb::kDwg ? " DWG" : " DXF") +
+                             (c.roundTrip ? " round trip on" : " round trip off");
+    KaDbViewportPtr p = addViewport();
+    fill(p.get(), layer);
+    p->setGridFollow(true);
+    KaDbViewportPtr clip = addViewport();
+    clip->setCenterPoint(KaGePoint3d(5, 6, 0));
+    clip->setWidth(8);
+    clip->setHeight(4);
+    p->setNonRectClipEntityId(clip->objectId());
+    const KaDbObjectId clipId = clip->objectId();
+    m_host.roundTrip = c.roundTrip;
+    m_host.texts.clear();
+    Impl* pImpl = Impl::getImpl(p.get());
+    pImpl->decomposeObject(p.get(), c.type, c.version);
+    EXPECT_EQ(roundTripSections(p.get()), c.sections) << what;
+    std::wstring log;
+    for (const KaString& text : m_host.texts)
+      if (text.find(L"VIEWPORT") >= 0 && text.find(L"left out") >= 0)
+        log += text.c_str();
+    if (*c.named)
+      EXPECT_NE(log.find(c.named), std::wstring::npos) << what << ": " << KaString(log.c_str()).toUtf8();
+    else
+      EXPECT_EQ(log, L"") << what;
+    if (c.sections.empty())
+      continue;
+
+    // Read back into a viewport that lost them, the record goes with its dictionary.
+    pImpl->KaViInfo::setRenderMode(0);
+    pImpl->m_origin = KaGePoint3d();
+    pImpl->m_clipEntityId = KaDbObjectId();
+    pImpl->m_shadePlotMode = 0;
+    pImpl->m_gridMajor = 5;
+    pImpl->m_brightness = pImpl->m_contrast = 0.0;
+    pImpl->m_defaultLightingOn = true;
+    pImpl->m_status = KaDbViewport::kDefaultStatus;
+    pImpl->readRoundTrip(p.get());
+    const bool old = c.version <= KaDb::kDHL_R14;
+    EXPECT_EQ(p->renderMode(), old ? 3 : 0) << what;
+    EXPECT_EQ(p->nonRectClipEntityId() == clipId, old) << what;
+    EXPECT_EQ(p->isNonRectClipOn(), old) << what;
+    EXPECT_EQ(p->isLocked(), old) << what;
+    KaGePoint3d origin;
+    KaGeVector3d x, y;
+    p->getUcs(origin, x, y);
+    EXPECT_EQ(origin == KaGePoint3d(1, 0, 0), old) << what;
+    EXPECT_EQ(p->shadePlot(), c.version <= KaDb::kDHL_2000 ? KaDbViewport::kHidden : KaDbViewport::kAsDisplayed) << what;
+    EXPECT_EQ(p->gridMajor(), 7) << what;
+    EXPECT_TRUE(p->isGridFollow()) << what;
+    EXPECT_EQ(p->brightness(), 0.5) << what;
+    EXPECT_EQ(p->contrast(), 0.25) << what;
+    EXPECT_FALSE(p->isDefaultLightingOn()) << what;
+    EXPECT_TRUE(p->extensionDictionary().isNull() || roundTripSections(p.get()).empty()) << what;
+    EXPECT_TRUE(p->isLayerFrozenInViewport(layer)) << what;
+  }
+}
+
+TEST_F(ViewportTest, SavedForCopiesPerScaleTheLayersOfOtherScalesAreFrozenInIt)
+{
+  KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
+  kadbInitializeAnnotationScales(m_pDb.get());
+  std::vector<KaDbObjectId> scales; // the unit scale first
+  {
+    KaDbDictionaryPtr pList =
+        KaDbDictionary::cast(m_pDb->getScaleListDictionaryId(true).safeOpenObject(KaDb::kForRead).get());
+    for (KaDbDictionaryIteratorPtr it = pList->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+      if (KaDbScalePtr pEntry = KaDbScale::cast(it->objectId().openObject(KaDb::kForRead).get()); !pEntry.isNull())
+        scales.insert(pEntry->isUnitScale() ? scales.begin() : scales.end(), it->objectId());
+  }
+  ASSERT_GE(scales.size(), 2u);
+  // A layer of one scale's copies, as an older save makes it.
+  const auto scaleLayer = [&](const wchar_t* name, const KaDbObjectId& scale) {
+    const KaDbObjectId id = addLayer(name);
+    KaSmartPtr<KaDbXrecord> pInfo =
+        id.safeOpenObject(KaDb::kForWrite)->createXrecord(KaString(L"ASDK_XREC_ANNO_SCALE_INFO"));
+    KaResBufPtr pFirst = KaResBuf::newRb(340);
+    pFirst->setObjectId(scale);
+    pInfo->setFromRbChain(pFirst.get());
+    return id;
+  };
+  const KaDbObjectId unitLayer = scaleLayer(L"Notes_1_1", scales[0]);
+  const KaDbObjectId otherLayer = scaleLayer(L"Notes_other", scales[1]);
+  const KaDbObjectId plain = addLayer(L"Notes");
+  KaDbViewportPtr overall = addViewport();
+  const struct
+  {
+    KaDb::DwgVersion version;
+    KaDb::SaveType type;
+    bool frozen;
+  } cases[] = {
+      {KaDb::kDHL_2000, KaDb::kDwg, true},  {KaDb::kDHL_2000, KaDb::kDxf, true}, {KaDb::kDHL_R14, KaDb::kDwg, true},
+      {KaDb::kDHL_R14, KaDb::kDxf, false}, {KaDb::kDHL_2007, KaDb::kDwg, true}, {KaDb::kDHL_2010, KaDb::kDwg, false},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbViewportPtr floating = addViewport();
+    for (KaDbViewport* p : {floating.get(), overall.get()})
+    {
+      KaSmartPtr<KaDbAnnotationScale> pUnit = kadbGetAnnotationScaleFromLayer(unitLayer);
+      ASSERT_FALSE(pUnit.isNull());
+      ASSERT_EQ(p->setAnnotationScale(pUnit.get()), eOk);
+      p->thawAllLayersInViewport();
+      Impl::getImpl(p)->decomposeObject(p, c.type, c.version);
+      Impl::getImpl(p)->decomposeObject(p, c.type, c.version); // frozen already: not twice
+      KaDbObjectIdArray list;
+      p->getFrozenLayerList(list);
+      EXPECT_LE(list.length(), 1u);
+      const bool frozen = c.frozen && p != overall.get();
+      EXPECT_EQ(p->isLayerFrozenInViewport(otherLayer), frozen) << c.version << " " << c.type;
+      EXPECT_FALSE(p->isLayerFrozenInViewport(unitLayer)) << "its own scale";
+      EXPECT_FALSE(p->isLayerFrozenInViewport(plain)) << "a layer of no scale";
+    }
+  }
+}
+
+TEST_F(ViewportTest, ARoundTripRecordReadAsFarAsItIsWhole)
+{
+  const KaDbObjectId clipTarget = addViewport()->objectId();
+  const auto rb = [](int code, auto value) { return KaResBuf::newRb(code, value); };
+  const struct
+  {
+    const char* what;
+    std::vector<KaResBufPtr> items;
+    bool renderModeRead;
+    std::vector<std::wstring> left; // the sections the record keeps, none: it is erased
+  } cases[] = {
+      {"written at R13: VIEW without UCS stays",
+       {rb(102, L"VIEW"), rb(281, KaInt8(4)), rb(102, L"NEWVIEWCONTROL"), rb(280, KaInt8(3))},
+       false,
+       {L"VIEW"}},
+      {"a UCS section without its elevation drops all after it",
+       {rb(102, L"UCS"), rb(74, KaInt16(0)), rb(71, KaInt16(1)), rb(10, KaGePoint3d()), rb(10, KaGePoint3d(1, 0, 0)),
+        rb(10, KaGePoint3d(0, 1, 0)), rb(102, L"VIEW"), rb(281, KaInt8(4)), rb(102, L"GRIDMAJOR"), rb(70, KaInt16(9))},
+       false,
+       {}},
+      {"a value of another group stays, its marker goes",
+       {rb(102, L"GRIDMAJOR"), rb(40, 2.0), rb(102, L"UNKNOWN"), rb(70, KaInt16(1))},
+       false,
+       {L"UNKNOWN"}},
+      {"the clip section", {rb(102, L"NONRECTVIEWCLIP"), rb(330, clipTarget)}, false, {}},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbViewportPtr p = addViewport();
+    KaResBufPtr pHead = c.items.front();
+    for (std::size_t i = 1; i < c.items.size(); ++i)
+      c.items[i - 1]->setNext(c.items[i].get());
+    p->createXrecord(KaString(L"ACAD_XREC_ROUNDTRIP"))->setFromRbChain(pHead.get());
+    Impl::getImpl(p.get())->readRoundTrip(p.get());
+    EXPECT_EQ(p->renderMode() == 4, c.renderModeRead) << c.what;
+    EXPECT_EQ(roundTripSections(p.get()), c.left) << c.what;
+    if (std::string(c.what) == "written at R13: VIEW without UCS stays")
+    {
+      EXPECT_TRUE(p->isLocked()) << c.what;
+      EXPECT_FALSE(p->isOn()) << c.what;
+      EXPECT_FALSE(p->isTransparent()) << c.what << ": flag 4 clear";
+    }
+    if (std::string(c.what) == "the clip section")
+      EXPECT_EQ(p->nonRectClipEntityId(), clipTarget) << c.what;
+  }
 }
 
 TEST_F(ViewportTest, SavedToR12AModelSpaceViewportIsLeftOutAndNamed)
