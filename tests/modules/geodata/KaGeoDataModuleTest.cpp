@@ -24,16 +24,7 @@ protected:
   void SetUp() override
   {
     KaTablesTest::SetUp();
-    // A drawing with its model and paper space blocks.
-    KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
-    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(pTable.get());
-    for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
-    {
-      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
-      pBlock->setName(name);
-      pTable->add(pBlock.get());
-    }
-    pTable.release();
+    addBlocks(m_pDb.get());
     KaGeoDataModule::attach();
   }
   void TearDown() override
@@ -41,11 +32,23 @@ protected:
     KaGeoDataModule::detach();
     KaTablesTest::TearDown();
   }
+  // A drawing's model and paper space blocks.
+  static void addBlocks(KaDbDatabase* pDb)
+  {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+    KaDbDatabaseFiling(pDb).tableId(KaDbDatabaseFiling::kBlockTable) = pDb->addKaDbObject(pTable.get());
+    for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
+    {
+      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+      pBlock->setName(name);
+      pTable->add(pBlock.get());
+    }
+  }
   // A geographic data object of the drawing's model space, open for write.
-  KaDbGeoDataPtr posted()
+  KaDbGeoDataPtr posted(KaDbDatabase* pDb = nullptr)
   {
     KaDbGeoDataPtr p = KaDbGeoData::createObject();
-    p->setBlockTableRecordId(m_pDb->getModelSpaceId());
+    p->setBlockTableRecordId((pDb ? pDb : m_pDb.get())->getModelSpaceId());
     KaDbObjectId id;
     p->postToDb(id);
     return p;
@@ -171,5 +174,64 @@ TEST_F(GeoModule, OlderFilesConvertTheSystemAndTheCoordinateType)
   pImpl->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_2010);
   EXPECT_EQ(p->coordinateSystem(), KaString(L"world-mercator"));
   KaGeoDataModule::attach();
+}
+TEST_F(GeoModule, AnotherDrawingIsPlacedByItsGeographicData)
+{
+  KaDbDatabasePtr pOther = m_host.createDatabase(false, KaDb::kEnglish);
+  addBlocks(pOther.get());
+  KaGePoint3d at;
+  double rotation = 0.0, scale = 0.0;
+  EXPECT_EQ(kadbGetGeoDataTransform(m_pDb.get(), pOther.get(), at, rotation, scale), eKeyNotFound);
+  KaDbGeoDataPtr pHost = posted();
+  KaDbGeoDataPtr pGuest = posted(pOther.get());
+  for (KaDbGeoData* p : {pHost.get(), pGuest.get()})
+    ASSERT_EQ(p->setCoordinateSystem(KaString(L"WORLD-MERCATOR")), eOk);
+  // Both design points are the same place; the guest's lies 10 units along its x axis, which points south.
+  pGuest->setDesignPoint(KaGePoint3d(10, 0, 0));
+  pGuest->setNorthDirectionVector(KaGeVector2d(-1, 0));
+  pHost.release();
+  pGuest.release();
+  ASSERT_EQ(kadbGetGeoDataTransform(m_pDb.get(), pOther.get(), at, rotation, scale), eOk);
+  EXPECT_NEAR(rotation, -kPi / 2, 1e-12);
+  EXPECT_EQ(scale, 1.0);
+  // So the guest's origin lies 10 units north of the host's.
+  EXPECT_TRUE(at.isEqualTo(KaGePoint3d(0, 10, 0), KaGeTol(1e-6, 1e-6))) << at.x << "," << at.y;
+  // With both drawings in units and no system in the host, the units decide the scale.
+  KaDbObjectId hostId;
+  ASSERT_EQ(kadbGetGeoDataObjId(m_pDb.get(), hostId), eOk);
+  KaDbGeoDataPtr pEdit = KaDbGeoData::cast(hostId.safeOpenObject(KaDb::kForWrite).get());
+  KaDbGeoDataImpl::getImpl(pEdit.get())->m_coordinateSystem = KaString();
+  pEdit->updateTransformationMatrix();
+  pEdit.release();
+  m_pDb->setINSUNITS(KaDb::kUnitsInches);
+  pOther->setINSUNITS(KaDb::kUnitsMillimeters);
+  ASSERT_EQ(kadbGetGeoDataTransform(m_pDb.get(), pOther.get(), at, rotation, scale), eOk);
+  EXPECT_DOUBLE_EQ(scale, 0.001 / 0.0254);
+  KaGeoDataModule::detach();
+  EXPECT_EQ(kadbGetGeoDataTransform(m_pDb.get(), pOther.get(), at, rotation, scale), eNotImplementedYet);
+  KaGeoDataModule::attach();
+}
+
+TEST_F(GeoModule, LoadingAnOlderLocalObjectSettlesItsType)
+{
+  KaDbGeoDataPtr p = posted();
+  KaDbGeoDataImpl* pImpl = KaDbGeoDataImpl::getImpl(p.get());
+  const double north30 = kRadius * std::log(std::tan(kPi / 4 + 15.0 * kPi / 180.0));
+  // The reference point is the system's longitude/latitude of the design point: a grid object.
+  p->setCoordinateType(KaDbGeoData::kCoordTypLocal);
+  pImpl->m_coordinateSystem = KaString(L"WORLD-MERCATOR");
+  p->setDesignPoint(KaGePoint3d(0, north30, 0));
+  p->setReferencePoint(KaGePoint3d(0, 30, 0));
+  pImpl->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_2010);
+  EXPECT_EQ(p->coordinateType(), KaDbGeoData::kCoordTypGrid);
+  // A local object whose reference point is the header's position loses its system.
+  p->setCoordinateType(KaDbGeoData::kCoordTypLocal);
+  p->setDesignPoint(KaGePoint3d(5, 5, 0));
+  p->setReferencePoint(KaGePoint3d(12, 34, 0));
+  m_pDb->setLONGITUDE(12.0);
+  m_pDb->setLATITUDE(34.0);
+  pImpl->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_2010);
+  EXPECT_EQ(p->coordinateType(), KaDbGeoData::kCoordTypLocal);
+  EXPECT_TRUE(p->coordinateSystem().isEmpty());
 }
 } // namespace
