@@ -4,6 +4,7 @@
 #include "KaDbGeoCoordinateSystem.h"
 #include "KaDbGeoCoordinateSystemPE.h"
 #include "KaDbGeoCoordinateSystemTransformer.h"
+#include "KaDbProxySave.h"
 #include "KaDbXrecord.h"
 
 #include <algorithm>
@@ -208,6 +209,11 @@ bool roundTripCoordinateType(KaDbObject* pObject, KaInt16& type)
 
 bool KaDbGeoDataImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
+  if (version <= KaDb::kDHL_R12)
+  {
+    kadbLeaveOutForSave(pObject, saveType, version, L" cannot hold it");
+    return false;
+  }
   const bool ownedToo = KaDbObjectImpl::decomposeObject(pObject, saveType, version);
   if (version > KaDb::kDHL_2010 || !geographicModulePresent())
     return ownedToo;

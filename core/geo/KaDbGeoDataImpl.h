@@ -22,7 +22,8 @@ public:
   KaResult updateTransformationMatrix();
   // The common DXF reading stops at the subclass marker: the object's own groups follow it.
   int dxfReadData(void*, int groupCode, void*) override { return groupCode == 100 ? kDxfStopReading : 0; }
-  // With the geographic module: the coordinate-system text downgraded for files up to 2010.
+  // Left out, named in the log, up to R12; with the geographic module the coordinate-system text is
+  // downgraded for files up to 2010.
   bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   // With the geographic module: the text upgraded, the coordinate type taken from a round-trip record,
   // old position values taken from the header; then the derived data recomputed.

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """A drawing placed on a map: its geographic data object survives the program in every target that can hold it.
-The drawing goes to 2018, 2010 and 2007 DXF and DWG; each output is read back by the program into 2018 DXF, which
+The drawing goes to 2018, 2010 and 2007 DXF and DWG (and to R12 DXF, whose log must name its loss); each output is read back by the program into 2018 DXF, which
 ezdxf must open with the same geographic data as the input; the 2018 and 2010 DXF outputs are read by ezdxf
 directly, and each DWG output by LibreDWG's dwgread, which must find the object with its values and no error.
 
@@ -27,7 +27,7 @@ def convert(program, source, folder, version, kind):
     shutil.copy(source, inputs)
     done = subprocess.run([program, inputs, folder, version, kind, "0", "1"], capture_output=True, text=True)
     outputs = [f for f in os.listdir(folder) if f.lower().endswith("." + kind.lower())]
-    if done.returncode != 0 or len(outputs) != 1:
+    if done.returncode not in (0, 3) or len(outputs) != 1:  # 3: converted, with warnings
         raise RuntimeError("%s %s: no output (%s)" % (version, kind, done.stdout.strip()[-300:]))
     return os.path.join(folder, outputs[0])
 
@@ -101,6 +101,12 @@ def main():
         back = convert(program, output, os.path.join(work, name + "-back"), "ACAD2018", "DXF")
         if geodata_of(back) != expected:
             failures.append("%s read back: %s" % (name, geodata_of(back)))
+    # R12 has no objects: the loss is named in the log.
+    output = convert(program, drawing, os.path.join(work, "ACAD12DXF"), "ACAD12", "DXF")
+    log = output + ".log"
+    with open(log if os.path.exists(log) else os.devnull, encoding="utf-8", errors="replace") as f:
+        if "GEODATA handle" not in f.read():
+            failures.append("ACAD12DXF: the geographic data left out without a word in the log")
     for failure in failures:
         print("FAILED: " + failure)
     if not failures:
