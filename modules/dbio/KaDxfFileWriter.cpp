@@ -117,7 +117,7 @@ constexpr TypeVersion kNewerTypes[] = {
     {"NURBSURFACE", "AcDbNurbSurface", KaDb::kDHL_2010},
     {"PDFUNDERLAY", "AcDbPdfReference", KaDb::kDHL_2010},
     {"PDFDEFINITION", "AcDbPdfDefinition", KaDb::kDHL_2010},
-    {"GEODATA", "AcDbGeoData", KaDb::kDHL_2010},
+    {"GEODATA", "AcDbGeoData", KaDb::kDHL_2007},
     {"ACDBSECTIONVIEWSTYLE", "AcDbSectionViewStyle", KaDb::kDHL_2013},
     {"ACDBDETAILVIEWSTYLE", "AcDbDetailViewStyle", KaDb::kDHL_2013},
 };

@@ -147,7 +147,7 @@ TEST_F(CoreModule, ClassesNotBuiltYetRefuseToMakeObjects)
   ASSERT_NE(karxLoadViVezaModuleInternal(), nullptr);
   try
   {
-    Table::desc(L"KaDbGeoData")->create();
+    Table::desc(L"KaDbGeoDataMarker")->create();
     FAIL() << "an object of a class that is not built";
   }
   catch (const KaError& e)
