@@ -690,9 +690,9 @@ void KaDbBlockTableRecord::setPathName(const KaString& path)
 {
   assertWriteEnabled();
   Impl* pImpl = Impl::getImpl(this);
-  if (path != pImpl->m_xrefPath)
+  if (path != static_cast<const KaString&>(pImpl->m_xrefPath))
     pImpl->setFlags(Impl::kXrefFileNotFound, 0);
-  pImpl->m_xrefPath = path;
+  pImpl->m_xrefPath.setFileName(path, database(), true);
 }
 
 KaDbObjectId KaDbBlockTableRecord::appendKaDbEntity(KaDbObject* pEntity)
@@ -806,6 +806,7 @@ KaResult KaDbBlockTableRecord::subClose()
   if (res != eOk)
     return res;
   KaDbDatabase* pDb = database();
+  Impl::getImpl(this)->m_xrefPath.subClose(pDb);
   if (isModified() && isWriteEnabled() && pDb && !pDb->isDatabaseLoading() && !isErased())
   {
     // Markers are made lazily; a block closed after a change has both.
@@ -829,7 +830,12 @@ KaResult KaDbBlockTableRecord::subClose()
 KaResult KaDbBlockTableRecord::subErase(bool erasing)
 {
   if (!Impl::getImpl(this)->KaDbObjectImpl::isFlagSet(kObjUndoing))
-    return KaDbSymbolTableRecord::subErase(erasing);
+  {
+    const KaResult result = KaDbSymbolTableRecord::subErase(erasing);
+    if (result != eOk)
+      return result;
+  }
+  Impl::getImpl(this)->m_xrefPath.subErase(erasing, database());
   return eOk;
 }
 
@@ -928,7 +934,8 @@ KaResult KaDbBlockTableRecord::dwgInFields(KaDbDwgFiler* pFiler)
   pImpl->setFlags(Impl::kDrawReentered | Impl::kXrefReentered, 0);
   pImpl->m_blockEndId = pFiler->rdHardOwnershipId();
   pImpl->m_origin = pFiler->rdPoint3d();
-  pImpl->m_xrefPath = pFiler->rdString();
+  pImpl->m_xrefPath.setFileName(pFiler->rdString(), database(),
+                                type == KaDb::kFileFiler && pImpl->isFlagSet(Impl::kXref));
   if (version > KaDb::kDHL_R14)
   {
     pImpl->clearReferences();

@@ -2,6 +2,7 @@
 #define KA_DB_BLOCK_TABLE_RECORD_IMPL_H
 
 #include "KaBinaryData.h"
+#include "KaDbFileDependency.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaGePoint3d.h"
 #include "KaObjectContainer.h"
@@ -189,7 +190,8 @@ public:
   std::size_t m_referencesExpected = 0;
   KaDbObjectId m_blockBeginId;
   KaDbObjectId m_blockEndId;
-  KaString m_xrefPath;
+  // The external-reference path, entered in the drawing's file list for an external reference.
+  KaDb::FileDependency m_xrefPath{KaString(L"Acad:XRef")};
   std::vector<KaDbObjectId> m_nestedXrefs;
   // The loaded drawing of an external reference; only the in-process copy filer hands its address over.
   KaDbDatabase* m_pXrefDatabase = nullptr;

@@ -31,6 +31,7 @@
 #include "KaDbDeepCloneFilerImpl.h"
 #include "KaDbUndoFilerImpl.h"
 #include "KaDbPurgeWalkImpl.h"
+#include "KaFileDependencyManagerImpl.h"
 #include "TransChangesFlusher.h"
 #include "KaDbWblockCloneFilerImpl.h"
 #include "KaDbValueServicesImpl.h"
@@ -195,6 +196,7 @@ void KaViVezaModule::initApp()
   KaDbValueServices::install(&s_valueServices);
   KaDbUndoFiler::setFactory(&KaDbUndoFilerImpl::createObject);
   KaDbPurgeWalk::setFactory(&KaDbPurgeWalkImpl::create);
+  KaFileDependencyManager::setFactory(&KaFileDependencyManagerImpl::create);
   KaDbChangesFlusher::setFactory([](KaDbDatabase* pDb) -> KaDbChangesFlusher* { return new TransChangesFlusher(pDb); });
   KaDbDeepCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbDeepCloneFiler>
                                  { return KaRxObjectImpl<KaDbDeepCloneFilerImpl, KaDbDeepCloneFiler>::createObject(pMapping); });
