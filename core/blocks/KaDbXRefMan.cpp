@@ -259,15 +259,21 @@ int KaDbXRefMan::loadAll(KaDbDatabase* pHost)
 void KaDbXRefMan::unload(KaDbBlockTableRecord* pBlock)
 {
   pBlock->assertWriteEnabled();
+  if (!pBlock->database())
+    throw KaError(eNoDatabase);
+  if (pBlock->database()->getTRACEMODE() == 2)
+    throw KaError(static_cast<KaResult>(225));
   setXRefDatabase(pBlock, nullptr);
+  // Marked so, the next draw or explode does not read the file again.
+  Impl::getImpl(pBlock)->setFlags(Impl::kXrefUnloaded, Impl::kXrefUnloaded);
 }
 
-void KaDbXRefMan::verifyBlock(KaDbBlockTableRecord* pBlock)
+KaResult KaDbXRefMan::verifyBlock(KaDbBlockTableRecord* pBlock)
 {
   const Impl* p = Impl::getImpl(pBlock);
   if (!isXref(pBlock) || p->isFlagSet(Impl::kResolved) ||
       p->getFlags(Impl::kXrefUnloaded | Impl::kXrefUnresolved | Impl::kXrefFileNotFound))
-    return;
+    return eOk;
   pBlock->upgradeOpen();
-  load(pBlock);
+  return load(pBlock);
 }

@@ -25,13 +25,14 @@ public:
   static KaResult load(KaDbBlockTableRecord* pBlock);
   // Every external reference of the drawing; the number linked.
   static int loadAll(KaDbDatabase* pHost);
-  // The drawing is released and the block unresolved again.
+  // The drawing is released and the block marked unloaded: drawing it no longer loads it. 122 (thrown) for
+  // a block in no drawing.
   static void unload(KaDbBlockTableRecord* pBlock);
   // Links a loaded drawing to the block (null unlinks): origin and insert units follow the drawing.
   static void setXRefDatabase(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXrefDb);
   // Loads an external reference that has not been tried yet (neither unloaded, resolved, unresolved nor
-  // marked not found); the blocks draw and explode through this.
-  static void verifyBlock(KaDbBlockTableRecord* pBlock);
+  // marked not found); the blocks draw and explode through this. The load's result, else eOk.
+  static KaResult verifyBlock(KaDbBlockTableRecord* pBlock);
 };
 
 #endif

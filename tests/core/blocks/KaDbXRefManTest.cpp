@@ -174,3 +174,24 @@ TEST_F(XrefLoad, AFileThatCannotBeReadIsAWarningAndOtherBlocksAreLeftAlone)
   EXPECT_EQ(KaDbXRefMan::loadAll(m_pDb.get()), 2);
 }
 } // namespace
+
+namespace
+{
+TEST_F(XrefLoad, AnUnloadedBlockIsNotReadAgainWhenDrawn)
+{
+  KaDbBlockTableRecordPtr p = xref(KaString(L"beside.dwg"));
+  EXPECT_EQ(KaDbXRefMan::load(p.get()), eOk);
+  KaDbXRefMan::unload(p.get());
+  EXPECT_EQ(p->xrefStatus(), KaDbBlockTableRecord::kXrfUnloaded);
+  m_host.read.clear();
+  EXPECT_EQ(KaDbXRefMan::verifyBlock(p.get()), eOk);
+  EXPECT_TRUE(m_host.read.empty());
+  EXPECT_EQ(p->xrefDatabase(), nullptr);
+  // Reloading asks for it by name again.
+  p->setIsUnloaded(false);
+  EXPECT_EQ(KaDbXRefMan::verifyBlock(p.get()), eOk);
+  EXPECT_EQ(m_host.read.size(), 1u);
+  KaDbBlockTableRecordPtr pLoose = KaDbBlockTableRecord::createObject();
+  EXPECT_THROW(KaDbXRefMan::unload(pLoose.get()), KaError);
+}
+} // namespace
