@@ -126,7 +126,7 @@ bool KaDbBlockBeginImpl::applyTo(KaDbBlockTableRecord* pRecord, KaDb::DwgVersion
   p->setFlag(KaDbSymbolTableRecordImpl::kDependent, (m_flags & 16) != 0);
   p->setFlag(KaDbSymbolTableRecordImpl::kResolved, false);
   p->m_comments = m_comments;
-  p->m_xrefPath.setFileName(m_path, pRecord->database(), (m_flags & 4) != 0);
+  p->m_xrefPath.setFileName(m_path, p->database(), (m_flags & 4) != 0);
   p->m_origin = m_origin;
   p->setFlags(KaDbBlockTableRecordImpl::kXrefUnloaded, m_unloaded ? KaDbBlockTableRecordImpl::kXrefUnloaded : 0);
   if (!m_pendingName.isEmpty())
