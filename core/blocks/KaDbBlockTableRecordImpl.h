@@ -151,6 +151,17 @@ public:
   // Before a bind changes the entity list: an undo record of the list as it is (when undo is recorded).
   static void writeXrefBindUndo(KaDbBlockTableRecord* pRecord);
 
+  // ---- External references (KaDbBlockTableRecordXref.cpp) ----
+  // Links a loaded drawing to the block (null unlinks): origin and insert units follow the drawing, a
+  // multi-threaded host passes its mode on; resolved while linked, never unresolved after.
+  static void setXRefDatabase(KaDbBlockTableRecord* pRecord, KaDbDatabase* pXrefDb);
+  // Loads an external reference never tried (neither unloaded, unresolved, resolved nor marked not found)
+  // through the loader the core module installs: the load's result, else eOk.
+  static KaResult verifyBlock(KaDbBlockTableRecord* pRecord);
+  using XrefLoader = KaResult (*)(KaDbBlockTableRecord* pRecord);
+  static void setXrefLoader(XrefLoader pLoader);
+  bool isXrefBlock() const { return isFlagSet(kXref) || isFlagSet(kOverlaid); }
+
   // Markers, entity list, attribute-definition flag, draw-order entry and anonymous flag.
   void audit(KaDbAuditInfo* pAudit) override;
   // True when the marker was reported.

@@ -32,6 +32,8 @@
 #include "KaDbUndoFilerImpl.h"
 #include "KaDbPurgeWalkImpl.h"
 #include "KaFileDependencyManagerImpl.h"
+#include "KaDbXRefMan.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "TransChangesFlusher.h"
 #include "KaDbWblockCloneFilerImpl.h"
 #include "KaDbValueServicesImpl.h"
@@ -197,6 +199,7 @@ void KaViVezaModule::initApp()
   KaDbUndoFiler::setFactory(&KaDbUndoFilerImpl::createObject);
   KaDbPurgeWalk::setFactory(&KaDbPurgeWalkImpl::create);
   KaFileDependencyManager::setFactory(&KaFileDependencyManagerImpl::create);
+  KaDbBlockTableRecordImpl::setXrefLoader([](KaDbBlockTableRecord* pBlock) { return KaDbXRefMan::load(pBlock); });
   KaDbChangesFlusher::setFactory([](KaDbDatabase* pDb) -> KaDbChangesFlusher* { return new TransChangesFlusher(pDb); });
   KaDbDeepCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbDeepCloneFiler>
                                  { return KaRxObjectImpl<KaDbDeepCloneFilerImpl, KaDbDeepCloneFiler>::createObject(pMapping); });

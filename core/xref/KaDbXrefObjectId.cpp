@@ -2,7 +2,7 @@
 
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
-#include "KaDbXRefMan.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaError.h"
 
 namespace
@@ -84,7 +84,7 @@ KaDbObjectId KaDbXrefObjectId::resolveObjectId() const
   if (!isXref())
     return m_localId;
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(m_localId.openObject(KaDb::kForRead).get());
-  if (pBlock.isNull() || KaDbXRefMan::verifyBlock(pBlock.get()) != eOk)
+  if (pBlock.isNull() || KaDbBlockTableRecordImpl::verifyBlock(pBlock.get()) != eOk)
     return KaDbObjectId::kNull;
   KaDbDatabase* pXrefDb = pBlock->xrefDatabase();
   return pXrefDb ? pXrefDb->getKaDbObjectId(m_handle, false) : KaDbObjectId::kNull;

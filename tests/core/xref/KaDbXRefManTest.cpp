@@ -130,7 +130,7 @@ TEST_F(XrefLoad, OnlyThePathTheDrawingNamesBesideItOrInTheSearchFoldersIsOpened)
       EXPECT_EQ(p->xrefStatus(), c.result == eFileNotFound ? KaDbBlockTableRecord::kXrfFileNotFound
                                                             : KaDbBlockTableRecord::kXrfUnreferenced);
       // Tried once: a block marked so is not loaded again on sight.
-      KaDbXRefMan::verifyBlock(p.get());
+      KaDbBlockTableRecordImpl::verifyBlock(p.get());
       EXPECT_TRUE(m_host.read.empty());
     }
     else
@@ -160,18 +160,34 @@ TEST_F(XrefLoad, AFileThatCannotBeReadIsAWarningAndOtherBlocksAreLeftAlone)
   EXPECT_EQ(p->xrefStatus(), KaDbBlockTableRecord::kXrfUnreferenced);
 
   KaDbBlockTableRecordPtr pPlain = KaDbBlockTableRecord::createObject();
-  EXPECT_EQ(KaDbXRefMan::load(pPlain.get()), eNotApplicable);
+  EXPECT_EQ(KaDbXRefMan::load(pPlain.get()), eNoDatabase);
   KaDbBlockTableRecordPtr pUnloaded = xref(KaString(L"beside.dwg"));
   pUnloaded->setIsUnloaded(true);
   m_host.read.clear();
-  EXPECT_EQ(KaDbXRefMan::load(pUnloaded.get()), eNotApplicable);
+  m_host.failRead = false;
+  // Drawing an unloaded block does not load it; loading it does.
+  EXPECT_EQ(KaDbBlockTableRecordImpl::verifyBlock(pUnloaded.get()), eOk);
   EXPECT_TRUE(m_host.read.empty());
+  EXPECT_EQ(KaDbXRefMan::load(pUnloaded.get()), eOk);
+  EXPECT_EQ(m_host.read.size(), 1u);
+  EXPECT_EQ(pUnloaded->xrefStatus(), KaDbBlockTableRecord::kXrfResolved);
+  // The whole drawing: only the blocks it inserts; the one never tried links, the one that failed is
+  // tried again, the last failure is the answer.
+  const KaDbObjectId failed = p->objectId();
   p.release();
   pUnloaded.release();
-  m_host.failRead = false;
-  // The whole drawing: the unloaded one stays, the two others link.
-  xref(KaString(L"sub/near.dwg")).release();
-  EXPECT_EQ(KaDbXRefMan::loadAll(m_pDb.get()), 2);
+  KaDbBlockTableRecordPtr pNear = xref(KaString(L"sub/near.dwg"));
+  KaDbBlockTableRecordPtr pGone = xref(KaString(L"gone.dwg"));
+  for (KaDbBlockTableRecord* pBlock : {pNear.get(), pGone.get()})
+    KaDbBlockTableRecordImpl::getImpl(pBlock)->addReferenceId(m_pDb->getLayerTableId());
+  const KaDbObjectId nearId = pNear->objectId();
+  pNear.release();
+  pGone.release();
+  EXPECT_EQ(KaDbXRefMan::loadAll(m_pDb.get()), eFileNotFound);
+  KaDbBlockTableRecordPtr pLinked = KaDbBlockTableRecord::cast(nearId.safeOpenObject().get());
+  EXPECT_EQ(pLinked->xrefStatus(), KaDbBlockTableRecord::kXrfResolved);
+  KaDbBlockTableRecordPtr pFailed = KaDbBlockTableRecord::cast(failed.safeOpenObject().get());
+  EXPECT_EQ(pFailed->xrefDatabase(), nullptr);
 }
 } // namespace
 
@@ -184,14 +200,153 @@ TEST_F(XrefLoad, AnUnloadedBlockIsNotReadAgainWhenDrawn)
   KaDbXRefMan::unload(p.get());
   EXPECT_EQ(p->xrefStatus(), KaDbBlockTableRecord::kXrfUnloaded);
   m_host.read.clear();
-  EXPECT_EQ(KaDbXRefMan::verifyBlock(p.get()), eOk);
+  EXPECT_EQ(KaDbBlockTableRecordImpl::verifyBlock(p.get()), eOk);
   EXPECT_TRUE(m_host.read.empty());
   EXPECT_EQ(p->xrefDatabase(), nullptr);
   // Reloading asks for it by name again.
   p->setIsUnloaded(false);
-  EXPECT_EQ(KaDbXRefMan::verifyBlock(p.get()), eOk);
+  EXPECT_EQ(KaDbBlockTableRecordImpl::verifyBlock(p.get()), eOk);
   EXPECT_EQ(m_host.read.size(), 1u);
   KaDbBlockTableRecordPtr pLoose = KaDbBlockTableRecord::createObject();
   EXPECT_THROW(KaDbXRefMan::unload(pLoose.get()), KaError);
+}
+} // namespace
+
+#include "KaDbBlockReference.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbDatabaseFiling.h"
+
+namespace
+{
+using Impl = KaDbBlockTableRecordImpl;
+
+class XrefOperations : public XrefLoad
+{
+protected:
+  KaDbObjectId insert(const KaDbObjectId& blockId)
+  {
+    if (m_holder.isNull())
+    {
+      KaDbBlockTablePtr pTable =
+          KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+      KaDbBlockTableRecordPtr pHolder = KaDbBlockTableRecord::createObject();
+      pHolder->setName(KaString(L"HOLDER"));
+      m_holder = pTable->add(pHolder.get());
+    }
+    KaDbBlockTableRecordPtr pModel = KaDbBlockTableRecord::cast(m_holder.safeOpenObject(KaDb::kForWrite).get());
+    KaSmartPtr<KaDbBlockReference> pReference = KaDbBlockReference::createObject();
+    const KaDbObjectId id = pModel->appendKaDbEntity(pReference.get());
+    pReference->setBlockTableRecord(blockId);
+    return id;
+  }
+  KaDbObjectId named(const wchar_t* path)
+  {
+    KaDbBlockTableRecordPtr p = xref(KaString(path));
+    return p->objectId();
+  }
+  static KaDbBlockTableRecordPtr open(const KaDbObjectId& id)
+  {
+    return KaDbBlockTableRecord::cast(id.safeOpenObject(KaDb::kForWrite).get());
+  }
+  KaDbObjectId dependentLayer(const KaDbObjectId& blockId, const wchar_t* name)
+  {
+    KaDbLayerTablePtr pTable = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaSmartPtr<KaDbLayerTableRecord> pLayer = KaDbLayerTableRecord::createObject();
+    pLayer->setName(KaString(name));
+    const KaDbObjectId id = pTable->add(pLayer.get());
+    KaDbSymbolTableRecordImpl::setXrefBlockIdOf(pLayer.get(), blockId);
+    return id;
+  }
+  KaDbObjectId m_holder;
+};
+
+TEST_F(XrefOperations, DetachTakesTheBlockItsInsertsItsRecordsAndTheNestedOnesOnlyItUsed)
+{
+  // X nests N (used only through X) and M (also inserted in the host); Y is nested in X and inserted only
+  // by another drawing, so it cannot be detached on its own.
+  const KaDbObjectId x = named(L"beside.dwg"), n = named(L"n.dwg"), m = named(L"m.dwg"), y = named(L"y.dwg");
+  const KaDbObjectId xInsert = insert(x);
+  insert(m);
+  const KaDbObjectId layer = dependentLayer(x, L"X1|WALLS");
+  KaDbDatabasePtr pOther = m_host.createDatabase(false);
+  kadbCreateStandardTables(pOther.get());
+  {
+    KaDbBlockTableRecordPtr pX = open(x);
+    Impl::getImpl(pX.get())->m_nestedXrefs = {n, m, y};
+    KaDbBlockTableRecordPtr pY = open(y);
+    Impl::getImpl(pY.get())->setFlag(Impl::kResolved, true);
+    Impl::getImpl(pY.get())->addReferenceId(pOther->getLayerTableId());
+  }
+  EXPECT_EQ(KaDbXRefMan::detach(open(y).get()), static_cast<KaResult>(107));
+  EXPECT_FALSE(y.isErased());
+  KaDbBlockTableRecordPtr pPlain = KaDbBlockTableRecord::createObject();
+  pPlain->setName(KaString(L"PLAIN"));
+  EXPECT_EQ(KaDbXRefMan::detach(pPlain.get()), static_cast<KaResult>(105));
+
+  EXPECT_EQ(KaDbXRefMan::detach(open(x).get()), eOk);
+  struct Case
+  {
+    const char* what;
+    KaDbObjectId id;
+    bool erased;
+  };
+  const Case cases[] = {{"the block", x, true},     {"its insert", xInsert, true}, {"its layer", layer, true},
+                        {"nested only in it", n, true}, {"also inserted", m, false}, {"also used elsewhere", y, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.id.isErased(), c.erased);
+  }
+}
+
+TEST_F(XrefOperations, BindSetOverlaidAndTraceModeRefusals)
+{
+  const KaDbObjectId x = named(L"beside.dwg");
+  KaDbBlockTableRecordPtr pPlain = KaDbBlockTableRecord::createObject();
+  struct Case
+  {
+    const char* what;
+    bool load;
+    bool unload;
+    KaResult result;
+    const wchar_t* warning;
+  };
+  // The host's message catalogue words 695 (not found) and 696 (unloaded); the tests' has only the numbers.
+  const Case cases[] = {
+      {"never loaded", false, false, eFileNotFound, L"695"},
+      {"unloaded", true, true, eFileNotFound, L"696"},
+      {"loaded: the content cannot be cloned in yet", true, false, eNotImplementedYet, L"not built yet"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KaDbBlockTableRecordPtr p = open(x);
+    if (c.load)
+      EXPECT_EQ(KaDbXRefMan::load(p.get()), eOk);
+    if (c.unload)
+      KaDbXRefMan::unload(p.get());
+    m_host.lines.clear();
+    EXPECT_EQ(KaDbXRefMan::bind(p.get(), false), c.result);
+    ASSERT_EQ(m_host.lines.size(), 1u);
+    EXPECT_GE(m_host.lines[0].find(c.warning), 0) << kaWideToUtf8(m_host.lines[0].c_str());
+    EXPECT_TRUE(p->isFromExternalReference());
+  }
+  {
+    KaDbBlockTableRecordPtr p = open(x);
+    KaDbXRefMan::setOverlaid(p.get(), true);
+    EXPECT_TRUE(p->isFromOverlayReference());
+    KaDbXRefMan::setOverlaid(p.get(), false);
+    EXPECT_FALSE(p->isFromOverlayReference());
+    EXPECT_THROW(KaDbXRefMan::setOverlaid(pPlain.get(), true), KaError);
+  }
+  KaDbDatabaseFiling(m_pDb.get()).header().setTRACEMODE(2);
+  KaDbBlockTableRecordPtr p = open(x);
+  EXPECT_EQ(KaDbXRefMan::load(p.get()), static_cast<KaResult>(225));
+  EXPECT_EQ(KaDbXRefMan::detach(p.get()), static_cast<KaResult>(225));
+  EXPECT_EQ(KaDbXRefMan::bind(p.get(), true), static_cast<KaResult>(225));
+  EXPECT_THROW(KaDbXRefMan::unload(p.get()), KaError);
+  EXPECT_FALSE(x.isErased());
 }
 } // namespace
