@@ -33,6 +33,8 @@
 #include "KaDbPurgeWalkImpl.h"
 #include "KaFileDependencyManagerImpl.h"
 #include "KaDbXRefMan.h"
+#include "KaXRefLayerPropertyOverride.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "TransChangesFlusher.h"
 #include "KaDbWblockCloneFilerImpl.h"
@@ -200,6 +202,10 @@ void KaViVezaModule::initApp()
   KaDbPurgeWalk::setFactory(&KaDbPurgeWalkImpl::create);
   KaFileDependencyManager::setFactory(&KaFileDependencyManagerImpl::create);
   KaDbBlockTableRecordImpl::setXrefLoader([](KaDbBlockTableRecord* pBlock) { return KaDbXRefMan::load(pBlock); });
+  KaXRefLayerPropertyOverride::setXrefDatabaseQuery([](const KaDbObjectId& blockId) -> KaDbDatabase* {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+    return pBlock.isNull() ? nullptr : pBlock->xrefDatabase();
+  });
   KaDbChangesFlusher::setFactory([](KaDbDatabase* pDb) -> KaDbChangesFlusher* { return new TransChangesFlusher(pDb); });
   KaDbDeepCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbDeepCloneFiler>
                                  { return KaRxObjectImpl<KaDbDeepCloneFilerImpl, KaDbDeepCloneFiler>::createObject(pMapping); });
