@@ -7,6 +7,7 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbBlockReference.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
@@ -782,13 +783,43 @@ KaDbObjectPtr KaDbBlockTableRecord::openBlockEnd(KaDb::OpenMode mode)
   return Impl::getImpl(this)->openMarker(this, false, mode);
 }
 
-void KaDbBlockTableRecord::getBlockReferenceIds(KaDbObjectIdArray& ids, bool, bool) const
+void KaDbBlockTableRecord::getBlockReferenceIds(KaDbObjectIdArray& ids, bool directOnly, bool forceValidity) const
 {
-  assertReadEnabled();
+  if (forceValidity)
+  {
+    KaDbDatabase* pDb = database();
+    if (!pDb)
+      throw KaError(eNoDatabase);
+    const_cast<KaDbBlockTableRecord*>(this)->assertWriteEnabled(true, true);
+    pDb->closeInput();
+  }
+  else
+    assertReadEnabled();
   ids.setLogicalLength(0);
-  for (const KaDbObjectId& id : Impl::getImpl(this)->m_references)
-    if (isLiveStub(id))
+  // Directly: this block's inserts. Otherwise also the inserts of every block holding one, transitively.
+  std::vector<KaDbObjectId> blocks{objectId()};
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+  {
+    KaDbBlockTableRecordPtr pOpened =
+        i == 0 ? KaDbBlockTableRecordPtr() : KaDbBlockTableRecord::cast(blocks[i].openObject(KaDb::kForRead).get());
+    const KaDbBlockTableRecord* pBlock = i == 0 ? this : pOpened.get();
+    if (!pBlock)
+      continue;
+    for (const KaDbObjectId& id : Impl::getImpl(pBlock)->m_references)
+    {
+      if (!isLiveStub(id))
+        continue;
       ids.append(id);
+      if (directOnly)
+        continue;
+      KaDbObjectPtr pInsert = id.openObject(KaDb::kForRead);
+      if (!pInsert.isNull() && pInsert->isKindOf(KaDbBlockReference::desc()) &&
+          std::find(blocks.begin(), blocks.end(), pInsert->ownerId()) == blocks.end())
+        blocks.push_back(pInsert->ownerId());
+    }
+    if (directOnly)
+      break;
+  }
 }
 
 void KaDbBlockTableRecord::getErasedBlockReferenceIds(KaDbObjectIdArray& ids) const

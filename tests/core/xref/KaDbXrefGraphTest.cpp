@@ -139,3 +139,40 @@ TEST_F(XrefGraph, ReferencesThatNameEachOtherAreACycle)
   EXPECT_EQ(graph.xrefNode(c)->numCycleOut(), 0);
 }
 } // namespace
+
+#include "KaDbBlockReference.h"
+
+namespace
+{
+// The inserts of a block and, asked for, of every block that holds one of them.
+TEST_F(XrefGraph, ReferencesOfABlockDirectlyOrThroughTheBlocksHoldingThem)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+  auto block = [&](const wchar_t* name) {
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::createObject();
+    p->setName(KaString(name));
+    return pTable->add(p.get());
+  };
+  auto insert = [&](const KaDbObjectId& into, const KaDbObjectId& what) {
+    KaDbBlockTableRecordPtr pInto = KaDbBlockTableRecord::cast(into.safeOpenObject(KaDb::kForWrite).get());
+    KaSmartPtr<KaDbBlockReference> pReference = KaDbBlockReference::createObject();
+    const KaDbObjectId id = pInto->appendKaDbEntity(pReference.get());
+    pReference->setBlockTableRecord(what);
+    return id;
+  };
+  const KaDbObjectId a = block(L"A"), b = block(L"B"), top = block(L"TOP");
+  const KaDbObjectId inB = insert(b, a);
+  const KaDbObjectId first = insert(top, b), second = insert(top, b);
+  KaDbBlockTableRecordPtr pA = KaDbBlockTableRecord::cast(a.safeOpenObject().get());
+  KaDbObjectIdArray ids;
+  pA->getBlockReferenceIds(ids, true);
+  EXPECT_EQ(ids.length(), 1u);
+  pA->getBlockReferenceIds(ids, false);
+  ASSERT_EQ(ids.length(), 3u);
+  EXPECT_EQ(ids[0], inB);
+  EXPECT_EQ(ids[1], first);
+  EXPECT_EQ(ids[2], second);
+  KaDbBlockTableRecordPtr pLoose = KaDbBlockTableRecord::createObject();
+  EXPECT_THROW(pLoose->getBlockReferenceIds(ids, true, true), KaError);
+}
+} // namespace
