@@ -208,6 +208,17 @@ public:
   KaDbDatabase* m_pXrefDatabase = nullptr;
   // Keeps m_pXrefDatabase alive while the record links it.
   KaRxObjectPtr m_xrefHold;
+  // Drawings the external reference linked before: kept for undo, and so that loading an unchanged file
+  // again takes its drawing instead of reading it. The size and the CRC-32 of its first 1024 bytes (0 for
+  // a shorter file) tell a file unchanged.
+  struct SavedXref
+  {
+    KaRxObjectPtr pDb;
+    KaString path;
+    KaInt64 size = 0;
+    KaUInt64 crc = 0;
+  };
+  std::vector<SavedXref> m_savedXrefs;
   KaUInt32 m_xrefCount = 0;
   KaInt16 m_insertUnits = 0;
   KaUInt8 m_blockScaling = 0;

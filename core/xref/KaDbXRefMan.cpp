@@ -16,11 +16,16 @@
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbSymbolTableIterator.h"
+#include "KaDbUndoRecording.h"
+#include "KaRxInit.h"
 #include "KaRxSystemServices.h"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cwctype>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace
@@ -153,6 +158,54 @@ void ensureWritable(KaDbBlockTableRecord* pBlock)
 {
   if (!pBlock->isWriteEnabled())
     pBlock->upgradeOpen();
+}
+
+// The CRC-32 of the file's first 1024 bytes; 0 for a file that cannot be read so far. The path is one the
+// search found safe to open.
+KaUInt64 xrefFileCrc(const KaString& path)
+{
+  std::ifstream in(fsPath(path.str()), std::ios::binary);
+  unsigned char bytes[1024];
+  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes))
+    return 0;
+  return ::crc32(0L, bytes, sizeof bytes);
+}
+
+KaInt64 fileSize(const KaString& path)
+{
+  KaRxSystemServices* pSystem = karxSystemServices();
+  return pSystem ? pSystem->getFileSize(path) : -1;
+}
+
+void saveXrefDatabase(Impl* pImpl, KaDbDatabase* pDb, const KaString& path)
+{
+  for (const Impl::SavedXref& saved : pImpl->m_savedXrefs)
+    if (saved.pDb.get() == pDb)
+      return;
+  pImpl->m_savedXrefs.push_back({KaRxObjectPtr(pDb), path, fileSize(path), xrefFileCrc(path)});
+}
+
+// A drawing linked before from the same file, unchanged since; null when none.
+KaDbDatabase* findSavedXrefDatabase(const Impl* pImpl, const KaString& path)
+{
+  const KaInt64 size = fileSize(path);
+  for (const Impl::SavedXref& saved : pImpl->m_savedXrefs)
+    if (saved.path == path && saved.size == size && saved.crc == xrefFileCrc(path))
+      return static_cast<KaDbDatabase*>(saved.pDb.get());
+  return nullptr;
+}
+
+// Without undo nothing can take the linked drawing back: it is not kept.
+void forgetLinkedWithoutUndo(KaDbBlockTableRecord* pBlock)
+{
+  Impl* pImpl = Impl::getImpl(pBlock);
+  KaDbDatabase* pHost = pBlock->database();
+  if (!pImpl->m_pXrefDatabase || (pHost && KaDbUndoRecording(pHost).filer(false)))
+    return;
+  auto& saved = pImpl->m_savedXrefs;
+  saved.erase(std::remove_if(saved.begin(), saved.end(),
+                             [&](const Impl::SavedXref& s) { return s.pDb.get() == pImpl->m_pXrefDatabase; }),
+              saved.end());
 }
 
 // Records of the host table that stand for the block's drawing, erased ones included, erased.
@@ -318,6 +371,14 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
     return eInvalidInput;
   }
   p->setFlags(Impl::kXrefFileNotFound, 0);
+  if (KaDbDatabase* pSaved = findSavedXrefDatabase(p, found))
+  {
+    KaDbXrefAttachEvent attach(pHost, storedPath, pSaved);
+    Impl::setXRefDatabase(pBlock, pSaved);
+    announceItems(3, found, pBlock->objectId());
+    attach.finalize();
+    return eOk;
+  }
   KaSmartPtr<KaDbDatabase> pXrefDb;
   const std::vector<std::filesystem::path> outer = t_loading;
   t_loading = chain;
@@ -331,6 +392,7 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
       // The drawing's own references, so that it shows whole.
       KaDbXRefMan::loadAll(pXrefDb.get());
       Impl::setXRefDatabase(pBlock, pXrefDb.get());
+      saveXrefDatabase(p, pXrefDb.get(), found);
       announceItems(3, found, pBlock->objectId());
       attach.finalize();
     }
@@ -377,6 +439,7 @@ KaResult KaDbXRefMan::load(KaDbBlockTableRecord* pBlock)
   Impl::getImpl(pBlock)->setFlags(Impl::kXrefUnloaded, 0);
   if (isLoaded(pBlock))
     return eOk;
+  forgetLinkedWithoutUndo(pBlock);
   const KaString storedPath = pBlock->pathName();
   Subjects subjects(pBlock);
   XrefSubCommandEvent event(pHost, kXrefSubCommandLoad, subjects.ids, subjects.names, subjects.paths);
@@ -470,6 +533,7 @@ void KaDbXRefMan::unload(KaDbBlockTableRecord* pBlock)
     p->fire_xrefSubcommandUnloadItem(0, blockId);
     p->fire_xrefSubcommandUnloadItem(2, blockId);
   });
+  forgetLinkedWithoutUndo(pBlock);
   Impl::setXRefDatabase(pBlock, nullptr);
   // Marked so, the next draw or explode does not read the file again.
   Impl::getImpl(pBlock)->setFlags(Impl::kXrefUnloaded, Impl::kXrefUnloaded);

@@ -217,6 +217,7 @@ TEST_F(XrefLoad, AnUnloadedBlockIsNotReadAgainWhenDrawn)
 #include "KaDbLayerTableRecord.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbUndoRecording.h"
 
 namespace
 {
@@ -348,5 +349,48 @@ TEST_F(XrefOperations, BindSetOverlaidAndTraceModeRefusals)
   EXPECT_EQ(KaDbXRefMan::bind(p.get(), true), static_cast<KaResult>(225));
   EXPECT_THROW(KaDbXRefMan::unload(p.get()), KaError);
   EXPECT_FALSE(x.isErased());
+}
+} // namespace
+
+namespace
+{
+TEST_F(XrefLoad, AReloadOfAnUnchangedFileTakesTheDrawingKeptForUndoInsteadOfReadingIt)
+{
+  auto write = [&](char first) {
+    std::string bytes(2000, 'x');
+    bytes[10] = first;
+    std::ofstream(m_dir / "big.dwg", std::ios::binary) << bytes;
+  };
+  write('a');
+  struct Case
+  {
+    const char* what;
+    bool undo;
+    bool change;
+    std::size_t reads; // after load, unload, (change), load
+  };
+  const Case cases[] = {
+      {"undo kept it, file unchanged", true, false, 1},
+      {"undo kept it, one of the first 1024 bytes changed", true, true, 2},
+      {"no undo: nothing kept", false, false, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    m_pDb->disableUndoRecording(!c.undo);
+    if (c.undo)
+      m_pDb->startUndoRecord();
+    ASSERT_EQ(KaDbUndoRecording(m_pDb.get()).filer(false) != nullptr, c.undo);
+    m_host.read.clear();
+    KaDbBlockTableRecordPtr p = xref(KaString(L"big.dwg"));
+    ASSERT_EQ(KaDbXRefMan::load(p.get()), eOk);
+    const KaDbDatabasePtr pFirst(p->xrefDatabase());
+    KaDbXRefMan::unload(p.get());
+    if (c.change)
+      write('b');
+    ASSERT_EQ(KaDbXRefMan::load(p.get()), eOk);
+    EXPECT_EQ(m_host.read.size(), c.reads);
+    EXPECT_EQ(p->xrefDatabase() == pFirst.get(), c.reads == 1);
+  }
 }
 } // namespace
