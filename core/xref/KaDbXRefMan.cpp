@@ -289,7 +289,9 @@ std::vector<KaString> KaDbXRefMan::candidatePaths(const KaDbBlockTableRecord* pB
   std::vector<KaString> out;
   if (!pBlock || !isXref(pBlock))
     return out;
-  std::wstring named = withSlashes(pBlock->pathName());
+  // A block without a path is looked for under its name.
+  const KaString path = pBlock->pathName();
+  std::wstring named = withSlashes(path.isEmpty() ? pBlock->getName() : path);
   // A drive letter means nothing here: the rest of the path is still tried.
   if (named.size() >= 2 && named[1] == L':' && std::iswalpha(named[0]))
     named.erase(0, 2);

@@ -18,7 +18,8 @@ class KaDbBlockTableRecord;
 class KA_EXPORT KaDbXRefMan
 {
 public:
-  // The files tried for the block's path, in order; empty for a block that is no external reference.
+  // The files tried for the block's path (its name when it has none), in order; empty for a block that is
+  // no external reference.
   static std::vector<KaString> candidatePaths(const KaDbBlockTableRecord* pBlock);
   // eOk when its drawing is linked (now or before; an unloaded block is loaded again); 122 for a block in
   // no drawing, 105 for one that is no external reference, eFileNotFound (files missing or unsafe) or

@@ -193,6 +193,15 @@ TEST_F(XrefLoad, AFileThatCannotBeReadIsAWarningAndOtherBlocksAreLeftAlone)
 
 namespace
 {
+TEST_F(XrefLoad, ABlockWithoutAPathIsLookedForUnderItsName)
+{
+  KaDbBlockTableRecordPtr p = xref(KaString());
+  p->setName(KaString(L"beside"));
+  EXPECT_EQ(KaDbXRefMan::load(p.get()), eOk);
+  ASSERT_EQ(m_host.read.size(), 1u);
+  EXPECT_EQ(m_host.read[0], at("beside.dwg"));
+}
+
 TEST_F(XrefLoad, AnUnloadedBlockIsNotReadAgainWhenDrawn)
 {
   KaDbBlockTableRecordPtr p = xref(KaString(L"beside.dwg"));
