@@ -52,7 +52,8 @@ struct Block
 };
 const Block kBlocks[] = {{L"XR", L"sub/other.dwg", false, false}, {L"OV", L"/abs/over.dwg", true, true}};
 
-void expectBlocks(KaDbDatabase* pDb)
+// R12 files have neither overlays nor unloaded references (the writer names the loss); R12 DWG keeps no path.
+void expectBlocks(KaDbDatabase* pDb, bool r12 = false, bool withPath = true)
 {
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject().get());
   for (const Block& b : kBlocks)
@@ -62,9 +63,9 @@ void expectBlocks(KaDbDatabase* pDb)
     ASSERT_FALSE(id.isNull());
     KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::cast(id.safeOpenObject().get());
     EXPECT_TRUE(p->isFromExternalReference());
-    EXPECT_EQ(p->isFromOverlayReference(), b.overlay);
-    EXPECT_EQ(p->isUnloaded(), b.unloaded);
-    EXPECT_EQ(p->pathName(), KaString(b.path));
+    EXPECT_EQ(p->isFromOverlayReference(), b.overlay && !r12);
+    EXPECT_EQ(p->isUnloaded(), b.unloaded && !r12);
+    EXPECT_EQ(p->pathName(), withPath ? KaString(b.path) : KaString());
   }
 }
 
@@ -103,12 +104,25 @@ TEST_F(KaXrefRoundTripTest, ReferencePathsFlagsAndFileListSurviveEveryVersion)
                             {KaDb::kDwg, KaDb::kDHL_2018}, {KaDb::kDwg, KaDb::kDHL_2013},
                             {KaDb::kDwg, KaDb::kDHL_2010}, {KaDb::kDwg, KaDb::kDHL_2007},
                             {KaDb::kDwg, KaDb::kDHL_2004}, {KaDb::kDwg, KaDb::kDHL_2000},
-                            {KaDb::kDwg, KaDb::kDHL_R14}};
+                            {KaDb::kDwg, KaDb::kDHL_R14}, {KaDb::kDwg, KaDb::kDHL_R13},
+                            {KaDb::kDxf, KaDb::kDHL_R12}, {KaDb::kDwg, KaDb::kDHL_R12}};
   for (const Target& t : targets)
   {
     SCOPED_TRACE(std::to_string(t.type) + " " + std::to_string(t.version));
-    KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), t.type, t.version));
-    expectBlocks(pBack.get());
-    EXPECT_EQ(dependencies(pBack.get()), expected);
+    m_host.warnings.clear();
+    const std::string bytes = writeBytes(pDb.get(), t.type, t.version);
+    const bool r12 = t.version == KaDb::kDHL_R12;
+    EXPECT_EQ(warningsText().find("external reference \"OV\" written as attached and loaded, R12 files have no "
+                                  "overlays and no unloaded references") != std::string::npos,
+              r12)
+        << warningsText();
+    const bool withPath = !(r12 && t.type == KaDb::kDwg);
+    EXPECT_EQ(warningsText().find("group 1 left out") != std::string::npos, !withPath) << warningsText();
+    KaDbDatabasePtr pBack = readBytes(bytes);
+    expectBlocks(pBack.get(), r12, withPath);
+    std::set<std::string> kept = expected;
+    if (!withPath)
+      kept = {"Acad:Text romans.shx", "Acad:Text bigfont.shx"};
+    EXPECT_EQ(dependencies(pBack.get()), kept);
   }
 }
