@@ -126,7 +126,7 @@ bool KaDbBlockBeginImpl::applyTo(KaDbBlockTableRecord* pRecord, KaDb::DwgVersion
   p->setFlag(KaDbSymbolTableRecordImpl::kDependent, (m_flags & 16) != 0);
   p->setFlag(KaDbSymbolTableRecordImpl::kResolved, false);
   p->m_comments = m_comments;
-  p->m_xrefPath = m_path;
+  p->m_xrefPath.setFileName(m_path, p->database(), (m_flags & 4) != 0);
   p->m_origin = m_origin;
   p->setFlags(KaDbBlockTableRecordImpl::kXrefUnloaded, m_unloaded ? KaDbBlockTableRecordImpl::kXrefUnloaded : 0);
   if (!m_pendingName.isEmpty())
@@ -326,6 +326,18 @@ void KaDbBlockBegin::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
   const KaDbBlockTableRecordImpl* p = KaDbBlockTableRecordImpl::getImpl(pRecord.get());
   pFiler->wrName(2, p->getName());
   pFiler->wrInt16(70, flagsOf(pRecord.get(), false, pFiler->dwgVersion() > 13));
+  // Overlays and unloading came after R12: a reference is written as attached and loaded, and says so.
+  if (p->isFlagSet(KaDbBlockTableRecordImpl::kXref))
+  {
+    const bool overlay = p->isFlagSet(KaDbBlockTableRecordImpl::kOverlaid);
+    const bool unloaded = p->getFlags(KaDbBlockTableRecordImpl::kXrefUnloaded) != 0;
+    if (overlay || unloaded)
+      warn(pDb, kaDbGetObjectName(this) + L": external reference \"" + p->getName() + L"\" written as " +
+                    (overlay ? L"attached" : L"") + (overlay && unloaded ? L" and " : L"") +
+                    (unloaded ? L"loaded" : L"") + L", R12 files have no " +
+                    (overlay ? L"overlays" : L"") + (overlay && unloaded ? L" and no " : L"") +
+                    (unloaded ? L"unloaded references" : L""));
+  }
   pFiler->wrPoint3d(10, p->m_origin);
   if (pFiler->dwgVersion() > 13)
   {

@@ -1,8 +1,8 @@
 #include "KaDbBlockReference.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
-#include "KaDbXRefMan.h"
 #include "KaGiWorldDraw.h"
 
 namespace
@@ -32,7 +32,7 @@ bool KaDbBlockReference::subWorldDraw(KaGiWorldDraw* pWd) const
     // An external reference shows the model space of its drawing, loaded on first sight.
     try
     {
-      KaDbXRefMan::verifyBlock(pBlock.get());
+      KaDbBlockTableRecordImpl::verifyBlock(pBlock.get());
     }
     catch (const KaError&)
     {

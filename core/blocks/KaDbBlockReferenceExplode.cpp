@@ -2,6 +2,7 @@
 #include "KaDbBlockReferenceExplode.h"
 
 #include "KaDbBlockReference.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -16,7 +17,6 @@
 #include "KaDbSequenceEnd.h"
 #include "KaDbStub.h"
 #include "KaDbSymbolTable.h"
-#include "KaDbXRefMan.h"
 #include "KaDbXlateFilerImpl.h"
 #include "KaDbObjectNames.h"
 #include "KaStaticRxObject.h"
@@ -339,7 +339,7 @@ KaResult KaDbBlockReference::explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbO
   if (pBlock->isFromExternalReference())
   {
     // The entities of an external reference live in the model space of its drawing.
-    KaDbXRefMan::verifyBlock(pBlock.get());
+    KaDbBlockTableRecordImpl::verifyBlock(pBlock.get());
     pSourceDb = pBlock->xrefDatabase();
     if (!pSourceDb)
       return eCannotExplodeEntity;

@@ -7,6 +7,7 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbBlockReference.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
@@ -690,9 +691,9 @@ void KaDbBlockTableRecord::setPathName(const KaString& path)
 {
   assertWriteEnabled();
   Impl* pImpl = Impl::getImpl(this);
-  if (path != pImpl->m_xrefPath)
+  if (path != static_cast<const KaString&>(pImpl->m_xrefPath))
     pImpl->setFlags(Impl::kXrefFileNotFound, 0);
-  pImpl->m_xrefPath = path;
+  pImpl->m_xrefPath.setFileName(path, database(), true);
 }
 
 KaDbObjectId KaDbBlockTableRecord::appendKaDbEntity(KaDbObject* pEntity)
@@ -782,13 +783,43 @@ KaDbObjectPtr KaDbBlockTableRecord::openBlockEnd(KaDb::OpenMode mode)
   return Impl::getImpl(this)->openMarker(this, false, mode);
 }
 
-void KaDbBlockTableRecord::getBlockReferenceIds(KaDbObjectIdArray& ids, bool, bool) const
+void KaDbBlockTableRecord::getBlockReferenceIds(KaDbObjectIdArray& ids, bool directOnly, bool forceValidity) const
 {
-  assertReadEnabled();
+  if (forceValidity)
+  {
+    KaDbDatabase* pDb = database();
+    if (!pDb)
+      throw KaError(eNoDatabase);
+    const_cast<KaDbBlockTableRecord*>(this)->assertWriteEnabled(true, true);
+    pDb->closeInput();
+  }
+  else
+    assertReadEnabled();
   ids.setLogicalLength(0);
-  for (const KaDbObjectId& id : Impl::getImpl(this)->m_references)
-    if (isLiveStub(id))
+  // Directly: this block's inserts. Otherwise also the inserts of every block holding one, transitively.
+  std::vector<KaDbObjectId> blocks{objectId()};
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+  {
+    KaDbBlockTableRecordPtr pOpened =
+        i == 0 ? KaDbBlockTableRecordPtr() : KaDbBlockTableRecord::cast(blocks[i].openObject(KaDb::kForRead).get());
+    const KaDbBlockTableRecord* pBlock = i == 0 ? this : pOpened.get();
+    if (!pBlock)
+      continue;
+    for (const KaDbObjectId& id : Impl::getImpl(pBlock)->m_references)
+    {
+      if (!isLiveStub(id))
+        continue;
       ids.append(id);
+      if (directOnly)
+        continue;
+      KaDbObjectPtr pInsert = id.openObject(KaDb::kForRead);
+      if (!pInsert.isNull() && pInsert->isKindOf(KaDbBlockReference::desc()) &&
+          std::find(blocks.begin(), blocks.end(), pInsert->ownerId()) == blocks.end())
+        blocks.push_back(pInsert->ownerId());
+    }
+    if (directOnly)
+      break;
+  }
 }
 
 void KaDbBlockTableRecord::getErasedBlockReferenceIds(KaDbObjectIdArray& ids) const
@@ -806,6 +837,7 @@ KaResult KaDbBlockTableRecord::subClose()
   if (res != eOk)
     return res;
   KaDbDatabase* pDb = database();
+  Impl::getImpl(this)->m_xrefPath.subClose(pDb);
   if (isModified() && isWriteEnabled() && pDb && !pDb->isDatabaseLoading() && !isErased())
   {
     // Markers are made lazily; a block closed after a change has both.
@@ -829,7 +861,12 @@ KaResult KaDbBlockTableRecord::subClose()
 KaResult KaDbBlockTableRecord::subErase(bool erasing)
 {
   if (!Impl::getImpl(this)->KaDbObjectImpl::isFlagSet(kObjUndoing))
-    return KaDbSymbolTableRecord::subErase(erasing);
+  {
+    const KaResult result = KaDbSymbolTableRecord::subErase(erasing);
+    if (result != eOk)
+      return result;
+  }
+  Impl::getImpl(this)->m_xrefPath.subErase(erasing, database());
   return eOk;
 }
 
@@ -928,7 +965,8 @@ KaResult KaDbBlockTableRecord::dwgInFields(KaDbDwgFiler* pFiler)
   pImpl->setFlags(Impl::kDrawReentered | Impl::kXrefReentered, 0);
   pImpl->m_blockEndId = pFiler->rdHardOwnershipId();
   pImpl->m_origin = pFiler->rdPoint3d();
-  pImpl->m_xrefPath = pFiler->rdString();
+  pImpl->m_xrefPath.setFileName(pFiler->rdString(), database(),
+                                type == KaDb::kFileFiler && pImpl->isFlagSet(Impl::kXref));
   if (version > KaDb::kDHL_R14)
   {
     pImpl->clearReferences();

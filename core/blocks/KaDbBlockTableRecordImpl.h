@@ -2,6 +2,7 @@
 #define KA_DB_BLOCK_TABLE_RECORD_IMPL_H
 
 #include "KaBinaryData.h"
+#include "KaDbFileDependency.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaGePoint3d.h"
 #include "KaObjectContainer.h"
@@ -150,6 +151,17 @@ public:
   // Before a bind changes the entity list: an undo record of the list as it is (when undo is recorded).
   static void writeXrefBindUndo(KaDbBlockTableRecord* pRecord);
 
+  // ---- External references (KaDbBlockTableRecordXref.cpp) ----
+  // Links a loaded drawing to the block (null unlinks): origin and insert units follow the drawing, a
+  // multi-threaded host passes its mode on; resolved while linked, never unresolved after.
+  static void setXRefDatabase(KaDbBlockTableRecord* pRecord, KaDbDatabase* pXrefDb);
+  // Loads an external reference never tried (neither unloaded, unresolved, resolved nor marked not found)
+  // through the loader the core module installs: the load's result, else eOk.
+  static KaResult verifyBlock(KaDbBlockTableRecord* pRecord);
+  using XrefLoader = KaResult (*)(KaDbBlockTableRecord* pRecord);
+  static void setXrefLoader(XrefLoader pLoader);
+  bool isXrefBlock() const { return isFlagSet(kXref) || isFlagSet(kOverlaid); }
+
   // Markers, entity list, attribute-definition flag, draw-order entry and anonymous flag.
   void audit(KaDbAuditInfo* pAudit) override;
   // True when the marker was reported.
@@ -189,12 +201,24 @@ public:
   std::size_t m_referencesExpected = 0;
   KaDbObjectId m_blockBeginId;
   KaDbObjectId m_blockEndId;
-  KaString m_xrefPath;
+  // The external-reference path, entered in the drawing's file list for an external reference.
+  KaDb::FileDependency m_xrefPath{KaString(L"Acad:XRef")};
   std::vector<KaDbObjectId> m_nestedXrefs;
   // The loaded drawing of an external reference; only the in-process copy filer hands its address over.
   KaDbDatabase* m_pXrefDatabase = nullptr;
   // Keeps m_pXrefDatabase alive while the record links it.
   KaRxObjectPtr m_xrefHold;
+  // Drawings the external reference linked before: kept for undo, and so that loading an unchanged file
+  // again takes its drawing instead of reading it. The size and the CRC-32 of its first 1024 bytes (0 for
+  // a shorter file) tell a file unchanged.
+  struct SavedXref
+  {
+    KaRxObjectPtr pDb;
+    KaString path;
+    KaInt64 size = 0;
+    KaUInt64 crc = 0;
+  };
+  std::vector<SavedXref> m_savedXrefs;
   KaUInt32 m_xrefCount = 0;
   KaInt16 m_insertUnits = 0;
   KaUInt8 m_blockScaling = 0;

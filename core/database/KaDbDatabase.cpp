@@ -46,6 +46,7 @@ KaDbDatabase::KaDbDatabase() : KaDbObject(new KaDbDatabaseImpl)
     pStub->setObject(this); // the stub's counted reference
     pStub->setFlags(kStubDatabase, true);
     m_pDbImpl->m_formatter.setDatabase(this);
+    m_pDbImpl->m_pFileDependencyManager = kadbCreateFileDependencyManager(this);
     if (const KaDbLayoutSwitch* pSwitch = kadbLayoutSwitch(); pSwitch && pSwitch->newDatabase)
       pSwitch->newDatabase(this);
   }

@@ -1,4 +1,5 @@
 #include "KaDbDatabaseImpl.h"
+#include "KaDbXrefDatabases.h"
 #include "KaDbIdMapping.h"
 #include "KaDbAuditSound.h"
 #include "KaDbQuietOpen.h"
@@ -596,8 +597,10 @@ void KaDbDatabaseImpl::setMultiThreadedMode(KaDbDatabase* pDb, KaDb::MultiThread
       }
   }
   m_bMTLoading = false;
-  // External-reference databases follow modes 0 and 2; they hang from block records, which carry them
-  // once the block table is built: until then no drawing can have any.
+  // The drawings of external references follow modes 0 and 2.
+  if (mode != KaDb::kMTLoading)
+    for (KaDbDatabase* pXrefDb : KaDbXrefDatabases::of(pDb))
+      pXrefDb->setMultiThreadedMode(mode);
 }
 
 void KaDbDatabaseImpl::setConversionMeter(KaDbConversionMeter* pMeter)

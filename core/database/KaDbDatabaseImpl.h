@@ -8,6 +8,7 @@
 #include "KaDbDatabaseSummaryInfo.h"
 #include "KaDbHeaderVariables.h"
 #include "KaDimensionInfo.h"
+#include "KaFileDependencyManager.h"
 
 #include "KaDwgWatermark.h"
 #include "KaDbObjectImpl.h"
@@ -324,6 +325,8 @@ public:
   KaSecurityParams m_securityParams;
   // The drawing's units formatter; the database sets itself into it when constructed.
   KaStaticRxObject<KaDbUnitsFormatterImpl> m_formatter;
+  // The outside files the drawing names; made with the database, kept for its life.
+  KaFileDependencyManagerPtr m_pFileDependencyManager;
 
   // What the database-wide entity walk (kadbEntNext, kadbEntLast) keeps between calls.
   struct EntLastCache

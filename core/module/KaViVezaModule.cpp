@@ -31,6 +31,14 @@
 #include "KaDbDeepCloneFilerImpl.h"
 #include "KaDbUndoFilerImpl.h"
 #include "KaDbPurgeWalkImpl.h"
+#include "KaFileDependencyManagerImpl.h"
+#include "KaDbXRefMan.h"
+#include "KaXRefLayerPropertyOverride.h"
+#include "KaDbXrefDatabases.h"
+#include "KaDbBlockTable.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "TransChangesFlusher.h"
 #include "KaDbWblockCloneFilerImpl.h"
 #include "KaDbValueServicesImpl.h"
@@ -195,6 +203,22 @@ void KaViVezaModule::initApp()
   KaDbValueServices::install(&s_valueServices);
   KaDbUndoFiler::setFactory(&KaDbUndoFilerImpl::createObject);
   KaDbPurgeWalk::setFactory(&KaDbPurgeWalkImpl::create);
+  KaFileDependencyManager::setFactory(&KaFileDependencyManagerImpl::create);
+  KaDbBlockTableRecordImpl::setXrefLoader([](KaDbBlockTableRecord* pBlock) { return KaDbXRefMan::load(pBlock); });
+  KaDbXrefDatabases::setFinder([](KaDbDatabase* pHost) {
+    std::vector<KaDbDatabase*> found;
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pHost->getBlockTableId().openObject(KaDb::kForRead).get());
+    for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable.isNull() ? nullptr : pTable->newIterator();
+         !it.isNull() && !it->done(); it->step())
+      if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(it->getRecordId().openObject().get());
+          !pBlock.isNull() && pBlock->xrefDatabase())
+        found.push_back(pBlock->xrefDatabase());
+    return found;
+  });
+  KaXRefLayerPropertyOverride::setXrefDatabaseQuery([](const KaDbObjectId& blockId) -> KaDbDatabase* {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+    return pBlock.isNull() ? nullptr : pBlock->xrefDatabase();
+  });
   KaDbChangesFlusher::setFactory([](KaDbDatabase* pDb) -> KaDbChangesFlusher* { return new TransChangesFlusher(pDb); });
   KaDbDeepCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbDeepCloneFiler>
                                  { return KaRxObjectImpl<KaDbDeepCloneFilerImpl, KaDbDeepCloneFiler>::createObject(pMapping); });

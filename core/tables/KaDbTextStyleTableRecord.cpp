@@ -217,6 +217,16 @@ struct KaDbClassDescription<KaDbTextStyleTableRecord>
 
 // ---- Implementation ----
 
+void KaDbTextStyleTableRecordImpl::updateFileDependencies(KaDbTextStyleTableRecord* pRecord, bool onlyNotCreated)
+{
+  KaDbTextStyleTableRecordImpl* pImpl = getImpl(pRecord);
+  KaDbDatabase* pDb = pRecord->database();
+  if (!onlyNotCreated || !pImpl->m_fontDependency.isDependencyCreated())
+    pImpl->m_fontDependency.setFileName(KaDb::TextStyleFileDependency::getFontName(pRecord, pDb), pDb, true);
+  if (!onlyNotCreated || !pImpl->m_bigFontDependency.isDependencyCreated())
+    pImpl->m_bigFontDependency.setFileName(KaDb::TextStyleFileDependency::getBigFontName(pRecord), pDb, true);
+}
+
 KaDbTextStyleTableRecordImpl* KaDbTextStyleTableRecordImpl::getImpl(const KaDbTextStyleTableRecord* pRecord)
 {
   return static_cast<KaDbTextStyleTableRecordImpl*>(KaDbObjectImpl::getImpl(pRecord));
@@ -545,6 +555,8 @@ void KaDbTextStyleTableRecord::setFileName(const KaString& name)
   assertWriteEnabled();
   implOf(this)->setFont(name);
   KaDbTextStyleTableRecordImpl::setTTFXData(this);
+  implOf(this)->m_fontDependency.setFileName(KaDb::TextStyleFileDependency::getFontName(this, database()), database(),
+                                             true);
 }
 
 KaString KaDbTextStyleTableRecord::bigFontFileName() const
@@ -557,6 +569,7 @@ void KaDbTextStyleTableRecord::setBigFontFileName(const KaString& name)
 {
   assertWriteEnabled();
   implOf(this)->setBigFont(name);
+  implOf(this)->m_bigFontDependency.setFileName(KaDb::TextStyleFileDependency::getBigFontName(this), database(), true);
 }
 
 void KaDbTextStyleTableRecord::font(KaString& typeface, bool& bold, bool& italic, int& charset,
@@ -587,6 +600,7 @@ void KaDbTextStyleTableRecord::setFont(const KaString& typeface, bool bold, bool
       found = fileNamePart(found);
   ttf.setFileName(found);
   KaDbTextStyleTableRecordImpl::setTTFXData(this);
+  pImpl->m_fontDependency.setFileName(KaDb::TextStyleFileDependency::getFontName(this, database()), database(), true);
 }
 
 KaResult KaDbTextStyleTableRecord::subClose()
@@ -602,7 +616,11 @@ KaResult KaDbTextStyleTableRecord::subClose()
   }
   // A changed style loads its fonts again at its next use for drawing.
   if (isModified())
+  {
     pImpl->setPreLoaded(false);
+    if (pDb && !isErased())
+      KaDbTextStyleTableRecordImpl::updateFileDependencies(this, true);
+  }
   return KaDbSymbolTableRecord::subClose();
 }
 
@@ -620,13 +638,27 @@ KaResult KaDbTextStyleTableRecord::subErase(bool erasing)
         return eCannotBeErasedByCaller;
     }
   }
-  return KaDbSymbolTableRecord::subErase(erasing);
+  const KaResult result = KaDbSymbolTableRecord::subErase(erasing);
+  if (result != eOk)
+    return result;
+  KaDbTextStyleTableRecordImpl* pImpl = implOf(this);
+  if (erasing)
+  {
+    pImpl->m_fontDependency.subErase(true, database());
+    pImpl->m_bigFontDependency.subErase(true, database());
+  }
+  else
+    KaDbTextStyleTableRecordImpl::updateFileDependencies(this, false);
+  return eOk;
 }
 
 KaResult KaDbTextStyleTableRecord::dwgInFields(KaDbDwgFiler* pFiler)
 {
   assertWriteEnabled();
-  return kadbDescribedDwgIn(this, pFiler);
+  const KaResult result = kadbDescribedDwgIn(this, pFiler);
+  if (result == eOk && pFiler->filerType() == KaDb::kFileFiler)
+    KaDbTextStyleTableRecordImpl::updateFileDependencies(this, false);
+  return result;
 }
 
 void KaDbTextStyleTableRecord::dwgOutFields(KaDbDwgFiler* pFiler) const

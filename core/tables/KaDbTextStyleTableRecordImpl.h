@@ -2,6 +2,7 @@
 #define KA_DB_TEXT_STYLE_TABLE_RECORD_IMPL_H
 
 #include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbTextStyleFileDependency.h"
 #include "KaGiTextStyle.h"
 
 class KaDbTextStyleTableRecord;
@@ -57,7 +58,12 @@ public:
   // A TrueType face read as "ACAD" extended data of a file.
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
 
+  // Enters the font and big-font names in the drawing's file list (again, when given, after a change).
+  static void updateFileDependencies(KaDbTextStyleTableRecord* pRecord, bool onlyNotCreated);
+
   double m_priorSize = 0.2;
+  KaDb::TextStyleFileDependency m_fontDependency;
+  KaDb::TextStyleFileDependency m_bigFontDependency;
   KaInt32 m_changeCount = 0;
 };
 

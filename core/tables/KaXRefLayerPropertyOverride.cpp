@@ -1,6 +1,10 @@
 #include "KaXRefLayerPropertyOverride.h"
 
 #include "KaDbDatabase.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaError.h"
@@ -12,19 +16,175 @@ namespace
 {
 const wchar_t* const kApp = L"AcXRefLayerPropertyOverride";
 std::atomic<bool> s_recording{true};
-} // namespace
+std::atomic<KaXRefLayerPropertyOverride::XrefDatabaseQuery> s_xrefDatabaseOf{nullptr};
 
-void KaXRefLayerPropertyOverride::enableRecording(bool on)
+// The 1071 item right after the application's name, or null.
+KaResBufPtr maskOf(const KaDbObject* pLayer)
 {
-  s_recording = on;
+  KaResBufPtr pChain = pLayer->xData(kApp);
+  KaResBufPtr pMask = pChain.isNull() ? KaResBufPtr() : pChain->next();
+  return !pMask.isNull() && pMask->restype() == 1071 ? pMask : KaResBufPtr();
 }
 
-bool KaXRefLayerPropertyOverride::isRecording()
+KaSmartPtr<KaDbLayerTableRecord> openLayer(const KaDbObjectId& id, KaDb::OpenMode mode)
+{
+  return KaDbLayerTableRecord::cast(id.openObject(mode).get());
+}
+
+// The layer of the referenced drawing that a dependent layer stands for; null when none is loaded.
+KaSmartPtr<KaDbLayerTableRecord> sourceLayer(const KaDbLayerTableRecord* pLayer)
+{
+  const KaXRefLayerPropertyOverride::XrefDatabaseQuery query = s_xrefDatabaseOf;
+  if (!pLayer->isDependent() || !query)
+    return KaSmartPtr<KaDbLayerTableRecord>();
+  KaDbDatabase* pXrefDb = query(KaDbSymbolTableRecordImpl::xRefBlockId(pLayer));
+  if (!pXrefDb)
+    return KaSmartPtr<KaDbLayerTableRecord>();
+  const KaString name = pLayer->getName();
+  const int bar = name.find(L'|', 1);
+  const KaString plain = bar > 0 ? name.mid(bar + 1) : name;
+  KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pXrefDb->getLayerTableId().openObject().get());
+  return pTable.isNull() ? KaSmartPtr<KaDbLayerTableRecord>() : openLayer(pTable->getAt(plain), KaDb::kForRead);
+}
+
+bool linetypesDiffer(const KaDbLayerTableRecord* pHost, const KaDbLayerTableRecord* pSource)
+{
+  const KaDbObjectId host = pHost->linetypeObjectId(), source = pSource->linetypeObjectId();
+  if (host == source)
+    return false;
+  KaDbDatabase* pHostDb = pHost->database();
+  KaDbDatabase* pSourceDb = pSource->database();
+  if ((host == pHostDb->getLinetypeByBlockId() && source == pSourceDb->getLinetypeByBlockId()) ||
+      (host == pHostDb->getLinetypeByLayerId() && source == pSourceDb->getLinetypeByLayerId()))
+    return false;
+  if (source == pSourceDb->getLinetypeContinuousId())
+    return host != pHostDb->getLinetypeContinuousId();
+  return true;
+}
+
+bool differs(const KaDbLayerTableRecord* pHost, const KaDbLayerTableRecord* pSource, int type)
+{
+  using O = KaXRefLayerPropertyOverride;
+  switch (type)
+  {
+  case O::kOn: return pHost->isOff() != pSource->isOff();
+  case O::kFrozen: return pHost->isFrozen() != pSource->isFrozen();
+  case O::kLocked: return pHost->isLocked() != pSource->isLocked();
+  case O::kPlotable: return pHost->isPlottable() != pSource->isPlottable();
+  case O::kColor: return !(pHost->color() == pSource->color());
+  case O::kLinetype: return linetypesDiffer(pHost, pSource);
+  case O::kLineweight: return pHost->lineWeight() != pSource->lineWeight();
+  case O::kTransparency: return !(pHost->transparency() == pSource->transparency());
+  case O::kPlotStyle: return pHost->plotStyleName() != pSource->plotStyleName();
+  case O::kNewViewportFrozen: return pHost->VPDFLT() != pSource->VPDFLT();
+  case O::kDescription: return pHost->description() != pSource->description();
+  default: return false;
+  }
+}
+
+// Every live layer of the drawing.
+template <class Visit>
+void forEachLayer(KaDbDatabase* pDb, Visit visit)
+{
+  KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLayerTableId().safeOpenObject().get());
+  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
+    visit(it->getRecordId());
+}
+
+void storeMask(KaDbObject* pLayer, KaInt32 mask)
+{
+  KaDbDatabase* pDb = pLayer->database();
+  kadbRegisterApplication(pDb, KaString(kApp));
+  KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(kApp));
+  pChain->setNext(KaResBuf::newRb(1071, mask).get());
+  pLayer->setXData(pChain.get());
+}
+} // namespace
+
+void KaXRefLayerPropertyOverride::setXrefDatabaseQuery(XrefDatabaseQuery pQuery)
+{
+  s_xrefDatabaseOf = pQuery;
+}
+
+bool KaXRefLayerPropertyOverride::isXRefLayerPropertyOverrideRecordingEnabled()
 {
   return s_recording;
 }
 
-void KaXRefLayerPropertyOverride::addXRefLayerOverride(KaDbObject* pLayer, int kind)
+void KaXRefLayerPropertyOverride::enableXRefLayerPropertyOverrideRecording()
+{
+  s_recording = true;
+}
+
+void KaXRefLayerPropertyOverride::disableXRefLayerPropertyOverrideRecording()
+{
+  s_recording = false;
+}
+
+void KaXRefLayerPropertyOverride::addXRefLayerOverride(const KaDbObjectId& layerId, int type)
+{
+  if (KaDbObjectPtr pLayer = layerId.safeOpenObject(KaDb::kForWrite); !pLayer.isNull())
+    addXRefLayerOverride(pLayer.get(), type);
+}
+
+bool KaXRefLayerPropertyOverride::hasXRefLayerOverride(const KaDbObjectId& layerId, int type)
+{
+  KaSmartPtr<KaDbLayerTableRecord> pLayer = openLayer(layerId, KaDb::kForRead);
+  if (pLayer.isNull())
+    return false;
+  if (KaResBufPtr pMask = maskOf(pLayer.get()); !pMask.isNull())
+    return (pMask->getInt32() & (1 << type)) != 0;
+  KaSmartPtr<KaDbLayerTableRecord> pSource = sourceLayer(pLayer.get());
+  return !pSource.isNull() && differs(pLayer.get(), pSource.get(), type);
+}
+
+bool KaXRefLayerPropertyOverride::hasAnyXRefLayerOverrides(const KaDbObjectId& layerId)
+{
+  KaSmartPtr<KaDbLayerTableRecord> pLayer = openLayer(layerId, KaDb::kForRead);
+  if (pLayer.isNull())
+    return false;
+  if (KaResBufPtr pMask = maskOf(pLayer.get()); !pMask.isNull())
+    return pMask->getInt32() != 0;
+  KaSmartPtr<KaDbLayerTableRecord> pSource = sourceLayer(pLayer.get());
+  if (pSource.isNull())
+    return false;
+  for (int type = kOn; type < kTypeCount; ++type)
+    if (differs(pLayer.get(), pSource.get(), type))
+      return true;
+  return false;
+}
+
+bool KaXRefLayerPropertyOverride::hasAnyXRefLayerOverrides(KaDbDatabase* pDb)
+{
+  bool any = false;
+  forEachLayer(pDb, [&](const KaDbObjectId& id) { any = any || hasAnyXRefLayerOverrides(id); });
+  return any;
+}
+
+void KaXRefLayerPropertyOverride::removeXRefLayerOverride(const KaDbObjectId& layerId, int type)
+{
+  KaDbObjectPtr pLayer = layerId.safeOpenObject(KaDb::kForWrite);
+  if (KaResBufPtr pMask = maskOf(pLayer.get()); !pMask.isNull())
+    storeMask(pLayer.get(), pMask->getInt32() & ~(1 << type));
+}
+
+void KaXRefLayerPropertyOverride::removeXRefLayerOverride(KaDbDatabase* pDb, int type)
+{
+  forEachLayer(pDb, [&](const KaDbObjectId& id) { removeXRefLayerOverride(id, type); });
+}
+
+void KaXRefLayerPropertyOverride::removeXRefLayerOverrides(const KaDbObjectId& layerId)
+{
+  KaDbObjectPtr pLayer = layerId.safeOpenObject(KaDb::kForWrite);
+  storeMask(pLayer.get(), 0);
+}
+
+void KaXRefLayerPropertyOverride::removeXRefLayerOverrides(KaDbDatabase* pDb)
+{
+  forEachLayer(pDb, [&](const KaDbObjectId& id) { removeXRefLayerOverrides(id); });
+}
+
+void KaXRefLayerPropertyOverride::addXRefLayerOverride(KaDbObject* pLayer, int type)
 {
   KaDbDatabase* pDb = pLayer->database();
   if (!s_recording || !pDb || pDb->isDatabaseLoading() || pDb->isDatabaseConverting())
@@ -37,18 +197,12 @@ void KaXRefLayerPropertyOverride::addXRefLayerOverride(KaDbObject* pLayer, int k
   }
   KaResBufPtr pMask = pChain->next();
   if (!pMask.isNull() && pMask->restype() == 1071)
-    pMask->setInt32(pMask->getInt32() | (1 << kind));
+    pMask->setInt32(pMask->getInt32() | (1 << type));
   else
-    pChain->setNext(KaResBuf::newRb(1071, static_cast<KaInt32>(1 << kind)).get());
+    pChain->setNext(KaResBuf::newRb(1071, static_cast<KaInt32>(1 << type)).get());
   pLayer->setXData(pChain.get());
 }
 
-bool KaXRefLayerPropertyOverride::hasXRefLayerOverride(const KaDbObject* pLayer, int kind)
-{
-  KaResBufPtr pChain = pLayer->xData(kApp);
-  KaResBufPtr pMask = pChain.isNull() ? KaResBufPtr() : pChain->next();
-  return !pMask.isNull() && pMask->restype() == 1071 && (pMask->getInt32() & (1 << kind)) != 0;
-}
 
 void kadbRegisterApplication(KaDbDatabase* pDb, const KaString& name)
 {

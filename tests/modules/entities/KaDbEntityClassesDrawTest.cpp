@@ -8,7 +8,6 @@
 #include "KaDbCircle.h"
 #include "KaDbLine.h"
 #include "KaDbBlockTableRecordImpl.h"
-#include "KaDbXRefMan.h"
 #include "KaDbMInsertBlock.h"
 #include "KaDbPolyline.h"
 #include "KaDbSymbolTable.h"
@@ -267,7 +266,7 @@ TEST_F(Draw, ExternalReferenceDrawsTheModelSpaceOfItsDrawingFromItsBase)
   EXPECT_TRUE(record(p.get()).primitives.empty());
   {
     KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get());
-    KaDbXRefMan::setXRefDatabase(pBlock.get(), pXref.get());
+    KaDbBlockTableRecordImpl::setXRefDatabase(pBlock.get(), pXref.get());
     EXPECT_EQ(pBlock->xrefStatus(), KaDbBlockTableRecord::kXrfResolved);
   }
   const KaGiRecordingDraw draw = record(p.get());

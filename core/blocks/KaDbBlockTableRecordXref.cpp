@@ -1,0 +1,43 @@
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabase.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<KaDbBlockTableRecordImpl::XrefLoader> g_xrefLoader{nullptr};
+}
+
+void KaDbBlockTableRecordImpl::setXRefDatabase(KaDbBlockTableRecord* pRecord, KaDbDatabase* pXrefDb)
+{
+  pRecord->assertReadEnabled();
+  KaDbBlockTableRecordImpl* p = getImpl(pRecord);
+  p->m_pXrefDatabase = pXrefDb;
+  p->m_xrefHold = pXrefDb;
+  if (pXrefDb)
+  {
+    KaDbDatabase* pHost = pRecord->database();
+    if (pHost && pHost->multiThreadedMode() == KaDb::kMTRendering)
+      pXrefDb->setMultiThreadedMode(KaDb::kMTRendering);
+    p->m_origin = pXrefDb->getINSBASE();
+    p->m_insertUnits = static_cast<KaInt16>(pXrefDb->getINSUNITS());
+  }
+  p->setFlag(kResolved, pXrefDb != nullptr);
+  p->setFlags(kXrefUnresolved, 0);
+}
+
+void KaDbBlockTableRecordImpl::setXrefLoader(XrefLoader pLoader)
+{
+  g_xrefLoader = pLoader;
+}
+
+KaResult KaDbBlockTableRecordImpl::verifyBlock(KaDbBlockTableRecord* pRecord)
+{
+  const KaDbBlockTableRecordImpl* p = getImpl(pRecord);
+  const XrefLoader load = g_xrefLoader;
+  if (!p->isXrefBlock() || !load || p->isFlagSet(kResolved) ||
+      p->getFlags(kXrefUnloaded | kXrefUnresolved | kXrefFileNotFound))
+    return eOk;
+  return load(pRecord);
+}

@@ -1,0 +1,128 @@
+// External-reference blocks and the outside files a drawing names, read from DXF and kept through every
+// DXF and DWG version the program writes.
+#include "KaDwgTestCore.h"
+#include "KaDxfItems.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaFileDependencyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace
+{
+// A 2018 drawing with an attached reference XR (inserted once), an unloaded overlay OV and a style of
+// romans with a big font.
+std::string drawing()
+{
+  return kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1032;9|$HANDSEED;5|100;0|ENDSEC;"
+      "0|SECTION;2|TABLES;"
+      "0|TABLE;2|STYLE;5|3;330|0;100|AcDbSymbolTable;70|1;"
+      "0|STYLE;5|11;330|3;100|AcDbSymbolTableRecord;100|AcDbTextStyleTableRecord;2|Standard;70|0;40|0;41|1;50|0;"
+      "71|0;42|2.5;3|romans;4|bigfont.shx;"
+      "0|ENDTAB;"
+      "0|TABLE;2|BLOCK_RECORD;5|1;330|0;100|AcDbSymbolTable;70|4;"
+      "0|BLOCK_RECORD;5|1F;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|*Model_Space;"
+      "0|BLOCK_RECORD;5|1E;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|*Paper_Space;"
+      "0|BLOCK_RECORD;5|30;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|XR;"
+      "0|BLOCK_RECORD;5|34;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|OV;"
+      "0|ENDTAB;0|ENDSEC;0|SECTION;2|BLOCKS;"
+      "0|BLOCK;5|20;330|1F;100|AcDbEntity;8|0;100|AcDbBlockBegin;2|*Model_Space;70|0;10|0;20|0;30|0;3|*Model_Space;1|;"
+      "0|ENDBLK;5|21;330|1F;100|AcDbEntity;8|0;100|AcDbBlockEnd;"
+      "0|BLOCK;5|22;330|1E;100|AcDbEntity;67|1;8|0;100|AcDbBlockBegin;2|*Paper_Space;70|0;10|0;20|0;30|0;3|*Paper_Space;1|;"
+      "0|ENDBLK;5|23;330|1E;100|AcDbEntity;67|1;8|0;100|AcDbBlockEnd;"
+      "0|BLOCK;5|31;330|30;100|AcDbEntity;8|0;100|AcDbBlockBegin;2|XR;70|4;10|0;20|0;30|0;3|XR;1|sub/other.dwg;"
+      "0|ENDBLK;5|32;330|30;100|AcDbEntity;8|0;100|AcDbBlockEnd;"
+      "0|BLOCK;5|35;330|34;100|AcDbEntity;8|0;100|AcDbBlockBegin;2|OV;70|12;71|1;10|0;20|0;30|0;3|OV;1|/abs/over.dwg;"
+      "0|ENDBLK;5|36;330|34;100|AcDbEntity;8|0;100|AcDbBlockEnd;"
+      "0|ENDSEC;0|SECTION;2|ENTITIES;"
+      "0|INSERT;5|40;330|1F;100|AcDbEntity;8|0;100|AcDbBlockReference;2|XR;10|0;20|0;30|0;"
+      "0|ENDSEC;0|SECTION;2|OBJECTS;0|DICTIONARY;5|C;330|0;100|AcDbDictionary;0|ENDSEC;0|EOF");
+}
+
+struct Block
+{
+  const wchar_t* name;
+  const wchar_t* path;
+  bool overlay;
+  bool unloaded;
+};
+const Block kBlocks[] = {{L"XR", L"sub/other.dwg", false, false}, {L"OV", L"/abs/over.dwg", true, true}};
+
+// R12 files have neither overlays nor unloaded references (the writer names the loss); R12 DWG keeps no path.
+void expectBlocks(KaDbDatabase* pDb, bool r12 = false, bool withPath = true)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject().get());
+  for (const Block& b : kBlocks)
+  {
+    SCOPED_TRACE(kaWideToUtf8(b.name));
+    const KaDbObjectId id = pTable->getAt(KaString(b.name));
+    ASSERT_FALSE(id.isNull());
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::cast(id.safeOpenObject().get());
+    EXPECT_TRUE(p->isFromExternalReference());
+    EXPECT_EQ(p->isFromOverlayReference(), b.overlay && !r12);
+    EXPECT_EQ(p->isUnloaded(), b.unloaded && !r12);
+    EXPECT_EQ(p->pathName(), withPath ? KaString(b.path) : KaString());
+  }
+}
+
+// "feature file" of each live entry, walked without looking for the files' use.
+std::set<std::string> dependencies(KaDbDatabase* pDb)
+{
+  std::set<std::string> out;
+  KaFileDependencyManagerPtr pManager = kadbFileDependencyManager(pDb);
+  for (KaUInt32 i = 1; i < 64; ++i)
+  {
+    KaFileDependencyInfoPtr pEntry;
+    if (pManager->getEntry(i, pEntry, true) == eOk)
+      out.insert(kaWideToUtf8(pEntry->m_feature.c_str()) + " " + kaWideToUtf8(pEntry->m_fileName.c_str()));
+  }
+  return out;
+}
+} // namespace
+
+class KaXrefRoundTripTest : public KaDwgTestCore
+{
+};
+
+TEST_F(KaXrefRoundTripTest, ReferencePathsFlagsAndFileListSurviveEveryVersion)
+{
+  const std::set<std::string> expected = {"Acad:Text romans.shx", "Acad:Text bigfont.shx",
+                                          "Acad:XRef sub/other.dwg", "Acad:XRef /abs/over.dwg"};
+  KaDbDatabasePtr pDb = readBytes(drawing());
+  expectBlocks(pDb.get());
+  EXPECT_EQ(dependencies(pDb.get()), expected);
+  struct Target
+  {
+    KaDb::SaveType type;
+    KaDb::DwgVersion version;
+  };
+  const Target targets[] = {{KaDb::kDxf, KaDb::kDHL_2018}, {KaDb::kDxf, KaDb::kDHL_2000},
+                            {KaDb::kDwg, KaDb::kDHL_2018}, {KaDb::kDwg, KaDb::kDHL_2013},
+                            {KaDb::kDwg, KaDb::kDHL_2010}, {KaDb::kDwg, KaDb::kDHL_2007},
+                            {KaDb::kDwg, KaDb::kDHL_2004}, {KaDb::kDwg, KaDb::kDHL_2000},
+                            {KaDb::kDwg, KaDb::kDHL_R14}, {KaDb::kDwg, KaDb::kDHL_R13},
+                            {KaDb::kDxf, KaDb::kDHL_R12}, {KaDb::kDwg, KaDb::kDHL_R12}};
+  for (const Target& t : targets)
+  {
+    SCOPED_TRACE(std::to_string(t.type) + " " + std::to_string(t.version));
+    m_host.warnings.clear();
+    const std::string bytes = writeBytes(pDb.get(), t.type, t.version);
+    const bool r12 = t.version == KaDb::kDHL_R12;
+    EXPECT_EQ(warningsText().find("external reference \"OV\" written as attached and loaded, R12 files have no "
+                                  "overlays and no unloaded references") != std::string::npos,
+              r12)
+        << warningsText();
+    const bool withPath = !(r12 && t.type == KaDb::kDwg);
+    EXPECT_EQ(warningsText().find("group 1 left out") != std::string::npos, !withPath) << warningsText();
+    KaDbDatabasePtr pBack = readBytes(bytes);
+    expectBlocks(pBack.get(), r12, withPath);
+    std::set<std::string> kept = expected;
+    if (!withPath)
+      kept = {"Acad:Text romans.shx", "Acad:Text bigfont.shx"};
+    EXPECT_EQ(dependencies(pBack.get()), kept);
+  }
+}
