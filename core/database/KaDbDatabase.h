@@ -29,6 +29,7 @@ class KaDbUndoFiler;
 class KaDbTransactionReactor;
 class KaDbUnitsFormatter;
 class KaResBuf;
+class KaFileDependencyManager;
 
 using KaDbObjectIdArray = KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>>;
 
@@ -334,6 +335,10 @@ public:
   virtual KaDbObjectId createLayout(const KaString& name, KaDbObjectId* pBlockId = nullptr);
   virtual int countLayouts();
   virtual void renameLayout(const KaString& oldName, const KaString& newName);
+
+  // The manager of the outside files the drawing names (fonts, references), kept for the drawing's life;
+  // null while the core module has not installed its factory.
+  KaSmartPtr<KaFileDependencyManager> fileDependencyManager() const;
 
   // ---- Units formatter ----
   // The drawing's own formatter, bound to this database for its whole life.

@@ -24,3 +24,8 @@ KaFileDependencyManagerPtr kadbFileDependencyManager(const KaDbDatabase* pDb)
 {
   return pDb ? KaDbDatabaseImpl::getImpl(pDb)->m_pFileDependencyManager : KaFileDependencyManagerPtr();
 }
+
+KaFileDependencyManagerPtr KaDbDatabase::fileDependencyManager() const
+{
+  return kadbFileDependencyManager(this);
+}

@@ -60,7 +60,7 @@ protected:
     kadbCreateStandardTables(pDb.get());
     return pDb;
   }
-  static KaFileDependencyManagerPtr managerOf(const KaDbDatabase* pDb) { return kadbFileDependencyManager(pDb); }
+  static KaFileDependencyManagerPtr managerOf(const KaDbDatabase* pDb) { return pDb->fileDependencyManager(); }
   KaFileDependencyManager* manager() const { return managerOf(m_pDb.get()).get(); }
   static int count(KaDbDatabase* pDb, const wchar_t* feature, const wchar_t* name)
   {
