@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,7 +15,12 @@ namespace
 class LineScanner
 {
 public:
-  explicit LineScanner(QFile& file) : m_file(file), m_buffer(1 << 20) {}
+  // A block of at most 1 MB, no more than the file needs: a small drawing's check should not clear and touch
+  // a megabyte (a longer line still grows the block as it must).
+  explicit LineScanner(QFile& file)
+      : m_file(file), m_buffer(std::size_t(std::clamp<qint64>(file.size() + 1, 4096, qint64(1) << 20)))
+  {
+  }
 
   bool atEnd()
   {

@@ -3,16 +3,17 @@
 peak memory against the input size.
 
 usage: convert_bench.py [--small-only] [BUILD_DIR] [ENTITY_COUNT]
-The drawing is generated once into BUILD_DIR/bench/in/ by make_drawing.py; so is a drawing of 100 entities
+The drawing is generated once into BUILD_DIR/bench/in/ by make_drawing.py, before any timing (and reused
+after); so is a drawing of 100 entities
 (BUILD_DIR/bench/small/), whose conversion time is reported after (the least and the median of 20 runs).
 --small-only times the small drawing alone.
 """
 import os
-import resource
 import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 small_only = "--small-only" in sys.argv
@@ -32,7 +33,21 @@ if not os.path.exists(program):
     sys.exit(f"no program at {program}: build first (tools/ka.sh test)")
 
 
+def run_measured(args, env):
+    """Runs the program once; gives its exit code, output, wall time and its own resource use (not that of
+    earlier children such as the drawing generator, whose time and peak memory RUSAGE_CHILDREN would add)."""
+    with tempfile.TemporaryFile(mode="w+") as out:
+        start = time.monotonic()
+        process = subprocess.Popen(args, env=env, stdout=out, stderr=subprocess.STDOUT, text=True)
+        _, status, usage = os.wait4(process.pid, 0)
+        elapsed = time.monotonic() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        return process.returncode, out.read(), elapsed, usage
+
+
 def time_large_drawing():
+    # The drawing is made (or reused) before anything is timed: only the conversion is measured.
     os.makedirs(src, exist_ok=True)
     if not os.path.exists(drawing):
         for old in os.listdir(src):
@@ -43,16 +58,12 @@ def time_large_drawing():
 
     size = os.path.getsize(drawing)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    start = time.monotonic()
-    run = subprocess.run([program, src, dst, "ACAD2018", "DXF", "0", "1"], env=env,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    elapsed = time.monotonic() - start
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    code, output, elapsed, usage = run_measured([program, src, dst, "ACAD2018", "DXF", "0", "1"], env)
     peak = usage.ru_maxrss * 1024
-    print(run.stdout.strip()[-2000:])
+    print(output.strip()[-2000:])
     # 3: converted, with warnings in its log (the generated drawing brings no layout dictionaries).
-    if run.returncode not in (0, 3):
-        sys.exit(f"conversion failed with exit code {run.returncode}")
+    if code not in (0, 3):
+        sys.exit(f"conversion failed with exit code {code}")
     mb = size / 1e6
     print(f"input {mb:.1f} MB, {elapsed:.2f} s: {mb / elapsed:.1f} MB/s; peak memory {peak / 1e6:.1f} MB "
           f"= {peak / size:.2f} x input")
@@ -78,15 +89,11 @@ cpus = []
 for _ in range(20):
     shutil.rmtree(small_dst, ignore_errors=True)
     os.makedirs(small_dst)
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.monotonic()
-    run = subprocess.run([program, small_src, small_dst, "ACAD2018", "DXF", "0", "1"], env=env,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    walls.append(time.monotonic() - start)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if run.returncode not in (0, 3):
-        sys.exit(f"conversion of the small drawing failed with exit code {run.returncode}")
-    cpus.append((after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime))
+    code, _, elapsed, usage = run_measured([program, small_src, small_dst, "ACAD2018", "DXF", "0", "1"], env)
+    if code not in (0, 3):
+        sys.exit(f"conversion of the small drawing failed with exit code {code}")
+    walls.append(elapsed)
+    cpus.append(usage.ru_utime + usage.ru_stime)
 print(f"small drawing ({os.path.getsize(small) / 1e3:.1f} kB), 20 runs: {min(walls) * 1000:.0f} ms wall at least, "
       f"{statistics.median(walls) * 1000:.0f} median; {min(cpus) * 1000:.0f} ms processor time at least, "
       f"{statistics.median(cpus) * 1000:.0f} median")

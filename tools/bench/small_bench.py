@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""A small drawing's whole run (the program started, one DXF converted to 2018 DXF with audit, the program
+ended) beside its start-up: the same program on an empty folder (started, initialised, ended, nothing read).
+
+usage: small_bench.py [BUILD_DIR] [DXF_FILE] [--runs N] [--no-callgrind]
+DXF_FILE: default /work/shared/corpus/dxf/ezdxf_POLI-ALL210_12.DXF (25 kB), else a generated drawing of
+100 entities. It is copied under BUILD_DIR/bench/, never converted where it lies.
+Prints, interleaved over N runs (default 10): the least and median wall and processor time of each; then,
+under valgrind --tool=callgrind if present, the instructions of one run of each, split into the loader's
+start, opening the modules' libraries when first asked for, the core's start and end, and the conversion proper: the
+instruction counts hold on a busy machine, where the times do not.
+"""
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+runs = 10
+if "--runs" in sys.argv:
+    at = sys.argv.index("--runs")
+    runs = int(sys.argv[at + 1])
+    del sys.argv[at:at + 2]
+use_callgrind = "--no-callgrind" not in sys.argv and shutil.which("valgrind") and shutil.which("callgrind_annotate")
+args = [a for a in sys.argv[1:] if not a.startswith("--")]
+build = os.path.abspath(args[0] if args else os.path.join(here, "..", "..", "build"))
+program = os.path.join(build, "bin", "ZevFileConverter")
+if not os.path.exists(program):
+    sys.exit(f"no program at {program}: build first (tools/ka.sh test)")
+
+work = os.path.join(build, "bench", "startup")
+src, dst, empty = (os.path.join(work, name) for name in ("in", "out", "empty"))
+shutil.rmtree(work, ignore_errors=True)
+for folder in (src, dst, empty):
+    os.makedirs(folder)
+given = args[1] if len(args) > 1 else "/work/shared/corpus/dxf/ezdxf_POLI-ALL210_12.DXF"
+if os.path.exists(given):
+    shutil.copy(given, src)
+else:
+    subprocess.run([sys.executable, os.path.join(here, "make_drawing.py"), os.path.join(src, "mixed_100.dxf"), "100"],
+                   check=True)
+drawing = os.path.join(src, os.listdir(src)[0])
+env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+small_run = [program, src, dst, "ACAD2018", "DXF", "0", "1"]
+start_run = [program, empty, dst, "ACAD2018", "DXF", "0", "1"]
+
+
+def run_measured(command):
+    """Exit code, wall time and the processor time of this child alone."""
+    with tempfile.TemporaryFile() as out:
+        start = time.monotonic()
+        process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT)
+        _, status, usage = os.wait4(process.pid, 0)
+        elapsed = time.monotonic() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        return process.returncode, elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+walls = {"small": [], "start": []}
+cpus = {"small": [], "start": []}
+peaks = {}
+for _ in range(runs):
+    for name, command in (("small", small_run), ("start", start_run)):
+        code, wall, cpu, peak = run_measured(command)
+        # The small run converts (0, or 3 with warnings); the empty folder is refused (1) after the start.
+        if name == "small" and code not in (0, 3):
+            sys.exit(f"the conversion of {drawing} failed with exit code {code}")
+        walls[name].append(wall)
+        cpus[name].append(cpu)
+        peaks[name] = peak
+
+print(f"drawing {os.path.basename(drawing)}, {os.path.getsize(drawing) / 1e3:.1f} kB; {runs} interleaved runs each")
+for name, label in (("small", "whole run"), ("start", "start-up alone (empty folder)")):
+    print(f"  {label:32}: wall {min(walls[name]) * 1000:6.1f} ms least, {statistics.median(walls[name]) * 1000:6.1f} "
+          f"median; processor {min(cpus[name]) * 1000:6.1f} ms least, {statistics.median(cpus[name]) * 1000:6.1f} "
+          f"median; peak {peaks[name] / 1024:.1f} MiB")
+share = statistics.median(cpus["start"]) / max(statistics.median(cpus["small"]), 1e-9)
+print(f"  start-up share of the processor time (medians): {share * 100:.0f} %")
+
+if not use_callgrind:
+    sys.exit(0)
+
+# Inclusive instructions of the functions that mark the phases of a run.
+phases = {
+    "loader's start (relocating the program's libraries)": r"rtld\.c:_dl_start ",
+    "opening modules' libraries when first asked for": r"dlopen\.c:dlopen@@",
+    "core start (CConvertor::init)": r":CConvertor::init\(\)",
+    "core end (CConvertor::uninit)": r":CConvertor::uninit\(\)",
+    "conversion (CConvertor::convertFile)": r":CConvertor::convertFile\(",
+}
+
+
+def instructions(command):
+    with tempfile.TemporaryDirectory() as scratch:
+        out = os.path.join(scratch, "callgrind.out")
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"] + command, env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    total = 0
+    found = {}
+    for line in text.splitlines():
+        match = re.match(r"\s*([\d,]+)\s+\([\s\d.]+%\)\s+(.*)", line)
+        if not match:
+            continue
+        count = int(match.group(1).replace(",", ""))
+        if match.group(2).startswith("PROGRAM TOTALS"):
+            total = count
+        for name, pattern in phases.items():
+            if re.search(pattern, match.group(2)):
+                found[name] = max(found.get(name, 0), count)
+    return total, found
+
+
+small_total, small_phases = instructions(small_run)
+start_total, _ = instructions(start_run)
+# The modules' libraries are opened inside the conversion, on the first read.
+modules = small_phases.get("opening modules' libraries when first asked for", 0)
+conversion = small_phases.get("conversion (CConvertor::convertFile)", 0) - modules
+print(f"instructions (callgrind, one run each): whole run {small_total / 1e6:.2f} M; start-up alone "
+      f"{start_total / 1e6:.2f} M")
+for name, count in small_phases.items():
+    print(f"  {name:54}: {count / 1e6:6.2f} M")
+print(f"  conversion proper (without opening the modules)       : {conversion / 1e6:6.2f} M; start-up and end: "
+      f"{(small_total - conversion) / 1e6:.2f} M = {(small_total - conversion) * 100 / max(small_total, 1):.0f} % "
+      f"of the run")
