@@ -183,3 +183,15 @@ TEST_F(GsManager, PaletteAndBackgroundFollowTheSpaceAndTheGivenColour)
     EXPECT_EQ(pColors[7], c.paletteBackground == 0xFFFFFF ? 0u : 0xFFFFFFu);
   }
 }
+
+TEST_F(GsManager, AThumbnailFromTheActiveViewNeedsAViewOnADevice)
+{
+  // No view shows the active viewport: the base's bitmap device.
+  EXPECT_TRUE(m_host.gsBitmapDevice(nullptr, m_pDb.get(), 8).isNull());
+  setUp();
+  KaDbViewportTableRecordPtr pActive = KaDbViewportTableRecord::cast(
+      KaDbObjectId(m_pDevice->viewAt(0)->clientViewInfo().viewportObjectId).safeOpenObject(KaDb::kForWrite).get());
+  pActive->setGsView(m_pDevice->viewAt(0));
+  EXPECT_EQ(kaResultOf([&] { m_host.gsBitmapDevice(nullptr, m_pDb.get(), 8); }), eNotImplementedYet);
+  pActive->setGsView(nullptr);
+}
