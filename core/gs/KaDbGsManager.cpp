@@ -153,7 +153,7 @@ KaGsLayoutHelperPtr KaDbGsManager::setupModelSpaceViews(KaGsDevice* pDevice, KaG
     if (pRecord.isNull() || !KaDbSymUtil::isViewportActiveName(pRecord->getName()))
       continue;
     KaGsClientViewInfo info;
-    info.viewportObjectId = pRecord->objectId();
+    pContext->fillGsClientViewInfo(pRecord->objectId(), info);
     KaGsViewPtr pView = pDevice->createView(&info, false);
     pHelper->addView(pView.get());
     setViewFromRecord(pView.get(), pRecord.get());

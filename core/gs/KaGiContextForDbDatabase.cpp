@@ -283,3 +283,17 @@ void KaGiContextForDbDatabase::setHatchAsPolygon(std::uint32_t mode)
   else if (mode == 2)
     m_flags |= kHatchPolygon2;
 }
+
+void KaGiContextForDbDatabase::fillGsClientViewInfo(const KaDbObjectId& viewportId, KaGsClientViewInfo& info)
+{
+  info.viewportObjectId = viewportId;
+  info.pWindow = nullptr;
+  if (!isContextualColorsManagementEnabled())
+    return;
+  KaRxDictionary* pClasses = karxClassDictionary();
+  KaRxClass* pClass =
+      pClasses ? static_cast<KaRxClass*>(pClasses->getAt(L"KaGiContextualColorsImpl").get()) : nullptr;
+  if (!pClass)
+    throw KaError(eNotInitializedYet, KaString(L"KaGiContextualColorsImpl"));
+  info.contextualColors = pClass->create();
+}

@@ -3,9 +3,11 @@
 
 #include "KaDbDatabaseReactor.h"
 #include "KaGiDefaultContext.h"
+#include "KaGsClientViewInfo.h"
 #include "KaRxMembers.h"
 
 class KaDbDatabase;
+class KaDbObjectId;
 
 // The drawing context of a database: every answer is read live from the bound drawing's header
 // variables and its host's variables; unbound, it answers as the default context.
@@ -74,6 +76,10 @@ public:
   std::uint32_t hatchAsPolygon() const override;
   void setHatchAsPolygon(std::uint32_t mode) override;
   bool forceSortents() const override { return false; }
+
+  // The view's viewport object and no window; with contextual colours managed, a new colours object of
+  // the graphics library (255 while that class is not registered).
+  virtual void fillGsClientViewInfo(const KaDbObjectId& viewportId, KaGsClientViewInfo& info);
 
   // Whether a plot style table has been loaded; none can be until the plot style module exists.
   bool hasPlotStyleTable() const { return m_hasPlotStyleTable; }

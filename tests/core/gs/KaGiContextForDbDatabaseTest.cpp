@@ -8,6 +8,7 @@
 #include "KaDbMaterial.h"
 #include "KaGiContextForDbDatabase.h"
 #include "KaGiTextStyle.h"
+#include "KaResultOf.h"
 #include "KaStaticRxObject.h"
 
 #include <functional>
@@ -230,4 +231,20 @@ TEST_F(GiContextForDatabase, LooksUpObjectsMaterialsAndTheStandardTextStyle)
   KaGiTextStyle style(L"kept.shx", L"");
   m_pContext->getDefaultTextStyle(style);
   EXPECT_EQ(style.getFont(), KaString(L"kept.shx"));
+}
+
+TEST_F(GiContextForDatabase, ClientViewInfoNamesTheViewportAndAsksForContextualColoursOnlyWhenManaged)
+{
+  m_pContext->setDatabase(m_pDb.get(), true);
+  const KaDbObjectId viewport = m_pDb->getNamedObjectsDictionaryId();
+  KaGsClientViewInfo info;
+  int window = 0;
+  info.pWindow = &window;
+  m_pContext->fillGsClientViewInfo(viewport, info);
+  EXPECT_EQ(KaDbObjectId(info.viewportObjectId), viewport);
+  EXPECT_EQ(info.pWindow, nullptr);
+  EXPECT_TRUE(info.contextualColors.isNull());
+  // The graphics library's colours class is not registered here.
+  m_pContext->enableContextualColorsManagement(true);
+  EXPECT_EQ(kaResultOf([&] { m_pContext->fillGsClientViewInfo(viewport, info); }), eNotInitializedYet);
 }
