@@ -1,4 +1,5 @@
 #include "KaDbHostAppServices.h"
+#include "KaDbActiveGsViewAccess.h"
 #include "KaDbDatabase.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabaseImpl.h"
@@ -525,7 +526,13 @@ int KaDbHostAppServices::releaseMinorVersion()
 KaRxObjectPtr KaDbHostAppServices::gsBitmapDevice(KaRxObject* pViewObj, KaRxObject* pDb, KaUInt32 flags)
 {
   if (flags & kBitmapFromActiveView)
-    throw KaError(eNotImplementedYet, KaString(L"snapshot of the active view"));
+  {
+    // Only a view already on a device has a picture to take; without one the base device draws anew.
+    const KaDbActiveGsViewFunc activeView = kadbActiveGsViewAccess();
+    KaDbDatabase* pDatabase = KaDbDatabase::cast(pDb).get();
+    if (activeView && pDatabase && activeView(pDatabase))
+      throw KaError(eNotImplementedYet, KaString(L"a thumbnail from the active view waits for device snapshots"));
+  }
   return KaDbBaseHostAppServices::gsBitmapDevice(pViewObj, pDb, flags);
 }
 

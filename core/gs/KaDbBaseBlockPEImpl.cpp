@@ -1,13 +1,13 @@
 #include "KaDbBaseBlockPEImpl.h"
-#include "KaError.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaExtensionTarget.h"
 
 bool KaDbBaseBlockPEImpl::isFromExternalReference(const KaRxObject* pBlock) const
 {
-  kaExtensionWaitsFor(pBlock, L"KaDbBlockTableRecord", L"isFromExternalReference");
+  return kaExtensionTarget<KaDbBlockTableRecord>(pBlock, L"KaDbBlockTableRecord")->isFromExternalReference();
 }
 
 KaDbStub* KaDbBaseBlockPEImpl::getLayoutId(const KaRxObject* pBlock) const
 {
-  kaExtensionWaitsFor(pBlock, L"KaDbBlockTableRecord", L"getLayoutId");
+  return kaExtensionTarget<KaDbBlockTableRecord>(pBlock, L"KaDbBlockTableRecord")->getLayoutId();
 }

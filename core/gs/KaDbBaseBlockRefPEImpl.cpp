@@ -1,8 +1,8 @@
 #include "KaDbBaseBlockRefPEImpl.h"
-#include "KaError.h"
+#include "KaDbBlockReference.h"
 #include "KaExtensionTarget.h"
 
 KaDbStub* KaDbBaseBlockRefPEImpl::blockId(const KaRxObject* pBlockRef) const
 {
-  kaExtensionWaitsFor(pBlockRef, L"KaDbBlockReference", L"blockId");
+  return kaExtensionTarget<KaDbBlockReference>(pBlockRef, L"KaDbBlockReference")->blockTableRecord();
 }

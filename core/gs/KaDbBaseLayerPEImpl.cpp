@@ -1,33 +1,41 @@
 #include "KaDbBaseLayerPEImpl.h"
-#include "KaError.h"
+#include "KaDbLayerTableRecord.h"
 #include "KaExtensionTarget.h"
+
+namespace
+{
+KaSmartPtr<KaDbLayerTableRecord> layerOf(const KaRxObject* pLayer)
+{
+  return kaExtensionTarget<KaDbLayerTableRecord>(pLayer, L"KaDbLayerTableRecord");
+}
+} // namespace
 
 KaString KaDbBaseLayerPEImpl::name(const KaRxObject* pLayer) const
 {
-  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"name");
+  return layerOf(pLayer)->getName();
 }
 
 bool KaDbBaseLayerPEImpl::isOff(const KaRxObject* pLayer) const
 {
-  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"isOff");
+  return layerOf(pLayer)->isOff();
 }
 
 bool KaDbBaseLayerPEImpl::isFrozen(const KaRxObject* pLayer) const
 {
-  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"isFrozen");
+  return layerOf(pLayer)->isFrozen();
 }
 
-void KaDbBaseLayerPEImpl::setIsOff(KaRxObject* pLayer, bool /*off*/) const
+void KaDbBaseLayerPEImpl::setIsOff(KaRxObject* pLayer, bool off) const
 {
-  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"setIsOff");
+  layerOf(pLayer)->setIsOff(off);
 }
 
-void KaDbBaseLayerPEImpl::setIsFrozen(KaRxObject* pLayer, bool /*frozen*/) const
+void KaDbBaseLayerPEImpl::setIsFrozen(KaRxObject* pLayer, bool frozen) const
 {
-  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"setIsFrozen");
+  layerOf(pLayer)->setIsFrozen(frozen);
 }
 
 KaDbStub* KaDbBaseLayerPEImpl::getLineType(const KaRxObject* pLayer) const
 {
-  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"getLineType");
+  return layerOf(pLayer)->linetypeObjectId();
 }

@@ -1,18 +1,18 @@
 #include "KaDbBaseLayoutPEImpl.h"
-#include "KaError.h"
+#include "KaDbLayout.h"
 #include "KaExtensionTarget.h"
 
 KaString KaDbBaseLayoutPEImpl::name(const KaRxObject* pLayout) const
 {
-  kaExtensionWaitsFor(pLayout, L"KaDbLayout", L"name");
+  return kaExtensionTarget<KaDbLayout>(pLayout, L"KaDbLayout")->getLayoutName();
 }
 
 bool KaDbBaseLayoutPEImpl::isModelLayout(const KaRxObject* pLayout) const
 {
-  kaExtensionWaitsFor(pLayout, L"KaDbLayout", L"isModelLayout");
+  return kaExtensionTarget<KaDbLayout>(pLayout, L"KaDbLayout")->modelType();
 }
 
 KaDbStub* KaDbBaseLayoutPEImpl::getBlock(const KaRxObject* pLayout) const
 {
-  kaExtensionWaitsFor(pLayout, L"KaDbLayout", L"getBlock");
+  return kaExtensionTarget<KaDbLayout>(pLayout, L"KaDbLayout")->getBlockTableRecordId();
 }

@@ -1,8 +1,10 @@
 #include "KaDbBaseSortEntsPEImpl.h"
-#include "KaError.h"
+#include "KaDbSortentsTable.h"
 #include "KaExtensionTarget.h"
 
-KaDbHandle KaDbBaseSortEntsPEImpl::getSortHandle(const KaRxObject* pSortents, KaDbStub* /*pEntityId*/) const
+KaDbHandle KaDbBaseSortEntsPEImpl::getSortHandle(const KaRxObject* pSortents, KaDbStub* pEntityId) const
 {
-  kaExtensionWaitsFor(pSortents, L"KaDbSortentsTable", L"getSortHandle");
+  KaDbHandle handle;
+  kaExtensionTarget<KaDbSortentsTable>(pSortents, L"KaDbSortentsTable")->getSortHandle(KaDbObjectId(pEntityId), handle);
+  return handle;
 }

@@ -1,9 +1,10 @@
 #include "KaDbBaseVisualStylePEImpl.h"
-#include "KaError.h"
+#include "KaDbVisualStyle.h"
 #include "KaExtensionTarget.h"
 
 KaString KaDbBaseVisualStylePEImpl::name(const KaRxObject* pStyle) const
 {
-  kaCheckExtensionTarget(pStyle, L"KaDbVisualStyle");
-  throw KaError(eNotImplementedYet, KaString(L"name waits for the visual-style name of KaDbVisualStyle"));
+  KaString styleName;
+  kaExtensionTarget<KaDbVisualStyle>(pStyle, L"KaDbVisualStyle")->name(styleName);
+  return styleName;
 }

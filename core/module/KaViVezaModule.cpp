@@ -1,5 +1,7 @@
 #include "KaViVezaModule.h"
 #include "KaDbActiveViewport.h"
+#include "KaDbActiveGsViewAccess.h"
+#include "KaDbAbstractViewportData.h"
 #include "KaDbCurrentSpaceVariables.h"
 #include "KaDbCurrentAnnotationScale.h"
 #include "KaDbAnnotativeObjectPE.h"
@@ -186,6 +188,26 @@ void listOnward(KaDbPropertiesOverrule* pOverrule, const KaDbEntity* pSubject)
   pSubject->subList();
 }
 
+// The host's thumbnail request: the graphics view of the active viewport, none when the current space
+// has no viewport to be active.
+KaGsView* activeGsView(const KaDbDatabase* pDb)
+{
+  KaDbObjectPtr pViewport;
+  try
+  {
+    pViewport = KaDbActiveViewport::openActiveViewport(pDb);
+  }
+  catch (const KaError&)
+  {
+    return nullptr;
+  }
+  if (pViewport.isNull())
+    return nullptr;
+  KaSmartPtr<KaDbAbstractViewportData> pData(
+      static_cast<KaDbAbstractViewportData*>(pViewport->queryX(KaDbAbstractViewportData::desc())), kKaRxObjAttach);
+  return pData.isNull() ? nullptr : pData->gsView(pViewport.get());
+}
+
 // The units formatter's question about a layout: the number of its active viewport.
 int activeViewportNumber(const KaDbDatabase* pDb)
 {
@@ -245,6 +267,7 @@ void KaViVezaModule::initApp()
   attach(L"KaDbViewportTableRecord", KaDbAbstractViewportData::desc(), &s_viewportRecordData);
   attach(L"KaDbViewTableRecord", KaAbstractViewPE::desc(), &s_viewRecordData);
   KaDbActiveViewport::install();
+  kadbSetActiveGsViewAccess(&activeGsView);
   KaDbCurrentSpaceVariables::install();
   KaDbCurrentAnnotationScale::install();
   KaDbObjectUndoRecords::setAnnotativeSwitch(&switchAnnotative);
@@ -330,6 +353,7 @@ void KaViVezaModule::uninitApp()
   detach(L"KaDbViewport", KaDbAbstractViewportData::desc());
   detach(L"KaDbViewport", KaAbstractViewPE::desc());
   KaDbActiveViewport::uninstall();
+  kadbSetActiveGsViewAccess(nullptr);
   KaDbCurrentSpaceVariables::uninstall();
   KaDbCurrentAnnotationScale::uninstall();
   KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);

@@ -9,6 +9,7 @@
 #include "KaGiToneOperatorParameters.h"
 #include "KaGiVisualStyle.h"
 #include "KaGsDevice.h"
+#include "KaGsView.h"
 
 KaRxClass* KaGiDrawable::g_pDesc = nullptr;
 KaRxClass* KaGiContext::g_pDesc = nullptr;
@@ -18,6 +19,7 @@ KaRxClass* KaGiEdgeStyle::g_pDesc = nullptr;
 KaRxClass* KaGiDisplayStyle::g_pDesc = nullptr;
 KaRxClass* KaGiVisualStyle::g_pDesc = nullptr;
 KaRxClass* KaGsDevice::g_pDesc = nullptr;
+KaRxClass* KaGsView::g_pDesc = nullptr;
 KaRxClass* KaGiRasterImageLoaderPE::g_pDesc = nullptr;
 KaRxClass* KaGiToneOperatorParameters::g_pDesc = nullptr;
 KaRxClass* KaGiPhotographicExposureParameters::g_pDesc = nullptr;
@@ -36,6 +38,7 @@ const KaRxClassSpec kClasses[] = {
     {&KaGiDisplayStyle::g_pDesc, L"KaGiDisplayStyle", L"KaRxObject"},
     {&KaGiVisualStyle::g_pDesc, L"KaGiVisualStyle", L"KaRxObject"},
     {&KaGsDevice::g_pDesc, L"KaGsDevice", L"KaRxObject"},
+    {&KaGsView::g_pDesc, L"KaGsView", L"KaRxObject"},
     {&KaGiRasterImageLoaderPE::g_pDesc, L"KaGiRasterImageLoaderPE", L"KaRxObject"},
     // Exposure settings of views.
     {&KaGiToneOperatorParameters::g_pDesc, L"KaGiToneOperatorParameters", L"KaRxObject"},

@@ -275,7 +275,8 @@ TEST_F(HostServices, DefaultsOfTheCoreServices)
   EXPECT_EQ(m_host.getErrorDescription(eInvalidInput), KaString(L"Invalid input"));
 
   EXPECT_TRUE(m_host.gsBitmapDevice(nullptr, nullptr, 0).isNull());
-  EXPECT_EQ(kaResultOf([&] { m_host.gsBitmapDevice(nullptr, nullptr, 8); }), eNotImplementedYet);
+  // No drawing, so no view on a device to take a picture of: the base's device.
+  EXPECT_TRUE(m_host.gsBitmapDevice(nullptr, nullptr, 8).isNull());
 
   alignas(16) unsigned char builder[16] = {};
   KaBrepBuilder& rBuilder = *reinterpret_cast<KaBrepBuilder*>(builder);

@@ -248,7 +248,7 @@ TEST_F(ProtocolExtensions, DatabaseTextIteratorUsesTheStyleFonts)
   EXPECT_EQ(pIter->nextChar(), L'\0');
 }
 
-TEST_F(ProtocolExtensions, BaseExtensionsWaitForTheClassesTheyServe)
+TEST_F(ProtocolExtensions, BaseExtensionsOfClassesNotBuiltYetWait)
 {
   KaSmartPtr<KaTestObject> pOther = newObject();
   struct Row
@@ -258,28 +258,8 @@ TEST_F(ProtocolExtensions, BaseExtensionsWaitForTheClassesTheyServe)
     std::function<void(KaRxObject* pExt, KaRxObject* pObject)> call;
   };
   const Row rows[] = {
-      {L"KaDbLayerTableRecord", KaDbBaseLayerPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseLayerPE*>(x)->name(o); }},
-      {L"KaDbLayerTableRecord", KaDbBaseLayerPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseLayerPE*>(x)->name(o, nullptr); }},
-      {L"KaDbLayerTableRecord", KaDbBaseLayerPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseLayerPE*>(x)->setIsFrozen(o, true); }},
-      {L"KaDbVisualStyle", KaDbBaseVisualStylePE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseVisualStylePE*>(x)->name(o); }},
-      {L"KaDbLayout", KaDbBaseLayoutPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseLayoutPE*>(x)->getBlock(o); }},
-      {L"KaDbLayout", KaDbSetBasePlotSettingsPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbSetBasePlotSettingsPE*>(x)->setPlotViewName(o, L"v"); }},
-      {L"KaDbBlockTableRecord", KaDbBaseBlockPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseBlockPE*>(x)->isFromExternalReference(o); }},
-      {L"KaDbBlockReference", KaDbBaseBlockRefPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseBlockRefPE*>(x)->blockId(o); }},
-      {L"KaDbSortentsTable", KaDbBaseSortEntsPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseSortEntsPE*>(x)->getSortHandle(o, nullptr); }},
       {L"KaDbLongTransaction", KaDbBaseLongTransactionPE::desc(),
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseLongTransactionPE*>(x)->originBlock(o); }},
-      {L"KaDbMaterial", KaDbBaseMaterialPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseMaterialPE*>(x)->name(o); }},
       {L"KaGiContextForDbDatabase", KaGiRasterImageLoaderPE::desc(),
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaGiRasterImageLoaderPE*>(x)->loadRasterImage(o, L"a.png"); }},
   };

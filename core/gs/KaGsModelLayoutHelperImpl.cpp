@@ -1,0 +1,97 @@
+#include "KaGsModelLayoutHelperImpl.h"
+
+#include "KaDbDatabase.h"
+#include "KaDbGsManager.h"
+#include "KaDbHostAppServices.h"
+#include "KaError.h"
+#include "KaGiContextForDbDatabase.h"
+#include "KaGsView.h"
+#include "KaRxObjectImpl.h"
+
+#include <cmath>
+#include <vector>
+
+KaSmartPtr<KaGsModelLayoutHelperImpl> KaGsModelLayoutHelperImpl::createObject(KaGsDevice* pDevice,
+                                                                             const KaDbObjectId& layoutId)
+{
+  if (!pDevice)
+    throw KaError(eInvalidInput, KaString(L"a layout helper needs a device to draw on"));
+  return KaRxObjectImpl<KaGsModelLayoutHelperImpl>::createObject(pDevice, layoutId);
+}
+
+KaGsModelLayoutHelperImpl::KaGsModelLayoutHelperImpl(KaGsDevice* pDevice, const KaDbObjectId& layoutId)
+    : m_pDevice(pDevice), m_layoutId(layoutId)
+{
+}
+
+KaGsView* KaGsModelLayoutHelperImpl::activeView() const
+{
+  return m_pDevice->viewAt(m_activeView);
+}
+
+bool KaGsModelLayoutHelperImpl::makeViewActive(KaGsView* pView)
+{
+  for (int i = 0; i < m_pDevice->numViews(); ++i)
+    if (m_pDevice->viewAt(i) == pView)
+    {
+      m_activeView = i;
+      return true;
+    }
+  return false;
+}
+
+bool KaGsModelLayoutHelperImpl::setActiveViewport(const KaDbObjectId& viewportId)
+{
+  for (int i = 0; i < m_pDevice->numViews(); ++i)
+    if (KaDbObjectId(m_pDevice->viewAt(i)->clientViewInfo().viewportObjectId) == viewportId)
+    {
+      m_activeView = i;
+      return true;
+    }
+  return false;
+}
+
+KaGiContextForDbDatabase* KaGsModelLayoutHelperImpl::context() const
+{
+  return KaGiContextForDbDatabase::cast(m_pDevice->userGiContext()).get();
+}
+
+KaDbDatabase* KaGsModelLayoutHelperImpl::database() const
+{
+  KaGiContextForDbDatabase* pContext = context();
+  return pContext ? pContext->getDatabase() : nullptr;
+}
+
+void KaGsModelLayoutHelperImpl::update()
+{
+  KaGiContextForDbDatabase* pContext = context();
+  KaDbDatabase* pDb = database();
+  if (pContext && pDb && pDb->appServices() && !pContext->isPlotGeneration())
+  {
+    const bool display = pDb->getLWDISPLAY();
+    const double scale = pDb->appServices()->getLWDISPSCALE();
+    const bool constant = pContext->isConstantModelSpaceLineweightsEnabled();
+    const bool changed = display != m_lwDisplay || std::fabs(scale - m_lwDisplayScale) > 1e-10;
+    if (changed || (display && constant))
+    {
+      if (display && constant)
+        throw KaError(eNotImplementedYet,
+                      KaString(L"constant model-space lineweights wait for the lineweight scale of a view"));
+      if (display)
+      {
+        std::vector<std::uint8_t> table;
+        KaDbGsManager::modelLWeights(table, scale);
+        for (int i = 0; i < m_pDevice->numViews(); ++i)
+          m_pDevice->viewAt(i)->setLineweightEnum(int(table.size()), table.data());
+      }
+      else if (m_lwDisplay)
+      {
+        for (int i = 0; i < m_pDevice->numViews(); ++i)
+          m_pDevice->viewAt(i)->setLineweightToDcScale(0);
+      }
+      m_lwDisplay = display;
+      m_lwDisplayScale = scale;
+    }
+  }
+  m_pDevice->update();
+}

@@ -1,0 +1,58 @@
+#ifndef KA_GS_MODEL_LAYOUT_HELPER_IMPL_H
+#define KA_GS_MODEL_LAYOUT_HELPER_IMPL_H
+
+#include "KaGsModelLayoutHelper.h"
+
+class KaDbDatabase;
+class KaGiContextForDbDatabase;
+
+// Model space on a caller's device: the device's views are the active viewport records' views, and
+// each update first gives them the drawing's lineweight display.
+class KA_EXPORT KaGsModelLayoutHelperImpl : public KaGsModelLayoutHelper
+{
+public:
+  static KaSmartPtr<KaGsModelLayoutHelperImpl> createObject(KaGsDevice* pDevice, const KaDbObjectId& layoutId);
+
+  KaGsModelLayoutHelperImpl(KaGsDevice* pDevice, const KaDbObjectId& layoutId);
+
+  KaDbObjectId layoutId() const override { return m_layoutId; }
+  KaGsView* activeView() const override;
+  bool makeViewActive(KaGsView* pView) override;
+  KaGsModel* gsModel() override { return nullptr; }
+  KaGsDevice* underlyingDevice() const override { return m_pDevice.get(); }
+  bool setActiveViewport(const KaDbObjectId& viewportId) override;
+
+  KaGiContext* userGiContext() const override { return m_pDevice->userGiContext(); }
+  void setUserGiContext(KaGiContext* pContext) override { m_pDevice->setUserGiContext(pContext); }
+  KaSmartPtr<KaGsView> createView(const KaGsClientViewInfo* pInfo, bool enableLayerVisibilityPerView) override
+  {
+    return m_pDevice->createView(pInfo, enableLayerVisibilityPerView);
+  }
+  void addView(KaGsView* pView) override { m_pDevice->addView(pView); }
+  void insertView(int index, KaGsView* pView) override { m_pDevice->insertView(index, pView); }
+  bool eraseView(KaGsView* pView) override { return m_pDevice->eraseView(pView); }
+  bool eraseView(int index) override { return m_pDevice->eraseView(index); }
+  void eraseAllViews() override { m_pDevice->eraseAllViews(); }
+  int numViews() const override { return m_pDevice->numViews(); }
+  KaGsView* viewAt(int index) const override { return m_pDevice->viewAt(index); }
+  void setBackgroundColor(std::uint32_t color) override { m_pDevice->setBackgroundColor(color); }
+  std::uint32_t getBackgroundColor() const override { return m_pDevice->getBackgroundColor(); }
+  void setLogicalPalette(const std::uint32_t* pColors, int count) override { m_pDevice->setLogicalPalette(pColors, count); }
+  const std::uint32_t* getLogicalPalette(int& count) const override { return m_pDevice->getLogicalPalette(count); }
+  void invalidate() override { m_pDevice->invalidate(); }
+  bool isValid() const override { return m_pDevice->isValid(); }
+  // Applies the drawing's lineweight display when it changed, then lets the device draw.
+  void update() override;
+
+private:
+  KaDbDatabase* database() const;
+  KaGiContextForDbDatabase* context() const;
+
+  KaGsDevicePtr m_pDevice;
+  KaDbObjectId m_layoutId;
+  int m_activeView = 0;
+  bool m_lwDisplay = false;
+  double m_lwDisplayScale = 0.55;
+};
+
+#endif

@@ -1,0 +1,55 @@
+#ifndef KA_GS_VIEW_H
+#define KA_GS_VIEW_H
+
+#include "KaGePoint2d.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector3d.h"
+#include "KaGsClientViewInfo.h"
+#include "KaRxClassList.h"
+#include "KaSmartPtr.h"
+
+class KaGiDrawable;
+class KaGsModel;
+
+// A view of a graphics-system device: a camera, the part of the device it covers (normalised, (0, 0)
+// to (1, 1) for all of it), the drawables it shows and how lineweights are drawn.
+class KA_EXPORT KaGsView : public KaRxObject
+{
+  KA_RX_DECLARE_INTERFACE_MEMBERS(KaGsView);
+
+public:
+  enum Projection
+  {
+    kParallel = 0,
+    kPerspective = 1
+  };
+
+  virtual const KaGsClientViewInfo& clientViewInfo() const = 0;
+  virtual void setView(const KaGePoint3d& position, const KaGePoint3d& target, const KaGeVector3d& upVector,
+                       double fieldWidth, double fieldHeight, Projection projection = kParallel) = 0;
+  virtual KaGePoint3d position() const = 0;
+  virtual KaGePoint3d target() const = 0;
+  virtual KaGeVector3d upVector() const = 0;
+  virtual double fieldWidth() const = 0;
+  virtual double fieldHeight() const = 0;
+  virtual bool isPerspective() const = 0;
+  virtual void setViewport(const KaGePoint2d& lowerLeft, const KaGePoint2d& upperRight) = 0;
+  virtual void getViewport(KaGePoint2d& lowerLeft, KaGePoint2d& upperRight) const = 0;
+  // A root drawable, cached in the model when one is given.
+  virtual bool add(KaGiDrawable* pDrawable, KaGsModel* pModel) = 0;
+  virtual bool erase(KaGiDrawable* pDrawable) = 0;
+  virtual void eraseAll() = 0;
+  // Pixel widths of the standard lineweights; replaces a scale set before.
+  virtual void setLineweightEnum(int count, const std::uint8_t* pWidths) = 0;
+  // Lineweight in drawing units to device pixels; 0 draws every line one pixel wide.
+  virtual void setLineweightToDcScale(double scale) = 0;
+  virtual void setViewportBorderVisibility(bool visible) = 0;
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual bool isVisible() const = 0;
+  virtual void invalidate() = 0;
+};
+
+using KaGsViewPtr = KaSmartPtr<KaGsView>;
+
+#endif

@@ -1,0 +1,140 @@
+#include "KaGsRasterDraw.h"
+
+#include "KaCmEntityColor.h"
+#include "KaGiDrawable.h"
+
+#include <QPainter>
+#include <QPolygonF>
+
+#include <cmath>
+
+namespace
+{
+// A block nested in itself in a damaged drawing must end.
+constexpr int kMaxDepth = 64;
+constexpr int kCircleSegments = 72;
+
+QColor qcolor(std::uint32_t rgb)
+{
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+} // namespace
+
+KaGsRasterDraw::KaGsRasterDraw(QPainter& painter, Projection project, const std::uint32_t* pPalette, int paletteSize)
+    : m_painter(painter), m_project(std::move(project)), m_pPalette(pPalette), m_paletteSize(paletteSize),
+      m_color(paletteSize > 7 ? pPalette[7] : 0xFFFFFF)
+{
+  m_xforms.push_back(KaGeMatrix3d::kIdentity);
+}
+
+void KaGsRasterDraw::setTrueColor(const KaCmEntityColor& color)
+{
+  if (color.isByColor())
+    m_color = (std::uint32_t(color.red()) << 16) | (std::uint32_t(color.green()) << 8) | color.blue();
+  else if (color.isByACI() && color.colorIndex() > 0 && color.colorIndex() < m_paletteSize)
+    m_color = m_pPalette[color.colorIndex()];
+  else if (m_paletteSize > 7)
+    m_color = m_pPalette[7];
+}
+
+void KaGsRasterDraw::stroke(const std::vector<KaGePoint3d>& points, bool closed, bool fill)
+{
+  QPolygonF polygon;
+  for (const KaGePoint3d& p : points)
+  {
+    const QPointF q = m_project(m_xforms.back() * p);
+    if (!std::isfinite(q.x()) || !std::isfinite(q.y()))
+      return;
+    polygon << q;
+  }
+  m_painter.setPen(QPen(qcolor(m_color), 0));
+  if (fill)
+  {
+    m_painter.setBrush(qcolor(m_color));
+    m_painter.drawPolygon(polygon);
+    m_painter.setBrush(Qt::NoBrush);
+  }
+  else if (closed)
+    m_painter.drawPolygon(polygon);
+  else if (polygon.size() == 1)
+    m_painter.drawPoint(polygon[0]);
+  else
+    m_painter.drawPolyline(polygon);
+}
+
+bool KaGsRasterDraw::polyline(int count, const KaGePoint3d* points, const KaGeVector3d*)
+{
+  if (count > 0)
+    stroke(std::vector<KaGePoint3d>(points, points + count), false, false);
+  return false;
+}
+
+bool KaGsRasterDraw::polygon(int count, const KaGePoint3d* points)
+{
+  if (count > 0)
+    stroke(std::vector<KaGePoint3d>(points, points + count), true, true);
+  return false;
+}
+
+std::vector<KaGePoint3d> KaGsRasterDraw::arcPoints(const KaGePoint3d& center, double radius,
+                                                   const KaGeVector3d& normal, const KaGeVector3d& startVector,
+                                                   double sweepAngle) const
+{
+  const KaGeVector3d z = normal.isZeroLength() ? KaGeVector3d::kZAxis : normal.normal();
+  KaGeVector3d x = startVector.isZeroLength() ? z.perpVector() : startVector;
+  x = (x - z * x.dotProduct(z)).normal();
+  const KaGeVector3d y = z.crossProduct(x);
+  const int segments = std::max(2, int(std::ceil(kCircleSegments * std::fabs(sweepAngle) / (2 * M_PI))));
+  std::vector<KaGePoint3d> points;
+  for (int i = 0; i <= segments; ++i)
+  {
+    const double a = sweepAngle * i / segments;
+    points.push_back(center + x * (radius * std::cos(a)) + y * (radius * std::sin(a)));
+  }
+  return points;
+}
+
+bool KaGsRasterDraw::circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal)
+{
+  stroke(arcPoints(center, radius, normal, KaGeVector3d(), 2 * M_PI), true, false);
+  return false;
+}
+
+bool KaGsRasterDraw::circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
+                                 const KaGeVector3d& startVector, double sweepAngle)
+{
+  stroke(arcPoints(center, radius, normal, startVector, sweepAngle), false, false);
+  return false;
+}
+
+bool KaGsRasterDraw::pushModelTransform(const KaGeMatrix3d& xform)
+{
+  m_xforms.push_back(m_xforms.back() * xform);
+  return false;
+}
+
+bool KaGsRasterDraw::popModelTransform()
+{
+  if (m_xforms.size() > 1)
+    m_xforms.pop_back();
+  return false;
+}
+
+bool KaGsRasterDraw::draw(const KaGiDrawable* pDrawable)
+{
+  if (!pDrawable || m_depth >= kMaxDepth)
+    return false;
+  const std::uint32_t color = m_color;
+  ++m_depth;
+  drawRoot(pDrawable);
+  --m_depth;
+  m_color = color;
+  return false;
+}
+
+void KaGsRasterDraw::drawRoot(const KaGiDrawable* pDrawable)
+{
+  if (pDrawable->setAttributes(this) & KaGiDrawable::kDrawableIsInvisible)
+    return;
+  pDrawable->worldDraw(this);
+}

@@ -1,0 +1,57 @@
+#ifndef KA_GS_RASTER_DRAW_H
+#define KA_GS_RASTER_DRAW_H
+
+#include "KaGeMatrix3d.h"
+#include "KaGeVector3d.h"
+#include "KaGiGeometry.h"
+#include "KaGiIgnoredTraits.h"
+#include "KaGiWorldDraw.h"
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+class QPointF;
+
+// Paints what a drawable draws into a picture, projected by the view's camera: lines and curves as
+// one-pixel lines, polygons filled, in the colour of the entity's index (the foreground colour when
+// it follows its layer or block).
+class KA_EXPORT KaGsRasterDraw : public KaGiWorldDraw, public KaGiGeometry, public KaGiIgnoredTraits
+{
+public:
+  using Projection = std::function<QPointF(const KaGePoint3d&)>;
+  KaGsRasterDraw(QPainter& painter, Projection project, const std::uint32_t* pPalette, int paletteSize);
+
+  KaGiGeometry& geometry() const override { return *const_cast<KaGsRasterDraw*>(this); }
+  KaGiSubEntityTraits& subEntityTraits() const override { return *const_cast<KaGsRasterDraw*>(this); }
+
+  bool polyline(int count, const KaGePoint3d* points, const KaGeVector3d* pNormal) override;
+  bool polygon(int count, const KaGePoint3d* points) override;
+  bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) override;
+  bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
+                   const KaGeVector3d& startVector, double sweepAngle) override;
+  bool pushModelTransform(const KaGeMatrix3d& xform) override;
+  bool popModelTransform() override;
+  bool draw(const KaGiDrawable* pDrawable) override;
+
+  // Only the colour is drawn; every other setting is dropped.
+  void setTrueColor(const KaCmEntityColor& color) override;
+
+  // Draws the drawable itself, as a view's root.
+  void drawRoot(const KaGiDrawable* pDrawable);
+
+private:
+  std::vector<KaGePoint3d> arcPoints(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
+                                     const KaGeVector3d& startVector, double sweepAngle) const;
+  void stroke(const std::vector<KaGePoint3d>& points, bool closed, bool fill);
+
+  QPainter& m_painter;
+  Projection m_project;
+  const std::uint32_t* m_pPalette;
+  int m_paletteSize;
+  std::uint32_t m_color;
+  std::vector<KaGeMatrix3d> m_xforms;
+  int m_depth = 0;
+};
+
+#endif

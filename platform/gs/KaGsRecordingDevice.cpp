@@ -1,0 +1,80 @@
+#include "KaGsRecordingDevice.h"
+#include "KaGiContext.h"
+#include "KaGsRecordingView.h"
+#include "KaRxObjectImpl.h"
+
+#include <algorithm>
+
+KaSmartPtr<KaGsRecordingDevice> KaGsRecordingDevice::createObject()
+{
+  return KaRxObjectImpl<KaGsRecordingDevice>::createObject();
+}
+
+KaGiContext* KaGsRecordingDevice::userGiContext() const
+{
+  return m_pContext.get();
+}
+
+void KaGsRecordingDevice::setUserGiContext(KaGiContext* pContext)
+{
+  m_pContext = KaSmartPtr<KaGiContext>(static_cast<const KaGiContext*>(pContext));
+}
+
+KaSmartPtr<KaGsView> KaGsRecordingDevice::createView(const KaGsClientViewInfo* pInfo,
+                                                     bool /*enableLayerVisibilityPerView*/)
+{
+  return KaRxObjectImpl<KaGsRecordingView, KaGsView>::createObject(pInfo ? *pInfo : KaGsClientViewInfo());
+}
+
+void KaGsRecordingDevice::addView(KaGsView* pView)
+{
+  insertView(numViews(), pView);
+}
+
+void KaGsRecordingDevice::insertView(int index, KaGsView* pView)
+{
+  if (!pView)
+    return;
+  index = std::clamp(index, 0, numViews());
+  m_views.insert(m_views.begin() + index, KaSmartPtr<KaGsView>(pView));
+  m_valid = false;
+}
+
+bool KaGsRecordingDevice::eraseView(KaGsView* pView)
+{
+  auto it = std::find_if(m_views.begin(), m_views.end(), [pView](const KaSmartPtr<KaGsView>& p) { return p.get() == pView; });
+  if (it == m_views.end())
+    return false;
+  m_views.erase(it);
+  return true;
+}
+
+bool KaGsRecordingDevice::eraseView(int index)
+{
+  if (index < 0 || index >= numViews())
+    return false;
+  m_views.erase(m_views.begin() + index);
+  return true;
+}
+
+KaGsView* KaGsRecordingDevice::viewAt(int index) const
+{
+  return index >= 0 && index < numViews() ? m_views[index].get() : nullptr;
+}
+
+void KaGsRecordingDevice::setLogicalPalette(const std::uint32_t* pColors, int count)
+{
+  m_palette.assign(pColors, pColors + std::max(count, 0));
+}
+
+const std::uint32_t* KaGsRecordingDevice::getLogicalPalette(int& count) const
+{
+  count = int(m_palette.size());
+  return m_palette.data();
+}
+
+void KaGsRecordingDevice::update()
+{
+  ++m_updates;
+  m_valid = true;
+}

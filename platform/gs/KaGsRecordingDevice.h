@@ -1,0 +1,45 @@
+#ifndef KA_GS_RECORDING_DEVICE_H
+#define KA_GS_RECORDING_DEVICE_H
+
+#include "KaGsDevice.h"
+#include "KaGsView.h"
+
+#include <vector>
+
+// The stand-in for a graphics system's device: it draws nothing and keeps everything it is asked to
+// do, so that what the drawing's helpers hand a device can be checked.
+class KA_EXPORT KaGsRecordingDevice : public KaGsDevice
+{
+public:
+  static KaSmartPtr<KaGsRecordingDevice> createObject();
+
+  KaGiContext* userGiContext() const override;
+  void setUserGiContext(KaGiContext* pContext) override;
+  KaSmartPtr<KaGsView> createView(const KaGsClientViewInfo* pInfo, bool enableLayerVisibilityPerView) override;
+  void addView(KaGsView* pView) override;
+  void insertView(int index, KaGsView* pView) override;
+  bool eraseView(KaGsView* pView) override;
+  bool eraseView(int index) override;
+  void eraseAllViews() override { m_views.clear(); }
+  int numViews() const override { return int(m_views.size()); }
+  KaGsView* viewAt(int index) const override;
+  void setBackgroundColor(std::uint32_t color) override { m_background = color; }
+  std::uint32_t getBackgroundColor() const override { return m_background; }
+  void setLogicalPalette(const std::uint32_t* pColors, int count) override;
+  const std::uint32_t* getLogicalPalette(int& count) const override;
+  void invalidate() override { m_valid = false; }
+  bool isValid() const override { return m_valid; }
+  void update() override;
+
+  int updates() const { return m_updates; }
+
+private:
+  KaSmartPtr<KaGiContext> m_pContext;
+  std::vector<KaSmartPtr<KaGsView>> m_views;
+  std::uint32_t m_background = 0;
+  std::vector<std::uint32_t> m_palette;
+  bool m_valid = false;
+  int m_updates = 0;
+};
+
+#endif

@@ -1,0 +1,69 @@
+#ifndef KA_GS_RECORDING_VIEW_H
+#define KA_GS_RECORDING_VIEW_H
+
+#include "KaGsView.h"
+
+#include <vector>
+
+// The view of the recording device: keeps what it is told, so that a test can read back what a
+// layout helper set up.
+class KA_EXPORT KaGsRecordingView : public KaGsView
+{
+public:
+  explicit KaGsRecordingView(const KaGsClientViewInfo& info) : m_info(info) {}
+
+  const KaGsClientViewInfo& clientViewInfo() const override { return m_info; }
+  void setView(const KaGePoint3d& position, const KaGePoint3d& target, const KaGeVector3d& upVector, double fieldWidth,
+               double fieldHeight, Projection projection) override;
+  KaGePoint3d position() const override { return m_position; }
+  KaGePoint3d target() const override { return m_target; }
+  KaGeVector3d upVector() const override { return m_up; }
+  double fieldWidth() const override { return m_fieldWidth; }
+  double fieldHeight() const override { return m_fieldHeight; }
+  bool isPerspective() const override { return m_perspective; }
+  void setViewport(const KaGePoint2d& lowerLeft, const KaGePoint2d& upperRight) override;
+  void getViewport(KaGePoint2d& lowerLeft, KaGePoint2d& upperRight) const override;
+  bool add(KaGiDrawable* pDrawable, KaGsModel* pModel) override;
+  bool erase(KaGiDrawable* pDrawable) override;
+  void eraseAll() override { m_drawables.clear(); }
+  void setLineweightEnum(int count, const std::uint8_t* pWidths) override;
+  void setLineweightToDcScale(double scale) override;
+  void setViewportBorderVisibility(bool visible) override { m_borderVisible = visible; }
+  void show() override { m_visible = true; }
+  void hide() override { m_visible = false; }
+  bool isVisible() const override { return m_visible; }
+  void invalidate() override { ++m_invalidations; }
+
+  struct RootDrawable
+  {
+    KaGiDrawable* pDrawable;
+    KaGsModel* pModel;
+  };
+  const std::vector<RootDrawable>& drawables() const { return m_drawables; }
+  const std::vector<std::uint8_t>& lineweightEnum() const { return m_lineweights; }
+  double lineweightToDcScale() const { return m_lineweightScale; }
+  // How many times either lineweight setting was given.
+  int lineweightChanges() const { return m_lineweightChanges; }
+  bool borderVisible() const { return m_borderVisible; }
+  int invalidations() const { return m_invalidations; }
+
+private:
+  KaGsClientViewInfo m_info;
+  KaGePoint3d m_position{0, 0, 1};
+  KaGePoint3d m_target;
+  KaGeVector3d m_up{0, 1, 0};
+  double m_fieldWidth = 1.0;
+  double m_fieldHeight = 1.0;
+  bool m_perspective = false;
+  KaGePoint2d m_lowerLeft{0, 0};
+  KaGePoint2d m_upperRight{1, 1};
+  std::vector<RootDrawable> m_drawables;
+  std::vector<std::uint8_t> m_lineweights;
+  double m_lineweightScale = 0.0;
+  int m_lineweightChanges = 0;
+  bool m_borderVisible = true;
+  bool m_visible = true;
+  int m_invalidations = 0;
+};
+
+#endif

@@ -1,0 +1,108 @@
+// Thumbnails of corpus drawings: the model space set up on the raster device by the graphics-system
+// manager, zoomed to the drawing's extents and painted, compared with pictures made once and checked
+// by eye. A reference that is missing is written and the case skipped, so that it can be looked at.
+#include "CConvertor.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabase.h"
+#include "KaDbGsManager.h"
+#include "KaGiContextForDbDatabase.h"
+#include "KaGsBlockContentsDrawable.h"
+#include "KaGsRasterDevice.h"
+#include "KaGsRecordingView.h"
+#include "KaRxObjectImpl.h"
+#include "KaStaticRxObject.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+constexpr int kSize = 256;
+
+// Pixels that differ clearly from the reference, as a share of all.
+double differingShare(const QImage& a, const QImage& b)
+{
+  if (a.size() != b.size())
+    return 1.0;
+  long differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+    {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48 || std::abs(qBlue(p) - qBlue(q)) > 48)
+        ++differing;
+    }
+  return double(differing) / (a.width() * a.height());
+}
+
+class Thumbnail : public ::testing::TestWithParam<const char*>
+{
+protected:
+  void SetUp() override
+  {
+    if (!std::filesystem::exists(KA_CORPUS))
+      GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+    m_convertor.init();
+  }
+  void TearDown() override { m_convertor.uninit(); }
+
+  QImage paint(const char* name)
+  {
+    const std::string path = std::string(KA_CORPUS) + "/dxf/" + name;
+    KaDbDatabasePtr pDb = m_convertor.readFile(KaString(path.c_str()), false, false, Zev::kShareDenyNo, KaString());
+    KaGiContextForDbDatabasePtr pContext = KaGiContextForDbDatabase::createObject();
+    pContext->setDatabase(pDb.get(), true);
+    KaSmartPtr<KaGsRasterDevice> pDevice = KaGsRasterDevice::createObject(kSize, kSize);
+    const KaDbObjectId model = pDb->getModelSpaceId();
+    const KaDbObjectId layout = KaDbBlockTableRecord::cast(model.safeOpenObject().get())->getLayoutId();
+    KaDbGsManager::setupPalette(pDevice.get(), pContext.get(), layout, 0);
+    KaGsLayoutHelperPtr pHelper = KaDbGsManager::setupLayoutViews(layout, pDevice.get(), pContext.get());
+    EXPECT_GE(pDevice->numViews(), 1);
+    auto* pView = static_cast<KaGsRecordingView*>(pHelper->activeView());
+    // The whole picture shows the drawing's extents, with a small margin.
+    const KaGePoint3d low = pDb->getEXTMIN(), high = pDb->getEXTMAX();
+    EXPECT_LE(low.x, high.x) << "no extents in " << name;
+    const KaGePoint3d centre((low.x + high.x) / 2, (low.y + high.y) / 2, 0);
+    const double size = std::max({high.x - low.x, high.y - low.y, 1e-6}) * 1.05;
+    pView->setView(centre + KaGeVector3d::kZAxis, centre, KaGeVector3d::kYAxis, size, size, KaGsView::kParallel);
+    pView->setViewport(KaGePoint2d(0, 0), KaGePoint2d(1, 1));
+    pView->eraseAll();
+    KaSmartPtr<KaGsBlockContentsDrawable> pSpace = KaRxObjectImpl<KaGsBlockContentsDrawable>::createObject(model);
+    pView->add(pSpace.get(), nullptr);
+    pHelper->update();
+    QImage picture = pDevice->image().copy();
+    pHelper.release();
+    pContext->setDatabase(nullptr, true);
+    return picture;
+  }
+
+  KaStaticRxObject<CConvertor> m_convertor;
+};
+} // namespace
+
+TEST_P(Thumbnail, MatchesItsReferencePicture)
+{
+  const char* name = GetParam();
+  const QImage picture = paint(name);
+  const QString base = QFileInfo(QString::fromUtf8(name)).completeBaseName() + QStringLiteral(".png");
+  ASSERT_TRUE(picture.save(QStringLiteral(KA_THUMBNAIL_OUT "/") + base));
+  const QString referencePath = QStringLiteral(KA_THUMBNAIL_REFERENCE "/") + base;
+  QImage reference;
+  if (!reference.load(referencePath))
+  {
+    picture.save(referencePath);
+    GTEST_SKIP() << "reference written, look at it: " << referencePath.toStdString();
+  }
+  // The picture shows something besides the background.
+  EXPECT_GT(differingShare(picture, QImage(picture.size(), picture.format())), 0.001);
+  EXPECT_LE(differingShare(picture.convertToFormat(QImage::Format_RGB32), reference.convertToFormat(QImage::Format_RGB32)),
+            0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Thumbnail,
+                         ::testing::Values("2000_entities-2d.dxf", "example_2018.dxf", "2007_circle.dxf"));
