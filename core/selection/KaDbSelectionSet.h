@@ -50,6 +50,8 @@ public:
   virtual void remove(const KaSelectionSet* pOther) = 0;
   virtual bool isMember(const KaDbObjectId& id) const = 0;
   virtual bool isMember(const KaDbFullSubentPath& path) const = 0;
+  // The run-time's question, asked by drawing contexts that only know the run-time's sets.
+  bool isMember(KaDbStub* pId) const override { return isMember(KaDbObjectId(pId)); }
   virtual KaDbSelectionMethodPtr method(const KaDbObjectId& id) const = 0;
   virtual KaDbSelectionMethodPtr method(const KaDbFullSubentPath& path) const = 0;
   // The paths held for the id over all its entries; for a null id, the number of entries of the set.

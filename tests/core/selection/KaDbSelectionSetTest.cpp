@@ -39,6 +39,10 @@ TEST_F(SelectionSet, IdsKeepTheirFirstMethodAndOrder)
   EXPECT_EQ(p->method(a).get(), m1.get());
   p->remove(b);
   EXPECT_FALSE(p->isMember(b));
+  // Asked through the run-time's interface, as a filtered drawing context asks it.
+  const KaSelectionSet* pRuntimeSet = p.get();
+  EXPECT_TRUE(pRuntimeSet->isMember(static_cast<KaDbStub*>(a)));
+  EXPECT_FALSE(pRuntimeSet->isMember(static_cast<KaDbStub*>(b)));
   KaDbSelectionSetIteratorPtr it = p->newIterator();
   EXPECT_EQ(it->objectId(), a);
   EXPECT_TRUE(it->next());
