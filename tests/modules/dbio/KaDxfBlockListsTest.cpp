@@ -100,9 +100,13 @@ TEST_F(DxfBlockLists, AnEntityAListNamesTwiceIsWrittenOnce)
   const std::size_t circle = out.find("  0\nCIRCLE\n"), line = out.find("  0\nLINE\n");
   EXPECT_TRUE(blocks < circle && circle < entities);
   EXPECT_GT(line, entities);
-  // R12: the layout blocks' markers stay out, the block keeps its entity.
+  // R12: the layout blocks take the names of that version and stay empty, the block keeps its entity.
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_EQ(count(r12, "  0\nBLOCK\n"), 1u);
+  EXPECT_EQ(count(r12, "  0\nBLOCK\n"), 3u);
+  EXPECT_EQ(count(r12, "  2\n$MODEL_SPACE\n"), 1u);
+  EXPECT_EQ(count(r12, "  2\n$PAPER_SPACE\n"), 1u);
+  EXPECT_EQ(count(r12, "Model_Space"), 0u);
+  EXPECT_LT(r12.find("$MODEL_SPACE"), r12.find("ENTITIES"));
   EXPECT_EQ(count(r12, "  0\nCIRCLE\n"), 1u);
 }
 } // namespace
