@@ -177,7 +177,7 @@ TEST_F(DxfOlderBlocks, AnR12DrawingGetsABlockTableAndEveryEntityItsOwner)
   EXPECT_TRUE(kaContains(newer, kaDxfItems("100|AcDbBlockTableRecord;2|DOOR_1;")));
   const std::string older = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
   EXPECT_FALSE(kaContains(older, "BLOCK_RECORD"));
-  EXPECT_TRUE(kaContains(older, kaDxfItems("0|INSERT;5|20;8|0;66|     1;2|Door;")));
+  EXPECT_TRUE(kaContains(older, kaDxfItems("0|INSERT;5|20;8|0;66|     1;2|DOOR;")));
   EXPECT_TRUE(kaContains(older, kaDxfItems("0|SEQEND;5|22;8|0;")));
 }
 
@@ -218,7 +218,7 @@ TEST_F(DxfOlderBlocks, AttributesFollowTheirInsertAndMultipleInsertsKeepTheirGri
     const std::string out = writeBytes(pDb.get(), KaDb::kDxf, version);
     EXPECT_TRUE(kaContains(out, kaDxfItems("70|     3; 71|     2; 44|5.0; 45|6.0;"))) << version;
     EXPECT_TRUE(kaContains(out, version > KaDb::kDHL_R12 ? kaDxfItems("100|AcDbMInsertBlock;2|Flag;")
-                                                         : kaDxfItems("0|INSERT;5|40;8|0;66|     1;2|Flag;")))
+                                                         : kaDxfItems("0|INSERT;5|40;8|0;66|     1;2|FLAG;")))
         << out;
   }
 }
