@@ -478,14 +478,6 @@ KaGeScale3d KaDbBlockReference::scaleFactors() const
   return Impl::getImpl(this)->scale();
 }
 
-void KaDbBlockReference::setScaleFactors(const KaGeScale3d& scale)
-{
-  if (!Impl::isValidScale(scale))
-    throw KaError(eInvalidInput, KaString(L"a scale factor of 0, too small, too large or not a number"));
-  assertWriteEnabled();
-  Impl::getImpl(this)->setScale(scale);
-}
-
 double KaDbBlockReference::rotation() const
 {
   assertReadEnabled();
@@ -518,15 +510,6 @@ KaGeVector3d KaDbBlockReference::normal() const
 {
   assertReadEnabled();
   return Impl::getImpl(this)->planeNormal();
-}
-
-void KaDbBlockReference::setNormal(const KaGeVector3d& normal)
-{
-  const double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-  if (length == 0.0)
-    throw KaError(eInvalidInput, KaString(L"a zero normal"));
-  assertWriteEnabled();
-  Impl::getImpl(this)->setPlaneNormal(KaGeVector3d(normal.x / length, normal.y / length, normal.z / length));
 }
 
 KaDbObjectId KaDbBlockReference::appendAttribute(KaDbEntity* pAttribute)

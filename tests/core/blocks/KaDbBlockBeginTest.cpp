@@ -132,6 +132,39 @@ TEST_F(Markers, ABlockReferenceFindsItsBlockByNameAndListsItself)
     sawAngle = sawAngle || (g.code == 50 && std::abs(g.real - 90.0) < 1e-9);
   EXPECT_TRUE(sawAngle);
 }
+
+// A block that scales uniformly only refuses other scales; a new normal keeps the point in the plane.
+TEST_F(Markers, ABlockReferenceKeepsItsBlocksScalingAndItsPlanePoint)
+{
+  KaDbObjectId marker;
+  ASSERT_EQ(readR12Block(L"Door", marker), eOk);
+  const KaDbObjectId door = table()->getAt(L"Door");
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+  pInsert->setBlockTableRecord(door);
+  m_pDb->addKaDbObject(pInsert.get());
+  KaDbBlockTableRecord::cast(door.safeOpenObject(KaDb::kForWrite).get())->setBlockScaling(KaDbBlockTableRecord::kUniform);
+  EXPECT_EQ(codeOf([&] { pInsert->setScaleFactors(KaGeScale3d(1.0, 2.0, 1.0)); }), static_cast<KaResult>(137));
+  EXPECT_EQ(pInsert->scaleFactors(), KaGeScale3d(1.0));
+  pInsert->setScaleFactors(KaGeScale3d(2.0));
+  EXPECT_EQ(pInsert->scaleFactors(), KaGeScale3d(2.0));
+  KaDbBlockTableRecord::cast(door.safeOpenObject(KaDb::kForWrite).get())->setBlockScaling(KaDbBlockTableRecord::kAny);
+  pInsert->setScaleFactors(KaGeScale3d(1.0, 2.0, 1.0));
+  EXPECT_EQ(pInsert->scaleFactors(), KaGeScale3d(1.0, 2.0, 1.0));
+
+  // At (1, 2, 3) of its plane: the plane of normal X puts that point at (3, 1, 2) of the world (the plane's
+  // x axis is the world's Y, its y axis the world's Z).
+  pInsert->setScaleFactors(KaGeScale3d(1.0));
+  pInsert->setPosition(KaGePoint3d(1.0, 2.0, 3.0));
+  pInsert->setNormal(KaGeVector3d(2.0, 0.0, 0.0));
+  EXPECT_EQ(pInsert->normal(), KaGeVector3d(1.0, 0.0, 0.0));
+  EXPECT_EQ(pInsert->position(), KaGePoint3d(1.0, 2.0, 3.0));
+  // The block's base point lands there.
+  KaGePoint3d world = KaDbBlockTableRecordImpl::getImpl(
+                          KaDbBlockTableRecord::cast(door.safeOpenObject().get()).get())->m_origin;
+  world.transformBy(pInsert->blockTransform());
+  EXPECT_TRUE(world.isEqualTo(KaGePoint3d(3.0, 1.0, 2.0))) << world.x << " " << world.y << " " << world.z;
+  EXPECT_EQ(codeOf([&] { pInsert->setNormal(KaGeVector3d(0.0, 0.0, 0.0)); }), eInvalidInput);
+}
 } // namespace
 
 #include "KaDbAuditInfo.h"
