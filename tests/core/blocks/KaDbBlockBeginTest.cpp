@@ -7,6 +7,7 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbSequenceEnd.h"
+#include "KaGeExtents3d.h"
 #include "KaMemoryDxfFiler.h"
 
 namespace
@@ -94,6 +95,17 @@ TEST_F(Markers, ASequenceEndRefusesToBeErasedAlone)
   const KaDbObjectId id = m_pDb->addKaDbObject(pEnd.get());
   EXPECT_EQ(pEnd->erase(), static_cast<KaResult>(116));
   EXPECT_FALSE(id.isErased());
+  KaSmartPtr<KaDbEntity> pCopy;
+  EXPECT_EQ(pEnd->getTransformedCopy(KaGeMatrix3d(), pCopy), eNotApplicable);
+  EXPECT_TRUE(pCopy.isNull());
+}
+
+TEST_F(Markers, MarkersHaveNoExtents)
+{
+  KaGeExtents3d box;
+  EXPECT_EQ(KaDbSequenceEnd::createObject()->getGeomExtents(box), eInvalidExtents);
+  EXPECT_EQ(KaDbBlockBegin::createObject()->getGeomExtents(box), eInvalidExtents);
+  EXPECT_EQ(KaDbBlockEnd::createObject()->getGeomExtents(box), eInvalidExtents);
 }
 } // namespace
 
