@@ -123,5 +123,8 @@ using KaDbBlockTableRecordPtr = KaSmartPtr<KaDbBlockTableRecord>;
 KA_EXPORT bool kadbIsBlockDynamic(const KaDbObject* pObject);
 // The anonymous representations of a dynamic block, in table order.
 KA_EXPORT void kadbGetAnonymousBlockIds(const KaDbObjectId& blockId, KaDbObjectIdArray& ids);
+// Takes an entity out of a block that is in no database, dropping the block's hold on it; false for a block
+// in a database (nothing changes) or an entity the block does not hold.
+KA_EXPORT bool kadbRemoveNDBROEntity(KaDbBlockTableRecord* pRecord, KaDbObject* pEntity);
 
 #endif

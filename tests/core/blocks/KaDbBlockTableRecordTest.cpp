@@ -633,6 +633,23 @@ TEST_F(LinkedList, TheR2000FormLinksEachEntityToItsNeighboursAndReadsBack)
   (void)block;
 }
 
+// A block in no database lets an entity go; one in a database keeps it.
+TEST_F(LinkedList, AnEntityLeavesABlockOfNoDatabaseOnly)
+{
+  KaDbBlockTableRecordPtr pLoose = KaDbBlockTableRecord::createObject();
+  KaDbEntityPtr pEntity = newEntity();
+  pLoose->appendKaDbEntity(pEntity.get());
+  EXPECT_TRUE(kadbRemoveNDBROEntity(pLoose.get(), pEntity.get()));
+  EXPECT_FALSE(kadbRemoveNDBROEntity(pLoose.get(), pEntity.get()));
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pLoose.get())->slotCount(), 0u);
+  KaDbBlockTableRecordPtr pResident = KaDbBlockTableRecord::createObject();
+  m_pDb->addKaDbObject(pResident.get());
+  KaDbEntityPtr pKept = newEntity();
+  pResident->appendKaDbEntity(pKept.get());
+  EXPECT_FALSE(kadbRemoveNDBROEntity(pResident.get(), pKept.get()));
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pResident.get())->slotCount(), 1u);
+}
+
 // Neighbours at the handles either side keep no record of their own, only the mark whose links are found again
 // by handle; a neighbour past a gap in the handles keeps its record. Either way the links are the list's.
 TEST_F(LinkedList, NeighboursAtTheHandlesEitherSideKeepNoRecord)
