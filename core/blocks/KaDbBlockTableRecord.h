@@ -101,6 +101,9 @@ public:
   KaSmartPtr<KaDbObject> subWblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const override;
   // The inserts referencing each record stay with its id.
   void subSwapIdWith(const KaDbObjectId& otherId, bool swapXData, bool swapExtDict) override;
+  // The layouts' blocks keep their identity (103); a replacing block's name is checked against the table (103,
+  // or the duplicate-name error) and takes the inserts that referenced this one.
+  void subHandOverTo(KaDbObject* pNewObject) override;
   // The entity list becomes a copy of the source's.
   void copyFrom(const KaRxObject* pSource) override;
 

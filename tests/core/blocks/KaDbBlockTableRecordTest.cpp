@@ -108,6 +108,43 @@ TEST_F(BlockRecord, NewRecordAndItsNames)
   EXPECT_EQ(codeOf([&] { p->setName(L""); }), eEmptyRecordName);
 }
 
+// A block handing its identity over: never a layout's, and the replacement's name fits the table.
+TEST_F(BlockRecord, AReplacementTakesTheReferencesUnderANameTheTableAllows)
+{
+  const KaDbObjectId model = add(L"*Model_Space");
+  add(L"Window");
+  const KaDbObjectId door = add(L"Door");
+  const KaDbObjectId insert = m_pDb->addKaDbObject(KaDbXrecord::createObject().get());
+  KaDbBlockTableRecordImpl::getImpl(open(door, KaDb::kForWrite).get())->addReferenceId(insert);
+  struct Case
+  {
+    KaDbObjectId from;
+    const wchar_t* name;
+    KaResult code; // eOk: handed over
+  };
+  const Case cases[] = {
+      {model, L"Other", static_cast<KaResult>(103)}, {door, L"", static_cast<KaResult>(103)},
+      {door, L"*Paper_Space", static_cast<KaResult>(103)}, {door, L"*", static_cast<KaResult>(103)},
+      {door, L"Window", eDuplicateRecordName},         {door, L"Gate", eOk},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(::testing::PrintToString(KaString(c.name).toUtf8()));
+    KaDbBlockTableRecordPtr pNew = KaDbBlockTableRecord::createObject();
+    if (*c.name)
+      KaDbBlockTableRecordImpl::getImpl(pNew.get())->m_name = c.name; // as a file would give it
+    KaDbBlockTableRecordPtr pOld = open(c.from, KaDb::kForWrite);
+    EXPECT_EQ(codeOf([&] { pOld->handOverTo(pNew.get()); }), c.code);
+    if (c.code != eOk)
+      continue;
+    KaDbObjectIdArray refs;
+    pNew->getBlockReferenceIds(refs);
+    ASSERT_EQ(refs.length(), 1);
+    EXPECT_EQ(refs[0], insert);
+    EXPECT_EQ(pNew->objectId(), door);
+  }
+}
+
 TEST_F(BlockRecord, NamesReadFromFilesSplitIntoStoredAndIndexed)
 {
   const struct
