@@ -9,6 +9,7 @@
 #include "KaDbSequenceEnd.h"
 #include "KaGeExtents3d.h"
 #include "KaMemoryDxfFiler.h"
+#include "KaDbXrecord.h"
 
 namespace
 {
@@ -215,6 +216,34 @@ TEST_F(Markers, TheAuditOfAReferenceRepairsItsScaleAndBringsBackItsBlock)
     EXPECT_EQ(pInsert->scaleFactors().sx, c.scale.sx);
     EXPECT_EQ(door.isErased(), c.erased);
   }
+}
+
+// Attributes without their SEQEND (a damaged file): named, and with fixing a new one carries the insert's layer.
+TEST_F(Markers, TheAuditGivesAttributesTheirMissingSequenceEnd)
+{
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+  const KaDbObjectId insert = m_pDb->addKaDbObject(pInsert.get());
+  KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(pInsert.get());
+  pImpl->appendLoadedId(m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), insert)); // as a file lists it
+  const KaDbObjectId notAnEnd = m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), insert);
+  for (bool fix : {false, true})
+  {
+    SCOPED_TRACE(fix);
+    pImpl->m_seqEndId = notAnEnd;
+    KaDbAuditInfo audit;
+    audit.setFixErrors(fix);
+    pImpl->auditSeqEnd(&audit);
+    EXPECT_EQ(audit.numErrors(), 1);
+    EXPECT_EQ(audit.numFixes(), fix ? 1 : 0);
+    EXPECT_EQ(pInsert->seqEndId() == notAnEnd, !fix);
+  }
+  KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::cast(pInsert->seqEndId().safeOpenObject().get());
+  ASSERT_FALSE(pEnd.isNull());
+  EXPECT_EQ(pEnd->ownerId(), insert);
+  // Sound now: nothing more to say.
+  KaDbAuditInfo again;
+  pImpl->auditSeqEnd(&again);
+  EXPECT_EQ(again.numErrors(), 0);
 }
 } // namespace
 
