@@ -345,3 +345,9 @@ void KaDbBlockBegin::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
     writePath(pRecord.get(), pFiler, false);
   }
 }
+
+KaResult KaDbBlockBegin::getGeomExtents(KaGeExtents3d&) const
+{
+  assertReadEnabled();
+  return eInvalidExtents;
+}

@@ -21,6 +21,8 @@ public:
   // 88 when the BLOCK names a block the drawing has already: the marker is erased and no block is made.
   KaResult dxfInFields_R12(KaDbDxfFiler* pFiler) override;
   void dxfOutFields_R12(KaDbDxfFiler* pFiler) const override;
+  // A marker has no extents of its own (35).
+  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
 };
 
 using KaDbBlockBeginPtr = KaSmartPtr<KaDbBlockBegin>;

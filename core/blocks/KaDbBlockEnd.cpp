@@ -11,3 +11,9 @@ void KaDbBlockEnd::dxfOutFields(KaDbDxfFiler* pFiler) const
   KaDbEntity::dxfOutFields(pFiler);
   pFiler->wrSubclassMarker(L"AcDbBlockEnd");
 }
+
+KaResult KaDbBlockEnd::getGeomExtents(KaGeExtents3d&) const
+{
+  assertReadEnabled();
+  return eInvalidExtents;
+}

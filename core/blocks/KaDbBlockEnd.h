@@ -13,6 +13,8 @@ public:
   KaDbBlockEnd();
 
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+  // A marker has no extents of its own (35).
+  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
 };
 
 #endif

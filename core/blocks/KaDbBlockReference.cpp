@@ -330,6 +330,7 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
     return;
   const bool fix = pAudit->fixErrors();
   fixScale(pAudit);
+  auditSeqEnd(pAudit);
   KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (pHost && xDataRecord() && !kadbGetDecompositionXdata(this).isNull())
     if (KaDbEntityPtr pSelf = KaDbEntity::cast(KaDbObjectId(m_id).openObject(KaDb::kForRead, true).get()); !pSelf.isNull())
@@ -393,6 +394,38 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   setBlockName(KaString());
   if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(found.openObject(KaDb::kForWrite).get()); !pBlock.isNull())
     KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
+  pAudit->errorsFixed(1);
+}
+
+void KaDbBlockReferenceImpl::addSeqEndIfNotPresent()
+{
+  if (!m_seqEndId.isNull() || slotCount() == 0 || m_id.isNull() || !database() || KaDbObjectId(m_id).isErased())
+    return;
+  KaDbEntity* pOwner = KaDbEntity::cast(static_cast<KaDbStub*>(m_id)->getObject().get());
+  KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
+  if (pOwner)
+    pEnd->setPropertiesFrom(pOwner, false);
+  m_seqEndId = database()->addKaDbObject(pEnd.get(), m_id);
+}
+
+void KaDbBlockReferenceImpl::auditSeqEnd(KaDbAuditInfo* pAudit)
+{
+  if (slotCount() == 0 && m_seqEndId.isNull())
+    return;
+  KaDbObjectPtr pEnd = m_seqEndId.isNull() ? KaDbObjectPtr() : m_seqEndId.openObject(KaDb::kForRead);
+  if (!KaDbSequenceEnd::cast(pEnd.get()).isNull())
+    return;
+  pEnd.release();
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
+  pAudit->errorsFound(1);
+  KaDbObjectPtr pReference = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
+  pAudit->printError(pReference.get(), pHost ? pHost->formatMessage(757, L"SEQEND") : KaString(L"Entry object SEQEND"),
+                     pHost ? pHost->formatMessage(563) : KaString(L"Invalid"),
+                     pHost ? pHost->formatMessage(581) : KaString(L"Created"));
+  if (!pAudit->fixErrors())
+    return;
+  m_seqEndId.setNull();
+  addSeqEndIfNotPresent();
   pAudit->errorsFixed(1);
 }
 
@@ -478,14 +511,6 @@ KaGeScale3d KaDbBlockReference::scaleFactors() const
   return Impl::getImpl(this)->scale();
 }
 
-void KaDbBlockReference::setScaleFactors(const KaGeScale3d& scale)
-{
-  if (!Impl::isValidScale(scale))
-    throw KaError(eInvalidInput, KaString(L"a scale factor of 0, too small, too large or not a number"));
-  assertWriteEnabled();
-  Impl::getImpl(this)->setScale(scale);
-}
-
 double KaDbBlockReference::rotation() const
 {
   assertReadEnabled();
@@ -520,26 +545,12 @@ KaGeVector3d KaDbBlockReference::normal() const
   return Impl::getImpl(this)->planeNormal();
 }
 
-void KaDbBlockReference::setNormal(const KaGeVector3d& normal)
-{
-  const double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-  if (length == 0.0)
-    throw KaError(eInvalidInput, KaString(L"a zero normal"));
-  assertWriteEnabled();
-  Impl::getImpl(this)->setPlaneNormal(KaGeVector3d(normal.x / length, normal.y / length, normal.z / length));
-}
-
 KaDbObjectId KaDbBlockReference::appendAttribute(KaDbEntity* pAttribute)
 {
   assertWriteEnabled();
   Impl* p = Impl::getImpl(this);
   const KaDbObjectId id = p->append(pAttribute);
-  if (p->m_seqEndId.isNull() && database())
-  {
-    KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
-    pEnd->setPropertiesFrom(this, false);
-    p->m_seqEndId = database()->addKaDbObject(pEnd.get(), objectId());
-  }
+  p->addSeqEndIfNotPresent();
   return id;
 }
 

@@ -443,13 +443,8 @@ void KaDbBlockReferenceImpl::makeDBROList()
 {
   const bool wasResident = isDBROContent();
   KaObjectContainer::makeDBROList();
-  if (wasResident || !m_seqEndId.isNull() || slotCount() == 0 || m_id.isNull() || !database())
-    return;
-  KaDbEntity* pOwner = KaDbEntity::cast(static_cast<KaDbStub*>(m_id)->getObject().get());
-  KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
-  if (pOwner)
-    pEnd->setPropertiesFrom(pOwner, false);
-  m_seqEndId = database()->addKaDbObject(pEnd.get(), m_id);
+  if (!wasResident)
+    addSeqEndIfNotPresent();
 }
 
 void KaDbBlockReferenceImpl::putNestedXDictAfterExplode(KaDbBlockReference* pNew, const KaDbBlockReference* pSource)

@@ -170,6 +170,30 @@ void KaDbBlockReferenceImpl::transformAnnotationData(const KaGeMatrix3d& xform)
   }
 }
 
+void KaDbBlockReference::setScaleFactors(const KaGeScale3d& scale)
+{
+  if (!Impl::isValidScale(scale))
+    throw KaError(eInvalidInput, KaString(L"a scale factor of 0, too small, too large or not a number"));
+  const double tol = KaGeContext::gTol.equalVector();
+  if (std::fabs(scale.sx - scale.sy) > tol || std::fabs(scale.sx - scale.sz) > tol)
+    if (KaDbBlockTableRecordPtr pBlock = blockOf(Impl::getImpl(this));
+        !pBlock.isNull() && pBlock->blockScaling() != KaDbBlockTableRecord::kAny)
+      throw KaError(eCannotScaleNonUniformly, KaString(L"the block \"") + pBlock->getName() + L"\" scales uniformly only");
+  assertWriteEnabled();
+  Impl::getImpl(this)->setScale(scale);
+}
+
+void KaDbBlockReference::setNormal(const KaGeVector3d& normal)
+{
+  const double length = normal.length();
+  if (length == 0.0)
+    throw KaError(eInvalidInput, KaString(L"a zero normal"));
+  assertWriteEnabled();
+  // The position is kept in the plane's coordinates: the point stays in the plane, its place in the world
+  // moves with it.
+  Impl::getImpl(this)->setPlaneNormal(KaGeVector3d(normal.x / length, normal.y / length, normal.z / length));
+}
+
 KaGeMatrix3d KaDbBlockReference::blockTransform() const
 {
   assertReadEnabled();

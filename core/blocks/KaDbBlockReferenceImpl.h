@@ -54,6 +54,11 @@ public:
   static bool validateRotation(double& rotation);
   // A factor of 0, too small, too large or NaN becomes 1.0, told to the audit or, without one, to the host.
   void fixScale(KaDbAuditInfo* pAudit);
+  // A SEQEND for an attribute list that has none, with the reference's properties (not for a reference in no
+  // database or erased).
+  void addSeqEndIfNotPresent();
+  // A list of attributes whose SEQEND is missing or of another class: named, and a new one made when fixing.
+  void auditSeqEnd(KaDbAuditInfo* pAudit);
   // The block of the name read, once the drawing has it.
   KaDbObjectId resolveBlock() const;
   // The same, looked up without joining the block's list of inserts.

@@ -1151,3 +1151,10 @@ void KaDbBlockTableRecord::dxfOutFields_R12(KaDbDxfFiler*) const
 {
   assertReadEnabled();
 }
+
+bool kadbRemoveNDBROEntity(KaDbBlockTableRecord* pRecord, KaDbObject* pEntity)
+{
+  if (!pRecord || !pEntity || !pRecord->objectId().isNull())
+    return false;
+  return KaDbBlockTableRecordImpl::getImpl(pRecord)->remove(pEntity);
+}

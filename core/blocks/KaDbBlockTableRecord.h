@@ -101,6 +101,9 @@ public:
   KaSmartPtr<KaDbObject> subWblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const override;
   // The inserts referencing each record stay with its id.
   void subSwapIdWith(const KaDbObjectId& otherId, bool swapXData, bool swapExtDict) override;
+  // The layouts' blocks keep their identity (103); a replacing block's name is checked against the table (103,
+  // or the duplicate-name error) and takes the inserts that referenced this one.
+  void subHandOverTo(KaDbObject* pNewObject) override;
   // The entity list becomes a copy of the source's.
   void copyFrom(const KaRxObject* pSource) override;
 
@@ -123,5 +126,8 @@ using KaDbBlockTableRecordPtr = KaSmartPtr<KaDbBlockTableRecord>;
 KA_EXPORT bool kadbIsBlockDynamic(const KaDbObject* pObject);
 // The anonymous representations of a dynamic block, in table order.
 KA_EXPORT void kadbGetAnonymousBlockIds(const KaDbObjectId& blockId, KaDbObjectIdArray& ids);
+// Takes an entity out of a block that is in no database, dropping the block's hold on it; false for a block
+// in a database (nothing changes) or an entity the block does not hold.
+KA_EXPORT bool kadbRemoveNDBROEntity(KaDbBlockTableRecord* pRecord, KaDbObject* pEntity);
 
 #endif

@@ -14,6 +14,9 @@
 #include "KaDbIdMappingImpl.h"
 #include "KaDbOwnershipUndo.h"
 #include "KaDbStub.h"
+#include "KaDbSymUtil.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaError_DuplicateRecordName.h"
 #include "KaDbUndoFiler.h"
 #include "KaDbUndoRecording.h"
 #include "KaDbXlateFilerImpl.h"
@@ -368,6 +371,68 @@ void KaDbBlockTableRecord::subSwapIdWith(const KaDbObjectId& otherId, bool swapX
     pTheirs->dropReferenceIndex();
   }
   KaDbSymbolTableRecord::subSwapIdWith(otherId, swapXData, swapExtDict);
+}
+
+namespace
+{
+constexpr KaResult eInvalidBlockName = static_cast<KaResult>(103);
+
+bool isLayoutBlockName(const KaString& name)
+{
+  return KaDbSymUtil::isBlockModelSpaceName(name) || KaDbSymUtil::isBlockPaperSpaceName(name);
+}
+} // namespace
+
+void KaDbBlockTableRecord::subHandOverTo(KaDbObject* pNewObject)
+{
+  Impl* pMine = Impl::getImpl(this);
+  const bool undoing = KaDbUndoRecording(database()).isPerformingUndo();
+  const KaString oldName = pMine->m_name;
+  if (!undoing && isLayoutBlockName(oldName))
+    throw KaError(eInvalidBlockName, L"the block \"" + oldName + L"\" of a layout cannot be replaced");
+  KaDbBlockTableRecord* pNew = KaDbBlockTableRecord::cast(pNewObject);
+  KaDbObjectPtr pOwner = pNew ? ownerId().openObject(KaDb::kForRead) : KaDbObjectPtr();
+  KaDbBlockTable* pTable = KaDbBlockTable::cast(pOwner.get());
+  if (pNew && pTable)
+  {
+    Impl* pTheirs = Impl::getImpl(pNew);
+    KaDbSymbolTableImpl* pIndex = KaDbSymbolTableImpl::getImpl(pTable);
+    const KaString name = pTheirs->m_name;
+    if (!undoing)
+    {
+      if (name.isEmpty())
+        throw KaError(eInvalidBlockName, L"a replacing block needs a name");
+      if (name[0] == L'*')
+      {
+        if (name == L"*" || isLayoutBlockName(name))
+          throw KaError(eInvalidBlockName, L"\"" + name + L"\" cannot name a replacing block");
+        pTheirs->setFlag(Impl::kAnonymous, true);
+        // An anonymous block keeps the place of the one it replaces in the table: its number goes with it.
+        if (!oldName.isEmpty() && oldName[0] == L'*')
+        {
+          pTheirs->m_nameWithIndex = name + pMine->m_nameWithIndex.mid(oldName.getLength());
+          if (oldName.getLength() < 2 || name.getLength() < 2 || oldName[1] != name[1])
+            pIndex->needSorting();
+        }
+        else
+        {
+          pTheirs->m_nameWithIndex = name + KaString(std::to_wstring(pIndex->itemCount()).c_str());
+          pIndex->needSorting();
+        }
+      }
+      else if (name != oldName)
+      {
+        if (const KaDbObjectId other = pTable->getAt(name); !other.isNull())
+          throw KaError_DuplicateRecordName(other);
+        pIndex->needSorting();
+      }
+    }
+    std::swap(pMine->m_references, pTheirs->m_references);
+    std::swap(pMine->m_referencesSorted, pTheirs->m_referencesSorted);
+    pMine->dropReferenceIndex();
+    pTheirs->dropReferenceIndex();
+  }
+  KaDbSymbolTableRecord::subHandOverTo(pNewObject);
 }
 
 void KaDbBlockTableRecord::copyFrom(const KaRxObject* pSource)

@@ -33,3 +33,14 @@ void KaDbSequenceEnd::dxfOutFields(KaDbDxfFiler* pFiler) const
   if (pFiler->filerType() == KaDb::kBagFiler)
     pFiler->wrObjectId(-2, ownerId());
 }
+
+KaResult KaDbSequenceEnd::getGeomExtents(KaGeExtents3d&) const
+{
+  assertReadEnabled();
+  return eInvalidExtents;
+}
+
+KaResult KaDbSequenceEnd::subGetTransformedCopy(const KaGeMatrix3d&, KaSmartPtr<KaDbEntity>&) const
+{
+  return eNotApplicable;
+}

@@ -17,6 +17,12 @@ public:
   KaResult subErase(bool erasing) override;
   // The common groups; through a filer of type 3 also group -2, its owner.
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+  // A marker has no extents of its own (35).
+  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+
+protected:
+  // A marker is not copied on its own (4); its owner's copy makes its own.
+  KaResult subGetTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const override;
 };
 
 using KaDbSequenceEndPtr = KaSmartPtr<KaDbSequenceEnd>;

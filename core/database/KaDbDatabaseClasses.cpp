@@ -3,6 +3,7 @@
 #include "KaDbDwgClassMap.h"
 #include "KaDwgR18IncrementalInfo.h"
 #include "KaProxyClass.h"
+#include "KaProxyStuff.h"
 
 namespace
 {
@@ -23,13 +24,21 @@ void kaDbTrackClass(KaDbDatabase* pDb, const KaDbObject* pObject)
     throw KaError(eNoClassId);
   if (KaDbDwgClassMap::has(pClass))
     return;
-  // Proxies stand for the class they carry; that arrives with proxy objects.
-  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  // A proxy stands for the class it carries. One without it is being read: its data names the class by
+  // its number in the list the file gave, which holds it already.
+  if (const KaProxyStuff* pProxy = KaProxyStuff::of(pObject))
+  {
+    pClass = const_cast<KaRxClass*>(pProxy->originalClass());
+    if (!pClass)
+      return;
+  }
+  KaRxClassesDictionaryImpl& classes = pImpl->classList();
   if (classes.has(pClass->name()))
     return;
   classes.putAt(pClass->name(), proxyOf(pClass).get());
   // The file's class section no longer matches the drawing.
-  if (KaDwgR18IncrementalInfo* pInfo = KaDbDatabaseImpl::getImpl(pDb)->m_pIncrementalInfo.get())
+  if (KaDwgR18IncrementalInfo* pInfo = pImpl->m_pIncrementalInfo.get())
     pInfo->setClassesChanged();
 }
 

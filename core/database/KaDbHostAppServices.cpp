@@ -6,6 +6,7 @@
 #include "KaDbEntitiesModule.h"
 #include "KaDbFontServices.h"
 #include "KaFontMapper.h"
+#include "KaGiTextStyle.h"
 #include "KaDbLibraryInfo.h"
 #include "KaDbObjectNames.h"
 #include "KaError_CantOpenFile.h"
@@ -445,11 +446,6 @@ KaString KaDbHostAppServices::getSubstituteFont(const KaString& fontName, int fo
   return getAlternateFontName();
 }
 
-KaString KaDbHostAppServices::getSubstituteFontByChar(const KaGiTextStyle&, wchar_t, KaRxObject*)
-{
-  throw KaError(eNotImplementedYet, KaString(L"text styles"));
-}
-
 namespace
 {
 // The font module's services when one registered them; 63 for another object under the name.
@@ -465,6 +461,33 @@ KaSmartPtr<KaDbFontServices> fontServices()
   return KaSmartPtr<KaDbFontServices>(pServices);
 }
 } // namespace
+
+KaString KaDbHostAppServices::getSubstituteFontByChar(const KaGiTextStyle& font, wchar_t ch, KaRxObject*)
+{
+  // The faces are the font module's: without one no face is loaded and none is found.
+  KaSmartPtr<KaDbFontServices> pServices = fontServices();
+  const auto loads = [&](const KaString& face) { return !pServices.isNull() && pServices->hasTypeface(face); };
+  const KaString given = font.ttfDescriptor().typeface();
+  const KaString arial(L"Arial");
+  bool arialLoaded = false;
+  if (given.iCompare(arial.c_str()) != 0)
+  {
+    arialLoaded = loads(arial);
+    if (arialLoaded && pServices->hasGlyph(arial, ch))
+      return arial;
+  }
+  const KaString candidate(ch >= 0xAC00 && ch <= 0xD7AF ? L"Gulim"
+                           : (ch >= 0x3000 && ch <= 0x9FFF) || (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFF00 && ch <= 0xFFEF)
+                               ? L"SimSun"
+                               : L"Tahoma");
+  if (loads(candidate))
+    return pServices->hasGlyph(candidate, ch) ? candidate : pServices->substituteTypeface(candidate, ch);
+  if (!given.isEmpty() && loads(given))
+    return pServices->substituteTypeface(given, ch);
+  if (arialLoaded)
+    return pServices->substituteTypeface(arial, ch);
+  return KaString();
+}
 
 int KaDbHostAppServices::getSystemFontFolders(std::vector<KaString>& folders)
 {

@@ -902,7 +902,11 @@ void KaDbObjectImpl::dxfOutXData(KaDbDxfFiler* pFiler)
   KaXData::Item item;
   while (xDataRecord()->nextItem(pos, item))
   {
-    pFiler->wrString(1001, item.getAppName());
+    // Data read by name names the application as read; a save may have renamed its record since.
+    KaString app = item.getAppName();
+    if (const KaDbObjectId appId = item.getAppId(pDb); !appId.isNull())
+      app = KaDbXDataRegApp::getRegAppName(appId);
+    pFiler->wrString(1001, app);
     auto pIter = item.getReadIterator(false);
     while (!pIter->atEndOfApp())
     {

@@ -1,6 +1,7 @@
 #include "KaDbSymUtil.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLinetypeTableRecord.h"
@@ -173,7 +174,10 @@ KaString prefixed(const KaString& name, const KaDbDatabase* pDb)
 KaDbObjectId recordIn(const KaDbObjectId& tableId, const KaString& name)
 {
   KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.safeOpenObject(KaDb::kForRead).get());
-  return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name, false);
+  if (pTable.isNull())
+    return KaDbObjectId();
+  const KaDbObjectId id = pTable->getAt(name, false);
+  return id.isNull() ? KaDbSymbolTableImpl::getImpl(pTable.get())->renamedBySave(name) : id;
 }
 
 } // namespace

@@ -367,7 +367,10 @@ const KaDbXDataRegApp::Resolver g_regApps = {
     [](KaDbDatabase* pDb) -> KaDbDatabase* { return regAppTableOf(pDb).isNull() ? nullptr : pDb; },
     [](const KaString& name, KaDbDatabase* pDb) {
       KaDbSymbolTablePtr pTable = regAppTableOf(pDb);
-      return pTable.isNull() ? KaDbObjectId() : Impl::getImpl(pTable.get())->getRecordAt(name, false);
+      if (pTable.isNull())
+        return KaDbObjectId();
+      const KaDbObjectId id = Impl::getImpl(pTable.get())->getRecordAt(name, false);
+      return id.isNull() ? Impl::getImpl(pTable.get())->renamedBySave(name) : id;
     },
     &KaDbSymUtil::getSymbolName,
 };

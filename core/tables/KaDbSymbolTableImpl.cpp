@@ -489,3 +489,17 @@ void KaDbSymbolTableImpl::audit(KaDbAuditInfo* pAudit)
       pAudit->errorsFixed(found);
   }
 }
+
+void KaDbSymbolTableImpl::noteRenamedBySave(const KaString& oldName, const KaDbObjectId& id)
+{
+  m_renamedBySave.emplace_back(oldName, id);
+}
+
+KaDbObjectId KaDbSymbolTableImpl::renamedBySave(const KaString& oldName) const
+{
+  // The latest rename first: a record renamed twice is found by either name.
+  for (auto it = m_renamedBySave.rbegin(); it != m_renamedBySave.rend(); ++it)
+    if (it->first.iCompare(oldName.c_str()) == 0 && !it->second.isErased())
+      return it->second;
+  return KaDbObjectId();
+}

@@ -31,6 +31,10 @@ public:
   void needSorting() { m_sorted = false; }
   static void needSorting(KaDbSymbolTable* pTable);
   bool isSorted() const { return m_sorted; }
+  // A save to an older version renames records; what still names one by its name before (extended data
+  // read by name) finds it through these.
+  void noteRenamedBySave(const KaString& oldName, const KaDbObjectId& id);
+  KaDbObjectId renamedBySave(const KaString& oldName) const;
 
   // The id at a stored position; KaError_InvalidIndex when the position is not below the item count.
   virtual KaDbObjectId getByIndex(int index) const;
@@ -110,6 +114,7 @@ private:
   std::vector<KaDbObjectId> m_items;
   mutable std::vector<KaUInt32> m_index;
   mutable std::atomic<bool> m_sorted{true};
+  std::vector<std::pair<KaString, KaDbObjectId>> m_renamedBySave;
 };
 
 #endif

@@ -356,13 +356,16 @@ void KaDbSymbolTableRecordImpl::adjustRecordName(KaDbObject* pRecord, KaString& 
   name = candidate;
 }
 
+// The layouts' blocks take the spelling of the version written, which reads them back as the same blocks.
+static bool isLayoutSpaceName(const KaString& name)
+{
+  return KaDbSymUtil::isBlockModelSpaceName(name) || KaDbSymUtil::isKindOfBlockPaperSpaceName(name, KaDb::kDHL_CURRENT);
+}
+
 bool KaDbSymbolTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   const bool deeper = KaDbObjectImpl::decomposeObject(pObject, saveType, version);
-  // DXF names a record in the objects that use it (layers, linetypes and styles by name, applications in
-  // extended data), and the objects the file module carries keep the names they were read with: a record
-  // renamed alone would leave them naming nothing. Files of every version take the name as it is.
-  if (version > KaDb::kDHL_R14 || m_id.isNull() || saveType != KaDb::kDwg)
+  if (version > KaDb::kDHL_R14 || m_id.isNull())
     return deeper;
   const KaNameIterator name(m_name);
   const int bar = name.find(L'|');
@@ -398,6 +401,8 @@ bool KaDbSymbolTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveT
     adjustRecordName(pObject, result);
     setName(result);
   }
+  if (KaSmartPtr<KaDbSymbolTable> pTable = ownerTable(KaDb::kForWrite); !pTable.isNull())
+    KaDbSymbolTableImpl::getImpl(pTable.get())->noteRenamedBySave(longName, m_id);
   KaDbHostAppServices* pHost = hostOf(this);
   if (saveType == KaDb::kDwg && version > KaDb::kDHL_R12 && pHost && pHost->getSAVEROUNDTRIP())
   {
@@ -411,7 +416,7 @@ bool KaDbSymbolTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveT
     pLong->setNext(pOld.get());
     pRec->setFromRbChain(pHead.get(), database());
   }
-  else if (pHost)
+  else if (pHost && !isLayoutSpaceName(longName))
     pHost->warning(kaDbGetWarningName(m_id) + L": name \"" + longName + L"\" written as \"" + result + L"\", " +
                    KaDb::DwgVersionToStr(version) + L" names are short and upper case");
   return deeper;

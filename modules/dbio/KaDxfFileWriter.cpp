@@ -438,12 +438,6 @@ void KaDxfFileWriter::writeHeader()
         if ((e.section != KaDbDxfRawObject::kBlocks && e.section != KaDbDxfRawObject::kEntities) ||
             (!handling && rawOf(e) && !rawOf(e)->hasHandle()))
           continue;
-        // The layouts' markers are not written to R12.
-        KaRxObject* pObject = e.pStub->getObject().get();
-        const KaDbStub* pOwner = e.pStub->owner();
-        if ((dynamic_cast<KaDbBlockBegin*>(pObject) || dynamic_cast<KaDbBlockEnd*>(pObject)) && pOwner &&
-            isLayoutSpace(KaDbObjectId(const_cast<KaDbStub*>(pOwner))))
-          continue;
         used = std::max(used, e.handle());
       }
       KaUInt64 given = 0;
@@ -1270,20 +1264,16 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, const Entry& e, bo
     if (name == "BLOCK")
     {
       const std::string_view block = pRaw->groups().firstText(2);
-      m_skipping = !KaDxfR12Form::layoutBlockName(block).empty();
-      if (!m_skipping && KaDxfR12Form::isMoreLayoutBlock(block))
+      const std::string_view space = KaDxfR12Form::layoutBlockName(block);
+      if (!space.empty())
+        rename = space == "*Model_Space" ? "$MODEL_SPACE" : "$PAPER_SPACE";
+      else if (KaDxfR12Form::isMoreLayoutBlock(block))
       {
         // One paper space only: the other layouts' blocks stay as blocks.
         rename = uniqueBlockName(std::string(block.substr(1)));
         warnObject(name, e.handle(), "block \"" + std::string(block) + "\" written as the block \"" + rename +
                                        "\", " + m_target + " holds one paper-space layout");
       }
-    }
-    if (m_skipping)
-    {
-      if (name == "ENDBLK")
-        m_skipping = false;
-      return;
     }
   }
   KaDxfGroupList::Builder b;
@@ -1607,11 +1597,10 @@ void KaDxfFileWriter::writeObjects()
       }
       if (r12 && section != KaDbDxfRawObject::kObjects)
       {
-        // R12 has no model-space and paper-space blocks: their markers stay out, as for carried ones.
         const std::string type = pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string();
         const KaDbObjectId owner = pObject->ownerId();
         const bool marker = type == "BLOCK" || type == "ENDBLK";
-        if (marker && (owner == m_pDb->getBlockTableId() || isLayoutSpace(owner)))
+        if (marker && owner == m_pDb->getBlockTableId())
           continue;
         // Entities of built classes of R12 types write their own R12 form; what is left of newer types
         // after the save conversion is left out.
@@ -1740,16 +1729,21 @@ bool KaDxfFileWriter::writeRenamedLayoutBlock(KaDbObject* pMarker, const Entry& 
   if (pRecord.isNull())
     return false;
   const std::string block = utf8Of(KaDbBlockTableRecordImpl::getImpl(pRecord.get())->getName());
-  if (!KaDxfR12Form::isMoreLayoutBlock(block))
+  const std::string_view space = spaceBlockNameR12(pRecord->objectId());
+  if (space.empty() && !KaDxfR12Form::isMoreLayoutBlock(block))
     return false;
-  // As for carried blocks: R12 holds one paper space, the other layouts' blocks stay as blocks.
   KaDxfGroupList::Builder captured;
   KaDxfGroupWriter capture(&captured);
   KaDxfOutFiler captureFiler(m_pDb, m_version, &capture, &m_codePage);
   pMarker->dxfOut(&captureFiler);
-  const std::string rename = uniqueBlockName(block.substr(1));
-  warnObject("BLOCK", e.handle(), "block \"" + block + "\" written as the block \"" + rename + "\", " + m_target +
-                                    " holds one paper-space layout");
+  std::string rename(space);
+  if (rename.empty())
+  {
+    // As for carried blocks: R12 holds one paper space, the other layouts' blocks stay as blocks.
+    rename = uniqueBlockName(block.substr(1));
+    warnObject("BLOCK", e.handle(), "block \"" + block + "\" written as the block \"" + rename + "\", " + m_target +
+                                      " holds one paper-space layout");
+  }
   KaDxfGroupList::Builder renamed;
   renameBlock(KaDxfGroupList::view(captured.bytes().data(), captured.bytes().size(), captured.count()), rename, renamed);
   emitBuilder(renamed);

@@ -89,6 +89,8 @@ private:
   void writeThumbnail();
   bool writeRenamedLayoutBlock(KaDbObject* pMarker, const Entry& e);
   bool isLayoutSpace(const KaDbObjectId& id) const;
+  // "$MODEL_SPACE" or "$PAPER_SPACE" for the two space blocks, else empty.
+  std::string_view spaceBlockNameR12(const KaDbObjectId& id) const;
   void planUpgrade();
   void writeUpgradedStart(KaUInt8 section);
   void writeUpgradedEnd(KaUInt8 section);

@@ -309,3 +309,15 @@ bool KaDxfFileWriter::isLayoutSpace(const KaDbObjectId& id) const
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
   return !pTable.isNull() && !id.isNull() && (id == pTable->getModelSpaceId() || id == pTable->getPaperSpaceId());
 }
+
+std::string_view KaDxfFileWriter::spaceBlockNameR12(const KaDbObjectId& id) const
+{
+  KaDbObjectPtr pObject = m_pDb->getBlockTableId().openObject(KaDb::kForRead);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
+  if (pTable.isNull() || id.isNull())
+    return {};
+  // R12 readers know the two spaces by the names of their version.
+  return id == pTable->getModelSpaceId()   ? std::string_view("$MODEL_SPACE")
+         : id == pTable->getPaperSpaceId() ? std::string_view("$PAPER_SPACE")
+                                           : std::string_view();
+}

@@ -16,6 +16,11 @@ public:
   // Appends the paths of the folder's files that the mask matches.
   virtual void collectFilePathsInDirectory(std::vector<KaString>& paths, const KaString& folder,
                                            const KaString& mask) = 0;
+  // The TrueType faces the module can load, the characters each draws, and the face the module draws a
+  // character from that a face lacks (empty: none). A module that knows no faces answers none.
+  virtual bool hasTypeface(const KaString& /*typeface*/) { return false; }
+  virtual bool hasGlyph(const KaString& /*typeface*/, wchar_t /*ch*/) { return false; }
+  virtual KaString substituteTypeface(const KaString& /*typeface*/, wchar_t /*ch*/) { return KaString(); }
 };
 
 #endif

@@ -94,6 +94,17 @@ def norm_name(name):
     return re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), name).upper()
 
 
+def renamed_back(log_lines, kind):
+    """The input's name of each record of a kind (LAYER, BLOCK_RECORD, ...) by the name the log says the output
+    gives it (an older version's short form), both as norm_name gives them."""
+    back = {}
+    for line in log_lines:
+        m = re.match(r'(\w+) handle [0-9A-Fa-f]+: name "(.*)" written as "(.*)", ', line)
+        if m and m.group(1) == kind:
+            back[norm_name(m.group(3))] = norm_name(m.group(2))
+    return back
+
+
 def audit_kind(entry):
     """The message of an audit finding without its handles, names and numbers."""
     m = str(entry.message)
@@ -180,10 +191,11 @@ class Judge:
             places_in = anonymous_places(own_block_names(inp, doc_in.encoding, ordered=True))
             places_out = anonymous_places(own_block_names(out, doc_out.encoding, ordered=True))
             own = {places_in.get(n, n) for n in own_block_names(inp, doc_in.encoding)}
-            cin, cout = counts(doc_in, own, places_in), counts(doc_out, own, places_out)
+            rename_out = dict(renamed_back(log_lines, "BLOCK_RECORD"), **places_out)
+            cin, cout = counts(doc_in, own, places_in), counts(doc_out, own, rename_out)
         else:
             own = own_block_names(inp, doc_in.encoding)
-            cin, cout = counts(doc_in, own), counts(doc_out, own)
+            cin, cout = counts(doc_in, own), counts(doc_out, own, renamed_back(log_lines, "BLOCK_RECORD"))
         given_in, given_out = set(), set()
         tin, tout = table_counts(inp, doc_in.encoding, given_in), table_counts(out, doc_in.encoding, given_out)
         if not any(k[1] == "BLOCK_RECORD" for k in tin) or not any(k[1] == "BLOCK_RECORD" for k in tout):
@@ -259,6 +271,7 @@ class Judge:
             named.update(h.upper() for h in re.findall(r"^Audit: \w+\(([0-9A-Fa-f]+)\)", line))
         differ = collections.defaultdict(list)
         out_db = doc_out.entitydb
+        back = {"layer": renamed_back(log_lines, "LAYER"), "linetype": renamed_back(log_lines, "LTYPE")}
         for handle, e in doc_in.entitydb.items():
             if not isinstance(e, DXFGraphic) or handle.upper() in named or handle.upper() not in given:
                 continue
@@ -273,6 +286,8 @@ class Judge:
                     ("colour", e.dxf.get("color", 256), kept.dxf.get("color", 256)),
                     ("linetype", norm_name(e.dxf.get("linetype", "BYLAYER")),
                      norm_name(kept.dxf.get("linetype", "BYLAYER")))):
+                if what in back:
+                    b = back[what].get(b, b)  # a record the log names as renamed
                 if a != b:
                     differ["%s.%s" % (t, what)].append("%s %r->%r" % (handle, e.dxf.get(DXF_NAME[what]),
                                                                      kept.dxf.get(DXF_NAME[what])))

@@ -7,7 +7,9 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbSequenceEnd.h"
+#include "KaGeExtents3d.h"
 #include "KaMemoryDxfFiler.h"
+#include "KaDbXrecord.h"
 
 namespace
 {
@@ -94,6 +96,17 @@ TEST_F(Markers, ASequenceEndRefusesToBeErasedAlone)
   const KaDbObjectId id = m_pDb->addKaDbObject(pEnd.get());
   EXPECT_EQ(pEnd->erase(), static_cast<KaResult>(116));
   EXPECT_FALSE(id.isErased());
+  KaSmartPtr<KaDbEntity> pCopy;
+  EXPECT_EQ(pEnd->getTransformedCopy(KaGeMatrix3d(), pCopy), eNotApplicable);
+  EXPECT_TRUE(pCopy.isNull());
+}
+
+TEST_F(Markers, MarkersHaveNoExtents)
+{
+  KaGeExtents3d box;
+  EXPECT_EQ(KaDbSequenceEnd::createObject()->getGeomExtents(box), eInvalidExtents);
+  EXPECT_EQ(KaDbBlockBegin::createObject()->getGeomExtents(box), eInvalidExtents);
+  EXPECT_EQ(KaDbBlockEnd::createObject()->getGeomExtents(box), eInvalidExtents);
 }
 } // namespace
 
@@ -131,6 +144,39 @@ TEST_F(Markers, ABlockReferenceFindsItsBlockByNameAndListsItself)
   for (const auto& g : out.groups)
     sawAngle = sawAngle || (g.code == 50 && std::abs(g.real - 90.0) < 1e-9);
   EXPECT_TRUE(sawAngle);
+}
+
+// A block that scales uniformly only refuses other scales; a new normal keeps the point in the plane.
+TEST_F(Markers, ABlockReferenceKeepsItsBlocksScalingAndItsPlanePoint)
+{
+  KaDbObjectId marker;
+  ASSERT_EQ(readR12Block(L"Door", marker), eOk);
+  const KaDbObjectId door = table()->getAt(L"Door");
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+  pInsert->setBlockTableRecord(door);
+  m_pDb->addKaDbObject(pInsert.get());
+  KaDbBlockTableRecord::cast(door.safeOpenObject(KaDb::kForWrite).get())->setBlockScaling(KaDbBlockTableRecord::kUniform);
+  EXPECT_EQ(codeOf([&] { pInsert->setScaleFactors(KaGeScale3d(1.0, 2.0, 1.0)); }), static_cast<KaResult>(137));
+  EXPECT_EQ(pInsert->scaleFactors(), KaGeScale3d(1.0));
+  pInsert->setScaleFactors(KaGeScale3d(2.0));
+  EXPECT_EQ(pInsert->scaleFactors(), KaGeScale3d(2.0));
+  KaDbBlockTableRecord::cast(door.safeOpenObject(KaDb::kForWrite).get())->setBlockScaling(KaDbBlockTableRecord::kAny);
+  pInsert->setScaleFactors(KaGeScale3d(1.0, 2.0, 1.0));
+  EXPECT_EQ(pInsert->scaleFactors(), KaGeScale3d(1.0, 2.0, 1.0));
+
+  // At (1, 2, 3) of its plane: the plane of normal X puts that point at (3, 1, 2) of the world (the plane's
+  // x axis is the world's Y, its y axis the world's Z).
+  pInsert->setScaleFactors(KaGeScale3d(1.0));
+  pInsert->setPosition(KaGePoint3d(1.0, 2.0, 3.0));
+  pInsert->setNormal(KaGeVector3d(2.0, 0.0, 0.0));
+  EXPECT_EQ(pInsert->normal(), KaGeVector3d(1.0, 0.0, 0.0));
+  EXPECT_EQ(pInsert->position(), KaGePoint3d(1.0, 2.0, 3.0));
+  // The block's base point lands there.
+  KaGePoint3d world = KaDbBlockTableRecordImpl::getImpl(
+                          KaDbBlockTableRecord::cast(door.safeOpenObject().get()).get())->m_origin;
+  world.transformBy(pInsert->blockTransform());
+  EXPECT_TRUE(world.isEqualTo(KaGePoint3d(3.0, 1.0, 2.0))) << world.x << " " << world.y << " " << world.z;
+  EXPECT_EQ(codeOf([&] { pInsert->setNormal(KaGeVector3d(0.0, 0.0, 0.0)); }), eInvalidInput);
 }
 } // namespace
 
@@ -170,6 +216,34 @@ TEST_F(Markers, TheAuditOfAReferenceRepairsItsScaleAndBringsBackItsBlock)
     EXPECT_EQ(pInsert->scaleFactors().sx, c.scale.sx);
     EXPECT_EQ(door.isErased(), c.erased);
   }
+}
+
+// Attributes without their SEQEND (a damaged file): named, and with fixing a new one carries the insert's layer.
+TEST_F(Markers, TheAuditGivesAttributesTheirMissingSequenceEnd)
+{
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+  const KaDbObjectId insert = m_pDb->addKaDbObject(pInsert.get());
+  KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(pInsert.get());
+  pImpl->appendLoadedId(m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), insert)); // as a file lists it
+  const KaDbObjectId notAnEnd = m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), insert);
+  for (bool fix : {false, true})
+  {
+    SCOPED_TRACE(fix);
+    pImpl->m_seqEndId = notAnEnd;
+    KaDbAuditInfo audit;
+    audit.setFixErrors(fix);
+    pImpl->auditSeqEnd(&audit);
+    EXPECT_EQ(audit.numErrors(), 1);
+    EXPECT_EQ(audit.numFixes(), fix ? 1 : 0);
+    EXPECT_EQ(pInsert->seqEndId() == notAnEnd, !fix);
+  }
+  KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::cast(pInsert->seqEndId().safeOpenObject().get());
+  ASSERT_FALSE(pEnd.isNull());
+  EXPECT_EQ(pEnd->ownerId(), insert);
+  // Sound now: nothing more to say.
+  KaDbAuditInfo again;
+  pImpl->auditSeqEnd(&again);
+  EXPECT_EQ(again.numErrors(), 0);
 }
 } // namespace
 

@@ -108,6 +108,43 @@ TEST_F(BlockRecord, NewRecordAndItsNames)
   EXPECT_EQ(codeOf([&] { p->setName(L""); }), eEmptyRecordName);
 }
 
+// A block handing its identity over: never a layout's, and the replacement's name fits the table.
+TEST_F(BlockRecord, AReplacementTakesTheReferencesUnderANameTheTableAllows)
+{
+  const KaDbObjectId model = add(L"*Model_Space");
+  add(L"Window");
+  const KaDbObjectId door = add(L"Door");
+  const KaDbObjectId insert = m_pDb->addKaDbObject(KaDbXrecord::createObject().get());
+  KaDbBlockTableRecordImpl::getImpl(open(door, KaDb::kForWrite).get())->addReferenceId(insert);
+  struct Case
+  {
+    KaDbObjectId from;
+    const wchar_t* name;
+    KaResult code; // eOk: handed over
+  };
+  const Case cases[] = {
+      {model, L"Other", static_cast<KaResult>(103)}, {door, L"", static_cast<KaResult>(103)},
+      {door, L"*Paper_Space", static_cast<KaResult>(103)}, {door, L"*", static_cast<KaResult>(103)},
+      {door, L"Window", eDuplicateRecordName},         {door, L"Gate", eOk},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(::testing::PrintToString(KaString(c.name).toUtf8()));
+    KaDbBlockTableRecordPtr pNew = KaDbBlockTableRecord::createObject();
+    if (*c.name)
+      KaDbBlockTableRecordImpl::getImpl(pNew.get())->m_name = c.name; // as a file would give it
+    KaDbBlockTableRecordPtr pOld = open(c.from, KaDb::kForWrite);
+    EXPECT_EQ(codeOf([&] { pOld->handOverTo(pNew.get()); }), c.code);
+    if (c.code != eOk)
+      continue;
+    KaDbObjectIdArray refs;
+    pNew->getBlockReferenceIds(refs);
+    ASSERT_EQ(refs.length(), 1);
+    EXPECT_EQ(refs[0], insert);
+    EXPECT_EQ(pNew->objectId(), door);
+  }
+}
+
 TEST_F(BlockRecord, NamesReadFromFilesSplitIntoStoredAndIndexed)
 {
   const struct
@@ -631,6 +668,23 @@ TEST_F(LinkedList, TheR2000FormLinksEachEntityToItsNeighboursAndReadsBack)
     walked.push_back(it->objectId());
   EXPECT_EQ(walked, ids);
   (void)block;
+}
+
+// A block in no database lets an entity go; one in a database keeps it.
+TEST_F(LinkedList, AnEntityLeavesABlockOfNoDatabaseOnly)
+{
+  KaDbBlockTableRecordPtr pLoose = KaDbBlockTableRecord::createObject();
+  KaDbEntityPtr pEntity = newEntity();
+  pLoose->appendKaDbEntity(pEntity.get());
+  EXPECT_TRUE(kadbRemoveNDBROEntity(pLoose.get(), pEntity.get()));
+  EXPECT_FALSE(kadbRemoveNDBROEntity(pLoose.get(), pEntity.get()));
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pLoose.get())->slotCount(), 0u);
+  KaDbBlockTableRecordPtr pResident = KaDbBlockTableRecord::createObject();
+  m_pDb->addKaDbObject(pResident.get());
+  KaDbEntityPtr pKept = newEntity();
+  pResident->appendKaDbEntity(pKept.get());
+  EXPECT_FALSE(kadbRemoveNDBROEntity(pResident.get(), pKept.get()));
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pResident.get())->slotCount(), 1u);
 }
 
 // Neighbours at the handles either side keep no record of their own, only the mark whose links are found again

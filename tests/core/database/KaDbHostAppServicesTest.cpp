@@ -2,6 +2,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbFontServices.h"
+#include "KaGiTextStyle.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLibraryInfo.h"
 #include "KaResultOf.h"
@@ -70,6 +71,18 @@ public:
   {
     paths.push_back(folder + L"/" + mask);
   }
+  // Arial draws Latin only, Gulim Hangul; Tahoma has no CJK and draws it from "MS Gothic".
+  bool hasTypeface(const KaString& face) override
+  {
+    return face == L"Arial" || face == L"Gulim" || face == L"Tahoma" || face == L"SimSun";
+  }
+  bool hasGlyph(const KaString& face, wchar_t ch) override
+  {
+    if (face == L"Gulim")
+      return ch >= 0xAC00 && ch <= 0xD7AF;
+    return ch < 0x300 && face != L"SimSun";
+  }
+  KaString substituteTypeface(const KaString& face, wchar_t) override { return face + L" substitute"; }
 };
 
 class EventReactor : public KaRxEventReactor
@@ -343,6 +356,32 @@ TEST_F(HostServices, FontFoldersComeFromTheRegisteredFontServices)
   EXPECT_EQ(paths, std::vector<KaString>{KaString(L"/fonts/*.ttf")});
   karxSysRegistry()->putAt(L"KaDbFontServices", newProbe().get());
   EXPECT_EQ(kaResultOf([&] { m_host.getSystemFontFolders(folders); }), eNotThatKindOfClass);
+  karxSysRegistry()->remove(L"KaDbFontServices");
+}
+
+// A face for a character: Arial first, then the candidate of the character's script, then substitutes.
+TEST_F(HostServices, ASubstituteFontIsFoundByTheCharacter)
+{
+  KaGiTextStyle arial, shape(KaString(L"romans.shx"), KaString());
+  arial.ttfDescriptor().setTypeface(KaString(L"Arial"));
+  // Without font services no face loads.
+  EXPECT_EQ(m_host.getSubstituteFontByChar(shape, L'A', nullptr), KaString());
+  KaStaticRxObject<TestFontServices> services;
+  karxSysRegistry()->putAt(L"KaDbFontServices", &services);
+  const struct
+  {
+    const KaGiTextStyle* font;
+    wchar_t ch;
+    const wchar_t* face;
+  } cases[] = {
+      {&shape, L'A', L"Arial"},                       // Arial draws it
+      {&arial, L'A', L"Tahoma"},                      // a font named Arial goes straight to the candidate
+      {&shape, 0xAC01, L"Gulim"},                     // Hangul: Arial lacks it, Gulim has it
+      {&shape, 0x4E2D, L"SimSun substitute"},         // CJK: the candidate's own substitute
+      {&shape, 0x0416, L"Tahoma substitute"},         // Cyrillic: Tahoma lacks it here
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(m_host.getSubstituteFontByChar(*c.font, c.ch, nullptr), KaString(c.face)) << static_cast<int>(c.ch);
   karxSysRegistry()->remove(L"KaDbFontServices");
 }
 

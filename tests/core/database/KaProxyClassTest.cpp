@@ -122,3 +122,30 @@ TEST_F(ProxyClass, CreatesAProxyThatKnowsItsClass)
   pObject.release();
   deleteKaRxClass(pFake);
 }
+
+// A proxy added to a drawing enters the class it stands for in the class list, not its own class.
+TEST_F(ProxyClass, AProxyTracksTheClassItStandsFor)
+{
+  KaRxClass* pFake = newKaRxClass(L"AcDbProxyObject", KaTestObject::desc(), &FakeProxy::pseudoConstructor, 0, 0, 0,
+                                  L"ACAD_PROXY_OBJECT", L"Tests");
+  KaProxyStuff::setFinder([](const KaDbObject* pObject) -> KaProxyStuff* {
+    return dynamic_cast<FakeProxy*>(const_cast<KaDbObject*>(pObject));
+  });
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaProxyClass> pStandsFor = newRecord();
+  pStandsFor->setName(L"AcDbSomeoneElses");
+  KaSmartPtr<FakeProxy> pProxy(static_cast<FakeProxy*>(KaDbObject::cast(FakeProxy::pseudoConstructor().get()).get()));
+  pProxy->setOriginalClass(pStandsFor.get());
+  pDb->addKaDbObject(pProxy.get());
+  EXPECT_FALSE(kaDbGetClassAt(pDb.get(), L"AcDbSomeoneElses").isNull());
+  EXPECT_TRUE(kaDbGetClassAt(pDb.get(), L"AcDbProxyObject").isNull());
+  // One being read names its class by number: the list is left as the file gives it.
+  KaSmartPtr<FakeProxy> pRead(static_cast<FakeProxy*>(KaDbObject::cast(FakeProxy::pseudoConstructor().get()).get()));
+  pDb->addKaDbObject(pRead.get());
+  EXPECT_TRUE(kaDbGetClassAt(pDb.get(), L"AcDbProxyObject").isNull());
+  KaProxyStuff::setFinder(nullptr);
+  pProxy.release();
+  pRead.release();
+  pDb.release();
+  deleteKaRxClass(pFake);
+}

@@ -3,6 +3,7 @@
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbStub.h"
+#include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaExtendSymNameCounter.h"
 #include "KaNameIterator.h"
@@ -84,22 +85,27 @@ TEST_F(RecordNames, SavingToR14ShortensAndCountsAndTheRoundTripRestores)
               KaDbDictionary::cast(small.openObject()->extensionDictionary().openObject().get())->numEntries() == 0);
 }
 
-TEST_F(RecordNames, NewerVersionsAndDxfLeaveNamesAloneAndR12DwgNamesTheChange)
+TEST_F(RecordNames, NewerVersionsLeaveNamesAloneAndR12NamesTheChange)
 {
-  const KaDbObjectId id = add(L"my app");
-  save(id, KaDb::kDxf, KaDb::kDHL_2000);
-  EXPECT_EQ(nameOf(id), L"my app");
-  // The objects DXF carries name the record as read.
-  save(id, KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_EQ(nameOf(id), L"my app");
-  EXPECT_TRUE(m_host.texts.empty());
-  save(id, KaDb::kDwg, KaDb::kDHL_R12);
-  EXPECT_EQ(nameOf(id), L"MY_APP");
-  ASSERT_EQ(m_host.texts.size(), 1u);
-  EXPECT_EQ(m_host.texts[0].toUtf8(),
-            "APPID handle " + id.getHandle().ascii().toUtf8() +
-                ": name \"my app\" written as \"MY_APP\", AC1009 names are short and upper case");
-  EXPECT_TRUE(id.openObject()->extensionDictionary().isNull());
+  for (KaDb::SaveType type : {KaDb::kDwg, KaDb::kDxf})
+  {
+    SCOPED_TRACE(type);
+    m_host.texts.clear();
+    const KaDbObjectId id = add(type == KaDb::kDwg ? L"my app" : L"my other app");
+    save(id, type, KaDb::kDHL_2000);
+    EXPECT_TRUE(m_host.texts.empty());
+    save(id, type, KaDb::kDHL_R12);
+    const std::string upper = type == KaDb::kDwg ? "MY_APP" : "MY_OTHER_APP";
+    EXPECT_EQ(nameOf(id).toUtf8(), upper);
+    ASSERT_EQ(m_host.texts.size(), 1u);
+    EXPECT_EQ(m_host.texts[0].toUtf8(), "APPID handle " + id.getHandle().ascii().toUtf8() + ": name \"" +
+                                            (type == KaDb::kDwg ? "my app" : "my other app") + "\" written as \"" +
+                                            upper + "\", AC1009 names are short and upper case");
+    EXPECT_TRUE(id.openObject()->extensionDictionary().isNull());
+    // What still names the record as it was (extended data read by name) finds it.
+    EXPECT_EQ(KaDbSymbolTableImpl::getImpl(m_pTable.get())->renamedBySave(type == KaDb::kDwg ? L"MY App" : L"my other app"),
+              id);
+  }
 }
 
 TEST_F(RecordNames, LoadingClearsDependenceThatNoNameBacks)

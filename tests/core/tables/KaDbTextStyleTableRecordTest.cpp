@@ -367,14 +367,17 @@ TEST_F(TextStyle, DefaultsAndTheFaceOfALoadedFile)
   EXPECT_FALSE(bold);
 }
 
-TEST_F(TextStyle, OlderDxfKeepsTheNameTheEntitiesUse)
+TEST_F(TextStyle, OlderVersionsTakeTheNameInTheirForm)
 {
-  KaDbTextStyleTableRecordPtr p = addStyle(L"Arial Black");
-  KaDbTextStyleTableRecordImpl* pImpl = KaDbTextStyleTableRecordImpl::getImpl(p.get());
-  pImpl->decomposeObject(p.get(), KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_EQ(p->getName(), KaString(L"Arial Black"));
-  pImpl->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_R14);
-  EXPECT_EQ(p->getName(), KaString(L"ARIAL_BLACK"));
+  for (KaDb::SaveType type : {KaDb::kDxf, KaDb::kDwg})
+  {
+    KaDbTextStyleTableRecordPtr p = addStyle(type == KaDb::kDxf ? L"Arial Black" : L"Arial Narrow");
+    KaDbTextStyleTableRecordImpl* pImpl = KaDbTextStyleTableRecordImpl::getImpl(p.get());
+    pImpl->decomposeObject(p.get(), type, KaDb::kDHL_2000);
+    EXPECT_EQ(p->getName(), KaString(type == KaDb::kDxf ? L"Arial Black" : L"Arial Narrow"));
+    pImpl->decomposeObject(p.get(), type, KaDb::kDHL_R14);
+    EXPECT_EQ(p->getName(), KaString(type == KaDb::kDxf ? L"ARIAL_BLACK" : L"ARIAL_NARROW"));
+  }
 }
 
 TEST_F(TextStyle, TheStandardIdIsTheFirstStyleInTableOrder)

@@ -171,7 +171,8 @@ TEST_F(DxfModule, OlderFilesKeepTheirFormAndGainTheNewOneInNewerVersions)
 
   // In 2018 files: handles, owners and subclasses, block records, model and paper space, the
   // named-objects dictionary; written again unchanged.
-  const std::string newer = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  // (Read again: the saves above gave the drawing's records the names of those versions.)
+  const std::string newer = writeBytes(readBytes(dataFile("small_r12.dxf")).get(), KaDb::kDxf, KaDb::kDHL_2018);
   EXPECT_TRUE(kaContains(newer, "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n5.0\n")) << newer;
   EXPECT_TRUE(kaContains(newer, "100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n0\n"));
   EXPECT_TRUE(kaContains(newer, "  2\nBLOCK_RECORD\n"));

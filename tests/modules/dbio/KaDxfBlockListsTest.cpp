@@ -100,9 +100,13 @@ TEST_F(DxfBlockLists, AnEntityAListNamesTwiceIsWrittenOnce)
   const std::size_t circle = out.find("  0\nCIRCLE\n"), line = out.find("  0\nLINE\n");
   EXPECT_TRUE(blocks < circle && circle < entities);
   EXPECT_GT(line, entities);
-  // R12: the layout blocks' markers stay out, the block keeps its entity.
+  // R12: the layout blocks take the names of that version and stay empty, the block keeps its entity.
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_EQ(count(r12, "  0\nBLOCK\n"), 1u);
+  EXPECT_EQ(count(r12, "  0\nBLOCK\n"), 3u);
+  EXPECT_EQ(count(r12, "  2\n$MODEL_SPACE\n"), 1u);
+  EXPECT_EQ(count(r12, "  2\n$PAPER_SPACE\n"), 1u);
+  EXPECT_EQ(count(r12, "Model_Space"), 0u);
+  EXPECT_LT(r12.find("$MODEL_SPACE"), r12.find("ENTITIES"));
   EXPECT_EQ(count(r12, "  0\nCIRCLE\n"), 1u);
 }
 } // namespace
@@ -173,7 +177,7 @@ TEST_F(DxfOlderBlocks, AnR12DrawingGetsABlockTableAndEveryEntityItsOwner)
   EXPECT_TRUE(kaContains(newer, kaDxfItems("100|AcDbBlockTableRecord;2|DOOR_1;")));
   const std::string older = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
   EXPECT_FALSE(kaContains(older, "BLOCK_RECORD"));
-  EXPECT_TRUE(kaContains(older, kaDxfItems("0|INSERT;5|20;8|0;66|     1;2|Door;")));
+  EXPECT_TRUE(kaContains(older, kaDxfItems("0|INSERT;5|20;8|0;66|     1;2|DOOR;")));
   EXPECT_TRUE(kaContains(older, kaDxfItems("0|SEQEND;5|22;8|0;")));
 }
 
@@ -214,7 +218,7 @@ TEST_F(DxfOlderBlocks, AttributesFollowTheirInsertAndMultipleInsertsKeepTheirGri
     const std::string out = writeBytes(pDb.get(), KaDb::kDxf, version);
     EXPECT_TRUE(kaContains(out, kaDxfItems("70|     3; 71|     2; 44|5.0; 45|6.0;"))) << version;
     EXPECT_TRUE(kaContains(out, version > KaDb::kDHL_R12 ? kaDxfItems("100|AcDbMInsertBlock;2|Flag;")
-                                                         : kaDxfItems("0|INSERT;5|40;8|0;66|     1;2|Flag;")))
+                                                         : kaDxfItems("0|INSERT;5|40;8|0;66|     1;2|FLAG;")))
         << out;
   }
 }

@@ -99,7 +99,7 @@ TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
   const std::vector<std::string> expected = {
       "MTEXT handle 2B: written as 1 TEXT line, DXF AC1009 cannot hold it",
       "Section TABLES: table BLOCK_RECORD left out, DXF AC1009 keeps blocks without records",
-      "BLOCK handle 20: block \"*Paper_Space0\" written as the block \"Paper_Space0\", DXF AC1009 holds one "
+      "BLOCK handle 20: block \"*PAPER_SPACE0\" written as the block \"PAPER_SPACE0\", DXF AC1009 holds one "
       "paper-space layout",
       "LINE handle 2C: group 370 left out, DXF AC1009 cannot hold it",
       "Section OBJECTS: left out, DXF AC1009 cannot hold it",
@@ -113,7 +113,7 @@ TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
                                 "0|VERTEX;5|48;8|L;10|3.0;20|4.0;30|2.0;70|     0;0|SEQEND;5|49;8|L;")))
       << r12;
   EXPECT_FALSE(kaContains(r12, "LWPOLYLINE"));
-  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|BLOCK;5|20;8|0;2|Paper_Space0;70|     0;"))) << r12;
+  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|BLOCK;5|20;8|0;2|PAPER_SPACE0;70|     0;"))) << r12;
   EXPECT_FALSE(kaContains(r12, "*Paper_Space0"));
   EXPECT_NO_THROW(readBytes(r12));
 }
@@ -176,9 +176,11 @@ TEST_F(DxfWriter, AnR12DrawingsExtraPaperSpaceBecomesABlockInNewerVersions)
   EXPECT_TRUE(warningsOf(r12, KaDb::kDHL_2018, out).empty());
   EXPECT_FALSE(kaContains(out, "*Paper_Space0"));
   EXPECT_TRUE(kaContains(out, kaDxfItems("100|AcDbBlockTableRecord;2|Paper_Space0;")));
-  // Written back as R12 the block stays an ordinary one too.
-  EXPECT_TRUE(warningsOf(r12, KaDb::kDHL_R12, out).empty());
-  EXPECT_TRUE(kaContains(out, kaDxfItems("8|0;2|Paper_Space0;70|     0;"))) << out;
+  // Written back as R12 the block stays an ordinary one too, its name in the form of that version.
+  EXPECT_EQ(warningsOf(r12, KaDb::kDHL_R12, out),
+            std::vector<std::string>{"BLOCK_RECORD handle 8: name \"Paper_Space0\" written as \"PAPER_SPACE0\", AC1009 "
+                                     "names are short and upper case"});
+  EXPECT_TRUE(kaContains(out, kaDxfItems("8|0;2|PAPER_SPACE0;70|     0;"))) << out;
 }
 
 TEST_F(DxfWriter, TypesNewerThanAnR13OrLaterVersionBecomeProxies)
@@ -477,7 +479,7 @@ TEST_F(DxfWriter, R12NamesItsHandlesOnAndABlockCarriesItsHandle)
     const std::string* source;
     const char* block; // a block whose BLOCK must carry a handle
   };
-  const Row rows[] = {{"2000", &k2000, "Paper_Space0"}, {"R12", &r12Handles, "DOOR"}};
+  const Row rows[] = {{"2000", &k2000, "PAPER_SPACE0"}, {"R12", &r12Handles, "DOOR"}};
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.what);

@@ -126,7 +126,9 @@ TEST_F(DxfLayers, WhatR12CannotHoldIsNamed)
   for (const KaString& w : m_host.warnings)
     if (w.find(L"LAYER") == 0)
       layerLines.push_back(w.toUtf8());
-  const std::vector<std::string> expected = {"LAYER handle 11: groups 290, 370 left out, DXF AC1009 cannot hold them"};
+  const std::vector<std::string> expected = {
+      "LAYER handle 11: groups 290, 370 left out, DXF AC1009 cannot hold them",
+      "LAYER handle 11: name \"Notes\" written as \"NOTES\", AC1009 names are short and upper case"};
   EXPECT_EQ(layerLines, expected);
 }
 

@@ -70,16 +70,34 @@ TEST_F(DxfTables, RecordsOfABuiltTableBecomeObjectsAndAreWrittenBack)
                                 "100|AcDbSymbolTableRecord;100|AcDbRegAppTableRecord;2|ACAD;70|     0;0|APPID;5|13;")))
       << out;
   EXPECT_TRUE(kaContains(out, kaDxfItems("2|Other App;70|     1;0|ENDTAB;"))) << out;
-  // The same to R12: no markers, no handles on the records; names as read, since the extended data of the
-  // objects the module carries names the applications so.
+  // The same to R12: no markers, no handles on the records, names as R12 holds them, each change named.
   m_host.warnings.clear();
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|TABLE;2|APPID;70|     2;0|APPID;2|ACAD;70|     0;0|APPID;2|Other App;70|     1;0|ENDTAB;")))
+  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|TABLE;2|APPID;70|     2;0|APPID;2|ACAD;70|     0;0|APPID;2|OTHER_APP;70|     1;0|ENDTAB;")))
       << r12;
-  // Only what every R12 write of a newer drawing names.
   EXPECT_EQ(warnings(), (std::vector<std::string>{
+                            "APPID handle 13: name \"Other App\" written as \"OTHER_APP\", AC1009 names are short and upper case",
                             "Section TABLES: table BLOCK_RECORD left out, DXF AC1009 keeps blocks without records",
                             "Section OBJECTS: left out, DXF AC1009 cannot hold it"}));
+}
+
+// Extended data read by name follows its application's record when a save to R14 or older renames it.
+TEST_F(DxfTables, ExtendedDataNamesTheRenamedApplication)
+{
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R12, KaDb::kDHL_R14})
+  {
+    SCOPED_TRACE(version);
+    const std::string drawing = kaDxfItems(
+        "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+        "0|TABLE;2|APPID;5|9;330|0;100|AcDbSymbolTable;70|2;" + appid2000("12", "ACAD") +
+        appid2000("13", "A long application name of many words") + "0|ENDTAB;0|ENDSEC;0|SECTION;2|ENTITIES;"
+        "0|LINE;5|40;100|AcDbEntity;8|0;100|AcDbLine;10|0;20|0;30|0;11|1;21|1;31|0;"
+        "1001|A long application name of many words;1000|kept;0|ENDSEC;0|EOF");
+    const std::string out = writeBytes(readFragment(drawing).get(), KaDb::kDxf, version);
+    EXPECT_TRUE(kaContains(out, kaDxfItems("2|A_LONG_APPLICATION_NAME_OF;"))) << out;
+    EXPECT_TRUE(kaContains(out, kaDxfItems("1001|A_LONG_APPLICATION_NAME_OF;1000|kept;"))) << out;
+    EXPECT_FALSE(kaContains(out, "many words"));
+  }
 }
 
 TEST_F(DxfTables, DuplicateAndEmptyNamesAreNamedAndLeftOut)
