@@ -1,7 +1,13 @@
 #include "KaDbLayerIndex.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
+#include "KaDbDatabase.h"
+#include "KaDbIdBuffer.h"
+#include "KaDbIndexUpdateData.h"
 #include "KaDbLayerFilter.h"
+#include "KaDbLayerTable.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbSymbolTableRecord.h"
 #include "KaDbLayerIndexImpl.h"
 #include "KaDbLayerIndexIterator.h"
 #include "KaRxObjectImpl.h"
@@ -31,6 +37,62 @@ KaDbObjectId KaDbLayerIndexImpl::getEntitiesOnLayer(const KaString& name) const
     if (item.name.iCompare(name.c_str()) == 0)
       return item.buffer;
   return KaDbObjectId();
+}
+
+void KaDbLayerIndexImpl::buildLayerMap(Map& map, const KaDbLayerTable* pLayers, bool clear) const
+{
+  map.items.clear();
+  map.pDb = database();
+  KaUInt32 i = 0;
+  for (KaSmartPtr<KaDbSymbolTableIterator> it = pLayers->newIterator(); !it->done(); it->step(), ++i)
+  {
+    KaSmartPtr<KaDbSymbolTableRecord> pLayer = it->getRecord(KaDb::kForRead);
+    if (map.pUpdateData)
+      map.pUpdateData->setIdData(pLayer->objectId(), i);
+    MapItem item;
+    item.name = pLayer->getName();
+    if (i < m_entries.length())
+    {
+      item.pBuffer = KaDbIdBuffer::cast(m_entries[i].buffer.safeOpenObject(KaDb::kForWrite, true).get());
+      if (item.pBuffer.isNull())
+        throw KaError_NotThatKindOfClass(m_entries[i].buffer.objectClass(), KaDbIdBuffer::desc());
+      if (clear)
+        item.pBuffer->removeAll();
+    }
+    else
+    {
+      item.pBuffer = KaDbIdBuffer::createObject();
+      if (map.pDb)
+        map.pDb->addKaDbObject(item.pBuffer.get());
+    }
+    map.items.append(item);
+  }
+}
+
+void KaDbLayerIndexImpl::saveData(const Map& map, const KaDbLayerTable* pLayers)
+{
+  m_entries.clear();
+  for (const MapItem& item : map.items)
+  {
+    KaDbObjectId layerId;
+    for (KaSmartPtr<KaDbSymbolTableIterator> it = pLayers->newIterator(true, false); layerId.isNull() && !it->done();
+         it->step(true, false))
+    {
+      KaSmartPtr<KaDbSymbolTableRecord> pLayer = it->getRecord(KaDb::kForRead, true);
+      if (!pLayer.isNull() && pLayer->getName().iCompare(item.name.c_str()) == 0)
+        layerId = it->getRecordId();
+    }
+    // A layer gone from the table is kept only for the ids its buffer still holds.
+    if (layerId.isNull() || layerId.isErased())
+    {
+      if (item.pBuffer.isNull() || item.pBuffer->numIds() == 0)
+        continue;
+      if (!layerId.isNull())
+        layerId.safeOpenObject(KaDb::kForWrite, true)->erase(false);
+    }
+    m_entries.append(Item{item.name, item.pBuffer.isNull() ? KaDbObjectId() : item.pBuffer->objectId(),
+                          item.pBuffer.isNull() ? 0 : item.pBuffer->numIds()});
+  }
 }
 
 KaDbLayerIndex::KaDbLayerIndex() : KaDbIndex(new KaDbLayerIndexImpl) {}

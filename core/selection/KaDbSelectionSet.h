@@ -58,6 +58,20 @@ public:
   virtual int subentCount(const KaDbObjectId& id) const = 0;
   virtual bool getSubentity(const KaDbObjectId& id, int index, KaDbFullSubentPath& path) const = 0;
   virtual void clear() = 0;
+
+  // Raw entries of the object table and base paths, as the run-time library hands them over: the same
+  // members seen as ids and full paths.
+  void append(KaDbStub* entry, const KaDbSelectionMethod* pMethod) { append(KaDbObjectId(entry), pMethod); }
+  void append(const KaDbBaseFullSubentPath& path, const KaDbSelectionMethod* pMethod)
+  {
+    append(KaDbFullSubentPath(path), pMethod);
+  }
+  void remove(KaDbStub* entry) { remove(KaDbObjectId(entry)); }
+  void remove(const KaDbBaseFullSubentPath& path) { remove(KaDbFullSubentPath(path)); }
+  bool isMember(KaDbStub* entry) const { return isMember(KaDbObjectId(entry)); }
+  bool isMember(const KaDbBaseFullSubentPath& path) const { return isMember(KaDbFullSubentPath(path)); }
+  KaDbSelectionMethodPtr method(KaDbStub* entry) const { return method(KaDbObjectId(entry)); }
+  int subentCount(KaDbStub* entry) const { return subentCount(KaDbObjectId(entry)); }
 };
 
 using KaDbSelectionSetPtr = KaSmartPtr<KaDbSelectionSet>;

@@ -8,6 +8,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
 #include "KaDbSpatialFilterImpl.h"
+#include "KaGiFastExtCalcForSpatialFilter.h"
 #include "KaDbSpatialIndex.h"
 #include "KaDbXrecord.h"
 #include "KaSiVolume.h"
@@ -367,29 +368,44 @@ const Points& KaDbSpatialFilterImpl::invertedClip() const
   {
     KaDbObjectPtr pSelf = KaDbObjectId(m_id).openObject(KaDb::kForRead);
     KaDbBlockReferencePtr pReference = findOwningBlockReference(pSelf.get());
-    KaGeExtents3d drawn;
-    if (!pReference.isNull() && pReference->getGeomExtents(drawn) == eOk && drawn.isValid())
+    if (!pReference.isNull())
     {
-      // The reference's unclipped geometry and the boundary itself, brought into clip space.
-      KaGeMatrix3d toClip = safeClipMatrix() * inverseOf(pReference->blockTransform() * safeInvBlockMatrix());
-      drawn.transformBy(toClip);
-      extents = KaGeExtents3d(KaGePoint3d(drawn.minPoint().x, drawn.minPoint().y, 0.0),
-                              KaGePoint3d(drawn.maxPoint().x, drawn.maxPoint().y, 0.0));
-      for (const KaGePoint2d& p : m_points)
-        extents.addPoint(KaGePoint3d(p.x, p.y, 0.0));
+      // Measured unclipped; the calculator adds the boundary and the margin itself.
+      auto* pThis = const_cast<KaDbSpatialFilterImpl*>(this);
+      const bool enabled = m_enabled, inverted = m_inverted;
+      pThis->m_enabled = pThis->m_inverted = false;
+      KaGeExtents3d drawn;
+      bool measured = false;
+      try
+      {
+        measured = KaGiFastExtCalcForSpatialFilter::getObjectExtents(pReference.get(), drawn);
+      }
+      catch (...)
+      {
+        pThis->m_enabled = enabled;
+        pThis->m_inverted = inverted;
+        throw;
+      }
+      pThis->m_enabled = enabled;
+      pThis->m_inverted = inverted;
+      if (measured)
+      {
+        drawn.transformBy(safeClipMatrix() * inverseOf(pReference->blockTransform() * safeInvBlockMatrix()));
+        extents = drawn;
+      }
     }
   }
   if (!extents.isValid())
   {
+    // No drawing to measure: the boundary's own box, with the same margin.
     const KaGeExtents3d& own = clipExtents();
-    extents = KaGeExtents3d(KaGePoint3d(own.minPoint().x, own.minPoint().y, 0.0),
-                            KaGePoint3d(own.maxPoint().x, own.maxPoint().y, 0.0));
+    const double mx = 0.05 * (own.maxPoint().x - own.minPoint().x);
+    const double my = 0.05 * (own.maxPoint().y - own.minPoint().y);
+    extents = KaGeExtents3d(KaGePoint3d(own.minPoint().x - mx, own.minPoint().y - my, 0.0),
+                            KaGePoint3d(own.maxPoint().x + mx, own.maxPoint().y + my, 0.0));
   }
-  // A margin, so that the rectangle stays clear of the boundary.
-  const double mx = 0.05 * (extents.maxPoint().x - extents.minPoint().x);
-  const double my = 0.05 * (extents.maxPoint().y - extents.minPoint().y);
-  const KaGePoint2d min(extents.minPoint().x - mx, extents.minPoint().y - my);
-  const KaGePoint2d max(extents.maxPoint().x + mx, extents.maxPoint().y + my);
+  const KaGePoint2d min(extents.minPoint().x, extents.minPoint().y);
+  const KaGePoint2d max(extents.maxPoint().x, extents.maxPoint().y);
   Points keyhole;
   if (!kadbComputeInvertedClip(m_points, min, max, keyhole))
   {

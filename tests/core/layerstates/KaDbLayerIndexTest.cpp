@@ -6,6 +6,7 @@
 #include "KaDbIndexFilterManager.h"
 #include "KaDbLayerFilter.h"
 #include "KaDbLayerIndex.h"
+#include "KaDbLayerIndexImpl.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbFilteredBlockIterator.h"
@@ -233,4 +234,54 @@ TEST_F(LayerIndex, UpdateAddsOrRemovesModelSpacesLayerIndexAndStampsIt)
   pModel = KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
   EXPECT_EQ(KaDbIndexFilterManager::numIndexes(pModel.get()), 0);
   EXPECT_TRUE(pModel->extensionDictionary().isNull() || pModel->extensionDictionary().isErased());
+}
+
+TEST_F(LayerIndex, BuildsItsMapFromTheLayersAndSavesItBack)
+{
+  addLayer(L"Walls");
+  addLayer(L"Doors");
+  const KaDbObjectId kept = anObject();
+  KaDbLayerIndexPtr pIndex = KaDbLayerIndex::createObject();
+  m_pDb->addKaDbObject(pIndex.get());
+  KaDbLayerIndexImpl* pImpl = KaDbLayerIndexImpl::getImpl(pIndex.get());
+  // The first stored buffer is taken over by position: layer "0" gets it whatever its stored name.
+  const KaDbObjectId first = addBuffer({kept});
+  pImpl->m_entries.append(KaDbLayerIndexImpl::Item{L"Old", first, 1});
+  KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForRead).get());
+  for (const bool clear : {false, true})
+  {
+    SCOPED_TRACE(clear ? "cleared" : "kept");
+    KaDbLayerIndexImpl::Map map;
+    pImpl->buildLayerMap(map, pLayers.get(), clear);
+    ASSERT_EQ(map.items.length(), 3u);
+    EXPECT_EQ(map.items[0].pBuffer->objectId(), first);
+    EXPECT_EQ(map.items[0].pBuffer->numIds(), clear ? 0 : 1);
+    EXPECT_EQ(map.items[2].name, KaString(L"Doors"));
+    EXPECT_TRUE(map.items[2].pBuffer->objectId().isValid()) << "a new buffer joins the drawing";
+    map.items[2].pBuffer->addId(kept);
+    pImpl->saveData(map, pLayers.get());
+    ASSERT_EQ(pIndex->numEntries(), 3);
+    EXPECT_EQ(pIndex->entitiesOnLayer(L"doors"), map.items[2].pBuffer->objectId());
+    EXPECT_EQ(pImpl->m_entries[2].count, 1);
+    pImpl->m_entries.setLogicalLength(1);
+  }
+}
+
+TEST_F(LayerIndex, SavingKeepsAnErasedLayerOnlyWhenItsBufferHoldsIds)
+{
+  for (const bool holds : {false, true})
+  {
+    SCOPED_TRACE(holds ? "holds ids" : "empty");
+    const KaDbObjectId layer = addLayer(holds ? L"Full" : L"Empty");
+    layer.safeOpenObject(KaDb::kForWrite)->erase();
+    KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForRead).get());
+    KaDbLayerIndexPtr pIndex = KaDbLayerIndex::createObject();
+    KaDbLayerIndexImpl::Map map;
+    map.items.append(KaDbLayerIndexImpl::MapItem{holds ? L"Full" : L"Empty", KaDbIdBuffer::createObject()});
+    m_pDb->addKaDbObject(map.items[0].pBuffer.get());
+    if (holds)
+      map.items[0].pBuffer->addId(anObject());
+    KaDbLayerIndexImpl::getImpl(pIndex.get())->saveData(map, pLayers.get());
+    EXPECT_EQ(pIndex->numEntries(), holds ? 1 : 0);
+  }
 }

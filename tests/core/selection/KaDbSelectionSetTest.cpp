@@ -94,3 +94,30 @@ TEST_F(SelectionSet, RemovingAWholeObjectKeepsPathsHeldHere)
   copy->append(other.get());
   EXPECT_EQ(copy->numEntities(), 2);
 }
+
+TEST_F(SelectionSet, RawEntriesAndBasePathsActAsTheirIdsAndPaths)
+{
+  KaDbSelectionSetPtr p = KaDbSelectionSet::createObject(m_pDb.get());
+  const KaDbObjectId a = newId(), b = newId();
+  KaDbStub* entry = a;
+  p->append(entry, m1.get());
+  p->append(static_cast<const KaDbBaseFullSubentPath&>(path(b, 3)), m2.get());
+  const struct
+  {
+    KaDbStub* entry;
+    bool member;
+    const KaDbSelectionMethod* method;
+    int paths;
+  } cases[] = {{a, true, m1.get(), 0}, {b, true, m2.get(), 1}, {newId(), false, nullptr, 0}};
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(p->isMember(c.entry), c.member);
+    EXPECT_EQ(p->method(c.entry).get(), c.method);
+    EXPECT_EQ(p->subentCount(c.entry), c.paths);
+  }
+  EXPECT_EQ(p->subentCount(static_cast<KaDbStub*>(nullptr)), 2) << "entries of the whole set";
+  EXPECT_TRUE(p->isMember(static_cast<const KaDbBaseFullSubentPath&>(path(b, 3))));
+  p->remove(static_cast<const KaDbBaseFullSubentPath&>(path(b, 3)));
+  p->remove(entry);
+  EXPECT_EQ(p->numEntities(), 0);
+}

@@ -8,6 +8,7 @@
 #include "KaDbSpatialFilter.h"
 #include "KaDbSpatialFilterImpl.h"
 #include "KaDbSpatialIndex.h"
+#include "KaGiFastExtCalcForSpatialFilter.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaSiVolume.h"
@@ -256,6 +257,7 @@ protected:
     KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
     pInsert->setBlockTableRecord(m_pDb->getModelSpaceId());
     pModel->appendKaDbEntity(pInsert.get());
+    m_insertId = pInsert->objectId();
     m_pFilter = KaDbSpatialFilter::createObject();
     KaDbIndexFilterManager::addFilter(pInsert.get(), m_pFilter.get());
     m_pFilter->setDefinition(points({{0, 0}, {4, 0}, {2, 3}}), KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip,
@@ -279,6 +281,7 @@ protected:
   KaStaticRxObject<KaRoundTripHost> m_host;
   KaDbDatabasePtr m_pDb;
   KaDbSpatialFilterPtr m_pFilter;
+  KaDbObjectId m_insertId;
 };
 } // namespace
 
@@ -401,4 +404,41 @@ TEST_F(SpatialFilter, SpatialIndexDataIsReadUpToItsEndMarker)
       EXPECT_EQ(written, c.bytes);
     }
   }
+}
+
+TEST_F(InvertedClipSave, TheMeasuredBoxHoldsTheBoundaryWithAMargin)
+{
+  struct Case
+  {
+    const char* name;
+    Points boundary;
+    bool off;
+    KaGePoint3d min, max;
+  };
+  // An empty block: the boundary alone is measured, also with the clip off; a twentieth added per side.
+  const Case cases[] = {
+      {"rectangle", points({{0, 0}, {10, 20}}), false, {-0.5, -1, 0}, {10.5, 21, 0}},
+      {"rectangle, clip off", points({{0, 0}, {10, 20}}), true, {-0.5, -1, 0}, {10.5, 21, 0}},
+      {"polygon", points({{0, 0}, {4, 0}, {2, 3}}), false, {-0.2, -0.15, 0}, {4.2, 3.15, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    m_pFilter->setDefinition(c.boundary, KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip,
+                             KaDbSpatialFilter::kNoClip, !c.off);
+    KaDbObjectPtr pOwner = m_insertId.openObject(KaDb::kForRead);
+    KaGeExtents3d box;
+    ASSERT_TRUE(KaGiFastExtCalcForSpatialFilter::getObjectExtents(pOwner.get(), box));
+    EXPECT_TRUE(box.minPoint().isEqualTo(c.min)) << box.minPoint().x << " " << box.minPoint().y;
+    EXPECT_TRUE(box.maxPoint().isEqualTo(c.max)) << box.maxPoint().x << " " << box.maxPoint().y;
+  }
+}
+
+TEST_F(SpatialFilter, NothingDrawnMeasuresAsTheOrigin)
+{
+  KaDbSpatialFilterPtr p = newFilter();
+  KaGeExtents3d box;
+  EXPECT_FALSE(KaGiFastExtCalcForSpatialFilter::getObjectExtents(p.get(), box));
+  EXPECT_TRUE(box.minPoint().isEqualTo(KaGePoint3d()));
+  EXPECT_TRUE(box.maxPoint().isEqualTo(KaGePoint3d()));
 }
