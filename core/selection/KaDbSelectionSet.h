@@ -50,8 +50,6 @@ public:
   virtual void remove(const KaSelectionSet* pOther) = 0;
   virtual bool isMember(const KaDbObjectId& id) const = 0;
   virtual bool isMember(const KaDbFullSubentPath& path) const = 0;
-  // The run-time's question, asked by drawing contexts that only know the run-time's sets.
-  bool isMember(KaDbStub* pId) const override { return isMember(KaDbObjectId(pId)); }
   virtual KaDbSelectionMethodPtr method(const KaDbObjectId& id) const = 0;
   virtual KaDbSelectionMethodPtr method(const KaDbFullSubentPath& path) const = 0;
   // The paths held for the id over all its entries; for a null id, the number of entries of the set.
@@ -68,7 +66,8 @@ public:
   }
   void remove(KaDbStub* entry) { remove(KaDbObjectId(entry)); }
   void remove(const KaDbBaseFullSubentPath& path) { remove(KaDbFullSubentPath(path)); }
-  bool isMember(KaDbStub* entry) const { return isMember(KaDbObjectId(entry)); }
+  // Also the run-time's own question, asked by drawing contexts that only know the run-time's sets.
+  bool isMember(KaDbStub* entry) const override { return isMember(KaDbObjectId(entry)); }
   bool isMember(const KaDbBaseFullSubentPath& path) const { return isMember(KaDbFullSubentPath(path)); }
   KaDbSelectionMethodPtr method(KaDbStub* entry) const { return method(KaDbObjectId(entry)); }
   int subentCount(KaDbStub* entry) const { return subentCount(KaDbObjectId(entry)); }
