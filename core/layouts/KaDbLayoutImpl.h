@@ -11,6 +11,7 @@
 #include <vector>
 
 class KaDbLayout;
+class KaGeMatrix3d;
 class KaDbDictionary;
 
 // The state of a layout: its plot settings, then its sheet's own header values, name, tab and block.
@@ -50,6 +51,9 @@ public:
     void (*activatePaper)(KaDbLayout* pLayout) = nullptr;
     // Gives a viewport or VPORT record its scene objects (a sun) when it has none.
     void (*initializeSceneObjects)(KaDbObject* pView) = nullptr;
+    // The target a view keeps (a viewport's view target, a record's target point) and the world-to-eye
+    // matrix of its view data; false for an object without view data.
+    bool (*eyeFrame)(const KaDbObject* pView, KaGePoint3d& target, KaGeMatrix3d& worldToEye) = nullptr;
   };
   static void setViewportHooks(const ViewportHooks& hooks);
   static const ViewportHooks& viewportHooks();

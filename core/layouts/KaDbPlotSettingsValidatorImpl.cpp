@@ -3,10 +3,12 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbLayout.h"
+#include "KaDbLayoutImpl.h"
 #include "KaDbPlotSettingsImpl.h"
 #include "KaDbPlotViewAccess.h"
 #include "KaDbSymbolTable.h"
 #include "KaError.h"
+#include "KaGeMatrix3d.h"
 #include "KaRxObjectImpl.h"
 
 #include <algorithm>
@@ -657,6 +659,8 @@ struct Area
 {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   bool skip = false;
+  // Whether the plot is placed from the view's target; else from the world's origin.
+  bool fromTarget = false;
 };
 } // namespace
 
@@ -681,6 +685,7 @@ KaResult KaDbPlotSettingsValidatorImpl::recalculatePlotData(KaDbPlotSettings* pS
       area.minY = std::min(y1, y2);
       area.maxX = std::max(x1, x2);
       area.maxY = std::max(y1, y2);
+      area.fromTarget = true;
     };
     // What shows the plotted view: the active viewport record (model) or the layout's overall viewport
     // (paper), or for a named view its view record.
@@ -766,6 +771,15 @@ KaResult KaDbPlotSettingsValidatorImpl::recalculatePlotData(KaDbPlotSettings* pS
     }
     if (area.skip)
       return eOk;
+    const auto eyeFrame = KaDbLayoutImpl::viewportHooks().eyeFrame;
+    if (!eyeFrame)
+      throw KaError(eNotImplementedYet, KaString(L"the view data of viewports (the viewports not started)"));
+    KaGePoint3d target;
+    KaGeMatrix3d toEye;
+    if (!eyeFrame(pShown.get(), target, toEye))
+      return eNotThatKindOfClass;
+    KaGePoint3d origin = area.fromTarget ? target : KaGePoint3d::kOrigin;
+    origin.transformBy(toEye);
     double w = p->m_paperWidth, h = p->m_paperHeight;
     double l = p->m_leftMargin, r = p->m_rightMargin, t = p->m_topMargin, b = p->m_bottomMargin;
     if (p->m_rotation == 1 || p->m_rotation == 3)
@@ -799,10 +813,9 @@ KaResult KaDbPlotSettingsValidatorImpl::recalculatePlotData(KaDbPlotSettings* pS
       p->m_stdScale = p->m_customNumerator / p->m_customDenominator;
       scale = p->m_stdScale;
     }
-    // In a plan view the target is the eye's origin: the image origin is measured from there.
     const double f = inches ? 25.4 : 1.0;
-    p->m_imageOriginX = (0.0 - area.minX) * f;
-    p->m_imageOriginY = (0.0 - area.minY) * f;
+    p->m_imageOriginX = (origin.x - area.minX) * f;
+    p->m_imageOriginY = (origin.y - area.minY) * f;
     if (centered)
     {
       const double s = scale * f;

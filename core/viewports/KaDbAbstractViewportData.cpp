@@ -1,5 +1,6 @@
 #include "KaDbAbstractViewportData.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbEntity.h"
 #include "KaDbObjectIterator.h"
@@ -167,21 +168,64 @@ bool KaDbAbstractViewportData::viewExtents(const KaRxObject* pViewport, KaGeExte
   {
     return false;
   }
+  return blockExtents(blockId, KaGeMatrix3d::kIdentity, extents);
+}
+
+bool KaDbAbstractViewportData::blockExtents(const KaDbObjectId& blockId, const KaGeMatrix3d& frame,
+                                            KaGeExtents3d& extents)
+{
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
   if (pBlock.isNull())
     return false;
+  // Marked as summing its extents, so that the sheet's own viewport leaves itself out.
+  KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pBlock.get());
+  const KaUInt16 mark = KaDbBlockTableRecordImpl::kExtentsReentered;
+  const bool marked = pImpl->getFlags(mark) == 0;
+  if (marked)
+    pImpl->setFlags(mark, mark);
   KaGeExtents3d all;
-  for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done(); it->step(true, true))
+  try
   {
-    KaSmartPtr<KaDbEntity> pEntity = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get());
-    KaGeExtents3d one;
-    if (!pEntity.isNull() && pEntity->getGeomExtents(one) == eOk && one.isValid())
-      all.addExt(one);
+    for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done(); it->step(true, true))
+    {
+      KaSmartPtr<KaDbEntity> pEntity = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get());
+      KaGeExtents3d one;
+      if (!pEntity.isNull() && pEntity->getGeomExtents(one) == eOk && one.isValid())
+        all.addExt(one.transformBy(frame));
+    }
   }
+  catch (...)
+  {
+    if (marked)
+      pImpl->setFlags(mark, 0);
+    throw;
+  }
+  if (marked)
+    pImpl->setFlags(mark, 0);
   if (!all.isValid())
     return false;
   extents = all;
   return true;
+}
+
+bool KaDbAbstractViewportData::plotExtents(const KaRxObject* pViewport, KaGeExtents3d& extents, bool extendOnly,
+                                           bool& valid, const KaGeMatrix3d* pMatrix) const
+{
+  if (extendOnly)
+    return valid;
+  KaGeExtents3d box;
+  if (viewExtents(pViewport, box) && box.isValid())
+  {
+    box.transformBy(pMatrix ? *pMatrix : worldToEye(pViewport));
+    valid ? extents.addExt(box) : (extents = box);
+    valid = true;
+  }
+  return true;
+}
+
+std::intptr_t KaDbAbstractViewportData::annotationScale(const KaRxObject*) const
+{
+  return 0;
 }
 
 bool KaDbAbstractViewportData::zoomExtents(KaRxObject* pViewport, const KaGeExtents3d* pExtents, double factor) const

@@ -13,6 +13,8 @@
 #include "KaGeVector3d.h"
 #include "KaRxMembers.h"
 
+#include <cstdint>
+
 class KaGsView;
 
 // View data of viewports and view records as the graphics system needs it: one set of operations for
@@ -131,6 +133,13 @@ public:
   // The world extents of what the object shows: model space, or paper space for a paper-space view
   // record; entities that cannot say theirs are passed over. False when nothing has extents.
   virtual bool viewExtents(const KaRxObject* pViewport, KaGeExtents3d& extents) const;
+  // What a plot of the object covers, in the frame of pMatrix (else the object's eye): the extents of
+  // what it shows; with extendOnly the box only grows by what the object adds to it. valid says
+  // whether the box holds anything, in and out; the answer is whether the call could judge.
+  virtual bool plotExtents(const KaRxObject* pViewport, KaGeExtents3d& extents, bool extendOnly, bool& valid,
+                           const KaGeMatrix3d* pMatrix = nullptr) const;
+  // The identity of the object's annotation scale; 0 when it has none.
+  virtual std::intptr_t annotationScale(const KaRxObject* pViewport) const;
   // Centres the view on the extents given (else viewExtents) and sizes its field to them grown by the
   // factor, the view direction and twist kept; false, the view unchanged, when there is nothing to fit.
   bool zoomExtents(KaRxObject* pViewport, const KaGeExtents3d* pExtents = nullptr,
@@ -152,6 +161,8 @@ public:
   virtual KaResult setNavvcubedisplay(KaRxObject* pViewport, int value) const;
 
 protected:
+  // The extents of the block's entities, each taken into the frame; false when none has any.
+  static bool blockExtents(const KaDbObjectId& blockId, const KaGeMatrix3d& frame, KaGeExtents3d& extents);
   // The Y axis of the plane of the direction (arbitrary-axis rule) turned by minus the twist about it.
   static KaGeVector3d upVectorOf(const KaGeVector3d& direction, double twist);
   // The target moved by the view offset along the screen X axis (up x direction) and the up vector.

@@ -1,6 +1,8 @@
 #include "KaDbAbstractViewportDataForDbViewport.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbAnnotationScale.h"
 #include "KaDbDatabase.h"
+#include "KaDbLayout.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
 #include "KaError.h"
@@ -28,7 +30,70 @@ bool ownUcs(const KaDbViewport* p)
 {
   return p->isUcsSavedWithViewport() || !p->database();
 }
+// The block the viewport shows: its sheet for the overall viewport, else model space.
+KaDbObjectId shownBlock(const KaDbViewport* p)
+{
+  KaDbDatabase* pDb = p->database();
+  if (!pDb)
+    throw KaError(eNoDatabase, KaString(L"the viewport is in no drawing"));
+  if (p->number() != 1)
+    return pDb->getModelSpaceId();
+  return p->ownerId().isValid() ? p->ownerId() : pDb->getPaperSpaceId();
+}
+
+// Where nothing shown has extents, the layout's (its own for the overall viewport, else the model's),
+// taken into the frame; the box stays when the layout has none.
+bool layoutExtents(const KaDbViewport* p, const KaGeMatrix3d& frame, KaGeExtents3d& extents)
+{
+  const KaDbObjectId owner = p->number() == 1 ? p->ownerId() : shownBlock(p);
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(owner.openObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+    return false;
+  KaDbLayoutPtr pLayout = KaDbLayout::cast(pBlock->getLayoutId().safeOpenObject(KaDb::kForRead).get());
+  KaGeExtents3d box;
+  if (pLayout.isNull() || pLayout->getGeomExtents(box) != eOk || !box.isValid())
+    return false;
+  extents = box.transformBy(frame);
+  return true;
+}
 } // namespace
+
+bool kadbExtendPlotExtentsForOverallViewport(const KaDbAbstractViewportData* pData, const KaRxObject* pView,
+                                             const KaRxObject* pViewport, KaGeExtents3d& extents, bool& valid,
+                                             const KaGeMatrix3d* pMatrix)
+{
+  const auto* p = dynamic_cast<const KaDbViewport*>(pViewport);
+  if (!p || !KaDbViewportImpl::isOverallVport(p))
+    return true;
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(p->ownerId().openObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+    return false;
+  KaDbLayoutPtr pLayout = KaDbLayout::cast(pBlock->getLayoutId().openObject(KaDb::kForRead).get());
+  if (pLayout.isNull())
+    return false;
+  const std::vector<KaDbObjectId> viewports = pLayout->getViewportArray();
+  if (viewports.size() < 2)
+    return true;
+  const KaGeMatrix3d frame = pMatrix ? *pMatrix : pData->worldToEye(pView);
+  for (const KaDbObjectId& id : viewports)
+  {
+    if (id == p->objectId())
+      continue;
+    KaDbViewportPtr pOther = KaDbViewport::cast(id.openObject(KaDb::kForRead).get());
+    if (pOther.isNull() || (pOther->visibility() != KaDb::kVisible && !pOther->isOn()))
+      continue;
+    const KaGePoint3d c = pOther->centerPoint();
+    const KaGeVector3d hw = KaGeVector3d::kXAxis * (0.5 * pOther->width());
+    const KaGeVector3d hh = KaGeVector3d::kYAxis * (0.5 * pOther->height());
+    for (const KaGePoint3d& corner : {c - hw - hh, c - hw + hh, c + hw - hh, c + hw + hh})
+    {
+      const KaGePoint3d q = KaGePoint3d(corner).transformBy(frame);
+      valid ? extents.addPoint(q) : (extents = KaGeExtents3d(q, q));
+      valid = true;
+    }
+  }
+  return true;
+}
 
 #define KA_VPD_GETTER(Type, name, expr)                 \
   Type Data::name(const KaRxObject* pViewport) const    \
@@ -248,4 +313,39 @@ KaDbObjectPtr Data::plotDataObject(const KaRxObject* pViewport, bool forWrite) c
   if (p->number() != 1)
     return KaDbObjectPtr(p);
   return pOwner->getLayoutId().safeOpenObject(forWrite ? KaDb::kForWrite : KaDb::kForRead);
+}
+
+bool Data::viewExtents(const KaRxObject* pViewport, KaGeExtents3d& extents) const
+{
+  const KaDbViewport* p = vp(pViewport);
+  if (!blockExtents(shownBlock(p), KaGeMatrix3d::kIdentity, extents))
+    layoutExtents(p, KaGeMatrix3d::kIdentity, extents);
+  return true;
+}
+
+bool Data::plotExtents(const KaRxObject* pViewport, KaGeExtents3d& extents, bool extendOnly, bool& valid,
+                       const KaGeMatrix3d* pMatrix) const
+{
+  const KaDbViewport* p = vp(pViewport);
+  if (extendOnly)
+  {
+    bool grown = valid;
+    kadbExtendPlotExtentsForOverallViewport(this, p, p, extents, grown, pMatrix);
+    return grown;
+  }
+  // No graphics view is at hand to compute the extents: the viewport's own eye frame stands for it.
+  const KaGeMatrix3d frame = worldToEye(p);
+  valid = blockExtents(shownBlock(p), frame, extents);
+  kadbExtendPlotExtentsForOverallViewport(this, p, p, extents, valid, nullptr);
+  if (!valid)
+    layoutExtents(p, frame, extents);
+  return true;
+}
+
+std::intptr_t Data::annotationScale(const KaRxObject* pViewport) const
+{
+  if (!pViewport)
+    return 0;
+  KaSmartPtr<KaDbAnnotationScale> pScale = vp(pViewport)->annotationScale();
+  return pScale.isNull() ? 0 : pScale->uniqueIdentifier();
 }

@@ -26,8 +26,22 @@ public:
   KaDb::OrthographicView orthoUcs(const KaRxObject* pViewport, const KaDbDatabase* pDb) const override;
   void frozenLayers(const KaRxObject* pViewport, KaDbObjectIdArray& layers) const override;
   void setFrozenLayers(KaRxObject* pViewport, const KaDbObjectIdArray& layers) const override;
+  // The world extents of what the viewport shows (the sheet for its overall viewport, else model space),
+  // else its layout's; always true, the box untouched when neither has any. Without a database: 122.
+  bool viewExtents(const KaRxObject* pViewport, KaGeExtents3d& extents) const override;
+  // In the viewport's eye frame; the overall viewport's box takes in its sheet's other viewports.
+  bool plotExtents(const KaRxObject* pViewport, KaGeExtents3d& extents, bool extendOnly, bool& valid,
+                   const KaGeMatrix3d* pMatrix = nullptr) const override;
+  std::intptr_t annotationScale(const KaRxObject* pViewport) const override;
   // The layout for the sheet's own viewport, else the viewport; null when its owner is no block.
   KaDbObjectPtr plotDataObject(const KaRxObject* pViewport, bool forWrite) const override;
 };
+
+// Grows the box by the sheet rectangles of the other viewports of the layout of pViewport when that is
+// its overall viewport, each taken into pMatrix (else the eye frame of pView through pData); the
+// viewports that count are visible, or on. False when the layout does not open.
+KA_EXPORT bool kadbExtendPlotExtentsForOverallViewport(const KaDbAbstractViewportData* pData, const KaRxObject* pView,
+                                                      const KaRxObject* pViewport, KaGeExtents3d& extents,
+                                                      bool& valid, const KaGeMatrix3d* pMatrix);
 
 #endif

@@ -3,6 +3,7 @@
 #include "KaDbViewportImpl.h"
 #include "KaDbAbstractViewportData.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseUcs.h"
 #include "KaDbDictionary.h"
@@ -851,11 +852,20 @@ KaResult KaDbViewport::transformBy(const KaGeMatrix3d& xform)
 KaResult KaDbViewport::getGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
+  // The sheet's own viewport is as large as what its block holds: while the block sums its entities it
+  // adds nothing, so the block's extents come from the rest.
+  if (Impl::isOverallVport(this))
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(ownerId().openObject(KaDb::kForRead).get());
+    if (pBlock.isNull() ||
+        KaDbBlockTableRecordImpl::getImpl(pBlock.get())->getFlags(KaDbBlockTableRecordImpl::kExtentsReentered))
+      return eNullExtents;
+  }
   const Impl* p = impl(this);
   const KaGePoint3d c = p->m_centerPoint;
   extents = KaGeExtents3d(KaGePoint3d(c.x - p->m_paperWidth / 2, c.y - p->m_paperHeight / 2, c.z),
                           KaGePoint3d(c.x + p->m_paperWidth / 2, c.y + p->m_paperHeight / 2, c.z));
-  return eOk;
+  return extents.isValid() ? eOk : eNullExtents;
 }
 
 void KaDbViewport::zoomExtents()

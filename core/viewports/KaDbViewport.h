@@ -281,6 +281,17 @@ public:
   // 5 for a scale without identity or one the drawing's scale list does not name.
   KaResult setAnnotationScale(const KaDbAnnotationScale* pScale);
 
+  // Links to a named sheet view and to a label block reference, kept in "ASDK_XREC_VIEWS" of the
+  // extension dictionary beside the model view link. Setters: 401 for an id that is not a view record
+  // (a block reference), nothing written. Getters: null when not linked; 441 when the link is flagged
+  // but its id is gone. Removers do nothing where nothing is linked.
+  void setSheetView(const KaDbObjectId& viewId);
+  KaDbObjectId getSheetView() const;
+  void removeSheetView();
+  void setLabelBlock(const KaDbObjectId& blockReferenceId);
+  KaDbObjectId getLabelBlock() const;
+  void removeLabelBlock();
+
   // Shade plot: mode 2 (hidden) sets status bit 11, every other mode clears it.
   ShadePlotType shadePlot() const;
   KaDbObjectId shadePlotId() const;

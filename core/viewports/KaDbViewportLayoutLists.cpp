@@ -1,4 +1,6 @@
 #include "KaDbViewportLayoutLists.h"
+#include "KaDbAbstractViewTableRecord.h"
+#include "KaDbAbstractViewportData.h"
 #include "KaDbViewportTableRecordImpl.h"
 #include "KaDbViewportSceneObjects.h"
 #include "KaDbBlockTableRecord.h"
@@ -546,6 +548,21 @@ KaDbObjectId clipEntityOf(const KaDbObjectId& viewportId)
   return pViewport.isNull() ? KaDbObjectId() : pViewport->nonRectClipEntityId();
 }
 
+bool eyeFrame(const KaDbObject* pView, KaGePoint3d& target, KaGeMatrix3d& worldToEye)
+{
+  KaSmartPtr<KaDbAbstractViewportData> pData(pView->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  if (pData.isNull())
+    return false;
+  if (const auto* pViewport = dynamic_cast<const KaDbViewport*>(pView))
+    target = pViewport->viewTarget();
+  else if (const auto* pRecord = dynamic_cast<const KaDbAbstractViewTableRecord*>(pView))
+    target = pRecord->target();
+  else
+    return false;
+  worldToEye = pData->worldToEye(pView);
+  return true;
+}
+
 KaInt16 number(const KaDbViewport* pViewport, bool countErased)
 {
   return KaDbViewportLayoutLists::vpNumber(pViewport, !countErased);
@@ -567,6 +584,7 @@ struct Installer
     hooks.viewportOn = &viewportOn;
     hooks.activatePaper = &KaDbViewportLayoutLists::activatePaper;
     hooks.initializeSceneObjects = &kadbInitializeViewportSceneEnablerObjects;
+    hooks.eyeFrame = &eyeFrame;
     KaDbLayoutImpl::setViewportHooks(hooks);
     KaDbViewportTableRecordImpl::setSceneObjectsHook(&kadbSyncViewportSceneEnablerObjects);
     KaDbVXTableImpl::setUpdater(&KaDbViewportLayoutLists::updateVxTable);

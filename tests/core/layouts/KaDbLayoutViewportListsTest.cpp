@@ -3,6 +3,7 @@
 #include "KaDbAbstractPlotDataForDbViewport.h"
 #include "KaDbAbstractViewportData.h"
 #include "KaDbActiveViewport.h"
+#include "KaDbAnnotationScale.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
@@ -468,6 +469,145 @@ TEST_F(LayoutLists, TheViewDataProtocolNamesPlotDataFrozenLayersOrthographicUcsA
   EXPECT_TRUE((toEye * KaGePoint3d(1, 2, 8)).isEqualTo(KaGePoint3d(0, 0, 5)));
   EXPECT_TRUE((toEye * KaGePoint3d(1, 3, 3)).isEqualTo(KaGePoint3d(0, 1, 0)));
   EXPECT_TRUE((pData->eyeToWorld(p.get()) * toEye).isEqualTo(KaGeMatrix3d::kIdentity));
+}
+
+TEST_F(LayoutLists, TheSheetsPlotExtentsTakeInItsVisibleOrSwitchedOnViewports)
+{
+  const KaDbObjectId sheet = overall();
+  const auto data = [](const KaDbObject* p) {
+    return KaSmartPtr<KaDbAbstractViewportData>(p->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  };
+  const struct
+  {
+    const char* what;
+    KaDb::Visibility visibility;
+    bool on;
+    bool counts;
+  } cases[] = {
+      {"visible and off", KaDb::kVisible, false, true},
+      {"invisible and off", KaDb::kInvisible, false, false},
+      {"invisible and on", KaDb::kInvisible, true, true},
+  };
+  for (const auto& c : cases)
+  {
+    const KaDbObjectId id = addViewport(m_paper1);
+    {
+      KaDbViewportPtr p = open(id, KaDb::kForWrite);
+      p->setCenterPoint(KaGePoint3d(10, 20, 0));
+      p->setWidth(4);
+      p->setHeight(2);
+      c.on ? p->setOn() : p->setOff();
+      p->setVisibility(c.visibility);
+    }
+    KaDbViewportPtr pSheet = open(sheet);
+    KaGeExtents3d box;
+    bool valid = false;
+    EXPECT_EQ(data(pSheet.get())->plotExtents(pSheet.get(), box, true, valid, &KaGeMatrix3d::kIdentity), c.counts)
+        << c.what;
+    if (c.counts)
+    {
+      EXPECT_TRUE(box.minPoint().isEqualTo(KaGePoint3d(8, 19, 0))) << c.what;
+      EXPECT_TRUE(box.maxPoint().isEqualTo(KaGePoint3d(12, 21, 0))) << c.what;
+    }
+    ASSERT_EQ(id.safeOpenObject(KaDb::kForWrite)->erase(), eOk);
+  }
+
+  // Any other viewport adds nothing: the flag comes back as it went in.
+  const KaDbObjectId floating = addViewport(m_paper1);
+  KaDbViewportPtr pFloating = open(floating);
+  for (bool in : {false, true})
+  {
+    KaGeExtents3d box(KaGePoint3d(0, 0, 0), KaGePoint3d(1, 1, 0));
+    bool valid = in;
+    EXPECT_EQ(data(pFloating.get())->plotExtents(pFloating.get(), box, true, valid), in);
+    EXPECT_TRUE(box.maxPoint().isEqualTo(KaGePoint3d(1, 1, 0)));
+  }
+}
+
+TEST_F(LayoutLists, TheSheetsViewportAddsNothingToItsBlocksExtents)
+{
+  const KaDbObjectId sheet = overall(), floating = addViewport(m_paper1);
+  const struct
+  {
+    KaDbObjectId id;
+    KaGePoint3d centre;
+    double width, height;
+  } viewports[] = {{sheet, {0, 0, 0}, 100, 80}, {floating, {10, 20, 0}, 4, 2}};
+  for (const auto& v : viewports)
+  {
+    KaDbViewportPtr p = open(v.id, KaDb::kForWrite);
+    p->setCenterPoint(v.centre);
+    p->setWidth(v.width);
+    p->setHeight(v.height);
+  }
+  KaGeExtents3d box;
+  ASSERT_EQ(KaDbBlockTableRecord::cast(m_paper1.safeOpenObject(KaDb::kForRead).get())->getGeomExtents(box), eOk);
+  EXPECT_TRUE(box.minPoint().isEqualTo(KaGePoint3d(8, 19, 0)));
+  EXPECT_TRUE(box.maxPoint().isEqualTo(KaGePoint3d(12, 21, 0)));
+  // Asked by itself, its paper rectangle.
+  ASSERT_EQ(open(sheet)->getGeomExtents(box), eOk);
+  EXPECT_TRUE(box.maxPoint().isEqualTo(KaGePoint3d(50, 40, 0)));
+}
+
+TEST_F(LayoutLists, AViewportsViewAndPlotExtentsComeFromWhatItShowsElseItsLayout)
+{
+  const KaDbObjectId floating = addViewport(m_paper1);
+  {
+    KaDbViewportPtr p = open(floating, KaDb::kForWrite);
+    p->setViewTarget(KaGePoint3d(100, 100, 0));
+    p->setViewCenter(KaGePoint2d(0, 0));
+  }
+  const auto data = [](const KaDbObject* p) {
+    return KaSmartPtr<KaDbAbstractViewportData>(p->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  };
+  const auto extents = [&](bool plot) {
+    KaDbViewportPtr p = open(floating);
+    KaGeExtents3d box;
+    bool valid = false;
+    if (plot)
+      EXPECT_TRUE(data(p.get())->plotExtents(p.get(), box, false, valid));
+    else
+      EXPECT_TRUE(data(p.get())->viewExtents(p.get(), box));
+    return box;
+  };
+  // An empty model: its layout's extents, the drawing's limits.
+  const KaGePoint3d limMin(m_pDb->getLIMMIN().x, m_pDb->getLIMMIN().y, 0);
+  const KaGePoint3d limMax(m_pDb->getLIMMAX().x, m_pDb->getLIMMAX().y, 0);
+  EXPECT_TRUE(extents(false).minPoint().isEqualTo(limMin));
+  EXPECT_TRUE(extents(false).maxPoint().isEqualTo(limMax));
+
+  // Something in the model: its world box for the view, the same seen from the eye for the plot.
+  {
+    KaDbViewportPtr pShown = KaDbViewport::createObject();
+    pShown->setCenterPoint(KaGePoint3d(100, 100, 0));
+    pShown->setWidth(10);
+    pShown->setHeight(10);
+    KaDbBlockTableRecord::cast(m_model.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(pShown.get());
+  }
+  const struct
+  {
+    bool plot;
+    KaGePoint3d min, max;
+  } cases[] = {{false, {95, 95, 0}, {105, 105, 0}}, {true, {-5, -5, 0}, {5, 5, 0}}};
+  for (const auto& c : cases)
+  {
+    const KaGeExtents3d box = extents(c.plot);
+    EXPECT_TRUE(box.minPoint().isEqualTo(c.min)) << c.plot;
+    EXPECT_TRUE(box.maxPoint().isEqualTo(c.max)) << c.plot;
+  }
+
+  // A viewport of no drawing has nothing to show; no viewport has no annotation scale.
+  KaDbViewportPtr pLoose = KaDbViewport::createObject();
+  KaSmartPtr<KaDbAbstractViewportData> pData = data(pLoose.get());
+  KaGeExtents3d box;
+  bool valid = false;
+  EXPECT_EQ(codeOf([&] { pData->viewExtents(pLoose.get(), box); }), eNoDatabase);
+  EXPECT_EQ(codeOf([&] { pData->plotExtents(pLoose.get(), box, false, valid); }), eNoDatabase);
+  EXPECT_EQ(pData->annotationScale(nullptr), 0);
+  KaSmartPtr<KaDbAnnotationScale> pScale = open(floating)->annotationScale();
+  EXPECT_EQ(pData->annotationScale(open(floating).get()), pScale.isNull() ? 0 : pScale->uniqueIdentifier());
+  EXPECT_EQ(codeOf([&] { pData->annotationScale(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForRead).get()); }),
+            eNotThatKindOfClass);
 }
 
 TEST_F(LayoutLists, TheAuditPointsABlockBackAtItsLayoutOrDropsAStrayEntry)

@@ -240,3 +240,43 @@ TEST_F(Validator, PlotDataFollowsTheViewOfTheLayout)
     }
   }
 }
+
+// The image origin is the view's target seen from its eye, less the corner of the plotted area: a window
+// plot of a view centred away from its target starts that far off.
+TEST_F(Validator, ThePaperImageOriginFollowsTheTargetInTheEyesFrame)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(true, KaDb::kMetric);
+  const struct
+  {
+    KaGePoint2d centre;
+    KaInt16 units;
+    double imageX, imageY;
+  } cases[] = {{{0, 0}, 1, -20, -10}, {{10, 5}, 1, -30, -15}, {{10, 5}, 0, -30 * 25.4, -15 * 25.4}};
+  for (const auto& c : cases)
+  {
+    {
+      KaDbViewportTableRecordPtr pActive(KaSmartPtr<KaDbViewportTable>(pDb->getViewportTableId().safeOpenObject())
+                                             ->getActiveViewportId()
+                                             .safeOpenObject(KaDb::kForWrite));
+      pActive->setViewDirection(KaGeVector3d::kZAxis);
+      pActive->setTarget(KaGePoint3d::kOrigin);
+      pActive->setViewTwist(0);
+      pActive->setCenterPoint(c.centre);
+    }
+    KaDbPlotSettingsPtr p = newSettings(true);
+    pDb->addKaDbObject(p.get());
+    KaDbPlotSettingsImpl* pImpl = KaDbPlotSettingsImpl::getImpl(p.get());
+    pImpl->m_paperWidth = 297;
+    pImpl->m_paperHeight = 210;
+    pImpl->m_paperUnits = c.units;
+    pImpl->m_plotType = KaDbPlotSettings::kWindow;
+    pImpl->m_windowMinX = 20;
+    pImpl->m_windowMinY = 10;
+    pImpl->m_windowMaxX = 100;
+    pImpl->m_windowMaxY = 50;
+    ASSERT_EQ(m_pValidator->recalculatePlotData(p.get()), eOk);
+    EXPECT_NEAR(pImpl->m_imageOriginX, c.imageX, 1e-9) << c.centre.x << " " << c.units;
+    EXPECT_NEAR(pImpl->m_imageOriginY, c.imageY, 1e-9) << c.centre.x << " " << c.units;
+  }
+}

@@ -13,6 +13,8 @@
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTable.h"
+#include "KaDbViewTable.h"
+#include "KaDbViewTableRecord.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
 #include "KaDbViewportTable.h"
@@ -455,6 +457,81 @@ TEST_F(ViewportTest, AFloatingViewportDrawsItsFrameAndHandsOnItsScene)
   EXPECT_EQ(second->setAttributes(&traits) & KaGiDrawable::kDrawableIsAnEntity, unsigned(KaGiDrawable::kDrawableIsAnEntity));
   EXPECT_EQ(traits.calls, (std::vector<std::string>{"lighting on", "lighting type 1", "ambient 256",
                                                     "brightness 30", "contrast 0", "tone"}));
+}
+
+TEST_F(ViewportTest, SheetViewAndLabelBlockLinks)
+{
+  KaDbViewTablePtr pViews = KaDbViewTable::cast(m_pDb->getViewTableId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbViewTableRecordPtr pView = KaDbViewTableRecord::createObject();
+  pView->setName(L"Sheet");
+  const KaDbObjectId view = pViews->add(pView.get());
+  pViews.release();
+  KaDbBlockReferencePtr pLabel = KaDbBlockReference::createObject();
+  const KaDbObjectId label =
+      KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get())
+          ->appendKaDbEntity(pLabel.get());
+  const auto codes = [](const KaDbViewport* p) {
+    std::vector<int> out;
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(p->extensionDictionary().openObject(KaDb::kForRead).get());
+    KaSmartPtr<KaDbXrecord> pRecord =
+        pDict.isNull() ? KaSmartPtr<KaDbXrecord>()
+                       : KaDbXrecord::cast(pDict->getAt(L"ASDK_XREC_VIEWS", KaDb::kForRead).get());
+    for (KaResBufPtr rb = pRecord.isNull() ? KaResBufPtr() : pRecord->rbChain(); !rb.isNull(); rb = rb->next())
+      out.push_back(rb->restype() >= 290 && rb->restype() <= 292 ? rb->restype() * 10 + rb->getBool()
+                                                                 : rb->restype());
+    return out;
+  };
+
+  // Nothing linked: null ids, removers and refused links write nothing.
+  KaDbViewportPtr p = addViewport();
+  EXPECT_TRUE(p->getSheetView().isNull());
+  EXPECT_TRUE(p->getLabelBlock().isNull());
+  p->removeSheetView();
+  p->removeLabelBlock();
+  EXPECT_EQ(codeOf([&] { p->setSheetView(KaDbObjectId()); }), static_cast<KaResult>(401));
+  EXPECT_EQ(codeOf([&] { p->setSheetView(label); }), static_cast<KaResult>(401));
+  EXPECT_EQ(codeOf([&] { p->setLabelBlock(view); }), static_cast<KaResult>(401));
+  EXPECT_TRUE(p->extensionDictionary().isNull());
+
+  // Each link in its place, whichever comes first; the flags lead the chain (flag code x 10 + value).
+  const struct
+  {
+    bool sheetFirst;
+    std::vector<int> afterFirst;
+  } orders[] = {{true, {2900, 2911, 2920, 330}}, {false, {2900, 2910, 2921, 331}}};
+  for (const auto& o : orders)
+  {
+    KaDbViewportPtr q = addViewport();
+    o.sheetFirst ? q->setSheetView(view) : q->setLabelBlock(label);
+    EXPECT_EQ(codes(q.get()), o.afterFirst) << o.sheetFirst;
+    o.sheetFirst ? q->setLabelBlock(label) : q->setSheetView(view);
+    EXPECT_EQ(codes(q.get()), (std::vector<int>{2900, 2911, 2921, 330, 331})) << o.sheetFirst;
+    q->setSheetView(view);
+    EXPECT_EQ(codes(q.get()).size(), 5u) << "replaced, not added";
+    EXPECT_EQ(q->getSheetView(), view);
+    EXPECT_EQ(q->getLabelBlock(), label);
+    q->removeSheetView();
+    EXPECT_EQ(codes(q.get()), (std::vector<int>{2900, 2910, 2921, 331})) << o.sheetFirst;
+    EXPECT_TRUE(q->getSheetView().isNull());
+    q->removeLabelBlock();
+    EXPECT_EQ(codes(q.get()), (std::vector<int>{2900, 2910, 2920})) << o.sheetFirst;
+  }
+
+  // A sheet view flagged whose only 330 is the model view's own is missing, not that one.
+  KaResBufPtr pChain = KaResBuf::newRb(290, true);
+  KaResBufPtr pTail = pChain;
+  for (KaResBufPtr rb : {KaResBuf::newRb(291, true), KaResBuf::newRb(292, false),
+                         KaResBuf::newRb(102, L"{AcDbXrefObjectId"), KaResBuf::newRb(330, view),
+                         KaResBuf::newRb(90, KaInt32(0)), KaResBuf::newRb(91, KaInt32(0)), KaResBuf::newRb(102, L"}")})
+  {
+    pTail->setNext(rb.get());
+    pTail = rb;
+  }
+  p->createXrecord(KaString(L"ASDK_XREC_VIEWS"))->setFromRbChain(pChain.get());
+  EXPECT_EQ(codeOf([&] { p->getSheetView(); }), static_cast<KaResult>(441));
+  p->setSheetView(view);
+  EXPECT_EQ(p->getSheetView(), view);
+  EXPECT_EQ(codes(p.get())[3], 330) << "placed after the flags, before the model view's group";
 }
 
 TEST_F(ViewportTest, WhetherAViewportPlotsAsWireframe)
