@@ -71,8 +71,15 @@ public:
     pOld->erase();
     m_removed = true;
   }
+  // The record of the key emptied for new contents. One already there is kept, so that its handle stays
+  // the one the file gave through any number of conversions.
   KaDbXrecordPtr fresh(const KaString& key)
   {
+    if (KaDbXrecordPtr pOld = get(key); !pOld.isNull())
+    {
+      pOld->setFromRbChain(nullptr, m_pObject->database());
+      return pOld;
+    }
     remove(key);
     if (m_pDict.isNull())
     {
@@ -280,9 +287,8 @@ bool KaDbMaterialImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveT
   {
     KaGiMaterialMap& map = m_fileMaps[channel];
     map = m_maps[channel];
-    records.remove(kChannelKeys[channel]);
-    records.remove(tileKey(channel));
     const KaGiMaterialTexture* pTexture = map.texture().get();
+    bool textureRecord = false;
     if (map.source() == KaGiMaterialMap::kProcedural && pTexture)
     {
       const auto* pGeneric = dynamic_cast<const KaGiGenericTexture*>(pTexture);
@@ -299,10 +305,15 @@ bool KaDbMaterialImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveT
         pFiler->push();
         map.setTexture(nullptr);
         map.setSource(KaGiMaterialMap::kFile);
+        textureRecord = true;
       }
     }
+    if (!textureRecord)
+      records.remove(kChannelKeys[channel]);
     const KaGiMapper& mapper = map.mapper();
-    if (mapper.uTiling() != mapper.vTiling())
+    // A tiling record the file gave stays, written anew, even when both tilings now agree: its values
+    // are still right and the drawing keeps its objects.
+    if (mapper.uTiling() != mapper.vTiling() || !records.get(tileKey(channel)).isNull())
     {
       KaDbXrecordPtr pRecord = records.fresh(tileKey(channel));
       KaSmartPtr<KaDbXrecDxfFiler> pFiler = filerOver(pRecord.get(), pDb);
@@ -311,16 +322,18 @@ bool KaDbMaterialImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveT
       pFiler->push();
     }
   }
-  records.remove(kAdvancedKey);
-  if (m_advanced)
+  if (!m_advanced)
+    records.remove(kAdvancedKey);
+  else
   {
     KaDbXrecordPtr pRecord = records.fresh(kAdvancedKey);
     KaSmartPtr<KaDbXrecDxfFiler> pFiler = filerOver(pRecord.get(), pDb);
     writeAdvanced(pFiler.get(), *this);
     pFiler->push();
   }
-  records.remove(kRoundTripKey);
-  if (roundTrip)
+  if (!roundTrip)
+    records.remove(kRoundTripKey);
+  else
   {
     KaDbXrecordPtr pRecord = records.fresh(kRoundTripKey);
     KaSmartPtr<KaDbXrecDxfFiler> pFiler = filerOver(pRecord.get(), pDb);
@@ -351,6 +364,8 @@ void KaDbMaterialImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveTy
 {
   KaDbObjectImpl::composeForLoad(pObject, saveType, version);
   KaDbDatabase* pDb = database();
+  // The records stay where they are: the next save writes each anew in place or removes it, so their
+  // handles stay those of the file.
   {
     Records records(pObject, false);
     if (!records.exists())
@@ -368,7 +383,6 @@ void KaDbMaterialImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveTy
           showReadMaps(); // what the chain gave so far
           return;
         }
-        records.remove(kRoundTripKey);
       }
     if (KaDbXrecordPtr pRecord = records.get(kAdvancedKey); !pRecord.isNull())
     {
@@ -376,7 +390,6 @@ void KaDbMaterialImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveTy
         KaSmartPtr<KaDbXrecDxfFiler> pFiler = filerOver(pRecord.get(), pDb);
         readAdvanced(pFiler.get(), *this);
       }
-      records.remove(kAdvancedKey);
     }
     for (int channel = 0; channel < KaDbMaterial::kChannelCount; ++channel)
     {
@@ -387,7 +400,6 @@ void KaDbMaterialImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveTy
           KaSmartPtr<KaDbXrecDxfFiler> pFiler = filerOver(pRecord.get(), pDb);
           readTiling(pFiler.get(), map.mapper());
         }
-        records.remove(tileKey(channel));
       }
       if (KaDbXrecordPtr pRecord = records.get(kChannelKeys[channel]); !pRecord.isNull())
       {
@@ -400,7 +412,6 @@ void KaDbMaterialImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveTy
         {
           map.setTexture(pTexture);
           map.setSource(KaGiMaterialMap::kProcedural);
-          records.remove(kChannelKeys[channel]);
         }
       }
     }
