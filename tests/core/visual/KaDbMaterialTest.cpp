@@ -374,9 +374,11 @@ TEST_F(Materials, FilesOfEveryVersionKeepEveryValueThroughTheirRecords)
       KaGiMaterialMap map;
       p->reflection(map);
       EXPECT_EQ(map.texture(), nullptr) << where; // the file alone has no generic texture
+      const KaDbObjectId records = p->extensionDictionary();
       KaDbObjectImpl::getImpl(p.get())->composeForLoad(p.get(), type, version);
       expectSameMaterial(pWant.get(), p.get(), where);
-      EXPECT_TRUE(p->extensionDictionary().isNull() || p->extensionDictionary().isErased()) << where;
+      // The records stay for the next save to write anew in place, keeping their handles.
+      EXPECT_EQ(p->extensionDictionary(), records) << where;
     }
 }
 
