@@ -238,8 +238,38 @@ void renamePaperLayout(KaDbDatabase* pSource, KaDbDatabase* pDest)
   };
   const KaString from = layoutNameOf(pDest);
   const KaString to = layoutNameOf(pSource);
-  if (!from.isEmpty() && !to.isEmpty() && from != to && pDest->findLayoutNamed(to).isNull())
+  if (from.isEmpty() || to.isEmpty() || from == to)
+    return;
+  if (pDest->findLayoutNamed(to).isNull())
+  {
     pDest->renameLayout(from, to);
+    return;
+  }
+  // Another layout of the new drawing has the name: the two swap names.
+  const KaString parked = from + L" (swapped)";
+  pDest->renameLayout(to, parked);
+  pDest->renameLayout(from, to);
+  pDest->renameLayout(parked, from);
+}
+
+// The new drawing's layouts made like the source's: its paper-space layout takes the name the source's has, and
+// what its layouts held by default (their viewports) is erased, so that every layout holds what the source's of
+// that name holds (one the source lacks stays empty).
+void matchLayouts(KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  renamePaperLayout(pSource, pDest);
+  for (const KaDbLayoutPtr& pLayout : layoutsOf(pDest))
+  {
+    const KaDbObjectId blockId = pLayout->getBlockTableRecordId();
+    if (blockId == pDest->getModelSpaceId())
+      continue;
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+    if (pBlock.isNull())
+      continue;
+    for (const KaDbObjectId& id : liveEntities(pBlock.get()))
+      if (KaDbObjectPtr pEntity = id.openObject(KaDb::kForWrite); !pEntity.isNull())
+        pEntity->erase(true);
+  }
 }
 
 // Every live non-layout block of the source copied under the destination's block table.
@@ -383,7 +413,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
     KaDbClone::wblockCloneTableRecords(mapping);
     const KaDbObjectId modelSpace = getModelSpaceId();
     const KaDbObjectId paperSpace = getPaperSpaceId();
-    renamePaperLayout(this, pDest);
+    matchLayouts(this, pDest);
     for (const KaDbLayoutPtr& pLayout : layoutsOf(this))
     {
       const KaDbObjectId blockId = pLayout->getBlockTableRecordId();
@@ -396,6 +426,14 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
       {
         if (mappedTo(mapping, blockId, pair))
           target = pair.value();
+      }
+      else if (const KaDbObjectId same = pDest->findLayoutNamed(pLayout->getLayoutName()); !same.isNull())
+      {
+        // The new drawing has a layout of that name: it takes the entities.
+        KaDbLayoutPtr pSame = KaDbLayout::cast(same.openObject(KaDb::kForRead).get());
+        target = pSame.isNull() ? KaDbObjectId() : pSame->getBlockTableRecordId();
+        if (!target.isNull())
+          mapping.assign(KaDbIdPair(blockId, target, false, false, true));
       }
       else
       {
