@@ -397,3 +397,53 @@ TEST_F(CopyBetweenDrawings, AnApplicationKeepsItsNameAndNeverBecomesDependent)
     EXPECT_FALSE(pRecord->isDependent());
   }
 }
+
+TEST_F(CopyBetweenDrawings, TheCloneEntryPointsRefuseWhatTheyCannotCopy)
+{
+  fillSource();
+  const KaDbObjectId ms = m_pSource->getModelSpaceId();
+  const KaDbObjectId destMs = m_pDest->getModelSpaceId();
+  auto fresh = [] { return KaSmartPtr<KaDbIdMappingImpl>(KaRxObjectImpl<KaDbIdMappingImpl>::createObject()); };
+  struct Case
+  {
+    const char* what;
+    std::function<void(KaDbIdMapping&)> run;
+    KaResult expected;
+  };
+  const Case cases[] = {
+      {"deep clone without owner", [&](KaDbIdMapping& m) { m_pSource->deepCloneObjects(arrayOf(m_lines), KaDbObjectId(), m); },
+       static_cast<KaResult>(188)},
+      {"deep clone under an owner of another drawing",
+       [&](KaDbIdMapping& m) { m_pSource->deepCloneObjects(arrayOf(m_lines), destMs, m); }, eWrongDatabase},
+      {"wblock clone without owner",
+       [&](KaDbIdMapping& m) { m_pDest->wblockCloneObjects(arrayOf(m_lines), KaDbObjectId(), m, KaDb::kDrcIgnore); },
+       static_cast<KaResult>(188)},
+      {"wblock clone with the xref mangling rule",
+       [&](KaDbIdMapping& m) { m_pDest->wblockCloneObjects(arrayOf(m_lines), destMs, m, KaDb::kDrcXrefMangleName); },
+       eInvalidInput},
+  };
+  for (const Case& c : cases)
+  {
+    auto pMapping = fresh();
+    EXPECT_EQ(kaResultOf([&] { c.run(*pMapping); }), c.expected) << c.what;
+    EXPECT_EQ(m_pSource->numActiveTransactions(), 0) << c.what;
+    EXPECT_EQ(m_pDest->numActiveTransactions(), 0) << c.what;
+  }
+  // An empty list on a fresh mapping does nothing at all, not even the owner check.
+  auto pEmpty = fresh();
+  m_pDest->wblockCloneObjects(KaDbObjectIdArray(), KaDbObjectId(), *pEmpty, KaDb::kDrcIgnore);
+  EXPECT_FALSE(pEmpty->isStarted());
+  // A copy left deferred keeps its transaction open until it is given up.
+  auto pDeferred = fresh();
+  m_pDest->wblockCloneObjects(arrayOf(m_lines), destMs, *pDeferred, KaDb::kDrcIgnore, true);
+  EXPECT_EQ(pDeferred->deepCloneContext(), KaDb::kDcWblkObjects);
+  EXPECT_EQ(m_pDest->numActiveTransactions(), 1);
+  m_pDest->abortDeepClone(*pDeferred);
+  EXPECT_EQ(m_pDest->numActiveTransactions(), 0);
+  EXPECT_TRUE(entitiesOf(destMs).empty());
+  // Deep clone within the drawing: the copies join model space.
+  auto pCopy = fresh();
+  m_pSource->deepCloneObjects(arrayOf(m_lines), ms, *pCopy);
+  EXPECT_EQ(countsOf(ms)[L"LINE"], 4);
+  EXPECT_EQ(m_pSource->numActiveTransactions(), 0);
+}
