@@ -9,6 +9,7 @@
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTable.h"
+#include "KaDbSortentsTable.h"
 #include "KaDbStub.h"
 #include "KaDbXrecord.h"
 #include "KaDbEntity.h"
@@ -446,4 +447,31 @@ TEST_F(CopyBetweenDrawings, TheCloneEntryPointsRefuseWhatTheyCannotCopy)
   m_pSource->deepCloneObjects(arrayOf(m_lines), ms, *pCopy);
   EXPECT_EQ(countsOf(ms)[L"LINE"], 4);
   EXPECT_EQ(m_pSource->numActiveTransactions(), 0);
+}
+
+TEST_F(CopyBetweenDrawings, DrawOrderCarriesOverToTheInsertedBlock)
+{
+  const KaDbObjectId ms = m_pSource->getModelSpaceId();
+  Ids lines;
+  for (int i = 0; i < 5; ++i)
+    lines.push_back(addLine(ms, KaGePoint3d(i, 0, 0)));
+  {
+    KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(ms.safeOpenObject().get());
+    KaDbSortentsTablePtr pTable = pSpace->getSortentsTable(KaDb::kForWrite, true);
+    pTable->swapOrder(lines[1], lines[2]);
+  }
+  const KaDbObjectId block = m_pDest->insert(KaString(L"ORDERED"), m_pSource.get());
+  const Ids copies = entitiesOf(block);
+  ASSERT_EQ(copies.size(), 5u);
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject().get());
+  KaDbSortentsTablePtr pTable = pBlock->getSortentsTable(KaDb::kForRead, false);
+  ASSERT_FALSE(pTable.isNull());
+  EXPECT_TRUE(pTable->firstEntityIsDrawnBeforeSecond(copies[2], copies[1]));
+  EXPECT_TRUE(pTable->firstEntityIsDrawnBeforeSecond(copies[0], copies[2]));
+  // A block drawn in stored order gets no table.
+  KaDbDatabasePtr pPlain = m_host.createDatabase(true);
+  addLine(pPlain->getModelSpaceId(), KaGePoint3d(0, 0, 0));
+  addLine(pPlain->getModelSpaceId(), KaGePoint3d(1, 0, 0));
+  const KaDbObjectId plain = m_pDest->insert(KaString(L"PLAIN"), pPlain.get());
+  EXPECT_TRUE(KaDbBlockTableRecord::cast(plain.safeOpenObject().get())->getSortentsTable(KaDb::kForRead, false).isNull());
 }
