@@ -328,7 +328,7 @@ TEST_F(CopyBetweenDrawings, InsertIntoModelSpaceTransformsOnlyByAScaledOrthogona
   }
 }
 
-TEST_F(CopyBetweenDrawings, ARefusedCopyLeavesWhatItOwnsWithoutOwnerAndItsIdErased)
+TEST_F(CopyBetweenDrawings, ARefusedCopyLeavesWhatItOwnsWithoutOwner)
 {
   // The source layer brings an extension dictionary; the destination keeps its own layer of that name.
   const KaDbObjectId layer = addLayer(m_pSource.get(), L"WALLS", 5);
@@ -339,7 +339,6 @@ TEST_F(CopyBetweenDrawings, ARefusedCopyLeavesWhatItOwnsWithoutOwnerAndItsIdEras
   const KaDbObjectId sourceDict = KaDbObjectId(layer.safeOpenObject()->extensionDictionary());
   const KaDbObjectId kept = addLayer(m_pDest.get(), L"WALLS", 1);
   KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
-  KaDbObjectId refused;
   m_pDest->wblockCloneObjects(arrayOf({layer}), m_pDest->getLayerTableId(), *pMapping, KaDb::kDrcIgnore);
   KaDbIdPair pair(layer, KaDbObjectId(), false, false, false);
   ASSERT_TRUE(pMapping->compute(pair));
@@ -351,7 +350,6 @@ TEST_F(CopyBetweenDrawings, ARefusedCopyLeavesWhatItOwnsWithoutOwnerAndItsIdEras
   // The copied dictionary was owned by the refused copy: it names no owner now.
   EXPECT_EQ(static_cast<KaDbStub*>(dictPair.value())->owner(), nullptr);
   EXPECT_TRUE(KaDbLayerTableRecord::cast(kept.safeOpenObject().get())->extensionDictionary().isNull());
-  (void)refused;
 }
 
 TEST_F(CopyBetweenDrawings, AnApplicationKeepsItsNameAndNeverBecomesDependent)
