@@ -9,6 +9,7 @@
 #include "KaDbIdPair.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbStub.h"
+#include "KaDbStubExtFactory.h"
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbXlateFilerImpl.h"
 #include "KaIdFiler.h"
@@ -238,7 +239,7 @@ bool isBlockRecord(const KaDbObject* pObject)
 }
 } // namespace
 
-void KaDbClone::removeRefused(KaArray<KaDbObjectPtr>& removed, KaDbIdMapping& mapping)
+void KaDbClone::removeRefused(KaArray<KaDbObjectPtr>& removed, KaDbIdMapping& mapping, KaDbObjectIdArray* pErased)
 {
   KaStaticRxObject<KaDbXlateFilerImpl> translator(&mapping);
   KaStaticRxObject<OwnerIdUpdateFiler> owners(mapping.destDb());
@@ -271,6 +272,8 @@ void KaDbClone::removeRefused(KaArray<KaDbObjectPtr>& removed, KaDbIdMapping& ma
     try
     {
       pObject->erase(true);
+      if (pErased && !pObject->objectId().isNull())
+        pErased->append(pObject->objectId());
     }
     catch (const KaError&)
     {
@@ -280,13 +283,25 @@ void KaDbClone::removeRefused(KaArray<KaDbObjectPtr>& removed, KaDbIdMapping& ma
   removed.setLogicalLength(0);
 }
 
-void KaDbClone::xlateObjects(KaDbIdMapping& mapping)
+void KaDbClone::eraseForGood(const KaDbObjectIdArray& erased, KaDbDatabase* pDb)
+{
+  if (!pDb || pDb->numActiveTransactions() > 0)
+    return;
+  for (unsigned i = 0; i < erased.length(); ++i)
+  {
+    KaDbStub* pStub = static_cast<KaDbStub*>(erased[i]);
+    if (pStub && pStub->isSet(kStubErased) && !pStub->isSet(kStubPermanentlyErased))
+      forseErasing(erased[i]);
+  }
+}
+
+void KaDbClone::xlateObjects(KaDbIdMapping& mapping, KaDbObjectIdArray* pErased)
 {
   KaArray<KaDbObjectPtr> removed;
   xlateOwners(mapping, &removed);
   KaStaticRxObject<KaDbXlateFilerImpl> translator(&mapping);
   translator.translateIds(&mapping);
-  removeRefused(removed, mapping);
+  removeRefused(removed, mapping, pErased);
 }
 
 KaDbIdMappingImpl& KaDbClone::implOf(KaDbIdMapping& mapping)

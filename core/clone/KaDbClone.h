@@ -25,12 +25,16 @@ public:
   // the counterpart of an owner is in another drawing.
   static void xlateOwners(KaDbIdMapping& mapping, KaArray<KaDbObjectPtr>* pRemoved = nullptr);
   // Releases the copies xlateOwners refused, last first: each (block records aside) has its references
-  // translated and what it owns made ownerless, then its id is erased; a failure of one does not stop the
-  // others.
-  static void removeRefused(KaArray<KaDbObjectPtr>& removed, KaDbIdMapping& mapping);
+  // translated and what it owns made ownerless, then its id is erased (and listed in pErased); a failure of
+  // one does not stop the others.
+  static void removeRefused(KaArray<KaDbObjectPtr>& removed, KaDbIdMapping& mapping,
+                            KaDbObjectIdArray* pErased = nullptr);
   // The end of a clone: owners, then the references of every copy in mapping order (each source told it
-  // was copied), then the refused copies released.
-  static void xlateObjects(KaDbIdMapping& mapping);
+  // was copied), then the refused copies released (their ids listed in pErased).
+  static void xlateObjects(KaDbIdMapping& mapping, KaDbObjectIdArray* pErased = nullptr);
+  // The ids of released copies erased for good once no transaction of their drawing holds them any more (the
+  // operation that refused them has ended its own); while one does, they stay erased only.
+  static void eraseForGood(const KaDbObjectIdArray& erased, KaDbDatabase* pDb);
 
   // Each listed object (null or erased ones skipped) copied as a primary clone under the owner.
   static void deepCloneObjects(const KaDbObjectIdArray& ids, const KaDbObjectId& owner, KaDbIdMapping& mapping);

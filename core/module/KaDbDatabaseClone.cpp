@@ -213,10 +213,12 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
     KaDbClone::wblockCloneTables(*pMapping);
     body(*pMapping, pDest.get());
     guard->beginXlation();
-    KaDbClone::xlateObjects(*pMapping);
+    KaDbObjectIdArray erased;
+    KaDbClone::xlateObjects(*pMapping, &erased);
     translateBlockReferences(*pMapping);
     updateSortentsTablesInBlocks(*pMapping, pSource, false);
     pDest->endTransaction();
+    KaDbClone::eraseForGood(erased, pDest.get());
     guard->finalize();
   }
   catch (...)
@@ -310,8 +312,10 @@ void KaDbDatabase::deepCloneObjects(const KaDbObjectIdArray& ids, const KaDbObje
     if (deferXlation)
       return;
     A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
-    KaDbClone::xlateObjects(mapping);
+    KaDbObjectIdArray erased;
+    KaDbClone::xlateObjects(mapping, &erased);
     pDest->endTransaction();
+    KaDbClone::eraseForGood(erased, pDest);
   }
   catch (...)
   {
@@ -377,9 +381,11 @@ void KaDbDatabase::wblockCloneObjects(const KaDbObjectIdArray& ids, const KaDbOb
     if (!deferXlation)
     {
       A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
-      KaDbClone::xlateObjects(mapping);
+      KaDbObjectIdArray erased;
+      KaDbClone::xlateObjects(mapping, &erased);
       translateBlockReferences(mapping);
       pDest->endTransaction();
+      KaDbClone::eraseForGood(erased, pDest);
       A::announce([&](KaRxEventImpl* p) { p->fire_endDeepClone(mapping); });
     }
     updateSortentsTablesInBlocks(mapping, pSource, true);
@@ -537,9 +543,11 @@ void KaDbDatabase::wblock(KaDbDatabase* pDest, const KaDbObjectIdArray& ids, con
     KaDbWblockCloneEvent guard(pDest, this, pMapping.get(), basePoint);
     wblockCloneObjects(ids, pDest->getModelSpaceId(), *pMapping, drc, true);
     guard.beginXlation();
-    KaDbClone::xlateObjects(*pMapping);
+    KaDbObjectIdArray erased;
+    KaDbClone::xlateObjects(*pMapping, &erased);
     translateBlockReferences(*pMapping);
     pDest->endTransaction();
+    KaDbClone::eraseForGood(erased, pDest);
     pDest->setINSBASE(basePoint);
     guard.finalize();
   }
@@ -557,7 +565,7 @@ namespace
 {
 // The contents of one block cloned into another, in the destination's transaction, announced directly.
 KaSmartPtr<KaDbIdMapping> insertCore(KaDbBlockTableRecord* pDestBlock, KaDbBlockTableRecord* pSourceBlock,
-                                     const KaGeMatrix3d& xform, bool newBlock)
+                                     const KaGeMatrix3d& xform, bool newBlock, KaDbObjectIdArray& erased)
 {
   KaDbDatabase* pSource = pSourceBlock->database();
   KaDbDatabase* pDest = pDestBlock->database();
@@ -598,7 +606,7 @@ KaSmartPtr<KaDbIdMapping> insertCore(KaDbBlockTableRecord* pDestBlock, KaDbBlock
     KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getGroupDictionaryId);
     A::announce([&](KaRxEventImpl* p) { p->fire_otherInsert(pDest, mapping, pSource); });
     A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
-    KaDbClone::xlateObjects(mapping);
+    KaDbClone::xlateObjects(mapping, &erased);
     if (!clones.isEmpty())
       kadbTransformThenAppendEntities(clones, pDestBlock, xform, nullptr, pMapping.get(), nullptr);
     if (newBlock)
@@ -618,7 +626,8 @@ KaSmartPtr<KaDbIdMapping> insertCore(KaDbBlockTableRecord* pDestBlock, KaDbBlock
 }
 
 // The named-block form: a new block of that name, or the redefinition of the one there.
-KaDbObjectId insertAsBlock(KaDbDatabase* pDest, const KaString& blockName, const KaDbObjectId& sourceBlockId)
+KaDbObjectId insertAsBlock(KaDbDatabase* pDest, const KaString& blockName, const KaDbObjectId& sourceBlockId,
+                           KaDbObjectIdArray& erased)
 {
   KaDbDatabase* pSource = sourceBlockId.database();
   KaDbBlockTablePtr pSourceTable = KaDbBlockTable::cast(pSource->getBlockTableId().safeOpenObject(KaDb::kForRead).get());
@@ -655,7 +664,7 @@ KaDbObjectId insertAsBlock(KaDbDatabase* pDest, const KaString& blockName, const
   const KaGePoint3d base = pSource->getINSBASE();
   if (fromModelSpace && !base.isEqualTo(KaGePoint3d::kOrigin))
     xform.setToTranslation(KaGePoint3d::kOrigin - base);
-  KaSmartPtr<KaDbIdMapping> pMapping = insertCore(pNew.get(), pSourceBlock.get(), xform, true);
+  KaSmartPtr<KaDbIdMapping> pMapping = insertCore(pNew.get(), pSourceBlock.get(), xform, true, erased);
   if (!existing.isNull())
     KaDbBlockTableRecordImpl::translateReferences(pNew.get(), *pMapping);
   return result;
@@ -666,8 +675,10 @@ auto insertInTransaction(KaDbDatabase* pDest, KaDbInsertEvent& guard, Body body)
 {
   try
   {
-    auto result = body();
+    KaDbObjectIdArray erased;
+    auto result = body(erased);
     pDest->endTransaction();
+    KaDbClone::eraseForGood(erased, pDest);
     guard.finalize();
     return result;
   }
@@ -685,7 +696,9 @@ KaDbObjectId KaDbDatabase::insert(const KaString& blockName, KaDbDatabase* pSour
     throw KaError(eNoDatabase);
   startTransaction();
   KaDbInsertEvent guard(this, blockName, pSource);
-  return insertInTransaction(this, guard, [&] { return insertAsBlock(this, blockName, pSource->getModelSpaceId()); });
+  return insertInTransaction(this, guard, [&](KaDbObjectIdArray& erased) {
+    return insertAsBlock(this, blockName, pSource->getModelSpaceId(), erased);
+  });
 }
 
 KaDbObjectId KaDbDatabase::insert(const KaString& sourceBlockName, const KaString& blockName, KaDbDatabase* pSource,
@@ -700,7 +713,9 @@ KaDbObjectId KaDbDatabase::insert(const KaString& sourceBlockName, const KaStrin
   pSourceTable.release();
   startTransaction();
   KaDbInsertEvent guard(this, blockName, pSource);
-  return insertInTransaction(this, guard, [&] { return insertAsBlock(this, blockName, sourceBlock); });
+  return insertInTransaction(this, guard, [&](KaDbObjectIdArray& erased) {
+    return insertAsBlock(this, blockName, sourceBlock, erased);
+  });
 }
 
 void KaDbDatabase::insert(const KaGeMatrix3d& xform, KaDbDatabase* pSource, bool)
@@ -709,7 +724,7 @@ void KaDbDatabase::insert(const KaGeMatrix3d& xform, KaDbDatabase* pSource, bool
     throw KaError(eNoDatabase);
   startTransaction();
   KaDbInsertEvent guard(this, xform, pSource);
-  insertInTransaction(this, guard, [&] {
+  insertInTransaction(this, guard, [&](KaDbObjectIdArray& erased) {
     KaDbObjectId targetId = getModelSpaceId();
     if (!getTILEMODE())
     {
@@ -723,7 +738,7 @@ void KaDbDatabase::insert(const KaGeMatrix3d& xform, KaDbDatabase* pSource, bool
     KaDbBlockTableRecordPtr pTarget = openBlock(targetId, KaDb::kForWrite);
     KaDbBlockTableRecordPtr pSourceBlock = openBlock(pSource->getModelSpaceId(), KaDb::kForRead);
     const KaGeMatrix3d used = isScaledOrtho(xform) ? xform : KaGeMatrix3d::kIdentity;
-    insertCore(pTarget.get(), pSourceBlock.get(), used, false);
+    insertCore(pTarget.get(), pSourceBlock.get(), used, false, erased);
     return 0;
   });
 }

@@ -328,7 +328,7 @@ TEST_F(CopyBetweenDrawings, InsertIntoModelSpaceTransformsOnlyByAScaledOrthogona
   }
 }
 
-TEST_F(CopyBetweenDrawings, ARefusedCopyLeavesWhatItOwnsWithoutOwner)
+TEST_F(CopyBetweenDrawings, ARefusedCopyLeavesWhatItOwnsWithoutOwnerAndItsIdErasedForGood)
 {
   // The source layer brings an extension dictionary; the destination keeps its own layer of that name.
   const KaDbObjectId layer = addLayer(m_pSource.get(), L"WALLS", 5);
@@ -339,7 +339,12 @@ TEST_F(CopyBetweenDrawings, ARefusedCopyLeavesWhatItOwnsWithoutOwner)
   const KaDbObjectId sourceDict = KaDbObjectId(layer.safeOpenObject()->extensionDictionary());
   const KaDbObjectId kept = addLayer(m_pDest.get(), L"WALLS", 1);
   KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  // The copy of the layer is the first object the clone adds.
+  const KaDbHandle first = m_pDest->handseed();
   m_pDest->wblockCloneObjects(arrayOf({layer}), m_pDest->getLayerTableId(), *pMapping, KaDb::kDrcIgnore);
+  const KaDbStub* pRefused = static_cast<KaDbStub*>(m_pDest->getKaDbObjectId(first));
+  ASSERT_NE(pRefused, nullptr);
+  EXPECT_TRUE(pRefused->isSet(kStubPermanentlyErased));
   KaDbIdPair pair(layer, KaDbObjectId(), false, false, false);
   ASSERT_TRUE(pMapping->compute(pair));
   EXPECT_EQ(pair.value(), kept);
