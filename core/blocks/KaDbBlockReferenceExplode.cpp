@@ -400,7 +400,7 @@ KaResult KaDbBlockReference::explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbO
     KaStaticRxObject<KaDbXlateFilerImpl> translator(pMapping.get());
     translator.setTranslateOnlyInFluxObjects(true);
     translator.translateIds(pMapping.get());
-    KaDbClone::removeRefused(refused);
+    KaDbClone::removeRefused(refused, *pMapping);
     if (identity)
     {
       pMapping->del(pSourceBlock->objectId());

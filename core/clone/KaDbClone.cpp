@@ -2,11 +2,19 @@
 
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
+#include "KaDbDictionaryIterator.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbIdMapping.h"
+#include "KaDbIdMappingImpl.h"
 #include "KaDbIdPair.h"
-
-#include <vector>
+#include "KaDbObjectImpl.h"
+#include "KaDbStub.h"
+#include "KaDbStubExtFactory.h"
+#include "KaDbSymbolTableAccess.h"
+#include "KaDbXlateFilerImpl.h"
+#include "KaIdFiler.h"
+#include "KaStaticRxObject.h"
+#include "KaViVezaClassTable.h"
 
 namespace
 {
@@ -29,7 +37,7 @@ KaDbObjectId namedEntry(KaDbDatabase* pDb, const wchar_t* name)
   return pNod.isNull() ? KaDbObjectId() : pNod->getAt(KaString(name));
 }
 
-using DictionaryGetter = KaDbObjectId (KaDbDatabase::*)(bool);
+using DictionaryGetter = KaDbClone::DictionaryGetter;
 
 // Rows whose destination dictionary is made when the source has one.
 void mapMadeWhenMissing(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest, DictionaryGetter get,
@@ -133,19 +141,12 @@ void KaDbClone::xlateOwners(KaDbIdMapping& mapping, KaArray<KaDbObjectPtr>* pRem
   KaDbDatabase* pDest = mapping.destDb();
   if (pRemoved)
     pRemoved->setLogicalLength(0);
-  // Appending may add pairs (records a copy brings along): the work list is taken first.
-  std::vector<KaDbIdPair> pending;
+  // Appending may add pairs (records a copy brings along): the walk meets them after the others.
   for (KaDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
   {
     KaDbIdPair pair;
     it->getMap(pair);
-    if (pair.isCloned() && !pair.isOwnerXlated() && !pair.value().isNull())
-      pending.push_back(pair);
-  }
-  for (KaDbIdPair pair : pending)
-  {
-    // An earlier append may have settled this pair already.
-    if (!mapping.compute(pair) || !pair.isCloned() || pair.isOwnerXlated() || pair.value().isNull())
+    if (!pair.isCloned() || pair.isOwnerXlated() || pair.value().isNull())
       continue;
     KaDbObjectPtr pCopy = pair.value().safeOpenObject(KaDb::kForWrite);
     const KaDbObjectId owner = pCopy->ownerId();
@@ -169,7 +170,7 @@ void KaDbClone::xlateOwners(KaDbIdMapping& mapping, KaArray<KaDbObjectPtr>* pRem
     const KaDbObjectId noted = pCopy->objectId();
     pCopy->appendToOwner(pair, pOwner.get(), mapping);
     mapping.compute(pair);
-    if (pair.value() != noted && pair.value() != pCopy->objectId())
+    if (pair.value() != pCopy->objectId())
     {
       // Merged into an object that was there: the copy goes.
       if (pRemoved)
@@ -178,13 +179,70 @@ void KaDbClone::xlateOwners(KaDbIdMapping& mapping, KaArray<KaDbObjectPtr>* pRem
       if (pKept.isNull() || !pKept->isKaDbObjectIdsInFlux())
         pair.setIsCloned(false);
     }
+    else if (pCopy->objectId() != noted)
+    {
+      // The copy took over an existing id: the id it gave up must not name an owner of another drawing.
+      KaDbStub* pOld = static_cast<KaDbStub*>(noted);
+      KaDbStub* pOldOwner = pOld ? pOld->owner() : nullptr;
+      if (pOldOwner && KaDbObjectId(pOldOwner).database() != pDest)
+        pOld->setOwner(static_cast<KaDbStub*>(pDest->objectId()));
+    }
     pair.setIsOwnerXlated(true);
     mapping.assign(pair);
   }
 }
 
-void KaDbClone::removeRefused(KaArray<KaDbObjectPtr>& removed)
+namespace
 {
+// Sees only the ids an object writes: what it owns is made to name the owner given (null for a copy that is
+// released). An owned object not in memory is brought in first, so that its stub is the one kept.
+class OwnerIdUpdateFiler : public KaIdFiler
+{
+public:
+  explicit OwnerIdUpdateFiler(KaDbDatabase* pDb) : m_pDb(pDb) {}
+  KaDbDatabase* database() const override { return m_pDb; }
+
+  void update(const KaDbObject* pObject, const KaDbObjectId& owner)
+  {
+    m_owner = owner;
+    pObject->dwgOutFields(this);
+  }
+  void wrSoftOwnershipId(const KaDbObjectId& id) override { own(id); }
+  void wrHardOwnershipId(const KaDbObjectId& id) override { own(id); }
+  void wrHardPointerId(const KaDbObjectId&) override {}
+  void wrSoftPointerId(const KaDbObjectId&) override {}
+  void addReference(const KaDbObjectId& id, KaDb::ReferenceType type) override
+  {
+    if (type == KaDb::kSoftOwnershipRef || type == KaDb::kHardOwnershipRef)
+      own(id);
+  }
+
+private:
+  void own(const KaDbObjectId& id)
+  {
+    if (id.isNull())
+      return;
+    KaDbStub* pStub = static_cast<KaDbStub*>(id);
+    if (pStub->isSet(kStubNotInMemoryMask))
+      id.openObject(KaDb::kForRead, true);
+    pStub->setOwner(static_cast<KaDbStub*>(m_owner));
+  }
+
+  KaDbDatabase* m_pDb;
+  KaDbObjectId m_owner;
+};
+
+bool isBlockRecord(const KaDbObject* pObject)
+{
+  KaRxClass* pBlock = KaViVezaClassTable::desc(L"KaDbBlockTableRecord");
+  return pBlock && pObject->isKindOf(pBlock);
+}
+} // namespace
+
+void KaDbClone::removeRefused(KaArray<KaDbObjectPtr>& removed, KaDbIdMapping& mapping, KaDbObjectIdArray* pErased)
+{
+  KaStaticRxObject<KaDbXlateFilerImpl> translator(&mapping);
+  KaStaticRxObject<OwnerIdUpdateFiler> owners(mapping.destDb());
   for (unsigned i = removed.length(); i-- > 0;)
   {
     KaDbObjectPtr pObject = removed[i];
@@ -193,7 +251,29 @@ void KaDbClone::removeRefused(KaArray<KaDbObjectPtr>& removed)
     try
     {
       pObject->upgradeOpen();
+    }
+    catch (const KaError&)
+    {
+      continue;
+    }
+    // A block record's entities are left alone: they were never attached to it.
+    if (!isBlockRecord(pObject.get()))
+    {
+      try
+      {
+        translator.translateObjectIds(pObject.get());
+        owners.update(pObject.get(), KaDbObjectId());
+      }
+      catch (const KaError&)
+      {
+        KaDbObjectImpl::getImpl(pObject.get())->setPersistentReactors(KaDbObjectIdArray());
+      }
+    }
+    try
+    {
       pObject->erase(true);
+      if (pErased && !pObject->objectId().isNull())
+        pErased->append(pObject->objectId());
     }
     catch (const KaError&)
     {
@@ -201,4 +281,223 @@ void KaDbClone::removeRefused(KaArray<KaDbObjectPtr>& removed)
     }
   }
   removed.setLogicalLength(0);
+}
+
+void KaDbClone::eraseForGood(const KaDbObjectIdArray& erased, KaDbDatabase* pDb)
+{
+  if (!pDb || pDb->numActiveTransactions() > 0)
+    return;
+  for (unsigned i = 0; i < erased.length(); ++i)
+  {
+    KaDbStub* pStub = static_cast<KaDbStub*>(erased[i]);
+    if (pStub && pStub->isSet(kStubErased) && !pStub->isSet(kStubPermanentlyErased))
+      forseErasing(erased[i]);
+  }
+}
+
+void KaDbClone::xlateObjects(KaDbIdMapping& mapping, KaDbObjectIdArray* pErased)
+{
+  KaArray<KaDbObjectPtr> removed;
+  xlateOwners(mapping, &removed);
+  KaStaticRxObject<KaDbXlateFilerImpl> translator(&mapping);
+  translator.translateIds(&mapping);
+  removeRefused(removed, mapping, pErased);
+}
+
+KaDbIdMappingImpl& KaDbClone::implOf(KaDbIdMapping& mapping)
+{
+  KaDbIdMappingImpl* pImpl = KaDbIdMappingImpl::cast(&mapping);
+  if (!pImpl)
+    throw KaError(eNotThatKindOfClass, KaString(L"the id mapping is not the system's"));
+  return *pImpl;
+}
+
+namespace
+{
+template <class Clone>
+void cloneEach(const KaDbObjectIdArray& ids, const KaDbObjectId& owner, Clone clone)
+{
+  for (unsigned i = 0; i < ids.length(); ++i)
+  {
+    KaDbObjectPtr pObject = ids[i].isNull() ? KaDbObjectPtr() : ids[i].openObject(KaDb::kForRead);
+    if (pObject.isNull())
+      continue;
+    KaDbObjectPtr pOwner = owner.isNull() ? KaDbObjectPtr() : owner.openObject(KaDb::kForRead);
+    clone(pObject.get(), pOwner.get());
+  }
+}
+
+bool isClonedTo(const KaDbIdMapping& mapping, const KaDbObjectId& key, KaDbIdPair& pair)
+{
+  pair = KaDbIdPair(key, KaDbObjectId(), false, false, false);
+  return mapping.compute(pair) && pair.isCloned() && !pair.value().isNull();
+}
+} // namespace
+
+void KaDbClone::deepCloneObjects(const KaDbObjectIdArray& ids, const KaDbObjectId& owner, KaDbIdMapping& mapping)
+{
+  cloneEach(ids, owner, [&](KaDbObject* pObject, KaDbObject* pOwner) { pObject->deepClone(mapping, pOwner, true); });
+}
+
+void KaDbClone::wblockCloneObjects(const KaDbObjectIdArray& ids, const KaDbObjectId& owner, KaDbIdMapping& mapping)
+{
+  cloneEach(ids, owner, [&](KaDbObject* pObject, KaDbObject* pOwner) { pObject->wblockClone(mapping, pOwner, true); });
+}
+
+KaDbObjectId KaDbClone::wblockCloneObject(const KaDbObject* pObject, KaDbIdMapping& mapping, const KaDbObjectId& owner,
+                                          KaDbObjectIdArray* pIds, bool isPrimary)
+{
+  if (!pObject)
+    return KaDbObjectId();
+  KaDbObjectPtr pOwner = owner.isNull() ? KaDbObjectPtr() : owner.openObject(KaDb::kForRead);
+  pObject->wblockClone(mapping, pOwner.get(), isPrimary);
+  KaDbIdPair pair;
+  if (!isClonedTo(mapping, pObject->objectId(), pair))
+    return KaDbObjectId();
+  static_cast<KaDbStub*>(pair.value())->setOwner(static_cast<KaDbStub*>(owner));
+  if (owner.isNull())
+  {
+    pair.setIsOwnerXlated(true);
+    mapping.assign(pair);
+  }
+  if (pIds)
+    pIds->append(pair.value());
+  return pair.value();
+}
+
+void KaDbClone::wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGetter get)
+{
+  KaDbDatabase* pSource = mapping.origDb();
+  KaDbDatabase* pDest = mapping.destDb();
+  if (!pSource || !pDest)
+    throw KaError(eNoDatabase);
+  const KaDbObjectId from = (pSource->*get)(false);
+  if (!isPresent(from))
+    return;
+  KaDbObjectId to = (pDest->*get)(false);
+  if (!isPresent(to))
+  {
+    to = (pDest->*get)(true);
+    mapping.assign(KaDbIdPair(from, to, true, false, true));
+  }
+  KaDbDictionaryPtr pFrom = KaDbDictionary::cast(from.safeOpenObject(KaDb::kForRead).get());
+  if (pFrom.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"a standard dictionary"));
+  for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
+  {
+    KaDbObjectPtr pEntry = pIter->getObject(KaDb::kForRead);
+    if (pEntry.isNull())
+      continue;
+    KaDbObjectPtr pTo = to.openObject(KaDb::kForRead);
+    KaDbObjectPtr pClone = pEntry->wblockClone(mapping, pTo.get(), true);
+    KaDbIdPair pair;
+    if (!isClonedTo(mapping, pEntry->objectId(), pair))
+      continue;
+    if (!pClone.isNull())
+    {
+      pClone->upgradeOpen();
+      pClone->removePersistentReactor(from);
+      pClone->addPersistentReactor(to);
+    }
+    static_cast<KaDbStub*>(pair.value())->setOwner(static_cast<KaDbStub*>(to));
+  }
+}
+
+void KaDbClone::wblockCloneTableRecords(const KaDbObjectId& from, const KaDbObjectId& to, KaDbIdMapping& mapping)
+{
+  KaDbObjectPtr pFrom = from.safeOpenObject(KaDb::kForRead);
+  const KaDbSymbolTable* pTable = kadbSymbolTableIn(pFrom.get(), L"copying the records of a table");
+  const KaDbSymbolTableAccess& access = kadbSymbolTableAccessFor(L"copying the records of a table");
+  const int count = access.itemCount(pTable);
+  for (int i = 0; i < count; ++i)
+  {
+    const KaDbObjectId id = access.recordAtIndex(pTable, i);
+    if (!isPresent(id))
+      continue;
+    KaDbObjectPtr pRecord = id.openObject(KaDb::kForRead);
+    if (pRecord.isNull())
+      continue;
+    KaDbObjectPtr pTo = to.openObject(KaDb::kForRead);
+    pRecord->wblockClone(mapping, pTo.get(), true);
+    KaDbIdPair pair;
+    if (isClonedTo(mapping, id, pair))
+      static_cast<KaDbStub*>(pair.value())->setOwner(static_cast<KaDbStub*>(to));
+  }
+}
+
+void KaDbClone::wblockCloneTableRecords(KaDbIdMapping& mapping)
+{
+  KaDbDatabase* pSource = mapping.origDb();
+  KaDbDatabase* pDest = mapping.destDb();
+  if (!pSource || !pDest)
+    throw KaError(eNoDatabase);
+  wblockCloneTableRecords(pSource->getLayerTableId(), pDest->getLayerTableId(), mapping);
+  wblockCloneTableRecords(pSource->getLinetypeTableId(), pDest->getLinetypeTableId(), mapping);
+  wblockCloneTableRecords(pSource->getDimStyleTableId(), pDest->getDimStyleTableId(), mapping);
+  wblockCloneTableRecords(pSource->getRegAppTableId(), pDest->getRegAppTableId(), mapping);
+  wblockCloneTableRecords(pSource->getTextStyleTableId(), pDest->getTextStyleTableId(), mapping);
+  if (pSource->getNamedObjectsDictionaryId().isNull() || pDest->getNamedObjectsDictionaryId().isNull())
+    return;
+  for (DictionaryGetter get :
+       {&KaDbDatabase::getPlotStyleNameDictionaryId, &KaDbDatabase::getPlotSettingsDictionaryId,
+        &KaDbDatabase::getMLStyleDictionaryId, &KaDbDatabase::getColorDictionaryId,
+        &KaDbDatabase::getMaterialDictionaryId, &KaDbDatabase::getTableStyleDictionaryId,
+        &KaDbDatabase::getMLeaderStyleDictionaryId})
+    wblockCloneDictionaryItems(mapping, get);
+  const KaDb::DeepCloneType context = mapping.deepCloneContext();
+  if (context != KaDb::kDcInsert && context != KaDb::kDcInsertCopy)
+    wblockCloneDictionaryItems(mapping, &KaDbDatabase::getScaleListDictionaryId);
+  wblockCloneDictionaryItems(mapping, &KaDbDatabase::getVisualStyleDictionaryId);
+}
+
+void KaDbClone::cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping)
+{
+  KaDbDatabase* pDest = mapping.destDb();
+  if (!pSource || !pDest)
+    throw KaError(eNoDatabase);
+  KaDbDictionaryPtr pFrom = KaDbDictionary::cast(pSource->getScaleListDictionaryId(true).safeOpenObject(KaDb::kForRead).get());
+  KaDbDictionaryPtr pNod = KaDbDictionary::cast(pDest->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
+  if (pFrom.isNull() || pNod.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the scale list or the named-objects dictionary"));
+  KaDbObjectPtr pCopy = pFrom->wblockClone(mapping, pNod.get(), true);
+  if (pCopy.isNull())
+  {
+    KaDbIdPair pair(pFrom->objectId(), KaDbObjectId(), false, false, false);
+    mapping.compute(pair);
+    pCopy = pair.value().safeOpenObject(KaDb::kForWrite);
+  }
+  KaDbDictionaryPtr pList = KaDbDictionary::cast(pCopy.get());
+  if (pList.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the copied scale list"));
+  pList->upgradeOpen();
+  const KaString key(L"ACAD_SCALELIST");
+  if (!pNod->has(key))
+  {
+    pNod->setAt(key, pList.get());
+    KaDbIdPair pair(pFrom->objectId(), KaDbObjectId(), false, false, false);
+    if (mapping.compute(pair))
+    {
+      pair.setIsOwnerXlated(true);
+      mapping.assign(pair);
+    }
+  }
+  KaRxClass* pScaleClass = KaViVezaClassTable::desc(L"KaDbScale");
+  for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
+  {
+    KaDbObjectPtr pScale = pIter->getObject(KaDb::kForRead);
+    if (pScale.isNull() || !pScaleClass || !pScale->isKindOf(pScaleClass))
+      continue;
+    KaDbIdPair pair;
+    if (!isClonedTo(mapping, pScale->objectId(), pair))
+    {
+      pScale->wblockClone(mapping, pList.get(), true);
+      if (!isClonedTo(mapping, pScale->objectId(), pair))
+        continue;
+    }
+    KaDbObjectPtr pScaleCopy = pair.value().safeOpenObject(KaDb::kForWrite);
+    if (!pList->has(pair.value()) && !pList->has(pIter->name()))
+      pList->setAt(pIter->name(), pScaleCopy.get());
+    pair.setIsOwnerXlated(true);
+    mapping.assign(pair);
+  }
 }

@@ -2,15 +2,19 @@
 #define KA_DB_CLONE_H
 
 #include "KaArray.h"
+#include "KaDbDatabase.h"
 #include "KaDbObject.h"
 
 class KaDbIdMapping;
 
-// The steps of a clone from one drawing into another that no single object can take: the containers
-// every drawing has map onto the destination's, and copies are hooked under their owners' counterparts.
+// The steps of a clone that no single object can take: the containers every drawing has map onto the
+// destination's, objects are copied in lists or one by one under a given owner, copies are hooked under their
+// owners' counterparts, their references translated, and copies refused by their owners released.
 class KA_EXPORT KaDbClone
 {
 public:
+  using DictionaryGetter = KaDbObjectId (KaDbDatabase::*)(bool);
+
   // The standard tables, their standard records, the named-objects dictionary and the standard
   // dictionaries of the source map onto the destination's (made there when the source has them and the
   // destination does not, for those a drawing makes on demand). Nothing within one drawing, nor when the
@@ -20,8 +24,37 @@ public:
   // owner there, and copies the owner refused or merged into an existing object, go to pRemoved. 187 when
   // the counterpart of an owner is in another drawing.
   static void xlateOwners(KaDbIdMapping& mapping, KaArray<KaDbObjectPtr>* pRemoved = nullptr);
-  // Erases the copies xlateOwners refused, last first; a failure of one does not stop the others.
-  static void removeRefused(KaArray<KaDbObjectPtr>& removed);
+  // Releases the copies xlateOwners refused, last first: each (block records aside) has its references
+  // translated and what it owns made ownerless, then its id is erased (and listed in pErased); a failure of
+  // one does not stop the others.
+  static void removeRefused(KaArray<KaDbObjectPtr>& removed, KaDbIdMapping& mapping,
+                            KaDbObjectIdArray* pErased = nullptr);
+  // The end of a clone: owners, then the references of every copy in mapping order (each source told it
+  // was copied), then the refused copies released (their ids listed in pErased).
+  static void xlateObjects(KaDbIdMapping& mapping, KaDbObjectIdArray* pErased = nullptr);
+  // The ids of released copies erased for good once no transaction of their drawing holds them any more (the
+  // operation that refused them has ended its own); while one does, they stay erased only.
+  static void eraseForGood(const KaDbObjectIdArray& erased, KaDbDatabase* pDb);
+
+  // Each listed object (null or erased ones skipped) copied as a primary clone under the owner.
+  static void deepCloneObjects(const KaDbObjectIdArray& ids, const KaDbObjectId& owner, KaDbIdMapping& mapping);
+  static void wblockCloneObjects(const KaDbObjectIdArray& ids, const KaDbObjectId& owner, KaDbIdMapping& mapping);
+  // One object copied under the owner; the copy's recorded owner becomes that owner (a null owner leaves it
+  // ownerless and its pair owner-translated) and its id goes to pIds. The copy's id, null when nothing was
+  // copied.
+  static KaDbObjectId wblockCloneObject(const KaDbObject* pObject, KaDbIdMapping& mapping, const KaDbObjectId& owner,
+                                        KaDbObjectIdArray* pIds, bool isPrimary);
+  // Every entry of a standard dictionary of the source copied into the destination's (made when missing).
+  static void wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGetter get);
+  // Every live record of one symbol table copied under the other.
+  static void wblockCloneTableRecords(const KaDbObjectId& from, const KaDbObjectId& to, KaDbIdMapping& mapping);
+  // The records of the layer, linetype, dimension style, application and text style tables, then the
+  // entries of the standard style dictionaries (the scale list left out when an insert copies).
+  static void wblockCloneTableRecords(KaDbIdMapping& mapping);
+  // The source's scale list and its scales copied into the destination, whose scale list it becomes.
+  static void cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping);
+  // The mapping as the system's implementation: 63 for any other.
+  static class KaDbIdMappingImpl& implOf(KaDbIdMapping& mapping);
 };
 
 #endif

@@ -9,8 +9,8 @@
 #include "KaStreamBuf.h"
 
 // What the two clone filers share: the in-memory stream the object is written to and its copy reads
-// from, the references collected on the way, and ids read back through the mapping, so that a copy
-// names the counterparts already known (its owner's copy above all) rather than the source's objects.
+// from, the references collected on the way, and ids read back through the mapping where it names a final
+// stand-in (the owner given above all); references to copies are left to the translation that ends the clone.
 // TInterface is the clone filer's interface.
 template <class TInterface>
 class KaDbCloneFilerBase : public KaDbDwgCopyFiler<KaCopyFilerBase2<TInterface, KaStreamBuf>>

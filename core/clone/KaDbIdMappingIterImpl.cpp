@@ -10,26 +10,36 @@ KaDbIdMappingIterImpl::KaDbIdMappingIterImpl(const KaDbIdMappingImpl* pMapping)
   start();
 }
 
+void KaDbIdMappingIterImpl::skipDeleted() const
+{
+  const auto& keys = m_pMapping->keyList();
+  while (m_cursor < keys.size() && !keys[m_cursor])
+    ++m_cursor;
+}
+
 void KaDbIdMappingIterImpl::start()
 {
-  m_it = m_pMapping->pairs().begin();
+  m_cursor = 0;
+  skipDeleted();
 }
 
 bool KaDbIdMappingIterImpl::done() const
 {
-  return m_it == m_pMapping->pairs().end();
+  return m_cursor >= m_pMapping->keyList().size();
 }
 
 void KaDbIdMappingIterImpl::next()
 {
-  if (!done())
-    ++m_it;
+  if (done())
+    throw KaError(eOutOfRange, KaString(L"past the last pair of the id mapping"));
+  ++m_cursor;
+  skipDeleted();
 }
 
 bool KaDbIdMappingIterImpl::getMap(KaDbIdPair& pair) const
 {
+  skipDeleted();
   if (done())
-    return false;
-  pair = m_it->second;
-  return true;
+    throw KaError(eOutOfRange, KaString(L"past the last pair of the id mapping"));
+  return m_pMapping->pairAt(m_cursor, pair);
 }

@@ -64,8 +64,12 @@ KaDbObjectId KaDbObjectIdContainer::translated(const KaDbObjectId& id) const
 {
   if (id.isNull())
     return id;
+  // Only counterparts that are final are read back: stand-ins (an owner given, a container mapped onto the
+  // destination's) and copies whose owner is settled. A copy still to be attached may be merged into an existing
+  // object when its owner takes it, so references to it keep the source's id until the translation that ends the
+  // clone.
   KaDbIdPair pair = blankPair(id);
-  if (m_pMapping->compute(pair) && !pair.value().isNull())
+  if (m_pMapping->compute(pair) && !pair.value().isNull() && (!pair.isCloned() || pair.isOwnerXlated()))
     return pair.value();
   return id;
 }

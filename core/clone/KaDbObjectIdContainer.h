@@ -27,7 +27,7 @@ public:
   // The next collected object that opens, with the copy of its owner when the mapping has one (else
   // null): what a filer's reference processing copies next. False at the end of the list.
   bool nextToCopy(KaSmartPtr<KaDbObject>& pObject, KaSmartPtr<KaDbObject>& pOwnerCopy);
-  // The id's counterpart when the mapping already has one, else the id itself.
+  // The id's counterpart when the mapping already has a final one (a stand-in, not a copy), else the id itself.
   KaDbObjectId translated(const KaDbObjectId& id) const;
 
   // Held while a filer processes its references: copying an object copies what it owns from within,

@@ -21,6 +21,8 @@ class KaDbDatabaseImpl;
 class KaDbDatabaseReactor;
 class KaDbDictionary;
 class KaDbDictionaryVar;
+class KaDbIdMapping;
+class KaGeMatrix3d;
 class KaDbObjectIdGraph;
 class KaStreamBuf;
 struct KaSecurityParams;
@@ -339,6 +341,38 @@ public:
   // The manager of the outside files the drawing names (fonts, references), kept for the drawing's life;
   // null while the core module has not installed its factory.
   KaSmartPtr<KaFileDependencyManager> fileDependencyManager() const;
+
+  // ---- Copying between drawings ----
+  // Copies the objects (with what they own) under the owner, both of this drawing, through the caller's
+  // mapping. 188 for a null owner, 40 for an owner or a started mapping of another drawing, 63 for a mapping
+  // that is no KaDbIdMappingImpl. With deferXlation the copies keep source references until a later call.
+  void deepCloneObjects(const KaDbObjectIdArray& ids, const KaDbObjectId& owner, KaDbIdMapping& mapping,
+                        bool deferXlation = false);
+  // Copies the objects (with what they own or need) of the mapping's source, or of the first id's drawing,
+  // under an owner of another drawing. As deepCloneObjects, and 122 without a destination, 5 for a
+  // duplicate-record rule other than ignore, replace, mangle or unmangle. An empty list on a fresh mapping
+  // does nothing.
+  void wblockCloneObjects(const KaDbObjectIdArray& ids, const KaDbObjectId& owner, KaDbIdMapping& mapping,
+                          KaDb::DuplicateRecordCloning drc, bool deferXlation = false);
+  // Ends a started copy left deferred, without translating: its destination's transaction is aborted.
+  void abortDeepClone(KaDbIdMapping& mapping);
+  // The whole drawing, one block (as the new drawing's model space, or paper space for a layout block), or
+  // the listed objects with a base point, as a new drawing.
+  KaSmartPtr<KaDbDatabase> wblock();
+  KaSmartPtr<KaDbDatabase> wblock(const KaDbObjectId& blockId);
+  KaSmartPtr<KaDbDatabase> wblock(const KaDbObjectIdArray& ids, const KaGePoint3d& basePoint);
+  // The listed objects into the model space of an existing drawing.
+  void wblock(KaDbDatabase* pDest, const KaDbObjectIdArray& ids, const KaGePoint3d& basePoint,
+              KaDb::DuplicateRecordCloning drc);
+  // The source's model space (or its named block) as a block of this drawing, a new one or the redefinition
+  // of one of that name; 122 for a null source, 64 for a source block not found, 108 when the source
+  // defines a block of the new block's name itself.
+  KaDbObjectId insert(const KaString& blockName, KaDbDatabase* pSource, bool preserveSource = true);
+  KaDbObjectId insert(const KaString& sourceBlockName, const KaString& blockName, KaDbDatabase* pSource,
+                      bool preserveSource = true);
+  // The source's model space into this drawing's model space (paper space when the paper-space viewport is
+  // active), transformed when the matrix is scaled-orthogonal.
+  void insert(const KaGeMatrix3d& xform, KaDbDatabase* pSource, bool preserveSource = true);
 
   // ---- Units formatter ----
   // The drawing's own formatter, bound to this database for its whole life.

@@ -220,7 +220,7 @@ KaDbObjectId copyLayoutFromOther(KaDbDatabase* pDb, const KaDbLayout* pSource, c
     translator.setTranslateOnlyInFluxObjects(true);
     translator.translateIds(pMapping.get());
   }
-  KaDbClone::removeRefused(refused);
+  KaDbClone::removeRefused(refused, *pMapping);
   for (unsigned i = 0; i < clones.length(); ++i)
   {
     KaDbEntityPtr pClone = KaDbEntity::cast(clones[i].safeOpenObject(KaDb::kForWrite).get());

@@ -4,7 +4,7 @@
 #include "KaDbIdPair.h"
 #include "KaRxMembers.h"
 
-// Walks the pairs of an id mapping in key order.
+// Walks the pairs of an id mapping in the order their keys were first assigned.
 class KA_EXPORT KaDbIdMappingIter : public KaRxObject
 {
 public:

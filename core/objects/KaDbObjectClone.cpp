@@ -238,11 +238,12 @@ KaSmartPtr<KaDbObject> KaDbObject::subWblockClone(KaDbIdMapping& mapping, KaDbOb
   // A proxy that cannot say what it stands for is refused before anything changes.
   const KaProxyStuff* pProxyData = KaProxyStuff::of(this);
   const KaRxClass* pProxied = pProxyData ? proxiedClass(this, pProxyData) : nullptr;
-  if (isPrimary)
+  // A primary copy without an owner is placed by its caller (an insert that transforms what it copies).
+  if (isPrimary && pOwner)
   {
     // The source owner maps to the new owner, so the copy's owner reads back as the new one.
     const KaDbObjectId sourceOwner = ownerId();
-    if (!pOwner || pOwner->objectId().isNull())
+    if (pOwner->objectId().isNull())
       throw KaError_InvalidOwnerObject();
     KaDbIdPair ownerPair = blankPair(sourceOwner);
     if (!sourceOwner.isNull() && !(mapping.compute(ownerPair) && !ownerPair.value().isNull()))

@@ -13,6 +13,10 @@ public:
 
   // An application keeps its name and never depends on an external reference.
   void setXrefBlockId(const KaDbObjectId&, KaDbSymbolTableRecord*) override {}
+  bool mangleName(KaDb::DeepCloneType, KaDb::DuplicateRecordCloning, const KaString&, int, const KaString&) override
+  {
+    return false;
+  }
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
 
   KaUInt8 m_extra = 0;

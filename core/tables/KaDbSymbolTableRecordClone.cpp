@@ -118,7 +118,7 @@ static void appendXrefRecord(KaDbIdPair& pair, KaDbSymbolTable* pTable, KaDbIdMa
   switch (mapping.deepCloneContext())
   {
   case KaDb::kDcSymTableMerge:
-    Impl::setXrefBlockIdOf(pRecord, xrefBlock);
+    pImpl->setXrefBlockId(xrefBlock, pRecord);
     pImpl->mangleName(KaDb::kDcSymTableMerge, KaDb::kDrcXrefMangleName, pImpl->getName(), 0, xrefName);
     pImpl->mergeXrefTable(pair, pTable, mapping, pRecord);
     break;

@@ -270,6 +270,20 @@ KaString KaDbTextStyleTableRecordImpl::getDxfName() const
   return isShape() ? KaString() : KaDbSymbolTableRecordImpl::getDxfName();
 }
 
+bool KaDbTextStyleTableRecordImpl::mangleName(KaDb::DeepCloneType context, KaDb::DuplicateRecordCloning drc,
+                                              const KaString& name, int counter, const KaString& prefix)
+{
+  if (!isShape())
+    return KaDbSymbolTableRecordImpl::mangleName(context, drc, name, counter, prefix);
+  if (drc == KaDb::kDrcXrefMangleName && context == KaDb::kDcSymTableMerge)
+    setKeyName(KaString(L"SHAPE|REF"));
+  else if (drc == KaDb::kDrcXrefMangleName && context == KaDb::kDcXrefBind)
+    setKeyName(KaString().format(L"SHAPE$%d$REF", counter));
+  else if (drc == KaDb::kDrcUnmangleName)
+    setKeyName(KaString());
+  return true;
+}
+
 void KaDbTextStyleTableRecordImpl::verifyName(KaDbAuditInfo* pAuditInfo)
 {
   if (!isShape())

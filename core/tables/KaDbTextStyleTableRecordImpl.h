@@ -37,6 +37,10 @@ public:
   bool isAnnotative() const override;
   KaString getDxfName() const override;
   void verifyName(KaDbAuditInfo* pAuditInfo) override;
+  // A text style is named as every record is; a shape file takes fixed names: "SHAPE|REF" when an external
+  // reference is loaded, "SHAPE$n$REF" when one is bound with new names, none when names are unmangled.
+  bool mangleName(KaDb::DeepCloneType context, KaDb::DuplicateRecordCloning drc, const KaString& name, int counter,
+                  const KaString& prefix) override;
 
   // Text size 0, obliquing angle 0, width factor 1, no generation flags, prior size 2.5 in a metric
   // drawing (measurement 1), else 0.2.

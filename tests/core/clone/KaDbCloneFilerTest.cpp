@@ -146,7 +146,10 @@ TEST_F(CloneFilers, CarryTheDataAndReadIdsBackThroughTheMapping)
   const KaDbObjectId known = addObject();
   const KaDbObjectId unknown = addObject();
   const KaDbObjectId copy = pOther->addKaDbObject(newObject().get());
-  m_pMapping->assign(KaDbIdPair(known, copy, true, false, false));
+  m_pMapping->assign(KaDbIdPair(known, copy, true, false, true));
+  // A copy still to be attached may yet be merged into an existing object: read back as the source's id.
+  const KaDbObjectId pending = addObject();
+  m_pMapping->assign(KaDbIdPair(pending, pOther->addKaDbObject(newObject().get()), true, false, false));
   for (bool wblock : {false, true})
   {
     KaSmartPtr<KaDbDeepCloneFiler> pFiler = filer(wblock);
@@ -161,12 +164,14 @@ TEST_F(CloneFilers, CarryTheDataAndReadIdsBackThroughTheMapping)
     pFiler->wrString(L"text");
     pFiler->wrSoftPointerId(known);
     pFiler->wrHardPointerId(unknown);
+    pFiler->wrSoftPointerId(pending);
     pFiler->wrDouble(2.5);
     pFiler->seek(0, KaDb::kSeekFromStart);
     EXPECT_EQ(pFiler->rdInt32(), -7);
     EXPECT_EQ(pFiler->rdString(), KaString(L"text"));
     EXPECT_EQ(pFiler->rdSoftPointerId(), copy);
     EXPECT_EQ(pFiler->rdHardPointerId(), unknown); // left for the translation that ends the clone
+    EXPECT_EQ(pFiler->rdSoftPointerId(), pending);
     EXPECT_EQ(pFiler->rdDouble(), 2.5);
   }
 }

@@ -109,7 +109,7 @@ TEST_F(XlateFiler, CopiesIntoAnotherDatabaseLoseUnmappedReferences)
   EXPECT_TRUE(filer.validate(KaDbObjectId::kNull).isNull());
 }
 
-TEST_F(XlateFiler, MappingWalksPairsInIdOrder)
+TEST_F(XlateFiler, MappingWalksPairsInTheOrderTheirKeysCame)
 {
   const KaDbObjectId a = addId(), b = addId(), c = addId();
   m_pMapping->assign(KaDbIdPair(b, c, false));
@@ -123,10 +123,10 @@ TEST_F(XlateFiler, MappingWalksPairsInIdOrder)
   KaDbIdMappingIterPtr it = m_pMapping->newIterator();
   KaDbIdPair pair;
   ASSERT_TRUE(it->getMap(pair));
-  EXPECT_EQ(pair.key(), a);
+  EXPECT_EQ(pair.key(), b);
   it->next();
   ASSERT_TRUE(it->getMap(pair));
-  EXPECT_EQ(pair.key(), b);
+  EXPECT_EQ(pair.key(), a);
   it->next();
   EXPECT_TRUE(it->done());
   EXPECT_TRUE(m_pMapping->del(a));

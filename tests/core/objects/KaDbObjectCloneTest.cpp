@@ -13,6 +13,7 @@
 #include "KaDbUndoFilerImpl.h"
 #include "KaDbXlateFilerImpl.h"
 #include "KaDbXrecord.h"
+#include "KaDbClone.h"
 #include "KaError_InvalidOwnerObject.h"
 #include "KaResultOf.h"
 #include "KaStaticRxObject.h"
@@ -160,7 +161,9 @@ TEST_F(ObjectClone, DeepCloneOfADictionaryCopiesWhatItOwns)
   EXPECT_TRUE(dictPair.isCloned());
   EXPECT_TRUE(dictPair.isPrimary());
 
-  // The entry came along, owned by the copy, as a copy reached through its owner.
+  // The entry came along, owned by the copy, as a copy reached through its owner; it names the copy as its owner
+  // once the clone ends.
+  KaDbClone::xlateObjects(*m_pMapping);
   const KaDbIdPair recPair = pairOf(recId);
   ASSERT_TRUE(recPair.isCloned());
   EXPECT_FALSE(recPair.isPrimary());
@@ -340,7 +343,8 @@ TEST_F(ObjectClone, WblockCloneCopiesIntoAnotherDrawing)
   KaSmartPtr<PointingObject> pPointingClone(open(pointingPair.value()).get());
   ASSERT_FALSE(pPointingClone.isNull());
   EXPECT_EQ(pPointingClone->database(), pDest);
-  EXPECT_EQ(pPointingClone->ownerId(), pClone->objectId());
+  // Its owner's copy may still be merged away when attached: until the clone ends it names the source owner.
+  EXPECT_EQ(pPointingClone->ownerId(), hardId);
   EXPECT_EQ(pPointingClone->owned, destObject);
   EXPECT_EQ(pPointingClone->softPointer, softTarget); // soft pointers are not followed
 
@@ -397,8 +401,10 @@ TEST_F(ObjectClone, WblockCloneOwnerErrors)
     EXPECT_EQ(e.code(), eInvalidOwnerObject);
     EXPECT_EQ(e.previousError(), eWrongDatabase);
   }
-  // A primary copy into another drawing needs its owner there.
-  EXPECT_EQ(kaResultOf([&] { p->wblockClone(*m_pMapping, nullptr, true); }), eInvalidOwnerObject);
+  // A primary copy without an owner is left for its caller to place (an insert that transforms its copies).
+  KaSmartPtr<KaTestObject> pPlacedLater = newObject();
+  m_pDb->addKaDbObject(pPlacedLater);
+  EXPECT_FALSE(pPlacedLater->wblockClone(*m_pMapping, nullptr, true).isNull());
   KaDbIdMappingPtr pEmpty = KaDbIdMapping::createObject();
   EXPECT_EQ(kaResultOf([&] { p->wblockClone(*pEmpty, nullptr, false); }), eNoDatabase);
   KaSmartPtr<KaTestObject> pLoose = newObject();

@@ -387,3 +387,31 @@ TEST_F(TextStyle, TheStandardIdIsTheFirstStyleInTableOrder)
   const KaDbObjectId notes = addStyle(L"Notes")->objectId();
   EXPECT_EQ(m_pDb->getTextStyleStandardId(), notes);
 }
+
+TEST_F(TextStyle, ClonedShapeFilesTakeFixedNamesAndTextStylesTheRecordRule)
+{
+  const struct
+  {
+    const char* what;
+    bool shape;
+    KaDb::DeepCloneType context;
+    KaDb::DuplicateRecordCloning drc;
+    int counter;
+    const wchar_t* name;
+  } cases[] = {
+      {"shape, external reference loaded", true, KaDb::kDcSymTableMerge, KaDb::kDrcXrefMangleName, 2, L"SHAPE|REF"},
+      {"shape, bound with new names", true, KaDb::kDcXrefBind, KaDb::kDrcXrefMangleName, 2, L"SHAPE$2$REF"},
+      {"shape, unmangled", true, KaDb::kDcXrefInsert, KaDb::kDrcUnmangleName, 0, L""},
+      {"shape, mangled otherwise", true, KaDb::kDcObjects, KaDb::kDrcMangleName, 1, L"ltypeshp.shx"},
+      {"text style, loaded", false, KaDb::kDcSymTableMerge, KaDb::kDrcXrefMangleName, 2, L"XR|ltypeshp.shx"},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbTextStyleTableRecordPtr pRecord = KaDbTextStyleTableRecord::createObject();
+    pRecord->setName(KaString(L"ltypeshp.shx"));
+    pRecord->setIsShapeFile(c.shape);
+    KaDbTextStyleTableRecordImpl* pImpl = KaDbTextStyleTableRecordImpl::getImpl(pRecord.get());
+    EXPECT_TRUE(pImpl->mangleName(c.context, c.drc, pImpl->nameRef(), c.counter, KaString(L"XR"))) << c.what;
+    EXPECT_EQ(pImpl->nameRef(), KaString(c.name)) << c.what;
+  }
+}

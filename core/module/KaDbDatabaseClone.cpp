@@ -1,0 +1,744 @@
+// Copying between drawings: the deep clone and wblock clone entry points, wblock into a new or an existing
+// drawing, and insert of one drawing into another. They need the blocks, tables and layouts, so they live
+// with the composition root; the copying steps themselves are KaDbClone's.
+#include "KaDbDatabase.h"
+
+#include "KaDbBlockReferenceExplode.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbClone.h"
+#include "KaDbDictionary.h"
+#include "KaDbDictionaryIterator.h"
+#include "KaDbEntity.h"
+#include "KaDbEventAnnouncer.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbIdMappingImpl.h"
+#include "KaDbInsertEvent.h"
+#include "KaDbLayout.h"
+#include "KaDbSortentsTable.h"
+#include "KaDbStub.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbViewport.h"
+#include "KaDbWblockCloneEvent.h"
+#include "KaGeMatrix3d.h"
+#include "KaRxEventImpl.h"
+#include "KaRxObjectImpl.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr KaResult eIllegalEntityType = static_cast<KaResult>(25);
+constexpr KaResult eInvalidBlockName = static_cast<KaResult>(64);
+constexpr KaResult eSelfReference = static_cast<KaResult>(108);
+constexpr KaResult eOwnerNotSet = static_cast<KaResult>(188);
+
+using A = KaDbEventAnnouncer;
+
+std::vector<KaDbObjectId> liveEntities(const KaDbBlockTableRecord* pBlock)
+{
+  std::vector<KaDbObjectId> ids;
+  for (KaDbObjectIteratorPtr pIter = pBlock->newIterator(); !pIter->done(); pIter->step())
+    ids.push_back(pIter->objectId());
+  return ids;
+}
+
+KaDbObjectIdArray toArray(const std::vector<KaDbObjectId>& ids)
+{
+  KaDbObjectIdArray out;
+  for (const KaDbObjectId& id : ids)
+    out.append(id);
+  return out;
+}
+
+KaDbBlockTableRecordPtr openBlock(const KaDbObjectId& id, KaDb::OpenMode mode)
+{
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.safeOpenObject(mode).get());
+  if (pBlock.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"a block record was expected"));
+  return pBlock;
+}
+
+bool mappedTo(const KaDbIdMapping& mapping, const KaDbObjectId& key, KaDbIdPair& pair)
+{
+  pair = KaDbIdPair(key, KaDbObjectId(), false, false, false);
+  return !key.isNull() && mapping.compute(pair) && !pair.value().isNull();
+}
+
+KaSmartPtr<KaDbIdMappingImpl> newMapping(KaDbDatabase* pFrom, KaDbDatabase* pTo, KaDb::DeepCloneType context,
+                                         KaDb::DuplicateRecordCloning drc,
+                                         KaDbIdMappingImpl::ProxyCloningOverride proxy)
+{
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pFrom);
+  pMapping->setDestDb(pTo);
+  pMapping->setDeepCloneContext(context);
+  pMapping->setDuplicateRecordCloning(drc);
+  pMapping->setProxyCloningOverride(proxy);
+  return pMapping;
+}
+
+// The copies in the destination block take the relative draw order their sources had: only the stretch
+// from the first to the last entity out of stored order is carried.
+void updateSortentsTable(KaDbIdMapping& mapping, const KaDbObjectId& fromBlock, const KaDbObjectId& toBlock)
+{
+  KaDbBlockTableRecordPtr pFrom = openBlock(fromBlock, KaDb::kForRead);
+  KaDbSortentsTablePtr pTable = pFrom->getSortentsTable(KaDb::kForRead, false);
+  if (pTable.isNull())
+    return;
+  std::vector<KaDbObjectId> order;
+  pTable->getFullDrawOrder(order);
+  if (order.empty())
+    return;
+  const std::vector<KaDbObjectId> stored = liveEntities(pFrom.get());
+  std::size_t first = 0;
+  while (first < order.size() && first < stored.size() && stored[first] == order[first])
+    ++first;
+  std::size_t last = first;
+  for (std::size_t i = first; i < order.size() && i < stored.size(); ++i)
+    if (stored[i] != order[i])
+      last = i;
+  if (last <= first)
+    return;
+  std::vector<KaDbObjectId> copies;
+  for (std::size_t i = first; i <= last; ++i)
+  {
+    KaDbIdPair pair;
+    if (!mappedTo(mapping, order[i], pair))
+      continue;
+    const KaDbStub* pStub = static_cast<KaDbStub*>(pair.value());
+    if (pStub && KaDbObjectId(pStub->owner()) == toBlock)
+      copies.push_back(pair.value());
+  }
+  if (copies.size() < 2)
+    return;
+  KaDbBlockTableRecordPtr pTo = openBlock(toBlock, KaDb::kForRead);
+  KaDbSortentsTablePtr pToTable = pTo->getSortentsTable(KaDb::kForWrite, true);
+  if (!pToTable.isNull())
+    pToTable->setRelativeDrawOrder(copies);
+}
+
+void updateSortentsTablesInBlocks(KaDbIdMapping& mapping, KaDbDatabase* pSource, bool skipLayouts)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pSource->getBlockTableId().safeOpenObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return;
+  for (KaSmartPtr<KaDbSymbolTableIterator> pIter = pTable->newIterator(); !pIter->done(); pIter->step())
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(pIter->getRecordId().openObject(KaDb::kForRead).get());
+    if (pBlock.isNull())
+      throw KaError(eNotThatKindOfClass, KaString(L"a record of the block table is no block record"));
+    if (skipLayouts && pBlock->isLayout())
+      continue;
+    KaDbIdPair pair;
+    if (mappedTo(mapping, pBlock->objectId(), pair) && pair.isCloned())
+      updateSortentsTable(mapping, pBlock->objectId(), pair.value());
+  }
+}
+
+// With duplicate-record cloning "replace", blocks that took over an existing block's identity stop referring
+// to source objects.
+void translateBlockReferences(KaDbIdMapping& mapping)
+{
+  if (mapping.duplicateRecordCloning() != KaDb::kDrcReplace)
+    return;
+  for (KaDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
+  {
+    KaDbIdPair pair;
+    it->getMap(pair);
+    if (pair.value().isNull())
+      continue;
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(pair.value().openObject(KaDb::kForRead).get());
+    if (pBlock.isNull() || pBlock->isLayout())
+      continue;
+    pBlock->upgradeOpen();
+    KaDbBlockTableRecordImpl::translateReferences(pBlock.get(), mapping);
+  }
+}
+
+// The axes stay perpendicular (each may scale on its own): what an insert can take.
+bool isScaledOrtho(const KaGeMatrix3d& m)
+{
+  KaGeVector3d axes[3];
+  for (int c = 0; c < 3; ++c)
+  {
+    axes[c] = KaGeVector3d(m(0, c), m(1, c), m(2, c));
+    if (axes[c].isZeroLength())
+      return false;
+  }
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 3; ++b)
+      if (!axes[a].isPerpendicularTo(axes[b]))
+        return false;
+  return true;
+}
+
+// The layouts of a drawing in the order of its layout dictionary.
+std::vector<KaDbLayoutPtr> layoutsOf(KaDbDatabase* pDb)
+{
+  std::vector<KaDbLayoutPtr> layouts;
+  const KaDbObjectId dictId = pDb->getLayoutDictionaryId(false);
+  KaDbDictionaryPtr pDict = dictId.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(dictId.openObject(KaDb::kForRead).get());
+  if (pDict.isNull())
+    return layouts;
+  for (KaDbDictionaryIteratorPtr pIter = pDict->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
+  {
+    KaDbLayoutPtr pLayout = KaDbLayout::cast(pIter->getObject(KaDb::kForRead).get());
+    if (!pLayout.isNull())
+      layouts.push_back(pLayout);
+  }
+  return layouts;
+}
+
+// Runs a wblock into a new drawing: the destination made with its standard contents, the source's
+// containers mapped onto it, the body, then the translation, all in one transaction of the destination
+// announced through the guard. Nothing is returned on failure.
+template <class MakeGuard, class Body>
+KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl::ProxyCloningOverride proxy,
+                                       MakeGuard makeGuard, Body body)
+{
+  KaDbHostAppServices* pHost = pSource->appServices();
+  if (!pHost)
+    throw KaError(eNoDatabase, KaString(L"the drawing has no host services to make a new drawing with"));
+  KaSmartPtr<KaDbDatabase> pDest = pHost->createDatabase(true, pSource->getMEASUREMENT());
+  A::announce([&](KaRxEventImpl* p) { p->fire_wblockNotice(pDest.get()); });
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = newMapping(pSource, pDest.get(), KaDb::kDcWblock, KaDb::kDrcReplace, proxy);
+  pDest->startTransaction();
+  try
+  {
+    auto guard = makeGuard(pDest.get(), pMapping.get());
+    KaDbClone::wblockCloneTables(*pMapping);
+    body(*pMapping, pDest.get());
+    guard->beginXlation();
+    KaDbObjectIdArray erased;
+    KaDbClone::xlateObjects(*pMapping, &erased);
+    translateBlockReferences(*pMapping);
+    updateSortentsTablesInBlocks(*pMapping, pSource, false);
+    pDest->endTransaction();
+    KaDbClone::eraseForGood(erased, pDest.get());
+    guard->finalize();
+  }
+  catch (...)
+  {
+    pDest->abortTransaction();
+    throw;
+  }
+  return pDest;
+}
+
+// The destination's paper-space layout takes the name the source's has.
+void renamePaperLayout(KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  auto layoutNameOf = [](KaDbDatabase* pDb) {
+    KaDbBlockTableRecordPtr pPaper = KaDbBlockTableRecord::cast(pDb->getPaperSpaceId().openObject(KaDb::kForRead).get());
+    const KaDbObjectId layoutId = pPaper.isNull() ? KaDbObjectId() : pPaper->getLayoutId();
+    KaDbLayoutPtr pLayout = layoutId.isNull() ? KaDbLayoutPtr() : KaDbLayout::cast(layoutId.openObject(KaDb::kForRead).get());
+    return pLayout.isNull() ? KaString() : pLayout->getLayoutName();
+  };
+  const KaString from = layoutNameOf(pDest);
+  const KaString to = layoutNameOf(pSource);
+  if (from.isEmpty() || to.isEmpty() || from == to)
+    return;
+  if (pDest->findLayoutNamed(to).isNull())
+  {
+    pDest->renameLayout(from, to);
+    return;
+  }
+  // Another layout of the new drawing has the name: the two swap names.
+  const KaString parked = from + L" (swapped)";
+  pDest->renameLayout(to, parked);
+  pDest->renameLayout(from, to);
+  pDest->renameLayout(parked, from);
+}
+
+// The new drawing's layouts made like the source's: its paper-space layout takes the name the source's has, and
+// what its layouts held by default (their viewports) is erased, so that every layout holds what the source's of
+// that name holds (one the source lacks stays empty).
+void matchLayouts(KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  renamePaperLayout(pSource, pDest);
+  for (const KaDbLayoutPtr& pLayout : layoutsOf(pDest))
+  {
+    const KaDbObjectId blockId = pLayout->getBlockTableRecordId();
+    if (blockId == pDest->getModelSpaceId())
+      continue;
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+    if (pBlock.isNull())
+      continue;
+    for (const KaDbObjectId& id : liveEntities(pBlock.get()))
+      if (KaDbObjectPtr pEntity = id.openObject(KaDb::kForWrite); !pEntity.isNull())
+        pEntity->erase(true);
+  }
+}
+
+// Every live non-layout block of the source copied under the destination's block table.
+void cloneAllBlocks(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pSource->getBlockTableId().safeOpenObject(KaDb::kForRead).get());
+  for (KaSmartPtr<KaDbSymbolTableIterator> pIter = pTable->newIterator(); !pIter->done(); pIter->step())
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(pIter->getRecordId().openObject(KaDb::kForRead).get());
+    if (pBlock.isNull() || pBlock->isLayout())
+      continue;
+    KaDbClone::wblockCloneObject(pBlock.get(), mapping, pDest->getBlockTableId(), nullptr, true);
+  }
+}
+} // namespace
+
+// ---- Deep clone and wblock clone ----
+
+void KaDbDatabase::deepCloneObjects(const KaDbObjectIdArray& ids, const KaDbObjectId& owner, KaDbIdMapping& mapping,
+                                    bool deferXlation)
+{
+  if (owner.isNull())
+    throw KaError(eOwnerNotSet);
+  if (owner.database() != this || (mapping.origDb() && mapping.origDb() != this))
+    throw KaError(eWrongDatabase);
+  KaDbIdMappingImpl& impl = KaDbClone::implOf(mapping);
+  if (!impl.isStarted())
+  {
+    impl.setDestDb(this);
+    impl.setOrigDb(this);
+    A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepClone(this, mapping); });
+    startTransaction();
+  }
+  KaDbDatabase* pDest = impl.destDb();
+  try
+  {
+    KaDbClone::deepCloneObjects(ids, owner, mapping);
+    if (deferXlation)
+      return;
+    A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
+    KaDbObjectIdArray erased;
+    KaDbClone::xlateObjects(mapping, &erased);
+    pDest->endTransaction();
+    KaDbClone::eraseForGood(erased, pDest);
+  }
+  catch (...)
+  {
+    A::announceQuietly([&](KaRxEventImpl* p) { p->fire_abortDeepClone(mapping); });
+    pDest->abortTransaction();
+    throw;
+  }
+  A::announce([&](KaRxEventImpl* p) { p->fire_endDeepClone(mapping); });
+}
+
+void KaDbDatabase::wblockCloneObjects(const KaDbObjectIdArray& ids, const KaDbObjectId& owner, KaDbIdMapping& mapping,
+                                      KaDb::DuplicateRecordCloning drc, bool deferXlation)
+{
+  KaDbDatabase* pSource = mapping.origDb();
+  if (!pSource)
+  {
+    if (ids.isEmpty())
+      return;
+    pSource = ids[0].database();
+  }
+  if (owner.isNull())
+    throw KaError(eOwnerNotSet);
+  if (KaDbDatabase* pDest = mapping.destDb())
+  {
+    if (owner.database() != pDest)
+      throw KaError(eWrongDatabase);
+  }
+  else
+    mapping.setDestDb(owner.database());
+  KaDbDatabase* pDest = mapping.destDb();
+  if (!pDest || !pSource)
+    throw KaError(eNoDatabase);
+  if (drc != KaDb::kDrcIgnore && drc != KaDb::kDrcReplace && drc != KaDb::kDrcMangleName && drc != KaDb::kDrcUnmangleName)
+    throw KaError(eInvalidInput, KaString(L"duplicate-record cloning"));
+  KaDbIdMappingImpl& impl = KaDbClone::implOf(mapping);
+  KaDbDatabase* const pSourceOnEntry = impl.origDb();
+  if (!impl.isStarted())
+  {
+    if (impl.deepCloneContext() == KaDb::kDcObjects)
+      impl.setDeepCloneContext(KaDb::kDcWblkObjects);
+    impl.setDuplicateRecordCloning(drc);
+    impl.setOrigDb(pSource);
+    A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepClone(pDest, mapping); });
+    pDest->startTransaction();
+  }
+  try
+  {
+    KaDbClone::wblockCloneTables(mapping);
+    if (pSourceOnEntry != pSource)
+      A::announce([&](KaRxEventImpl* p) { p->fire_beginWblockObjects(pSource, mapping); });
+    const KaDbObjectId modelSpace = pSource->getModelSpaceId();
+    for (unsigned i = 0; i < ids.length(); ++i)
+    {
+      const KaDbStub* pStub = static_cast<KaDbStub*>(ids[i]);
+      const KaDbObjectId sourceOwner = pStub ? KaDbObjectId(pStub->owner()) : KaDbObjectId();
+      if (sourceOwner.isNull())
+        continue;
+      KaDbIdPair known(sourceOwner, KaDbObjectId(), false, false, false);
+      if (sourceOwner == modelSpace || !mapping.compute(known))
+        mapping.assign(KaDbIdPair(sourceOwner, owner, false, false, true));
+    }
+    KaDbClone::wblockCloneObjects(ids, owner, mapping);
+    if (!deferXlation)
+    {
+      A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
+      KaDbObjectIdArray erased;
+      KaDbClone::xlateObjects(mapping, &erased);
+      translateBlockReferences(mapping);
+      pDest->endTransaction();
+      KaDbClone::eraseForGood(erased, pDest);
+      A::announce([&](KaRxEventImpl* p) { p->fire_endDeepClone(mapping); });
+    }
+    updateSortentsTablesInBlocks(mapping, pSource, true);
+  }
+  catch (...)
+  {
+    A::announceQuietly([&](KaRxEventImpl* p) { p->fire_abortDeepClone(mapping); });
+    pDest->abortTransaction();
+    throw;
+  }
+}
+
+void KaDbDatabase::abortDeepClone(KaDbIdMapping& mapping)
+{
+  KaDbIdMappingImpl& impl = KaDbClone::implOf(mapping);
+  if (!impl.isStarted())
+    return;
+  A::announce([&](KaRxEventImpl* p) { p->fire_abortDeepClone(mapping); });
+  impl.destDb()->abortTransaction();
+}
+
+// ---- Wblock ----
+
+KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
+{
+  auto makeGuard = [this](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
+    return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping);
+  };
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyWholeDrawing, makeGuard,
+                       [this](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
+    KaDbClone::wblockCloneTableRecords(mapping);
+    const KaDbObjectId modelSpace = getModelSpaceId();
+    const KaDbObjectId paperSpace = getPaperSpaceId();
+    matchLayouts(this, pDest);
+    for (const KaDbLayoutPtr& pLayout : layoutsOf(this))
+    {
+      const KaDbObjectId blockId = pLayout->getBlockTableRecordId();
+      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+      if (pBlock.isNull())
+        continue;
+      KaDbObjectId target;
+      KaDbIdPair pair;
+      if (blockId == modelSpace || blockId == paperSpace)
+      {
+        if (mappedTo(mapping, blockId, pair))
+          target = pair.value();
+      }
+      else if (const KaDbObjectId same = pDest->findLayoutNamed(pLayout->getLayoutName()); !same.isNull())
+      {
+        // The new drawing has a layout of that name: it takes the entities.
+        KaDbLayoutPtr pSame = KaDbLayout::cast(same.openObject(KaDb::kForRead).get());
+        target = pSame.isNull() ? KaDbObjectId() : pSame->getBlockTableRecordId();
+        if (!target.isNull())
+          mapping.assign(KaDbIdPair(blockId, target, false, false, true));
+      }
+      else
+      {
+        // A further layout comes with its paper-space block.
+        KaDbDictionaryPtr pLayouts = KaDbDictionary::cast(pDest->getLayoutDictionaryId(true).openObject(KaDb::kForRead).get());
+        KaDbClone::wblockCloneObject(pLayout.get(), mapping, pLayouts->objectId(), nullptr, true);
+        target = KaDbClone::wblockCloneObject(pBlock.get(), mapping, pDest->getBlockTableId(), nullptr, true);
+        if (target.isNull() && mappedTo(mapping, blockId, pair))
+          target = pair.value();
+      }
+      if (!target.isNull())
+        KaDbClone::wblockCloneObjects(toArray(liveEntities(pBlock.get())), target, mapping);
+    }
+    cloneAllBlocks(mapping, this, pDest);
+    pDest->setINSBASE(getINSBASE());
+  });
+}
+
+KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectId& blockId)
+{
+  KaDbBlockTableRecordPtr pChosen = openBlock(blockId, KaDb::kForRead);
+  const KaString paperName(L"*Paper_Space");
+  const KaString name = pChosen->getName();
+  const bool isPaper = name.getLength() >= paperName.getLength() &&
+                       name.left(paperName.getLength()).iCompare(paperName) == 0;
+  auto makeGuard = [this, &blockId](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
+    return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping, blockId);
+  };
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyOneBlock, makeGuard,
+                       [&](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
+    const KaDbObjectId space = isPaper ? getPaperSpaceId() : getModelSpaceId();
+    KaDbIdPair pair;
+    if (!mappedTo(mapping, space, pair))
+      throw KaError(eNoDatabase, KaString(L"the new drawing has no space to take the block"));
+    const KaDbObjectId target = pair.value();
+    if (blockId != getModelSpaceId() && blockId != getPaperSpaceId())
+    {
+      // The chosen block becomes the new drawing's space instead of a block of its own.
+      mapping.assign(KaDbIdPair(blockId, target, true, true, true));
+      KaDbBlockTableRecordPtr pTarget = openBlock(target, KaDb::kForWrite);
+      pTarget->setBlockScaling(pChosen->blockScaling());
+      pTarget->setBlockInsertUnits(pChosen->blockInsertUnits());
+    }
+    KaDbClone::wblockCloneObjects(toArray(liveEntities(pChosen.get())), target, mapping);
+    pDest->setINSBASE(pChosen->origin());
+  });
+}
+
+KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectIdArray& ids, const KaGePoint3d& basePoint)
+{
+  for (unsigned i = 0; i < ids.length(); ++i)
+    if (ids[i].database() != this)
+      throw KaError(eIllegalEntityType, KaString(L"an object of another drawing"));
+  auto makeGuard = [this, &basePoint](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
+    return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping, basePoint);
+  };
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyObjects, makeGuard,
+                       [&](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
+    KaDbIdPair pair;
+    if (!mappedTo(mapping, getModelSpaceId(), pair))
+      throw KaError(eNoDatabase, KaString(L"the new drawing has no model space"));
+    const KaDbObjectId target = pair.value();
+    for (unsigned i = 0; i < ids.length(); ++i)
+    {
+      KaDbObjectPtr pObject = ids[i].isNull() ? KaDbObjectPtr() : ids[i].openObject(KaDb::kForRead);
+      if (pObject.isNull())
+        continue;
+      if (KaDbEntity::cast(pObject.get()))
+      {
+        KaDbObjectPtr pOwner = target.openObject(KaDb::kForRead);
+        // Entities of any block land in model space.
+        const KaDbObjectId sourceOwner = pObject->ownerId();
+        KaDbIdPair ownerPair(sourceOwner, KaDbObjectId(), false, false, false);
+        if (!sourceOwner.isNull() && !mapping.compute(ownerPair))
+          mapping.assign(KaDbIdPair(sourceOwner, target, false, false, true));
+        pObject->wblockClone(mapping, pOwner.get(), true);
+        continue;
+      }
+      KaDbIdPair known(ids[i], KaDbObjectId(), false, false, false);
+      if (!mapping.compute(known) || !known.isOwnerXlated())
+        throw KaError(eIllegalEntityType, KaString(L"an object that is no entity and not already placed"));
+      KaDbIdPair ownerPair;
+      KaDbObjectPtr pOwner = mappedTo(mapping, pObject->ownerId(), ownerPair)
+                                 ? ownerPair.value().openObject(KaDb::kForRead) : KaDbObjectPtr();
+      pObject->wblockClone(mapping, pOwner.get(), true);
+    }
+    pDest->setINSBASE(basePoint);
+    pDest->setTILEMODE(true);
+  });
+}
+
+void KaDbDatabase::wblock(KaDbDatabase* pDest, const KaDbObjectIdArray& ids, const KaGePoint3d& basePoint,
+                          KaDb::DuplicateRecordCloning drc)
+{
+  if (!pDest)
+    throw KaError(eNoDatabase);
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = newMapping(this, pDest, KaDb::kDcWblock, drc, KaDbIdMappingImpl::kProxyObjects);
+  pDest->startTransaction();
+  try
+  {
+    KaDbWblockCloneEvent guard(pDest, this, pMapping.get(), basePoint);
+    wblockCloneObjects(ids, pDest->getModelSpaceId(), *pMapping, drc, true);
+    guard.beginXlation();
+    KaDbObjectIdArray erased;
+    KaDbClone::xlateObjects(*pMapping, &erased);
+    translateBlockReferences(*pMapping);
+    pDest->endTransaction();
+    KaDbClone::eraseForGood(erased, pDest);
+    pDest->setINSBASE(basePoint);
+    guard.finalize();
+  }
+  catch (...)
+  {
+    if (pDest->numActiveTransactions() > 0)
+      pDest->abortTransaction();
+    throw;
+  }
+}
+
+// ---- Insert ----
+
+namespace
+{
+// The contents of one block cloned into another, in the destination's transaction, announced directly.
+KaSmartPtr<KaDbIdMapping> insertCore(KaDbBlockTableRecord* pDestBlock, KaDbBlockTableRecord* pSourceBlock,
+                                     const KaGeMatrix3d& xform, bool newBlock, KaDbObjectIdArray& erased)
+{
+  KaDbDatabase* pSource = pSourceBlock->database();
+  KaDbDatabase* pDest = pDestBlock->database();
+  KaSmartPtr<KaDbIdMappingImpl> pMapping =
+      newMapping(pSource, pDest, KaDb::kDcInsertCopy, KaDb::kDrcIgnore, KaDbIdMappingImpl::kProxyObjects);
+  KaDbIdMapping& mapping = *pMapping;
+  try
+  {
+    A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepClone(pDest, mapping); });
+    KaDbClone::wblockCloneTables(mapping);
+    KaDbClone::wblockCloneTableRecords(mapping);
+    mapping.assign(KaDbIdPair(pSourceBlock->objectId(), pDestBlock->objectId(), true, false, true));
+    if (const KaDbObjectId fromDict = pSourceBlock->extensionDictionary(); newBlock && !fromDict.isNull())
+    {
+      pDestBlock->upgradeOpen();
+      pDestBlock->createExtensionDictionary();
+      const KaDbObjectId toDict = pDestBlock->extensionDictionary();
+      mapping.assign(KaDbIdPair(fromDict, toDict, true, false, true));
+      KaDbDictionaryPtr pFrom = KaDbDictionary::cast(fromDict.openObject(KaDb::kForRead).get());
+      if (!pFrom.isNull())
+        for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
+        {
+          if (pIter->name() == KaString(L"ACAD_ASSOCNETWORK"))
+            continue;
+          KaDbObjectPtr pEntry = pIter->getObject(KaDb::kForRead);
+          KaDbClone::wblockCloneObject(pEntry.get(), mapping, toDict, nullptr, false);
+        }
+    }
+    const bool identity = xform.isEqualTo(KaGeMatrix3d::kIdentity);
+    KaDbObjectIdArray clones;
+    const KaDbObjectId owner = identity ? pDestBlock->objectId() : KaDbObjectId();
+    for (const KaDbObjectId& id : liveEntities(pSourceBlock))
+    {
+      KaDbObjectPtr pEntity = id.openObject(KaDb::kForRead);
+      KaDbClone::wblockCloneObject(pEntity.get(), mapping, owner, identity ? nullptr : &clones, true);
+    }
+    cloneAllBlocks(mapping, pSource, pDest);
+    KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getGroupDictionaryId);
+    A::announce([&](KaRxEventImpl* p) { p->fire_otherInsert(pDest, mapping, pSource); });
+    A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
+    KaDbClone::xlateObjects(mapping, &erased);
+    if (!clones.isEmpty())
+      kadbTransformThenAppendEntities(clones, pDestBlock, xform, nullptr, pMapping.get(), nullptr);
+    if (newBlock)
+    {
+      updateSortentsTablesInBlocks(mapping, pSource, true);
+      if (pSourceBlock->isLayout())
+        updateSortentsTable(mapping, pSourceBlock->objectId(), pDestBlock->objectId());
+    }
+    A::announce([&](KaRxEventImpl* p) { p->fire_endDeepClone(mapping); });
+  }
+  catch (...)
+  {
+    A::announceQuietly([&](KaRxEventImpl* p) { p->fire_abortDeepClone(mapping); });
+    throw;
+  }
+  return KaSmartPtr<KaDbIdMapping>(pMapping.get());
+}
+
+// The named-block form: a new block of that name, or the redefinition of the one there.
+KaDbObjectId insertAsBlock(KaDbDatabase* pDest, const KaString& blockName, const KaDbObjectId& sourceBlockId,
+                           KaDbObjectIdArray& erased)
+{
+  KaDbDatabase* pSource = sourceBlockId.database();
+  KaDbBlockTablePtr pSourceTable = KaDbBlockTable::cast(pSource->getBlockTableId().safeOpenObject(KaDb::kForRead).get());
+  KaDbBlockTableRecordPtr pSourceBlock = openBlock(sourceBlockId, KaDb::kForRead);
+  if (pSourceTable->has(blockName) && pSourceBlock->getName() != blockName)
+    throw KaError(eSelfReference, KaString().format(L"the inserted drawing defines a block \"%ls\" itself", blockName.c_str()));
+  const bool fromModelSpace = sourceBlockId == pSource->getModelSpaceId();
+  KaDbBlockTableRecordPtr pNew = KaDbBlockTableRecord::createObject();
+  pNew->setName(blockName);
+  if (!fromModelSpace)
+    pNew->setOrigin(pSourceBlock->origin());
+  pNew->setBlockInsertUnits(pSourceBlock->blockInsertUnits());
+  pNew->setBlockScaling(pSourceBlock->blockScaling());
+  KaDbBlockTablePtr pDestTable = KaDbBlockTable::cast(pDest->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+  const KaDbObjectId existing = pDestTable->getAt(blockName);
+  KaDbObjectId result;
+  if (!existing.isNull())
+  {
+    // A redefinition: the inserts of the old block go on to the new content under the same id.
+    KaDbBlockTableRecordPtr pOld = openBlock(existing, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl::translateReferences(pOld.get(), pSourceBlock.get());
+    KaDbObjectIdArray inserts;
+    pOld->getBlockReferenceIds(inserts, true);
+    pOld->handOverTo(pNew.get(), false, false);
+    KaDbBlockTableRecordImpl* pNewImpl = KaDbBlockTableRecordImpl::getImpl(pNew.get());
+    for (unsigned i = 0; i < inserts.length(); ++i)
+      pNewImpl->addReferenceId(inserts[i]);
+    result = existing;
+  }
+  else
+    result = pDestTable->add(pNew.get());
+  pDestTable.release();
+  KaGeMatrix3d xform;
+  const KaGePoint3d base = pSource->getINSBASE();
+  if (fromModelSpace && !base.isEqualTo(KaGePoint3d::kOrigin))
+    xform.setToTranslation(KaGePoint3d::kOrigin - base);
+  KaSmartPtr<KaDbIdMapping> pMapping = insertCore(pNew.get(), pSourceBlock.get(), xform, true, erased);
+  if (!existing.isNull())
+    KaDbBlockTableRecordImpl::translateReferences(pNew.get(), *pMapping);
+  return result;
+}
+
+template <class Body>
+auto insertInTransaction(KaDbDatabase* pDest, KaDbInsertEvent& guard, Body body)
+{
+  try
+  {
+    KaDbObjectIdArray erased;
+    auto result = body(erased);
+    pDest->endTransaction();
+    KaDbClone::eraseForGood(erased, pDest);
+    guard.finalize();
+    return result;
+  }
+  catch (...)
+  {
+    pDest->abortTransaction();
+    throw;
+  }
+}
+} // namespace
+
+KaDbObjectId KaDbDatabase::insert(const KaString& blockName, KaDbDatabase* pSource, bool)
+{
+  if (!pSource)
+    throw KaError(eNoDatabase);
+  startTransaction();
+  KaDbInsertEvent guard(this, blockName, pSource);
+  return insertInTransaction(this, guard, [&](KaDbObjectIdArray& erased) {
+    return insertAsBlock(this, blockName, pSource->getModelSpaceId(), erased);
+  });
+}
+
+KaDbObjectId KaDbDatabase::insert(const KaString& sourceBlockName, const KaString& blockName, KaDbDatabase* pSource,
+                                  bool)
+{
+  if (!pSource)
+    throw KaError(eNoDatabase);
+  KaDbBlockTablePtr pSourceTable = KaDbBlockTable::cast(pSource->getBlockTableId().safeOpenObject(KaDb::kForRead).get());
+  const KaDbObjectId sourceBlock = pSourceTable.isNull() ? KaDbObjectId() : pSourceTable->getAt(sourceBlockName);
+  if (sourceBlock.isNull())
+    throw KaError(eInvalidBlockName, sourceBlockName);
+  pSourceTable.release();
+  startTransaction();
+  KaDbInsertEvent guard(this, blockName, pSource);
+  return insertInTransaction(this, guard, [&](KaDbObjectIdArray& erased) {
+    return insertAsBlock(this, blockName, sourceBlock, erased);
+  });
+}
+
+void KaDbDatabase::insert(const KaGeMatrix3d& xform, KaDbDatabase* pSource, bool)
+{
+  if (!pSource)
+    throw KaError(eNoDatabase);
+  startTransaction();
+  KaDbInsertEvent guard(this, xform, pSource);
+  insertInTransaction(this, guard, [&](KaDbObjectIdArray& erased) {
+    KaDbObjectId targetId = getModelSpaceId();
+    if (!getTILEMODE())
+    {
+      const KaDbObjectId layoutId = findActiveLayout(true);
+      KaDbLayoutPtr pLayout = layoutId.isNull() ? KaDbLayoutPtr() : KaDbLayout::cast(layoutId.openObject(KaDb::kForRead).get());
+      const KaDbObjectId active = pLayout.isNull() ? KaDbObjectId() : pLayout->activeViewportId();
+      KaDbViewportPtr pActive = active.isNull() ? KaDbViewportPtr() : KaDbViewport::cast(active.openObject(KaDb::kForRead).get());
+      if (!pActive.isNull() && pActive->number() == 1)
+        targetId = getPaperSpaceId();
+    }
+    KaDbBlockTableRecordPtr pTarget = openBlock(targetId, KaDb::kForWrite);
+    KaDbBlockTableRecordPtr pSourceBlock = openBlock(pSource->getModelSpaceId(), KaDb::kForRead);
+    const KaGeMatrix3d used = isScaledOrtho(xform) ? xform : KaGeMatrix3d::kIdentity;
+    insertCore(pTarget.get(), pSourceBlock.get(), used, false, erased);
+    return 0;
+  });
+}

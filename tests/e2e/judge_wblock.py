@@ -1,0 +1,164 @@
+#!/usr/bin/python3
+"""Judges what the library's wblock and insert made of drawings: for each NAME of the folder OUT, written by the
+wblock corpus test,
+  NAME.wblock.dxf   the whole drawing wblocked, 2018 DXF: ezdxf opens it, its audit finds nothing, and every layout
+                    (by name) and every named block holds the entities per type of the original; anonymous blocks are
+                    compared as a whole, block by block whatever their names
+  NAME.wblock.dwg   the same as 2018 DWG: dwgread opens it with no kind of ERROR it does not print for the drawing
+                    written straight to DWG (NAME.plain.dwg), and with the entities per space and type of that one
+  NAME.insert.dxf   the drawing inserted into a new drawing as the block "INSERTED": it holds the original's
+                    model-space entities per type
+  NAME.error        the error that stopped the wblock or the insert: a failure
+Drawings of the table KNOWN fail for the reason it gives and are printed as "known NAME"; one that passes is
+printed as "STALE NAME" (its line must go).
+ORIGINALS is the folder of the originals (NAME itself).
+
+  judge_wblock.py ORIGINALS OUT DWGREAD
+Prints one line per drawing ("ok NAME" or "FAIL NAME: ..."), exit 0 when all pass, 1 otherwise, 77 without ezdxf.
+"""
+import collections
+import logging
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+
+# Known exceptions, one a line: remove the line with the fix.
+KNOWN = {
+    # R12 drawings without handles: the wblock stops at an object of handle 0.
+    **{name: "wblock: error 21 on an object of handle 0" for name in (
+        "example_r12.dxf", "ezdxf_AC1003_LINE_Example.dxf", "ezdxf_ASCII_R12.dxf", "ezdxf_Leica_Disto_S910.dxf",
+        "ezdxf_Minimal_DXF_AC1006.dxf", "ezdxf_Minimal_DXF_AC1009.dxf", "ezdxf_POLI-ALL210_12.DXF",
+        "ezdxf_R12_with_trash_beyond_EOF.dxf", "ezdxf_bin_dxf_r12.dxf", "ezdxf_empty_handles.dxf", "ezdxf_issue1106.dxf",
+        "ezdxf_r12_blocks_with_no_names.dxf", "ezdxf_recover01.dxf", "r11_entities-2d.dxf", "r11_entities-3d.dxf",
+        "r2.10_block.dxf", "r2.10_entities.dxf", "r9_entities.dxf")},
+    # The dimension arrow blocks nothing references ("_ARCHTICK", ...) come out empty.
+    **{name: "unreferenced arrow blocks lose their entities" for name in (
+        "example_r13.dxf", "example_r14.dxf", "ezdxf_bin_dxf_r13.dxf", "ezdxf_bin_dxf_r14.dxf",
+        "ezdxf_duplicate_handles.dxf", "ezdxf_small_r13.dxf", "ezdxf_small_r14.dxf", "r13_v.dxf", "sample_r14.dxf")},
+    # MTEXT columns: the column pieces written as MTEXT of their own.
+    **{name: "MTEXT columns counted as separate MTEXT" for name in (
+        "ezdxf_columns_R2007.dxf", "ezdxf_mtext_columns_R2000.dxf", "ezdxf_mtext_columns_R2007.dxf",
+        "ezdxf_mtext_framed_columns.dxf")},
+    "ezdxf_images.dxf": "image definition reactors left without owner",
+    "ezdxf_xclip.dxf": "the spatial filters of clipped inserts left with another owner",
+    "ezdxf_layout_broken_links.dxf": "ezdxf cannot read the original's layouts",
+    "ezdxf_layout_broken_links_2.dxf": "ezdxf cannot read the original's layouts",
+    "ezdxf_layout_missing_block_record.dxf": "ezdxf cannot read the original's layouts",
+    "ezdxf_r2000_blocks_with_no_name_and_no_block_record.dxf": "ezdxf cannot read the original's blocks",
+    "ezdxf_r2000_blocks_with_no_names.dxf": "ezdxf cannot read the original's blocks",
+    "ezdxf_recover02.dxf": "ezdxf cannot read the original",
+}
+
+
+def layout_counts(doc):
+    """(layout name, type) and (block name, type) counts; anonymous blocks as a sorted list of counters."""
+    named = collections.Counter()
+    anonymous = []
+    for layout in doc.layouts:
+        for e in layout:
+            named[("layout " + layout.name, e.dxftype())] += 1
+    for block in doc.blocks:
+        if block.block_record.is_any_layout:
+            continue
+        counts = collections.Counter(e.dxftype() for e in block)
+        if block.name.startswith("*"):
+            anonymous.append(tuple(sorted(counts.items())))
+        else:
+            for t, n in counts.items():
+                named[("block " + block.name.upper(), t)] += n
+    return named, sorted(anonymous)
+
+
+def differences(before, after):
+    keys = set(before) | set(after)
+    return ["%s %s: %d, %d in the output" % (k[0], k[1], before[k], after[k]) for k in sorted(keys)
+            if before[k] != after[k]]
+
+
+def judge(ezdxf, judge_dwg, originals, out, dwgread, name):
+    problems = []
+    if os.path.isfile(os.path.join(out, name + ".error")):
+        with open(os.path.join(out, name + ".error"), encoding="utf-8", errors="replace") as f:
+            return ["wblock or insert: " + f.read().strip()]
+    original = ezdxf.readfile(os.path.join(originals, name))
+    wblocked = os.path.join(out, name + ".wblock.dxf")
+    if not os.path.isfile(wblocked):
+        return ["no wblock output"]
+    doc = ezdxf.readfile(wblocked)
+    before, before_anon = layout_counts(original)
+    after, after_anon = layout_counts(doc)
+    problems += differences(before, after)
+    if before_anon != after_anon:
+        problems.append("anonymous blocks differ: %d in the original, %d in the output" % (len(before_anon), len(after_anon)))
+    audit = doc.audit()
+    problems += ["ezdxf's audit of the wblock: " + e.message for e in list(audit.errors) + list(audit.fixes)]
+
+    inserted = os.path.join(out, name + ".insert.dxf")
+    if not os.path.isfile(inserted):
+        problems.append("no insert output")
+    else:
+        block = ezdxf.readfile(inserted).blocks.get("INSERTED")
+        if block is None:
+            problems.append("the insert made no block INSERTED")
+        else:
+            want = collections.Counter(e.dxftype() for e in original.modelspace())
+            got = collections.Counter(e.dxftype() for e in block)
+            problems += ["inserted %s: %d, %d in the block" % (t, want[t], got[t]) for t in sorted(set(want) | set(got))
+                         if want[t] != got[t]]
+
+    if dwgread:
+        plain = judge_dwg.read_dwg(dwgread, os.path.join(out, name + ".plain.dwg"), os.path.join(out, name + ".p.json"))
+        mine = judge_dwg.read_dwg(dwgread, os.path.join(out, name + ".wblock.dwg"), os.path.join(out, name + ".w.json"))
+        if plain.opened and not mine.opened:
+            problems.append("dwgread does not open the wblock DWG (%s)" % mine.detail)
+        problems += ["dwgread: ERROR %s" % k for k in mine.errors if k not in plain.errors]
+        if mine.opened:
+            a = judge_dwg.count_entities(plain.entities, set(), {})
+            b = judge_dwg.count_entities(mine.entities, set(), {})
+            problems += ["dwgread %s %s: %d written straight, %d wblocked" % (k[0], k[1], a[k], b[k])
+                         for k in sorted(set(a) | set(b)) if a[k] != b[k]]
+    return problems
+
+
+def main(argv):
+    if len(argv) != 4:
+        print(__doc__)
+        return 2
+    originals, out, dwgread = argv[1:]
+    try:
+        import ezdxf
+    except ImportError:
+        print("SKIPPED: no ezdxf")
+        return 77
+    logging.disable(logging.CRITICAL)
+    import judge_dwg
+    if not os.path.isfile(dwgread):
+        print("no dwgread at %s: DWG outputs not judged" % dwgread)
+        dwgread = None
+    names = sorted({f[:-len(ending)] for f in os.listdir(out) for ending in (".wblock.dxf", ".error")
+                    if f.endswith(ending)})
+    failed = known = 0
+    for name in names:
+        try:
+            problems = judge(ezdxf, judge_dwg, originals, out, dwgread, name)
+        except Exception as e:  # a reader that gives up is a finding too
+            problems = ["%s: %s" % (type(e).__name__, e)]
+        if problems and name in KNOWN:
+            known += 1
+            print("known %s: %s (%s)" % (name, KNOWN[name], "; ".join(problems[:2])))
+        elif problems:
+            failed += 1
+            print("FAIL %s: %s" % (name, "; ".join(problems[:8])))
+        elif name in KNOWN:
+            failed += 1
+            print("STALE %s: passes now, remove its line from KNOWN" % name)
+        else:
+            print("ok %s" % name)
+    print("%d drawings judged, %d failed, %d known exceptions" % (len(names), failed, known))
+    return 1 if failed or not names else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
