@@ -3,7 +3,7 @@
 #   tools/ka.sh sample   install what is missing, build the program and its modules, convert the bundled drawings
 #   tools/ka.sh test     install what is missing, build everything, run every test
 # Environment: KA_BUILD_DIR (default build), KA_JOBS (default: all cores), KA_CMAKE_ARGS (extra configure flags),
-# KA_SKIP_SANITIZE=1 (test: no sanitizer build, its tests skip).
+# KA_SKIP_SANITIZE=1 (test: no sanitizer build, its tests skip), KA_OPT_FLAGS (default -O2 -g1).
 set -euo pipefail
 
 mode=${1:-test}
@@ -33,8 +33,10 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$root
 export CCACHE_NOHASHDIR=1
 
+# Line tables only: enough for backtraces, sanitizer reports and profiles, where full debug information
+# costs a sixth more compile time and four times the object size (for a debugger: KA_OPT_FLAGS="-O2 -g").
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KA_BUILD_TYPE:-RelWithDebInfo} \
-  -DKA_SANITIZED_BUILD_DIR="$build-asan" ${KA_CMAKE_ARGS:-} >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="${KA_OPT_FLAGS:--O2 -g1} -DNDEBUG" -DKA_SANITIZED_BUILD_DIR="$build-asan" ${KA_CMAKE_ARGS:-} >/dev/null
 if [ "$mode" = sample ]; then
   # The program, the modules it loads by name and the libraries they link: no tests, no benchmarks.
   cmake --build "$build" -j "$jobs" --target ZevFileConverter XV_DbIO XV_DbEntities WorkerPool

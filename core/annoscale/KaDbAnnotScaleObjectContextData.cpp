@@ -55,13 +55,8 @@ void KaDbAnnotScaleObjectContextDataImpl::composeForLoad(KaDbObject* pObject, Ka
 bool KaDbAnnotScaleObjectContextDataImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType,
                                                           KaDb::DwgVersion version)
 {
-  if (version <= KaDb::kDHL_R12)
-  {
-    kadbLeaveOutForSave(pObject, saveType, version, L" cannot hold it");
-    return false;
-  }
   if (version <= KaDb::kDHL_R14)
-    return kadbSaveAsProxyOrLeaveOut(pObject, saveType, version);
+    return kadbSaveBefore2000(pObject, saveType, version);
   return KaDbObjectContextDataImpl::decomposeObject(pObject, saveType, version);
 }
 

@@ -92,13 +92,8 @@ int KaDbScaleImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 
 bool KaDbScaleImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  if (version <= KaDb::kDHL_R12)
-  {
-    kadbLeaveOutForSave(pObject, saveType, version, L" cannot hold it");
-    return false;
-  }
   if (version <= KaDb::kDHL_R14)
-    return kadbSaveAsProxyOrLeaveOut(pObject, saveType, version);
+    return kadbSaveBefore2000(pObject, saveType, version);
   return KaDbObjectImpl::decomposeObject(pObject, saveType, version);
 }
 

@@ -93,7 +93,7 @@ KaDbAbstractViewTableRecordImpl* KaDbAbstractViewTableRecordImpl::getImpl(const 
 }
 
 void KaDbAbstractViewTableRecordImpl::warnGroupsLeftOut(KaDbObject* pObject, const std::vector<int>& codes,
-                                                         KaDb::DwgVersion version)
+                                                         KaDb::DwgVersion version, KaDb::SaveType saveType)
 {
   KaDbDatabase* pDb = pObject->database();
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
@@ -104,7 +104,7 @@ void KaDbAbstractViewTableRecordImpl::warnGroupsLeftOut(KaDbObject* pObject, con
     list += (list.isEmpty() ? KaString() : KaString(L", ")) + KaString().format(L"%d", code);
   const bool one = codes.size() == 1;
   pHost->warning(kaDbGetWarningName(pObject->objectId()) + (one ? L": group " : L": groups ") + list +
-                 L" left out, DXF " + KaDb::DwgVersionToStr(version) +
+                 L" left out, " + (saveType == KaDb::kDwg ? L"DWG " : L"DXF ") + KaDb::DwgVersionToStr(version) +
                  (one ? L" cannot hold it" : L" cannot hold them"));
 }
 

@@ -38,8 +38,9 @@ public:
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   void ownedIds(KaDbObjectIdArray& owned) const override;
 
-  // Names the groups of the newer form a save to R12 DXF leaves out (none: nothing said).
-  static void warnGroupsLeftOut(KaDbObject* pObject, const std::vector<int>& codes, KaDb::DwgVersion version);
+  // Names the groups of the newer form a save to an older version leaves out (none: nothing said).
+  static void warnGroupsLeftOut(KaDbObject* pObject, const std::vector<int>& codes, KaDb::DwgVersion version,
+                                KaDb::SaveType saveType = KaDb::kDxf);
   // The groups of the view's render mode and UCS (2000 on) and of its 2007 properties (background,
   // visual style, sun, lighting, ambient colour) that say more than a record of an older file reads back.
   void ucsGroupsInUse(std::vector<int>& codes) const;

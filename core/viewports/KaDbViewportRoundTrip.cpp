@@ -1,8 +1,8 @@
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
+#include "KaDbAbstractViewTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
-#include "KaDbDwgVersionNames.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbObjectNames.h"
@@ -85,22 +85,6 @@ bool isWireframeStyle(KaDbDatabase* pDb, const KaDbObjectId& id)
   {
     return false;
   }
-}
-
-void nameLosses(KaDbObject* pViewport, const std::vector<int>& codes, KaDb::SaveType saveType,
-                KaDb::DwgVersion version)
-{
-  KaDbDatabase* pDb = pViewport->database();
-  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
-  if (codes.empty() || !pHost)
-    return;
-  KaString list;
-  for (int code : codes)
-    list += (list.isEmpty() ? KaString() : KaString(L", ")) + KaString().format(L"%d", code);
-  const bool one = codes.size() == 1;
-  pHost->warning(kaDbGetWarningName(pViewport->objectId()) + (one ? L": group " : L": groups ") + list +
-                 L" left out, " + (saveType == KaDb::kDwg ? L"DWG " : L"DXF ") + KaDb::DwgVersionToStr(version) +
-                 (one ? L" cannot hold it" : L" cannot hold them"));
 }
 
 // The item before p in the chain from pHead (null when p is the head).
@@ -259,7 +243,7 @@ void KaDbViewportImpl::writeRoundTrip(KaDbViewport* pViewport, KaDb::SaveType sa
   }
   std::sort(lost.begin(), lost.end());
   lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
-  nameLosses(pViewport, lost, saveType, version);
+  KaDbAbstractViewTableRecordImpl::warnGroupsLeftOut(pViewport, lost, version, saveType);
   if (chain.head().isNull())
     return;
   KaSmartPtr<KaDbXrecord> pRecord = pViewport->createXrecord(KaString(kRoundTripKey), KaDb::kDrcIgnore);

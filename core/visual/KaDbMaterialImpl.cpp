@@ -268,13 +268,8 @@ KaGiMaterialTexturePtr readChannel(KaDbDxfFiler* pFiler)
 
 bool KaDbMaterialImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  if (version <= KaDb::kDHL_R12)
-  {
-    kadbLeaveOutForSave(pObject, saveType, version, L" cannot hold it");
-    return false;
-  }
   if (version <= KaDb::kDHL_R14)
-    return kadbSaveAsProxyOrLeaveOut(pObject, saveType, version);
+    return kadbSaveBefore2000(pObject, saveType, version);
   if (!KaDbObjectImpl::decomposeObject(pObject, saveType, version))
     return false;
   KaDbDatabase* pDb = database();

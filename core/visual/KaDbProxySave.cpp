@@ -36,3 +36,11 @@ bool kadbSaveAsProxyOrLeaveOut(KaDbObject* pObject, KaDb::SaveType saveType, KaD
   KaSmartPtr<KaDbObject> pNew = id.safeOpenObject(KaDb::kForWrite);
   return KaDbObjectImpl::getImpl(pNew.get())->decomposeObject(pNew.get(), saveType, version);
 }
+
+bool kadbSaveBefore2000(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  if (version > KaDb::kDHL_R12)
+    return kadbSaveAsProxyOrLeaveOut(pObject, saveType, version);
+  kadbLeaveOutForSave(pObject, saveType, version, L" cannot hold it");
+  return false;
+}

@@ -199,13 +199,8 @@ bool readRoundTrip(KaGiVisualStyleDataContainer& props, const KaResBufPtr& pChai
 
 bool KaDbVisualStyleImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  if (version <= KaDb::kDHL_R12)
-  {
-    kadbLeaveOutForSave(pObject, saveType, version, L" cannot hold it");
-    return false;
-  }
   if (version <= KaDb::kDHL_R14)
-    return kadbSaveAsProxyOrLeaveOut(pObject, saveType, version);
+    return kadbSaveBefore2000(pObject, saveType, version);
   if (!KaDbObjectImpl::decomposeObject(pObject, saveType, version))
     return false;
   if (version <= KaDb::kDHL_2004)
