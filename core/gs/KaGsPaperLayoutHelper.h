@@ -22,6 +22,9 @@ public:
   // A new view of the viewport showing model space, made active; appended, or inserted at the index.
   virtual KaGsViewPtr addViewport(const KaDbViewport* pViewport) = 0;
   virtual KaGsViewPtr insertViewport(int index, const KaDbViewport* pViewport) = 0;
+  // Switches a test of the viewports filter (1 outside, 2 too small, 4 MAXACTVP) for the screen (branch
+  // bit 1) or plots (bit 2): mode 0 off, 1 or 2 marks only, 3 hides. Here nothing happens.
+  virtual void setViewportFilter(int filter, int branchMask, int mode, unsigned value) {}
 };
 
 using KaGsPaperLayoutHelperPtr = KaSmartPtr<KaGsPaperLayoutHelper>;

@@ -306,8 +306,13 @@ void KaGsPaperLayoutHelperImpl::linkView(KaGsView* pView, bool link)
 
 void KaGsPaperLayoutHelperImpl::addView(KaGsView* pView)
 {
+  const int before = m_pDevice->numViews();
   m_pDevice->addView(pView);
   m_viewInfos.resize(std::size_t(std::max(m_pDevice->numViews(), 0)));
+  // Views added after the first count come before the older ones under MAXACTVP.
+  if (m_pDevice->numViews() > before && !m_filter.getFlag(3, ViewportsFilter::kInitial))
+    m_viewInfos.back().flags |= kPriority;
+  m_filter.setRecompute();
   linkView(pView, true);
 }
 
@@ -318,8 +323,11 @@ void KaGsPaperLayoutHelperImpl::insertView(int index, KaGsView* pView)
   if (m_pDevice->numViews() == before)
     return;
   const int at = std::clamp(index, 0, before);
-  m_viewInfos.insert(m_viewInfos.begin() + std::min<std::ptrdiff_t>(at, std::ptrdiff_t(m_viewInfos.size())),
-                     ViewInfo());
+  ViewInfo info;
+  if (!m_filter.getFlag(3, ViewportsFilter::kInitial))
+    info.flags |= kPriority;
+  m_viewInfos.insert(m_viewInfos.begin() + std::min<std::ptrdiff_t>(at, std::ptrdiff_t(m_viewInfos.size())), info);
+  m_filter.setRecompute();
   // The overall and active views stay the views they were.
   if (at <= m_overallView && before > 0)
     ++m_overallView;
@@ -343,7 +351,11 @@ bool KaGsPaperLayoutHelperImpl::eraseView(int index)
   if (!m_pDevice->eraseView(index))
     return false;
   if (index < int(m_viewInfos.size()))
+  {
+    if (!(m_viewInfos[std::size_t(index)].flags & ViewportsFilter::kClientBeyondLimit))
+      m_filter.setRecompute();
     m_viewInfos.erase(m_viewInfos.begin() + index);
+  }
   if (index < m_overallView)
     --m_overallView;
   if (index < m_activeView)
@@ -356,6 +368,7 @@ void KaGsPaperLayoutHelperImpl::eraseAllViews()
   detachLinkReactors();
   m_pDevice->eraseAllViews();
   m_viewInfos.clear();
+  m_filter.setRecompute();
   m_overallView = 0;
   m_activeView = 0;
 }
@@ -587,6 +600,10 @@ void KaGsPaperLayoutHelperImpl::setViewsParams(KaGiContextForDbDatabase* pContex
 {
   const KaGeMatrix3d w = pOverall->worldToDeviceMatrix();
   m_viewInfos.resize(std::size_t(std::max(m_pDevice->numViews(), 0)));
+  KaDbDatabase* pDb = database();
+  if (m_pLinkedDb && pDb)
+    m_maxActVp = pDb->getMAXACTVP();
+  m_filter.setupFilters(m_pDevice->numViews(), m_pDevice.get(), pContext && pContext->isPlotGeneration(), m_maxActVp);
   for (int i = 0; i < m_pDevice->numViews(); ++i)
   {
     KaGsView* pView = m_pDevice->viewAt(i);
@@ -594,6 +611,7 @@ void KaGsPaperLayoutHelperImpl::setViewsParams(KaGiContextForDbDatabase* pContex
       continue;
     ViewInfo& info = m_viewInfos[std::size_t(i)];
     placeView(i, pView, w);
+    m_filter.filterView(i, pView, &info.flags);
     const double sheetWidth = info.upperRight.x - info.lowerLeft.x;
     pView->setLinetypeScaleMultiplier(psltscale && std::fabs(sheetWidth) > kTol ? pView->fieldWidth() / sheetWidth
                                                                                 : 1.0);
@@ -616,16 +634,8 @@ void KaGsPaperLayoutHelperImpl::setViewsParams(KaGiContextForDbDatabase* pContex
     // A view whose clip went away draws its whole rectangle again.
     pView->setViewportClipRegion(info.loops, info.counts.data(), loopPoints.data());
     pView->setLineweightToDcScale(lineweightScale);
-    // A viewport that is off is never drawn; one switched on again is shown.
-    const bool hidden = (info.flags & kOff) != 0;
-    const bool resync = (info.flags & kResync) && pView->isVisible() == hidden;
-    if (hidden && ((info.flags & kShown) || resync || pView->isVisible()))
-      pView->hide();
-    else if (!hidden && (!(info.flags & kShown) || resync || !pView->isVisible()))
-      pView->show();
-    info.flags = hidden ? (info.flags & ~std::uint32_t(kShown)) : (info.flags | kShown | kInBounds);
-    info.flags &= ~std::uint32_t(kResync);
   }
+  m_filter.executeViewsFiltration();
 }
 
 void KaGsPaperLayoutHelperImpl::update()

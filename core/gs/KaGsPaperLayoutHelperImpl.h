@@ -7,6 +7,7 @@
 #include "KaGsPaperLayoutHelper.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class KaDbDatabase;
@@ -37,6 +38,64 @@ public:
   {
     kViewportView = 0x01,
     kHelperSpaceView = 0x0E
+  };
+
+  // Decides before each update which viewport views are drawn: off viewports never; views outside the
+  // device, smaller than a minimum or beyond MAXACTVP by the switches of the screen or the plot branch.
+  // Views are shown or hidden only when their state changes.
+  class KA_EXPORT ViewportsFilter
+  {
+  public:
+    enum BranchFlags : std::uint32_t
+    {
+      kOutsideOn = 0x001,
+      kOutsideHidden = 0x002,
+      kTooSmallOn = 0x004,
+      kTooSmallHidden = 0x008,
+      kLimitOn = 0x010,
+      kLimitHidden = 0x020,
+      kInitial = 0x040,
+      kRecompute = 0x080,
+      kSomePriority = 0x100,
+      kSomeNotInBounds = 0x200
+    };
+    // Bits of a view's flag word that the filter sets.
+    enum ClientFlags : std::uint32_t
+    {
+      kClientOff = 0x001,
+      kClientOutside = 0x002,
+      kClientTooSmall = 0x004,
+      kClientBeyondLimit = 0x008,
+      kClientPriority = 0x010,
+      kClientInBounds = 0x020,
+      kClientShown = 0x040,
+      kClientResync = 0x080
+    };
+    // filter 1 outside, 2 too small (value: the minimum size), 4 MAXACTVP; branch mask 1 screen, 2 plot;
+    // mode 0 off, 1 and 2 mark only, 3 mark and hide.
+    void setViewportFilter(int filter, int branchMask, int mode, unsigned value);
+    bool getFlag(int branchMask, std::uint32_t bits) const;
+    void setFlag(int branchMask, std::uint32_t bits, bool on);
+    void setRecompute() { setFlag(3, kRecompute, true); }
+    void setupFilters(int count, const KaGsDevice* pDevice, bool plot, int maxActVp);
+    void filterView(int index, KaGsView* pView, std::uint32_t* pClient);
+    void executeViewsFiltration();
+
+  private:
+    struct Branch
+    {
+      std::uint32_t flags;
+      unsigned minSize;
+    };
+    std::uint32_t& current() { return m_branches[m_plot ? 1 : 0].flags; }
+    bool filtrationPass(bool forward, std::uint32_t mustHave, std::uint32_t mustLack, std::uint32_t countIf,
+                        std::uint32_t countUnless, int limit, int& counter);
+
+    Branch m_branches[2] = {{0xFF, 10}, {0xCC, 10}};
+    KaGsDCRectDouble m_device;
+    int m_maxActVp = 0;
+    bool m_plot = false;
+    std::vector<std::pair<KaGsView*, std::uint32_t*>> m_views;
   };
 
   // What the helper keeps of one view, in the order of the device's views.
@@ -78,6 +137,11 @@ public:
   void setViewPsCoordinates(int index, const KaGePoint2d& lowerLeft, const KaGePoint2d& upperRight);
   // Loops in paper space; 0 loops clears them.
   void setViewportClipRegion(int index, int loops, const int* pCounts, const KaGePoint3d* pPoints);
+  void setViewportFilter(int filter, int branchMask, int mode, unsigned value) override
+  {
+    m_filter.setViewportFilter(filter, branchMask, mode, value);
+  }
+  ViewportsFilter& viewportsFilter() { return m_filter; }
   // The view drawing the sheet over the viewports; null while none was needed.
   KaGsView* helperSpaceView() const { return m_pHelperView.get(); }
 
@@ -149,6 +213,7 @@ private:
   KaGsDevicePtr m_pDevice;
   KaDbObjectId m_layoutId;
   int m_activeView = 0;
+  ViewportsFilter m_filter;
   std::vector<ViewInfo> m_viewInfos;
   KaGsViewPtr m_pHelperView;
   std::vector<KaDbObjectId> m_knownViewports;

@@ -49,6 +49,7 @@ public:
 };
 
 using Flags = KaGsPaperLayoutHelperImpl::ViewFlags;
+using Filter = KaGsPaperLayoutHelperImpl::ViewportsFilter;
 
 class PaperHelper : public KaCoreTest
 {
@@ -557,4 +558,42 @@ TEST_F(PaperHelper, RefusalsOfTheHelperAndTheDeviceOperations)
   EXPECT_EQ(kaResultOf([&] { pe.zoomToExtents(rect, m_pHelper.get(), nullptr, extents); }), eNullObjectId);
   // A device that is no layout helper has no main view.
   EXPECT_EQ(kaResultOf([&] { pe.zoomToExtents(rect, pOther.get(), m_pDb.get(), extents); }), eNullObjectId);
+}
+
+TEST_F(PaperHelper, TheFilterHidesViewsBeyondMaxActVpOutsideTheDeviceAndTooSmall)
+{
+  openLayout(KaDb::kForWrite)->setDrawViewportsFirst(false);
+  const KaDbObjectId b = addViewport(KaGePoint2d(8, 8), 2, 2, KaGePoint2d(0, 0), 2);
+  const KaDbObjectId c = addViewport(KaGePoint2d(8, 2), 2, 2, KaGePoint2d(0, 0), 2);
+  m_pDb->setMAXACTVP(2);
+  setUp();
+  m_pPaper->update();
+  // One active viewport besides the sheet: the first viewport view in activity order.
+  std::vector<int> shown;
+  for (int i = 1; i < m_pDevice->numViews(); ++i)
+    if (view(i)->isVisible())
+      shown.push_back(i);
+  EXPECT_EQ(shown, std::vector<int>{1});
+  for (int i = 2; i < m_pDevice->numViews(); ++i)
+    EXPECT_TRUE(m_pPaper->viewInfo(i)->flags & Filter::kClientBeyondLimit) << i;
+
+  // Marking only: nothing is hidden for the limit.
+  m_pPaper->setViewportFilter(4, 1, 1, 0);
+  m_pPaper->update();
+  for (int i = 1; i < m_pDevice->numViews(); ++i)
+    EXPECT_TRUE(view(i)->isVisible()) << i;
+  m_pPaper->setViewportFilter(4, 1, 0, 0);
+
+  // Moved off the sheet's device area, or shrunk below 10 device units: hidden.
+  openViewport(b, KaDb::kForWrite)->setCenterPoint(KaGePoint3d(30, 30, 0));
+  {
+    KaDbViewportPtr p = openViewport(c, KaDb::kForWrite);
+    p->setWidth(0.05);
+  }
+  m_pPaper->update();
+  EXPECT_TRUE(m_pPaper->viewInfo(indexOf(b))->flags & Filter::kClientOutside);
+  EXPECT_FALSE(view(indexOf(b))->isVisible());
+  EXPECT_TRUE(m_pPaper->viewInfo(indexOf(c))->flags & Filter::kClientTooSmall);
+  EXPECT_FALSE(view(indexOf(c))->isVisible());
+  EXPECT_TRUE(view(indexOf(m_a))->isVisible());
 }
