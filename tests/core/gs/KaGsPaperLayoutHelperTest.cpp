@@ -597,3 +597,22 @@ TEST_F(PaperHelper, TheFilterHidesViewsBeyondMaxActVpOutsideTheDeviceAndTooSmall
   EXPECT_FALSE(view(indexOf(c))->isVisible());
   EXPECT_TRUE(view(indexOf(m_a))->isVisible());
 }
+
+TEST_F(PaperHelper, TurningViewportsFirstOffGivesTheSheetBackToTheOverallViewOnce)
+{
+  openLayout(KaDb::kForWrite)->setDrawViewportsFirst(true);
+  setUp();
+  const int views = m_pDevice->numViews();
+  m_pPaper->update();
+  ASSERT_NE(m_pPaper->helperSpaceView(), nullptr);
+  EXPECT_EQ(m_pDevice->numViews(), views + 1) << "the helper view stays while it is not erased";
+  openLayout(KaDb::kForWrite)->setDrawViewportsFirst(false);
+  m_pPaper->update();
+  EXPECT_EQ(m_pDevice->numViews(), views);
+  KaDbObjectPtr pSheet = m_pDb->getPaperSpaceId().safeOpenObject();
+  int sheets = 0;
+  for (const auto& drawable : view(0)->drawables())
+    sheets += drawable.pDrawable == pSheet.get();
+  EXPECT_EQ(sheets, 1);
+  EXPECT_EQ(openViewport(m_overall)->gsView(), view(0));
+}
