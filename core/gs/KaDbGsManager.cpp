@@ -11,6 +11,13 @@
 #include "KaError.h"
 #include "KaGiContextForDbDatabase.h"
 #include "KaGsModelLayoutHelperImpl.h"
+#include "KaGsPaperLayoutHelperImpl.h"
+#include "KaGiFilteredContextForDbDatabase.h"
+#include "KaDbLayoutImpl.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbPlotSettingsValidator.h"
+#include "KaDbViewport.h"
+#include "KaSelectionSet.h"
 #include "KaGsView.h"
 
 #include <cmath>
@@ -174,10 +181,91 @@ KaGsLayoutHelperPtr KaDbGsManager::setupModelSpaceViews(KaGsDevice* pDevice, KaG
   return KaGsLayoutHelperPtr(pHelper.get());
 }
 
-KaGsLayoutHelperPtr KaDbGsManager::setupPaperSpaceViews(KaGsDevice* /*pDevice*/, const KaDbObjectId& /*layoutId*/,
-                                                        KaGiContextForDbDatabase* /*pContext*/)
+KaGsLayoutHelperPtr KaDbGsManager::setupPaperSpaceViews(KaGsDevice* pDevice, const KaDbObjectId& layoutId,
+                                                        KaGiContextForDbDatabase* pContext)
 {
-  throw KaError(eNotImplementedYet, KaString(L"the views of a paper layout wait for the paper-space layout helper"));
+  KaDbDatabase* pDb = boundDatabase(pContext);
+  pDevice->setUserGiContext(pContext);
+  KaSmartPtr<KaGsPaperLayoutHelperImpl> pHelper = KaGsPaperLayoutHelperImpl::createObject(pDevice, layoutId);
+  KaSmartPtr<KaDbLayout> pLayout = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForRead).get());
+  if (pLayout.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the object to set up views for is no layout"));
+  const KaDbObjectId blockId = pLayout->getBlockTableRecordId();
+  KaDbObjectId overallId = pLayout->overallVportId();
+
+  if (!pDb->isUndoing())
+  {
+    if (overallId.isNull() || overallId.isErased())
+    {
+      KaSmartPtr<KaDbBlockTableRecord> pBlock =
+          KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get());
+      KaSmartPtr<KaDbViewport> pViewport = KaDbViewport::createObject();
+      pBlock->appendKaDbEntity(pViewport.get());
+      pViewport->setDatabaseDefaults(pDb, false);
+      const bool english = pDb->getMEASUREMENT() == KaDb::kEnglish;
+      pViewport->setWidth(english ? 8.4 : 205.6);
+      pViewport->setHeight(english ? 6.4 : 156.0);
+      pViewport->setViewHeight(pViewport->height());
+      pViewport->setOn();
+      pViewport->zoomExtents();
+      overallId = pViewport->objectId();
+    }
+    if (KaDbLayoutImpl::setupPaperSettings(pLayout.get(), pDb) && pDb->appServices())
+    {
+      KaSmartPtr<KaDbPlotSettingsValidator> pValidator(pDb->appServices()->plotSettingsValidator());
+      if (!pValidator.isNull())
+      {
+        if (!pLayout->isWriteEnabled())
+          pLayout->upgradeOpen();
+        pValidator->setStdScaleType(pLayout.get(), KaDbPlotSettings::kScaleToFit);
+        pValidator->setPlotType(pLayout.get(), KaDbPlotSettings::kExtents);
+        KaGeExtents3d paper;
+        KaDbLayoutImpl::getLayoutPaperExtents(pLayout.get(), paper);
+        pDb->setPLIMMIN(KaGePoint2d(paper.minPoint().x, paper.minPoint().y));
+        pDb->setPLIMMAX(KaGePoint2d(paper.maxPoint().x, paper.maxPoint().y));
+      }
+    }
+  }
+  KaDbLayoutImpl::onInitialActivation(pLayout.get());
+  // The layout is read again: the set-up above may have given it its overall viewport.
+  pLayout = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForRead).get());
+  if (overallId.isNull())
+    overallId = pLayout->overallVportId();
+
+  KaSmartPtr<KaDbViewport> pOverallVp = KaDbViewport::cast(overallId.safeOpenObject(KaDb::kForRead, true).get());
+  if (pOverallVp.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the layout's overall viewport is no viewport"));
+  KaGsClientViewInfo info;
+  pContext->fillGsClientViewInfo(overallId, info);
+  info.viewportFlags |= KaGsClientViewInfo::kHelperView;
+  KaGsViewPtr pOverall = pHelper->createView(&info, false);
+  pHelper->addView(pOverall.get());
+  pHelper->makeViewOverall(pOverall.get());
+  pHelper->initGsView(pOverall.get(), pOverallVp.get());
+  pOverall->add(pLayout.get(), pHelper->gsModel());
+  KaDbObjectPtr pSheet = blockId.safeOpenObject(KaDb::kForRead);
+  pOverall->add(pSheet.get(), pHelper->gsModel());
+
+  auto* pFiltered = dynamic_cast<KaGiFilteredContextForDbDatabase*>(pContext);
+  for (KaDbObjectIteratorPtr pIt = KaDbLayoutImpl::newViewportsActivityIterator(pLayout.get()); !pIt->done();
+       pIt->step())
+  {
+    const KaDbObjectId id = pIt->objectId();
+    if (id == overallId)
+      continue;
+    KaSmartPtr<KaDbViewport> pViewport = KaDbViewport::cast(id.safeOpenObject(KaDb::kForRead).get());
+    if (pViewport.isNull() || std::fabs(pViewport->viewHeight()) <= 1e-10 ||
+        std::fabs(pViewport->width()) <= 1e-10 || std::fabs(pViewport->height()) <= 1e-10)
+      continue;
+    if (pFiltered && pFiltered->getSelectionSet() && !pFiltered->getSelectionSet()->isMember(id))
+      continue;
+    KaGsViewPtr pView = pHelper->addViewport(pViewport.get());
+    if (!pViewport->isOn() && pView->isVisible())
+      pView->hide();
+  }
+  pHelper->setActiveViewport(pLayout->activeViewportId());
+  pHelper->attachLinkReactors();
+  return KaGsLayoutHelperPtr(pHelper.get());
 }
 
 void KaDbGsManager::setupPalette(KaGsDevice* pDevice, KaGiContextForDbDatabase* pContext, const KaDbObjectId& layoutId,

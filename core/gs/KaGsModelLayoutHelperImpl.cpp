@@ -5,7 +5,9 @@
 #include "KaDbHostAppServices.h"
 #include "KaError.h"
 #include "KaGiContextForDbDatabase.h"
+#include "KaGsPaperLayoutHelperImpl.h"
 #include "KaGsView.h"
+#include "KaDbLayout.h"
 #include "KaRxObjectImpl.h"
 
 #include <cmath>
@@ -75,9 +77,16 @@ void KaGsModelLayoutHelperImpl::update()
     if (changed || (display && constant))
     {
       if (display && constant)
-        throw KaError(eNotImplementedYet,
-                      KaString(L"constant model-space lineweights wait for the lineweight scale of a view"));
-      if (display)
+      {
+        KaSmartPtr<KaDbLayout> pLayout = KaDbLayout::cast(m_layoutId.safeOpenObject(KaDb::kForRead).get());
+        for (int i = 0; i < m_pDevice->numViews(); ++i)
+        {
+          KaGsView* pView = m_pDevice->viewAt(i);
+          pView->setLineweightToDcScale(KaGsPaperLayoutHelperImpl::calcLwScale(pView, pDb, pLayout.get(), false) *
+                                        scale);
+        }
+      }
+      else if (display)
       {
         std::vector<std::uint8_t> table;
         KaDbGsManager::modelLWeights(table, scale);

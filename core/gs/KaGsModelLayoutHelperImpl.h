@@ -43,6 +43,8 @@ public:
   bool isValid() const override { return m_pDevice->isValid(); }
   // Applies the drawing's lineweight display when it changed, then lets the device draw.
   void update() override;
+  void onSize(const KaGsDCRect& rect) override { m_pDevice->onSize(rect); }
+  void getSize(KaGsDCRect& rect) const override { m_pDevice->getSize(rect); }
 
 private:
   KaDbDatabase* database() const;

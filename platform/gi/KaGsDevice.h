@@ -2,6 +2,7 @@
 #define KA_GS_DEVICE_H
 
 #include "KaGsClientViewInfo.h"
+#include "KaGsDCRect.h"
 #include "KaRxClassList.h"
 #include "KaSmartPtr.h"
 
@@ -35,6 +36,9 @@ public:
   virtual void invalidate() = 0;
   virtual bool isValid() const = 0;
   virtual void update() = 0;
+  // The device's own rectangle in device units; its views' parts of the device follow it.
+  virtual void onSize(const KaGsDCRect& rect) = 0;
+  virtual void getSize(KaGsDCRect& rect) const = 0;
 };
 
 using KaGsDevicePtr = KaSmartPtr<KaGsDevice>;

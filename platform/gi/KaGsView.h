@@ -3,11 +3,14 @@
 
 #include "KaGePoint2d.h"
 #include "KaGePoint3d.h"
+#include "KaGeMatrix3d.h"
 #include "KaGeVector3d.h"
+#include "KaGsDCRectDouble.h"
 #include "KaGsClientViewInfo.h"
 #include "KaRxClassList.h"
 #include "KaSmartPtr.h"
 
+class KaDbStub;
 class KaGiDrawable;
 class KaGsModel;
 
@@ -48,6 +51,24 @@ public:
   virtual void hide() = 0;
   virtual bool isVisible() const = 0;
   virtual void invalidate() = 0;
+
+  enum ClearColor
+  {
+    kTransparent = 0,
+    kDeviceBackground = 1
+  };
+  // The view's part of the device in device units (the device's rectangle, not normalised).
+  virtual void setViewport(const KaGsDCRectDouble& rect) = 0;
+  virtual void getViewport(KaGsDCRectDouble& rect) const = 0;
+  // World to device units through the camera and the view's part of the device.
+  virtual KaGeMatrix3d worldToDeviceMatrix() const = 0;
+  // Loops in device units that the view is clipped to instead of its rectangle; 0 loops clears them.
+  virtual void setViewportClipRegion(int loops, const int* pCounts, const KaGePoint2d* pPoints) = 0;
+  // Multiplies the linetype scale of what the view draws.
+  virtual void setLinetypeScaleMultiplier(double multiplier) = 0;
+  virtual void setClearColor(ClearColor color) = 0;
+  // Layers whose entities the view does not draw.
+  virtual void setFrozenLayers(int count, KaDbStub* const* pLayers) = 0;
 };
 
 using KaGsViewPtr = KaSmartPtr<KaGsView>;

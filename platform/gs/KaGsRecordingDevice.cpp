@@ -23,7 +23,7 @@ void KaGsRecordingDevice::setUserGiContext(KaGiContext* pContext)
 KaSmartPtr<KaGsView> KaGsRecordingDevice::createView(const KaGsClientViewInfo* pInfo,
                                                      bool /*enableLayerVisibilityPerView*/)
 {
-  return KaRxObjectImpl<KaGsRecordingView, KaGsView>::createObject(pInfo ? *pInfo : KaGsClientViewInfo());
+  return KaRxObjectImpl<KaGsRecordingView, KaGsView>::createObject(pInfo ? *pInfo : KaGsClientViewInfo(), m_pSize);
 }
 
 void KaGsRecordingDevice::addView(KaGsView* pView)
@@ -77,4 +77,11 @@ void KaGsRecordingDevice::update()
 {
   ++m_updates;
   m_valid = true;
+}
+
+void KaGsRecordingDevice::onSize(const KaGsDCRect& rect)
+{
+  *m_pSize = rect;
+  m_sizes.push_back(rect);
+  m_valid = false;
 }

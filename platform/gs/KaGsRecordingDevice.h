@@ -4,6 +4,7 @@
 #include "KaGsDevice.h"
 #include "KaGsView.h"
 
+#include <memory>
 #include <vector>
 
 // The stand-in for a graphics system's device: it draws nothing and keeps everything it is asked to
@@ -30,8 +31,12 @@ public:
   void invalidate() override { m_valid = false; }
   bool isValid() const override { return m_valid; }
   void update() override;
+  void onSize(const KaGsDCRect& rect) override;
+  void getSize(KaGsDCRect& rect) const override { rect = *m_pSize; }
 
   int updates() const { return m_updates; }
+  // The rectangles given to onSize, in order.
+  const std::vector<KaGsDCRect>& sizes() const { return m_sizes; }
 
 private:
   KaSmartPtr<KaGiContext> m_pContext;
@@ -40,6 +45,9 @@ private:
   std::vector<std::uint32_t> m_palette;
   bool m_valid = false;
   int m_updates = 0;
+  // Shared with the views, which place themselves in it.
+  std::shared_ptr<KaGsDCRect> m_pSize = std::make_shared<KaGsDCRect>(KaGsDCRect{0, 1000, 0, 1000});
+  std::vector<KaGsDCRect> m_sizes;
 };
 
 #endif

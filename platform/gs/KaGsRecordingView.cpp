@@ -1,6 +1,8 @@
 #include "KaGsRecordingView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 void KaGsRecordingView::setView(const KaGePoint3d& position, const KaGePoint3d& target, const KaGeVector3d& upVector,
                                 double fieldWidth, double fieldHeight, Projection projection)
@@ -55,4 +57,72 @@ void KaGsRecordingView::setLineweightToDcScale(double scale)
   m_lineweights.clear();
   m_lineweightScale = scale;
   ++m_lineweightChanges;
+}
+
+namespace
+{
+// A device axis of no length maps device units one to one.
+double span(long long from, long long to)
+{
+  return from == to ? 1.0 : double(to - from);
+}
+} // namespace
+
+void KaGsRecordingView::setViewport(const KaGsDCRectDouble& rect)
+{
+  const KaGsDCRect& d = *m_pDevice;
+  const double w = span(d.xmin, d.xmax), h = span(d.ymin, d.ymax);
+  m_lowerLeft = KaGePoint2d((rect.m_min.x - d.xmin) / w, (rect.m_min.y - d.ymin) / h);
+  m_upperRight = KaGePoint2d((rect.m_max.x - d.xmin) / w, (rect.m_max.y - d.ymin) / h);
+}
+
+void KaGsRecordingView::getViewport(KaGsDCRectDouble& rect) const
+{
+  const KaGsDCRect& d = *m_pDevice;
+  const double w = span(d.xmin, d.xmax), h = span(d.ymin, d.ymax);
+  rect.m_min = KaGePoint2d(d.xmin + m_lowerLeft.x * w, d.ymin + m_lowerLeft.y * h);
+  rect.m_max = KaGePoint2d(d.xmin + m_upperRight.x * w, d.ymin + m_upperRight.y * h);
+}
+
+KaGeMatrix3d KaGsRecordingView::worldToDeviceMatrix() const
+{
+  KaGsDCRectDouble rect;
+  getViewport(rect);
+  KaGeVector3d z = m_position - m_target;
+  z = z.isZeroLength() ? KaGeVector3d::kZAxis : z.normal();
+  KaGeVector3d y = m_up - z * m_up.dotProduct(z);
+  y = y.isZeroLength() ? z.perpVector() : y.normal();
+  const KaGeVector3d x = y.crossProduct(z);
+  const double sx = m_fieldWidth > 0 ? (rect.m_max.x - rect.m_min.x) / m_fieldWidth : 0.0;
+  const double sy = m_fieldHeight > 0 ? (rect.m_max.y - rect.m_min.y) / m_fieldHeight : 0.0;
+  // The field fits the view's part of the device with one scale, each axis keeping its direction.
+  const double s = std::min(std::fabs(sx), std::fabs(sy));
+  const double fx = sx < 0 ? -s : s, fy = sy < 0 ? -s : s;
+  const KaGeVector3d t = m_target - KaGePoint3d::kOrigin;
+  KaGeMatrix3d m;
+  const KaGeVector3d rows[3] = {x * fx, y * fy, z};
+  const double offsets[3] = {(rect.m_min.x + rect.m_max.x) / 2, (rect.m_min.y + rect.m_max.y) / 2, 0.0};
+  for (int r = 0; r < 3; ++r)
+  {
+    m.entry[r][0] = rows[r].x;
+    m.entry[r][1] = rows[r].y;
+    m.entry[r][2] = rows[r].z;
+    m.entry[r][3] = offsets[r] - rows[r].dotProduct(t);
+  }
+  return m;
+}
+
+void KaGsRecordingView::setViewportClipRegion(int loops, const int* pCounts, const KaGePoint2d* pPoints)
+{
+  m_clipCounts.clear();
+  m_clipPoints.clear();
+  if (loops <= 0 || !pCounts || !pPoints)
+    return;
+  m_clipCounts.assign(pCounts, pCounts + loops);
+  m_clipPoints.assign(pPoints, pPoints + std::accumulate(m_clipCounts.begin(), m_clipCounts.end(), 0));
+}
+
+void KaGsRecordingView::setFrozenLayers(int count, KaDbStub* const* pLayers)
+{
+  m_frozenLayers.assign(pLayers, pLayers + std::max(count, 0));
 }

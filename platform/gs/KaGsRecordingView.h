@@ -1,8 +1,10 @@
 #ifndef KA_GS_RECORDING_VIEW_H
 #define KA_GS_RECORDING_VIEW_H
 
+#include "KaGsDCRect.h"
 #include "KaGsView.h"
 
+#include <memory>
 #include <vector>
 
 // The view of the recording device: keeps what it is told, so that a test can read back what a
@@ -10,7 +12,11 @@
 class KA_EXPORT KaGsRecordingView : public KaGsView
 {
 public:
-  explicit KaGsRecordingView(const KaGsClientViewInfo& info) : m_info(info) {}
+  explicit KaGsRecordingView(const KaGsClientViewInfo& info,
+                             std::shared_ptr<const KaGsDCRect> pDevice = std::make_shared<KaGsDCRect>())
+      : m_info(info), m_pDevice(std::move(pDevice))
+  {
+  }
 
   const KaGsClientViewInfo& clientViewInfo() const override { return m_info; }
   void setView(const KaGePoint3d& position, const KaGePoint3d& target, const KaGeVector3d& upVector, double fieldWidth,
@@ -33,6 +39,13 @@ public:
   void hide() override { m_visible = false; }
   bool isVisible() const override { return m_visible; }
   void invalidate() override { ++m_invalidations; }
+  void setViewport(const KaGsDCRectDouble& rect) override;
+  void getViewport(KaGsDCRectDouble& rect) const override;
+  KaGeMatrix3d worldToDeviceMatrix() const override;
+  void setViewportClipRegion(int loops, const int* pCounts, const KaGePoint2d* pPoints) override;
+  void setLinetypeScaleMultiplier(double multiplier) override { m_linetypeScale = multiplier; }
+  void setClearColor(ClearColor color) override { m_clearColor = color; }
+  void setFrozenLayers(int count, KaDbStub* const* pLayers) override;
 
   struct RootDrawable
   {
@@ -46,6 +59,11 @@ public:
   int lineweightChanges() const { return m_lineweightChanges; }
   bool borderVisible() const { return m_borderVisible; }
   int invalidations() const { return m_invalidations; }
+  const std::vector<int>& clipCounts() const { return m_clipCounts; }
+  const std::vector<KaGePoint2d>& clipPoints() const { return m_clipPoints; }
+  double linetypeScaleMultiplier() const { return m_linetypeScale; }
+  ClearColor clearColor() const { return m_clearColor; }
+  const std::vector<KaDbStub*>& frozenLayers() const { return m_frozenLayers; }
 
 private:
   KaGsClientViewInfo m_info;
@@ -64,6 +82,12 @@ private:
   bool m_borderVisible = true;
   bool m_visible = true;
   int m_invalidations = 0;
+  std::shared_ptr<const KaGsDCRect> m_pDevice;
+  std::vector<int> m_clipCounts;
+  std::vector<KaGePoint2d> m_clipPoints;
+  double m_linetypeScale = 1.0;
+  ClearColor m_clearColor = kDeviceBackground;
+  std::vector<KaDbStub*> m_frozenLayers;
 };
 
 #endif

@@ -5,6 +5,8 @@
 #include "KaDbDatabase.h"
 #include "KaDbGsManager.h"
 #include "KaGsModelLayoutHelper.h"
+#include "KaGsPaperLayoutHelperImpl.h"
+#include "KaDbLayout.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
@@ -137,16 +139,23 @@ TEST_F(GsManager, UpdateAppliesLineweightDisplayOnlyWhenItChanged)
   EXPECT_EQ(m_pDevice->updates(), 4);
 }
 
-TEST_F(GsManager, ConstantLineweightsAndPaperLayoutsAreRefusedAsNotBuilt)
+TEST_F(GsManager, ConstantLineweightsScaleWithTheViewAndEveryUpdate)
 {
   m_pDb->setLWDISPLAY(true);
   m_pContext->enableConstantModelSpaceLineweights(true);
   setUp();
-  EXPECT_EQ(kaResultOf([&] { m_pHelper->update(); }), eNotImplementedYet);
-  KaDbObjectPtr pPaper = m_pDb->getPaperSpaceId().safeOpenObject();
-  const KaDbObjectId paperLayout = KaDbBlockTableRecord::cast(pPaper.get())->getLayoutId();
-  EXPECT_EQ(kaResultOf([&] { KaDbGsManager::setupLayoutViews(paperLayout, m_pDevice.get(), m_pContext.get()); }),
-            eNotImplementedYet);
+  m_pDevice->onSize(KaGsDCRect{0, 1000, 0, 1000});
+  view(0)->setView(KaGePoint3d(0, 0, 1), KaGePoint3d(0, 0, 0), KaGeVector3d::kYAxis, 10, 10, KaGsView::kParallel);
+  const int before = view(0)->lineweightChanges();
+  m_pHelper->update();
+  m_pHelper->update();
+  // Constant lineweights follow the zoom, so every update gives them again.
+  EXPECT_EQ(view(0)->lineweightChanges(), before + 2);
+  KaSmartPtr<KaDbLayout> pLayout = KaDbLayout::cast(m_pHelper->layoutId().safeOpenObject().get());
+  const double expected = KaGsPaperLayoutHelperImpl::calcLwScale(view(0), m_pDb.get(), pLayout.get(), false) *
+                          m_pDb->appServices()->getLWDISPSCALE();
+  EXPECT_GT(expected, 0.0);
+  EXPECT_DOUBLE_EQ(view(0)->lineweightToDcScale(), expected);
   m_pContext->setDatabase(nullptr, true);
   EXPECT_EQ(kaResultOf([&] { setUp(); }), eNoDatabase);
 }
