@@ -673,7 +673,7 @@ KaDbObjectId KaDbDatabaseImpl::deadendXrefBlock(KaDbDatabase* pDb)
     return m_deadEndXrefBlockId;
   const KaDbDefaultContents* pContents = kadbDefaultContents();
   if (!pContents || !pContents->addAnonymousBlock)
-    throw KaError(eNotImplementedYet, KaString(L"dead-end block: waits for the block table"));
+    throw KaError(eNotImplementedYet, KaString(L"the dead-end block needs the block table of the core library, not installed"));
   m_deadEndXrefBlockId = pContents->addAnonymousBlock(pDb);
   return m_deadEndXrefBlockId;
 }

@@ -4,7 +4,10 @@
 #include "KaDbUndoFiler.h"
 #include "KaDbChangesFlusher.h"
 #include "KaDbDatabaseInternal.h"
+#include "KaDbObjectImpl.h"
+#include "KaGsModel.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -126,15 +129,18 @@ void KaDbDatabase::enableGraphicsFlush(bool enable)
 void KaDbDatabase::flushGraphics()
 {
   KaDbDatabaseImpl* pImpl = m_pDbImpl;
-  if (!pImpl->isGraphicsFlushEnabled() || !gsNode() || pImpl->numActiveTransactions() == 0)
+  KaGsCache* pNode = gsNode();
+  KaGsModel* pModel = pNode ? pNode->model() : nullptr;
+  if (!pImpl->isGraphicsFlushEnabled() || !pModel || pImpl->numActiveTransactions() == 0)
     return;
-  bool anyGraphicsChanged = false;
   for (const KaSmartPtr<KaDbObject>& pObject : pImpl->graphicsFlushQueue())
-    anyGraphicsChanged = anyGraphicsChanged || pObject->isModifiedGraphics();
-  if (!anyGraphicsChanged)
-    return;
-  // The graphics model belongs to the graphics system, which is not built yet.
-  throw KaError(eNotImplementedYet, KaString(L"graphics model of the database's cache node"));
+  {
+    if (!pObject->isModifiedGraphics())
+      continue;
+    // The parent travels as the graphics system's persistent id: the owner's stub.
+    pModel->onModified(pObject.get(), reinterpret_cast<std::intptr_t>(static_cast<KaDbStub*>(pObject->ownerId())));
+    KaDbObjectImpl::getImpl(pObject.get())->setFlag(kObjModifiedGraphics, false);
+  }
 }
 
 bool KaDbDatabase::flushAllTransactedChanges()

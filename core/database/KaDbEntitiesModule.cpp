@@ -34,12 +34,12 @@ KaDbEntitiesModule* KaDbEntitiesModule::load()
 
 KaDbObjectId KaDbEntitiesModule::verifyDefMLeaderStyle(KaDbDatabase*, KaDbAuditInfo*)
 {
-  throw KaError(eNotImplementedYet, KaString(L"the multileader style of the entity module"));
+  throw KaError(eNotImplementedYet, KaString(L"the multileader style of an entity module that makes none"));
 }
 
 KaDbObjectId KaDbEntitiesModule::verifyDefTableStyle(KaDbDatabase*)
 {
-  throw KaError(eNotImplementedYet, KaString(L"the table style of the entity module"));
+  throw KaError(eNotImplementedYet, KaString(L"the table style of an entity module that makes none"));
 }
 
 bool KaDbEntitiesModule::mleaderStyleScale(const KaDbObject*, bool&, double&)
@@ -88,5 +88,5 @@ KaResult KaDbEntitiesModule::explodeViewport(const KaDbEntity*, const KaArray<in
 
 KaGeMatrix3d KaDbEntitiesModule::msWcsToPsWcs(const KaDbEntity*)
 {
-  throw KaError(eNotImplementedYet, KaString(L"the model-to-paper transform of the entity module"));
+  throw KaError(eNotImplementedYet, KaString(L"the model-to-paper transform of an entity module that makes none"));
 }

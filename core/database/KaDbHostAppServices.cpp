@@ -564,5 +564,16 @@ KaResult KaDbHostAppServices::brepBuilder(KaBrepBuilder&, int)
   KaRxDictionary* pServices = karxServiceDictionary();
   if (!pServices || !pServices->has(L"KaModelerGeometryCreator"))
     return eNoInterface;
-  throw KaError(eNotImplementedYet, KaString(L"KaModelerGeometryCreator"));
+  // Only a modeler geometry creator made from the service's class initialises a builder.
+  const KaRxObjectPtr pService = pServices->getAt(L"KaModelerGeometryCreator");
+  KaRxClass* pServiceClass = pService.isNull() ? nullptr : pService->isA();
+  const KaRxObjectPtr pCreator = pServiceClass ? pServiceClass->create() : KaRxObjectPtr();
+  KaRxDictionary* pClasses = karxClassDictionary();
+  KaRxClass* pCreatorClass =
+      pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(L"KaModelerGeometryCreator").get()) : nullptr;
+  if (pCreator.isNull() || !pCreatorClass || !pCreator->isKindOf(pCreatorClass))
+    return eNoInterface;
+  // The creator's builder initialisation is the modeler's interface, which this library does not carry.
+  throw KaError(eNotImplementedYet,
+                KaString(L"initialising a builder through KaModelerGeometryCreator: the modeler's interface is not part of this library"));
 }

@@ -40,7 +40,7 @@ void kaDbReplaySwitchLayoutUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler)
   const KaDbObjectId layout = pFiler->rdSoftPointerId();
   const KaDbLayoutSwitch* pSwitch = kadbLayoutSwitch();
   if (!pSwitch)
-    throw KaError(eNotImplementedYet, KaString(L"the undo of a layout switch waits for the layouts"));
+    throw KaError(eNotImplementedYet, KaString(L"the undo of a layout switch needs the layouts of the core library, not installed"));
   // The switch back writes the opposite record itself.
   pSwitch->switchTo(pDb, layout);
   const KaDbObjectId paperBlock = pFiler->rdSoftPointerId();
@@ -54,7 +54,7 @@ const KaDbLayoutSwitch& installedSwitch(const wchar_t* what)
 {
   const KaDbLayoutSwitch* pSwitch = kadbLayoutSwitch();
   if (!pSwitch)
-    throw KaError(eNotImplementedYet, KaString(what) + L" waits for the layouts");
+    throw KaError(eNotImplementedYet, KaString(what) + L" needs the layouts of the core library, not installed");
   return *pSwitch;
 }
 
@@ -113,7 +113,7 @@ void kaDbReplayRenameLayoutUndoMark(KaDbDatabase* pDb, KaDbDwgFiler* pFiler)
   const KaString newName = pFiler->rdString();
   const KaDbLayoutSwitch& layouts = installedSwitch(L"the undo of a layout's renaming");
   if (!layouts.rename)
-    throw KaError(eNotImplementedYet, KaString(L"the undo of a layout's renaming waits for the layouts"));
+    throw KaError(eNotImplementedYet, KaString(L"the undo of a layout's renaming needs the layouts of the core library, not installed"));
   // The renaming back writes the opposite record itself.
   layouts.rename(pDb, newName, oldName);
 }

@@ -170,10 +170,12 @@ void KaDbPager::unloadObject(KaDbStub* pStub, KaDbObject* pObject)
   pImpl->setGsNode(nullptr);
   KaRxObjectPtr pResolver;
   if (isViewport(pObject))
-    // The viewport's graphics view arrives with the viewport classes; until then there is none to keep.
-    pResolver = KaRxObjectImpl<KaObjUnloadResolverEx>::createObject(KaDbObjectId(pStub), position, pNode,
-                                                                     KaRxObjectPtr())
-                    .get();
+  {
+    // The viewport's graphics view waits in the resolver until the viewport is read again.
+    const KaObjUnloadResolverEx::ViewLink* pLink = KaObjUnloadResolverEx::viewLink();
+    const KaRxObjectPtr pView(pLink ? pLink->get(pObject) : nullptr);
+    pResolver = KaRxObjectImpl<KaObjUnloadResolverEx>::createObject(KaDbObjectId(pStub), position, pNode, pView).get();
+  }
   else
     pResolver = KaRxObjectImpl<KaObjUnloadResolver>::createObject(KaDbObjectId(pStub), position, pNode).get();
   static_cast<KaDbStubExt*>(pStub)->detachObject();

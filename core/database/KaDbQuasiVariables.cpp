@@ -36,7 +36,7 @@ using Id = KaDbHardPointerId;
 
 [[noreturn]] void waits(const wchar_t* name, const wchar_t* what)
 {
-  throw KaError(eNotImplementedYet, KaString(name) + L" waits for " + what);
+  throw KaError(eNotImplementedYet, KaString(name) + L" needs " + what + L", not installed");
 }
 
 KaDbDatabaseImpl* implOf(const KaDbDatabase* pDb)

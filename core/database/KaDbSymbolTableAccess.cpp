@@ -23,7 +23,7 @@ const KaDbSymbolTableAccess& kadbSymbolTableAccessFor(const wchar_t* what)
 {
   const KaDbSymbolTableAccess* pAccess = g_pAccess;
   if (!pAccess)
-    throw KaError(eNotImplementedYet, KaString(what) + L" waits for the symbol tables");
+    throw KaError(eNotImplementedYet, KaString(what) + L" needs the symbol tables of the core library, not installed");
   return *pAccess;
 }
 

@@ -22,23 +22,9 @@ KaDbDatabaseHeaderView header(const KaDbDatabase* pDb)
   return KaDbDatabaseHeaderView(pDb);
 }
 
-// DIMZIN and DIMAZIN are dimension variables of the database; the formatter binds to them as soon as
-// the database offers them.
-template <class Db>
-int zeroSuppression(Db* pDb, bool angular)
+int zeroSuppression(const KaDbDatabase* pDb, bool angular)
 {
-  if constexpr (requires(Db* p) {
-                  p->dimzin();
-                  p->dimazin();
-                })
-    return angular ? static_cast<int>(pDb->dimazin()) : static_cast<int>(pDb->dimzin());
-  else
-  {
-    (void)pDb;
-    throw KaError(eNotImplementedYet,
-                  KaString(angular ? L"DIMAZIN" : L"DIMZIN") +
-                      L" of the drawing waits for the dimension variables of KaDbDatabase (dimzin, dimazin)");
-  }
+  return angular ? static_cast<int>(pDb->dimazin()) : static_cast<int>(pDb->dimzin());
 }
 
 // A text that ends in a digit or a decimal point names no unit, so it is in the drawing's units.
@@ -184,7 +170,7 @@ void KaDbUnitsFormatterImpl::UCS2WCS(KaGeMatrix3d& matrix) const
   {
     const ActiveViewportNumber pQuery = g_activeViewportNumber;
     if (!pQuery)
-      throw KaError(eNotImplementedYet, L"the coordinate system of a layout waits for the viewports, not installed");
+      throw KaError(eNotImplementedYet, L"the coordinate system of a layout needs the viewports of the core library, not installed");
     // A model view inside a layout works in the model's coordinate system.
     modelSpace = pQuery(m_pDb) > 1;
   }

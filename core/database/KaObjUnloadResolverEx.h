@@ -16,9 +16,20 @@ public:
 
   const KaRxObjectPtr& gsView() const { return m_pGsView; }
 
+  // The graphics view link of a viewport table record or viewport entity, read and written without open
+  // checks (the object may be closed); null and nothing for any other object. The viewports, which sit
+  // above, install it when the core library loads.
+  struct ViewLink
+  {
+    KaRxObject* (*get)(const KaDbObject* pObject);
+    void (*set)(KaDbObject* pObject, KaRxObject* pView);
+  };
+  static void setViewLink(const ViewLink* pLink);
+  static const ViewLink* viewLink();
+
 protected:
-  // A view to hand back needs the viewport classes: until they exist such a reload fails with 3 once
-  // the object is back in its stub.
+  // Hands the kept view to the object; without the link installed a view to hand back fails with 3
+  // once the object is back in its stub.
   void restoreLoaded(KaDbObject* pObject) const override;
 
 private:

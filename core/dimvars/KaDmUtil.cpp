@@ -25,7 +25,7 @@ KaDmUtil::ArrowLookup s_lookup{nullptr, nullptr, nullptr};
 const KaDmUtil::ArrowLookup& lookup()
 {
   if (!s_lookup.blockId || !s_lookup.recordName)
-    throw KaError(eNotImplementedYet, KaString(L"arrow blocks by name wait for the symbol tables"));
+    throw KaError(eNotImplementedYet, KaString(L"arrow blocks by name need the symbol tables of the core library, not installed"));
   return s_lookup;
 }
 

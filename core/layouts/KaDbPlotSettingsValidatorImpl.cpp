@@ -727,7 +727,7 @@ KaResult KaDbPlotSettingsValidatorImpl::recalculatePlotData(KaDbPlotSettings* pS
     const auto viewAccess = [] {
       const KaDbPlotViewAccess* pAccess = kadbPlotViewAccess();
       if (!pAccess)
-        throw KaError(eNotImplementedYet, KaString(L"the view data of viewports (the viewports not started)"));
+        throw KaError(eNotImplementedYet, KaString(L"the plot area needs the view data of viewports, not installed"));
       return pAccess;
     };
     // The box of what the view shows; a view that shows nothing leaves the area empty (model) or skips the
@@ -773,7 +773,7 @@ KaResult KaDbPlotSettingsValidatorImpl::recalculatePlotData(KaDbPlotSettings* pS
       return eOk;
     const auto eyeFrame = KaDbLayoutImpl::viewportHooks().eyeFrame;
     if (!eyeFrame)
-      throw KaError(eNotImplementedYet, KaString(L"the view data of viewports (the viewports not started)"));
+      throw KaError(eNotImplementedYet, KaString(L"the plot area needs the view data of viewports, not installed"));
     KaGePoint3d target;
     KaGeMatrix3d toEye;
     if (!eyeFrame(pShown.get(), target, toEye))

@@ -73,7 +73,7 @@ State& state()
 // Classes with a row but no C++ class yet: making one is not built.
 KaRxObjectPtr notImplementedConstructor()
 {
-  throw KaError(eNotImplementedYet);
+  throw KaError(eNotImplementedYet, KaString(L"a class of the core whose objects this library does not make yet"));
 }
 } // namespace
 

@@ -24,6 +24,6 @@ void KaDbPropertiesOverrule::list(const KaDbEntity* pSubject)
 {
   const EntityLister pLister = g_lister;
   if (!pLister)
-    throw KaError(eNotImplementedYet, L"listing of entities waits for the entity base");
+    throw KaError(eNotImplementedYet, L"listing an entity needs the entity base of the core library, not installed");
   pLister(this, pSubject);
 }

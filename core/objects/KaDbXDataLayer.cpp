@@ -11,7 +11,7 @@ const KaDbXDataLayer::Resolver& resolver()
 {
   const KaDbXDataLayer::Resolver* p = g_pResolver;
   if (!p)
-    throw KaError(eNotImplementedYet, L"layer names in extended data need the layer table");
+    throw KaError(eNotImplementedYet, L"layer names in extended data need the layer table of the core library, not installed");
   return *p;
 }
 } // namespace

@@ -25,7 +25,7 @@ KaDbObjectId KaDbXDataRegApp::getRegAppId(const KaString& name, KaDbDatabase* pD
     return KaDbObjectId();
   const Resolver* p = g_pResolver;
   if (!p)
-    throw KaError(eNotImplementedYet, L"the registered-application table");
+    throw KaError(eNotImplementedYet, L"registered applications in extended data need the registered-application table of the core library, not installed");
   return p->getRegAppId(name, pDb);
 }
 
@@ -35,6 +35,6 @@ KaString KaDbXDataRegApp::getRegAppName(const KaDbObjectId& id)
     return KaString();
   const Resolver* p = g_pResolver;
   if (!p)
-    throw KaError(eNotImplementedYet, L"the registered-application table");
+    throw KaError(eNotImplementedYet, L"registered applications in extended data need the registered-application table of the core library, not installed");
   return p->getRegAppName(id);
 }

@@ -55,10 +55,11 @@ const KaDbBlockTable* blockTableOf(const KaDbObject* pTable)
   const KaDbBlockTable* pBlocks = KaDbBlockTable::desc() && pTable && pTable->isKindOf(KaDbBlockTable::desc())
                                       ? static_cast<const KaDbBlockTable*>(pTable)
                                       : nullptr;
-  // Before the class is there, what is asked waits for it; an object of another class in the table's place
-  // (a damaged file) is named.
+  // Before the core library registers the class nothing can be asked (3); an object of another class in the
+  // table's place (a damaged file) is named.
   if (!KaDbBlockTable::desc())
-    throw KaError(eNotImplementedYet, KaString(L"the drawing's blocks wait for the class KaDbBlockTable"));
+    throw KaError(eNotImplementedYet,
+                  KaString(L"the drawing's blocks need the class KaDbBlockTable, not registered (the core library is not started)"));
   if (!pBlocks)
     throw KaError(eNotThatKindOfClass, L"the drawing's block table is no KaDbBlockTable (" +
                                            (pTable ? kaDbGetObjectName(pTable) : KaString(L"none")) + L")");

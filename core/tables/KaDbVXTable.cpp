@@ -162,6 +162,6 @@ void KaDbVXTable::updateVxTable(KaDbDatabase* pDb)
     throw KaError(eNoDatabase);
   const KaDbVXTableImpl::Updater update = KaDbVXTableImpl::updater();
   if (!update)
-    throw KaError(eNotImplementedYet, L"KaDbVXTable::updateVxTable waits for the viewports of the core library");
+    throw KaError(eNotImplementedYet, L"KaDbVXTable::updateVxTable needs the viewports of the core library, not installed");
   update(pDb);
 }

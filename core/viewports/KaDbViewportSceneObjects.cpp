@@ -8,6 +8,7 @@
 #include "KaDbViewportTableRecord.h"
 #include "KaError.h"
 #include "KaRxClass.h"
+#include "KaRxDynamicLinker.h"
 #include "KaRxInit.h"
 #include "KaUpgradeOpenNotClose.h"
 
@@ -44,8 +45,11 @@ KaDbObject* kadbSunCastByClassName(KaDbObject* pObject)
 KaDbObjectPtr kadbSunSafeCreateByClassName()
 {
   KaRxClass* pClass = sunClass();
+  // The scene module is where the class may come from: asked for once before giving up.
+  if (!pClass && karxLoadApp(KaString(L"SceneEnabler")))
+    pClass = sunClass();
   if (!pClass)
-    throw KaError(eNotImplementedYet, KaString(L"AcDbSun class was not found"));
+    throw KaError(eExtendedError, KaString(L"AcDbSun class was not found"));
   return KaDbObject::cast(pClass->create().get());
 }
 

@@ -7,7 +7,8 @@
 
 // The object when it is a sun, else null.
 KA_EXPORT KaDbObject* kadbSunCastByClassName(KaDbObject* pObject);
-// A new sun; result 3 ("AcDbSun class was not found") while no module gives the class.
+// A new sun. Without the class the module "SceneEnabler" is loaded and the class looked for again; still
+// missing, an extended error "AcDbSun class was not found".
 KA_EXPORT KaDbObjectPtr kadbSunSafeCreateByClassName();
 // Gives a VPORT record or a viewport entity without a sun one: a floating viewport a copy of the model
 // space's "*Active" record's sun, the others a new one. Nothing outside a database, while undoing, while

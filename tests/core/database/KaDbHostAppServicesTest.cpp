@@ -8,6 +8,7 @@
 #include "KaResultOf.h"
 #include "KaRxEventImpl.h"
 #include "KaRxEventReactor.h"
+#include "KaRxClass.h"
 #include "KaRxInit.h"
 #include "KaRxObjectImpl.h"
 #include "KaStaticRxObject.h"
@@ -140,6 +141,17 @@ KaRxObjectPtr newProbe()
   {
   };
   return KaRxObjectImpl<Probe>::createObject();
+}
+
+// A stand-in for the modeler's geometry creator: an object of the class registered under its name.
+KaRxClass* g_pCreatorClass = nullptr;
+KaRxObjectPtr newCreator()
+{
+  struct Creator : public KaRxObject
+  {
+    KaRxClass* isA() const override { return g_pCreatorClass; }
+  };
+  return KaRxObjectImpl<Creator>::createObject();
 }
 } // namespace
 
@@ -294,9 +306,16 @@ TEST_F(HostServices, DefaultsOfTheCoreServices)
   alignas(16) unsigned char builder[16] = {};
   KaBrepBuilder& rBuilder = *reinterpret_cast<KaBrepBuilder*>(builder);
   EXPECT_EQ(m_host.brepBuilder(rBuilder, 0), eNoInterface);
+  // A service that makes no modeler geometry creator has no builder to offer.
   karxServiceDictionary()->putAt(L"KaModelerGeometryCreator", newProbe().get());
+  EXPECT_EQ(m_host.brepBuilder(rBuilder, 0), eNoInterface);
+  // A creator's initialisation is the modeler's, which this library does not carry.
+  g_pCreatorClass = newKaRxClass(L"KaModelerGeometryCreator", KaRxObject::desc(), &newCreator);
+  karxServiceDictionary()->putAt(L"KaModelerGeometryCreator", newCreator().get());
   EXPECT_EQ(kaResultOf([&] { m_host.brepBuilder(rBuilder, 0); }), eNotImplementedYet);
   karxServiceDictionary()->remove(L"KaModelerGeometryCreator");
+  deleteKaRxClass(g_pCreatorClass);
+  g_pCreatorClass = nullptr;
 }
 
 TEST_F(HostServices, SubstituteFonts)

@@ -9,6 +9,9 @@
 #include "KaMemoryStreamImpl.h"
 #include "KaObjPageResolver2.h"
 #include "KaObjUnloadResolverEx.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaGsRecordingView.h"
+#include "KaRxObjectImpl.h"
 
 #include <cstring>
 #include <map>
@@ -479,6 +482,29 @@ TEST_F(KaDbPagerTest, UnchangedObjectOfOpenFileIsUnloaded)
   EXPECT_TRUE(same->isSet(kStubLeftOnDisk));
   EXPECT_FALSE(same->isSet(kStubLoading));
   EXPECT_EQ(valueOf(modified), 2);
+  pImpl->m_pFilerController.release();
+}
+
+// An unloaded viewport record leaves its graphics view with its resolver, for the reload to give back.
+TEST_F(KaDbPagerTest, UnloadedViewportKeepsItsGraphicsView)
+{
+  KaDbDatabasePtr pDb = newPagedDatabase(KaDbPageController::kPagingUnload);
+  KaDbPager pager(KaDbPageController::kPagingUnload, host().pController.get(), pDb->objectId());
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb.get());
+  pImpl->m_pFilerController = KaRxObjectImpl<UnreadableFile, KaDbFilerController>::createObject().get();
+  KaSmartPtr<KaGsView> pView = KaRxObjectImpl<KaGsRecordingView, KaGsView>::createObject(KaGsClientViewInfo());
+  KaDbViewportTableRecordPtr pRecord = KaDbViewportTableRecord::createObject();
+  pRecord->setGsView(pView.get());
+  const KaDbObjectId id = pDb->addKaDbObject(pRecord.get());
+  pRecord.release();
+  id->setFlags(kStubSameOnDisk, true);
+  pager.attachUnloadingData(id, 12);
+  pager.pageObjects();
+  ASSERT_TRUE(id->isSet(kStubLeftOnDisk));
+  auto* pResolver = dynamic_cast<KaObjUnloadResolverEx*>(id->getObject().get());
+  ASSERT_NE(pResolver, nullptr);
+  EXPECT_EQ(pResolver->gsView().get(), static_cast<KaRxObject*>(pView.get()));
+  EXPECT_EQ(pResolver->loadKey(), 12u);
   pImpl->m_pFilerController.release();
 }
 

@@ -21,13 +21,6 @@ std::string utf8(const KaString& s)
   return s.toUtf8();
 }
 
-// Whether the database offers the dimension variables the linear and angular forms read.
-template <class Db>
-constexpr bool kHasDimensionVariables = requires(Db* p) {
-  p->dimzin();
-  p->dimazin();
-};
-
 class KaDbUnitsFormatterTest : public KaDatabaseTest
 {
 protected:
@@ -92,19 +85,24 @@ TEST_F(KaDbUnitsFormatterTest, LinearAndAngularFormsFollowTheHeader)
   header()->setLUPREC(4);
   header()->setAUNITS(KaUnitsFormatter::kSurveyors);
   header()->setAUPREC(0);
-  if constexpr (kHasDimensionVariables<KaDbDatabase>)
-  {
-    EXPECT_EQ(formatter().formatLinear(15.5), L"1'-3 1/2\"");
-    EXPECT_EQ(formatter().formatAngle(deg(45)), L"N 45d E");
-    EXPECT_EQ(formatter().formatPoint(KaGePoint3d(15.5, 0, 24)), L"1'-3 1/2\",0\",2'");
-  }
-  else
-  {
-    // The zero suppression of the drawing is a dimension variable the database does not hold yet.
-    EXPECT_EQ(kaResultOf([&] { formatter().formatLinear(15.5); }), eNotImplementedYet);
-    EXPECT_EQ(kaResultOf([&] { formatter().formatAngle(deg(45)); }), eNotImplementedYet);
-    EXPECT_EQ(kaResultOf([&] { formatter().formatPoint(KaGePoint3d()); }), eNotImplementedYet);
-  }
+  EXPECT_EQ(formatter().formatLinear(15.5), L"1'-3 1/2\"");
+  EXPECT_EQ(formatter().formatAngle(deg(45)), L"N 45d E");
+  EXPECT_EQ(formatter().formatPoint(KaGePoint3d(15.5, 0, 24)), L"1'-3 1/2\",0\",2'");
+}
+
+// The zero suppression of the linear and angular forms is the drawing's DIMZIN and DIMAZIN.
+TEST_F(KaDbUnitsFormatterTest, ZeroSuppressionFollowsTheDimensionVariables)
+{
+  header()->setLUNITS(KaUnitsFormatter::kDecimal);
+  header()->setLUPREC(4);
+  header()->setAUNITS(KaUnitsFormatter::kDegrees);
+  header()->setAUPREC(3);
+  EXPECT_EQ(utf8(formatter().formatLinear(0.5)), "0.5000");
+  EXPECT_EQ(utf8(formatter().formatAngle(deg(45.5))), "45.500");
+  m_pDb->setDimzin(12); // no leading and no trailing zeros
+  m_pDb->setDimazin(2); // no trailing zeros
+  EXPECT_EQ(utf8(formatter().formatLinear(0.5)), ".5");
+  EXPECT_EQ(utf8(formatter().formatAngle(deg(45.5))), "45.5");
 }
 
 struct AngleReadCase
@@ -355,16 +353,8 @@ TEST_F(KaDbUnitsFormatterTest, AutoFormatVariable)
   EXPECT_EQ(KaAutoFormatVariable(nullptr, KaResBuf::newRb(5008, deg(90)).get()), L"90");
 
   header()->setANGBASE(deg(90));
-  if constexpr (kHasDimensionVariables<KaDbDatabase>)
-  {
-    EXPECT_EQ(KaAutoFormatVariable(m_pDb, KaResBuf::newRb(5004, deg(90)).get()), L"0");
-    EXPECT_EQ(KaAutoFormatVariable(m_pDb, KaResBuf::newRb(5008, deg(90)).get()), L"90");
-  }
-  else
-  {
-    EXPECT_EQ(kaResultOf([&] { KaAutoFormatVariable(m_pDb, KaResBuf::newRb(5004, deg(90)).get()); }),
-              eNotImplementedYet);
-  }
+  EXPECT_EQ(KaAutoFormatVariable(m_pDb, KaResBuf::newRb(5004, deg(90)).get()), L"0");
+  EXPECT_EQ(KaAutoFormatVariable(m_pDb, KaResBuf::newRb(5008, deg(90)).get()), L"90");
 }
 } // namespace
 

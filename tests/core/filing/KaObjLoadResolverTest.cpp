@@ -5,9 +5,18 @@
 #include "KaObjMTLoadResolver.h"
 #include "KaObjUnloadResolverEx.h"
 #include "KaRxObjectImpl.h"
+#include "KaDbViewport.h"
+#include "KaDbViewportImpl.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaDbViewportTableRecordImpl.h"
+#include "KaGsRecordingView.h"
 
 namespace
 {
+// Load keys the file side answers with a viewport record and a viewport entity.
+constexpr KaUInt64 kViewportRecordKey = 1000;
+constexpr KaUInt64 kViewportKey = 1001;
+
 // The file side of a load: an object per load key, its value the key. It leaves the object unbound, as
 // it may; the resolver binds it. What the stub looked like during the read is kept.
 class KeyedFileController : public KaDbFilerController
@@ -52,6 +61,10 @@ private:
   }
   static KaSmartPtr<KaDbObject> make(KaUInt64 key)
   {
+    if (key == kViewportRecordKey)
+      return KaDbViewportTableRecord::createObject().get();
+    if (key == kViewportKey)
+      return KaDbViewport::createObject().get();
     KaSmartPtr<KaTestObject> p = KaTestObject::desc()->create();
     p->setValue(static_cast<int>(key));
     return p;
@@ -216,6 +229,27 @@ TEST_F(LoadResolver, UnloadResolversGiveTheGraphicsBack)
       onDisk<KaObjUnloadResolverEx>(0x202, 6u, pNode, KaRxObjectPtr(karxCreateDictionary().get()))
           ->objectId();
   EXPECT_EQ(valueOf(other), 6);
+}
+
+// A reloaded viewport record or viewport entity gets back the graphics view its unload kept, closed as it is.
+TEST_F(LoadResolver, ExtendedUnloadResolverGivesViewportsTheirViewBack)
+{
+  KaSmartPtr<KaGsView> pView = KaRxObjectImpl<KaGsRecordingView, KaGsView>::createObject(KaGsClientViewInfo());
+  const KaGsView* pRecordView =
+      KaDbViewportTableRecordImpl::getImpl(KaDbViewportTableRecord::cast(
+          onDisk<KaObjUnloadResolverEx>(0x210, static_cast<KaUInt32>(kViewportRecordKey), nullptr, KaRxObjectPtr(pView.get()))
+              ->objectId().safeOpenObject(KaDb::kForRead).get()).get())->m_pGsView;
+  EXPECT_EQ(pRecordView, pView.get());
+  KaDbViewportPtr pViewport = KaDbViewport::cast(
+      onDisk<KaObjUnloadResolverEx>(0x211, static_cast<KaUInt32>(kViewportKey), nullptr, KaRxObjectPtr(pView.get()))
+          ->objectId().safeOpenObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pViewport.isNull());
+  EXPECT_EQ(pViewport->gsView(), pView.get());
+  // Kept from the unload through the installed link.
+  const KaObjUnloadResolverEx::ViewLink* pLink = KaObjUnloadResolverEx::viewLink();
+  ASSERT_NE(pLink, nullptr);
+  EXPECT_EQ(pLink->get(pViewport.get()), pView.get());
+  pViewport.release();
 }
 
 TEST_F(LoadResolver, MultiThreadedResolverLoadsThroughTheThreadAwareOperation)

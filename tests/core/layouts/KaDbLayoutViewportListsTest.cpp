@@ -1146,8 +1146,18 @@ TEST_F(LayoutLists, TheFirstShowingGivesTheActiveViewportASun)
   const auto showing = [&](const KaDbObjectId& block) {
     return codeOf([&] { KaDbLayoutImpl::onInitialActivation(layoutOf(block).get()); });
   };
-  // Without the sun's class the scene objects wait for it.
-  EXPECT_EQ(showing(m_paper1), eNotImplementedYet);
+  // Without the sun's class the scene objects cannot be made.
+  EXPECT_EQ(showing(m_paper1), eExtendedError);
+  try
+  {
+    kadbSunSafeCreateByClassName();
+    ADD_FAILURE() << "a sun without its class";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eExtendedError);
+    EXPECT_EQ(e.detail(), KaString(L"AcDbSun class was not found"));
+  }
   EXPECT_TRUE(open(sheet)->sunId().isNull());
 
   KaRxClass* pSun = newKaRxClass(L"AcDbSun", KaDbXrecord::desc(), &makeStandInSun);

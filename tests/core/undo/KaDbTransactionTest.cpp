@@ -4,9 +4,11 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbTransactionReactor.h"
 #include "KaDbUndoFilerImpl.h"
+#include "KaGsModel.h"
 #include "KaResultOf.h"
 #include "KaStaticRxObject.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +61,23 @@ class ModifiedCounter : public KaStaticRxObject<KaDbDatabaseReactor>
 public:
   void objectModified(const KaDbDatabase*, const KaDbObject*) override { ++modified; }
   int modified = 0;
+};
+
+// Keeps the objects the graphics model is told about, with their parents.
+class FlushModel : public KaGsModel
+{
+public:
+  void onModified(const KaGiDrawable* pModified, std::intptr_t parentId) override { told.emplace_back(pModified, parentId); }
+  void onModifiedGraphics(const KaGiDrawable*, std::intptr_t) override {}
+  void highlight(const KaGiPathNode&, bool, const KaGsView*) override {}
+  std::vector<std::pair<const KaGiDrawable*, std::intptr_t>> told;
+};
+
+class FlushCache : public KaGsCache
+{
+public:
+  KaGsModel* model() const override { return m_pModel; }
+  KaGsModel* m_pModel = nullptr;
 };
 
 class TransactionTest : public KaCoreTest
@@ -309,4 +328,38 @@ TEST_F(TransactionTest, AnObjectAddedInATransactionIsNotCopiedForUndoThere)
   p.release();
   m_pDb->endTransaction();
   m_pDb->endTransaction();
+}
+
+// Objects whose graphics changed in the transaction are told to the model of the database's cache node, each
+// once, with its owner as parent; the others, and every object while the flush is switched off, are not.
+TEST_F(TransactionTest, FlushGraphicsTellsTheModelOfChangedGraphics)
+{
+  FlushModel model;
+  FlushCache cache;
+  m_pDb->setGsNode(&cache);
+  m_pDb->startTransaction();
+  set(m_a, 2);
+  set(m_b, 3);
+  KaDbObjectPtr pA = m_a.safeOpenObject(KaDb::kForRead);
+  KaDbObjectImpl::getImpl(pA.get())->setFlag(kObjModifiedGraphics, true);
+  m_pDb->flushGraphics(); // a node without a model: nothing
+  EXPECT_TRUE(pA->isModifiedGraphics());
+  cache.m_pModel = &model;
+  m_pDb->enableGraphicsFlush(false);
+  m_pDb->flushGraphics();
+  EXPECT_TRUE(model.told.empty());
+  m_pDb->enableGraphicsFlush(true);
+  m_pDb->flushGraphics();
+  ASSERT_EQ(model.told.size(), 1u);
+  EXPECT_EQ(model.told[0].first, pA.get());
+  EXPECT_EQ(model.told[0].second, reinterpret_cast<std::intptr_t>(static_cast<KaDbStub*>(pA->ownerId())));
+  EXPECT_FALSE(pA->isModifiedGraphics());
+  m_pDb->flushGraphics(); // told once
+  EXPECT_EQ(model.told.size(), 1u);
+  pA.release();
+  m_pDb->endTransaction();
+  KaDbObjectImpl::getImpl(m_a.safeOpenObject(KaDb::kForRead).get())->setFlag(kObjModifiedGraphics, true);
+  m_pDb->flushGraphics(); // outside a transaction: nothing
+  EXPECT_EQ(model.told.size(), 1u);
+  m_pDb->setGsNode(nullptr);
 }
