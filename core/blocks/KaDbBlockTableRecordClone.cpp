@@ -570,7 +570,11 @@ void KaDbBlockTableRecordImpl::writeXrefBindUndo(KaDbBlockTableRecord* pRecord)
   {
     static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbBlockTableRecord::desc());
     pFiler->wrInt16(kXrefBindList);
-    if (const KaResult res = getImpl(pRecord)->writePartialUndo(pFiler); res != eOk)
+    // A block of a drawing that never held an entity has no list of ids yet: its record is an empty list,
+    // not a head without a body that the playback would read past.
+    if (!getImpl(pRecord)->isDBROContent())
+      pFiler->wrInt32(0);
+    else if (const KaResult res = getImpl(pRecord)->writePartialUndo(pFiler); res != eOk)
       throw KaError(res, KaString(L"the undo of a bind needs a block of a drawing"));
   }
 }

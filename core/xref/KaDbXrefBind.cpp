@@ -233,6 +233,8 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
   if (!pBlock->isWriteEnabled())
     pBlock->upgradeOpen();
   Impl::writeXrefBindUndo(pBlock);
+  // The whole record as it is now goes to undo before its flags change under it.
+  pBlock->assertWriteEnabled();
   Impl::setXRefDatabase(pBlock, nullptr);
   pImpl->setFlag(Impl::kXref, false);
   pImpl->setFlag(Impl::kOverlaid, false);

@@ -354,4 +354,25 @@ TEST_F(XrefBind, MergingAReferencesTablesListsTheReferencesNestedInIt)
   EXPECT_EQ(ids[0], pair.value());
   EXPECT_EQ(nameOf(pair.value()), KaString(L"Y"));
 }
+TEST_F(XrefBind, AFailedBindLeavesTheHostAsItWas)
+{
+  // A drawing without its named-objects dictionary cannot copy its layers out.
+  KaDbDatabaseFiling(m_host.drawings["x.dwg"].get()).namedObjectsDictionaryId() = KaDbObjectId();
+  ASSERT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
+  // The host records undo, which the aborted transaction plays back.
+  m_pHost->disableUndoRecording(false);
+  m_pHost->startUndoRecord();
+  m_host.lines.clear();
+  EXPECT_EQ(KaDbXRefMan::bind(block(m_x).get(), false), eNullObjectId);
+  // The bind's own warning names the error (copying the test's layers, which have no linetype, warns too).
+  ASSERT_FALSE(m_host.lines.empty());
+  EXPECT_EQ(m_host.lines.back(), KaError(eNullObjectId).description());
+  KaDbBlockTableRecordPtr pX = block(m_x);
+  EXPECT_TRUE(pX->isFromExternalReference());
+  EXPECT_EQ(pX->pathName(), KaString(L"x.dwg"));
+  EXPECT_TRUE(entitiesOf(m_x).empty());
+  EXPECT_EQ(nameOf(m_dependentWalls), KaString(L"X|WALLS"));
+  EXPECT_TRUE(KaDbSymbolTableRecord::cast(m_dependentWalls.safeOpenObject(KaDb::kForRead).get())->isDependent());
+  EXPECT_FALSE(hostHas(&KaDbDatabase::getBlockTableId, L"X$0$DOOR"));
+}
 } // namespace
