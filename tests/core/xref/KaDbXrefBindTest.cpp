@@ -12,6 +12,7 @@
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbObjectIterator.h"
+#include "KaDbSortentsTable.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbTextStyleTableRecord.h"
@@ -374,5 +375,24 @@ TEST_F(XrefBind, AFailedBindLeavesTheHostAsItWas)
   EXPECT_EQ(nameOf(m_dependentWalls), KaString(L"X|WALLS"));
   EXPECT_TRUE(KaDbSymbolTableRecord::cast(m_dependentWalls.safeOpenObject(KaDb::kForRead).get())->isDependent());
   EXPECT_FALSE(hostHas(&KaDbDatabase::getBlockTableId, L"X$0$DOOR"));
+}
+TEST_F(XrefBind, TheCopiesAreDrawnInTheOrderTheReferencedDrawingGaveItsEntities)
+{
+  KaDbDatabase* pX = m_host.drawings["x.dwg"].get();
+  std::vector<KaDbObjectId> sources = entitiesOf(pX->getModelSpaceId());
+  ASSERT_EQ(sources.size(), 2u);
+  {
+    KaDbBlockTableRecordPtr pModel = block(pX->getModelSpaceId());
+    pModel->getSortentsTable(KaDb::kForWrite, true)->setRelativeDrawOrder({sources[1], sources[0]});
+  }
+  ASSERT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
+  ASSERT_EQ(KaDbXRefMan::bind(block(m_x).get(), false), eOk);
+  const std::vector<KaDbObjectId> copies = entitiesOf(m_x);
+  ASSERT_EQ(copies.size(), 2u);
+  std::vector<KaDbObjectId> order;
+  KaSmartPtr<KaDbSortentsTable> pTable = block(m_x)->getSortentsTable(KaDb::kForRead, false);
+  ASSERT_FALSE(pTable.isNull());
+  pTable->getFullDrawOrder(order);
+  EXPECT_EQ(order, (std::vector<KaDbObjectId>{copies[1], copies[0]}));
 }
 } // namespace
