@@ -1,6 +1,5 @@
 #include "KaDbXrefBind.h"
 
-#include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbClone.h"
 #include "KaDbDatabase.h"
@@ -16,7 +15,6 @@
 #include "KaDbXlateFilerImpl.h"
 #include "KaDbXrefWarnings.h"
 #include "KaError_DuplicateRecordName.h"
-#include "KaRxInit.h"
 #include "KaRxObjectImpl.h"
 #include "KaStaticRxObject.h"
 #include "KaXRefLayerPropertyOverride.h"
