@@ -20,6 +20,7 @@
 #include "KaDbUndoFiler.h"
 #include "KaDbUndoRecording.h"
 #include "KaDbXlateFilerImpl.h"
+#include "KaDbXrefDeadEnd.h"
 #include "KaDbObjectNames.h"
 #include "KaStaticRxObject.h"
 #include "KaRxObjectImpl.h"
@@ -195,7 +196,8 @@ KaSmartPtr<KaDbObject> KaDbBlockTableRecord::subWblockClone(KaDbIdMapping& mappi
   if (!mapping.insertingXrefBlockId().isNull() && p->isFlagSet(Impl::kOverlaid))
   {
     // Overlays nested in an inserted external reference all stand for the destination's dead end.
-    throw KaError(eNotImplementedYet, KaString(L"nested overlays wait for the loading of external references"));
+    mapping.assign(KaDbIdPair(objectId(), KaDbXrefDeadEnd::blockOf(pDest), true, isPrimary, true));
+    return KaDbObjectPtr();
   }
   bool wholeTable = false;
   if (KaDbDatabase* pOrig = mapping.origDb())
@@ -276,8 +278,15 @@ void KaDbBlockTableRecordImpl::mergeXrefTable(KaDbIdPair& pair, KaDbSymbolTable*
                                               KaDbSymbolTableRecord* pRecord)
 {
   KaDbSymbolTableRecordImpl::mergeXrefTable(pair, pTable, mapping, pRecord);
-  if (isXrefOrOverlay(this))
-    throw KaError(eNotImplementedYet, KaString(L"nested external references wait for the loading of external references"));
+  if (!isXrefOrOverlay(this))
+    return;
+  // The reference being loaded lists the ones nested in it; the load holds it open for write.
+  KaDbBlockTableRecordPtr pLoading =
+      KaDbBlockTableRecord::cast(mapping.insertingXrefBlockId().safeOpenObject(KaDb::kForRead).get());
+  if (pLoading.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the external reference being loaded is no block"));
+  pLoading->assertWriteEnabled();
+  getImpl(pLoading.get())->m_nestedXrefs.push_back(pair.value());
 }
 
 void KaDbBlockTableRecordImpl::mapEntitiesOfKeptRecord(KaDbIdPair& pair, KaDbIdMapping& mapping,
@@ -561,7 +570,11 @@ void KaDbBlockTableRecordImpl::writeXrefBindUndo(KaDbBlockTableRecord* pRecord)
   {
     static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbBlockTableRecord::desc());
     pFiler->wrInt16(kXrefBindList);
-    if (const KaResult res = getImpl(pRecord)->writePartialUndo(pFiler); res != eOk)
+    // A block of a drawing that never held an entity has no list of ids yet: its record is an empty list,
+    // not a head without a body that the playback would read past.
+    if (!getImpl(pRecord)->isDBROContent())
+      pFiler->wrInt32(0);
+    else if (const KaResult res = getImpl(pRecord)->writePartialUndo(pFiler); res != eOk)
       throw KaError(res, KaString(L"the undo of a bind needs a block of a drawing"));
   }
 }

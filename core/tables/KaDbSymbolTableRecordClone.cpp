@@ -284,6 +284,9 @@ void KaDbSymbolTableRecordImpl::mangleNameBar(const KaDbObjectId& tableId)
   KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.safeOpenObject(KaDb::kForRead).get());
   if (pTable.isNull())
     throw KaError(eNotThatKindOfClass, KaString(L"symbol table"));
+  // Without a bar no counter changes the name: the table would always have it.
+  if (m_name.find(L'|') < 0)
+    return;
   for (int n = 0;; ++n)
   {
     KaString candidate;

@@ -6,6 +6,7 @@
 #include "BlockOperationStatus.h"
 #include "KaDbEventAnnouncer.h"
 #include "KaDbXrefAttachEvent.h"
+#include "KaDbXrefBind.h"
 #include "KaDbXrefGraph.h"
 #include "KaDbXrefWarnings.h"
 #include "KaDbLayerTable.h"
@@ -604,7 +605,7 @@ KaResult KaDbXRefMan::detach(KaDbBlockTableRecord* pBlock)
   return eOk;
 }
 
-KaResult KaDbXRefMan::bind(KaDbBlockTableRecord* pBlock, bool)
+KaResult KaDbXRefMan::bind(KaDbBlockTableRecord* pBlock, bool insertBind)
 {
   KaDbDatabase* pHost = pBlock->database();
   if (isTraceMode(pHost))
@@ -613,18 +614,25 @@ KaResult KaDbXRefMan::bind(KaDbBlockTableRecord* pBlock, bool)
   XrefSubCommandEvent event(pHost, kXrefSubCommandBind, subjects.ids, subjects.names, subjects.paths);
   const KaDbObjectId blockId = pBlock->objectId();
   announceItem([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(0, blockId); });
-  KaResult result = eNotImplementedYet;
-  if (!isXref(pBlock))
-    result = kNotAnXref;
-  else if (!Impl::getImpl(pBlock)->isFlagSet(Impl::kResolved) || !pBlock->xrefDatabase())
-    result = eFileNotFound;
-  if (result != eNotImplementedYet)
-  {
-    KaDbXrefWarnings::outXrefBindWarning(result, pBlock);
+  std::vector<KaDbObjectId> nested;
+  const KaResult result = KaDbXrefBind::bindBlock(pBlock, insertBind, nested);
+  if (result != eOk)
     return result;
+  // Each nested reference once, however many blocks list it; their own nested ones join the back.
+  std::vector<KaDbObjectId> done{blockId};
+  for (std::size_t i = 0; i < nested.size(); ++i)
+  {
+    const KaDbObjectId id = nested[i];
+    if (id.isNull() || id.isErased() || std::find(done.begin(), done.end(), id) != done.end())
+      continue;
+    done.push_back(id);
+    KaDbBlockTableRecordPtr pNested = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForWrite).get());
+    if (!pNested.isNull())
+      KaDbXrefBind::bindBlock(pNested.get(), insertBind, nested);
   }
-  warn(pBlock, KaString(L"not bound: binding a reference's content into the host is not built yet"));
-  return result;
+  announceItem([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(4, blockId); });
+  event.finalize();
+  return eOk;
 }
 
 void KaDbXRefMan::setOverlaid(KaDbBlockTableRecord* pBlock, bool overlaid)

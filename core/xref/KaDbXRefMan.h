@@ -42,8 +42,10 @@ public:
   // 105 for no external reference, 122 for no drawing, 107 for one the host inserts that is also nested in
   // another reference.
   static KaResult detach(KaDbBlockTableRecord* pBlock);
-  // 105 for no external reference, 57 for one not loaded (with the host's warning); a loaded one answers
-  // eNotImplementedYet (3): turning its content into host content needs the deep-clone drivers.
+  // The block becomes an ordinary block holding copies of its drawing's model space, symbols renamed
+  // "block$n$name" or, with insertBind, merged by name into the host's; the references nested in it are
+  // bound after it the same way (their failures only warned of). 105 for no external reference, 57 for one
+  // not loaded (with the host's warning), else the code of the error that left the host as it was.
   static KaResult bind(KaDbBlockTableRecord* pBlock, bool insertBind);
   // Throws 105 for a block that is no external reference.
   static void setOverlaid(KaDbBlockTableRecord* pBlock, bool overlaid);

@@ -12,6 +12,7 @@
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbTextStyleTable.h"
 #include "KaDbTextStyleTableRecord.h"
+#include "KaDbXrefBind.h"
 #include "KaRxDictionary.h"
 #include "KaRxInit.h"
 
@@ -21,7 +22,6 @@ constexpr KaResult kNotAnXref = static_cast<KaResult>(105);
 constexpr KaResult kBadLayerName = static_cast<KaResult>(173);
 constexpr KaResult kBadLinetypeName = static_cast<KaResult>(177);
 constexpr KaResult kInvalidContext = static_cast<KaResult>(225);
-constexpr KaResult kInvalidXrefObjectId = static_cast<KaResult>(406);
 
 bool isTraceMode(const KaDbDatabase* pDb)
 {
@@ -178,15 +178,5 @@ KaRxClass* KaDbXRefManExt::mapClass(const KaRxClass* pClass)
 
 KaResult KaDbXRefManExt::bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatabase* pHost)
 {
-  if (!pHost)
-    return eNoDatabase;
-  for (const KaDbObjectId& id : recordIds)
-  {
-    KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
-    if (pRecord.isNull())
-      return eInvalidInput;
-    if (!pRecord->isDependent())
-      return kInvalidXrefObjectId;
-  }
-  return eNotImplementedYet;
+  return KaDbXrefBind::bindRecords(recordIds, pHost);
 }

@@ -32,8 +32,8 @@ public:
   static KaDbObjectId getSymbolTableRecordXrefBlockId(const KaDbSymbolTableRecord* pRecord);
   // The class registered under that class's name now.
   static KaRxClass* mapClass(const KaRxClass* pClass);
-  // 5 for an id of no symbol record, 406 for a record that does not depend on a reference; binding itself
-  // answers eNotImplementedYet (3): it clones the records into the host through the deep-clone drivers.
+  // The host records become ordinary ones, '|' giving way to the first free "$n$". 5 for an id of no symbol
+  // record, 406 for a record that does not depend on a reference, 40 (wrong database) for another drawing's.
   static KaResult bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatabase* pHost);
 };
 

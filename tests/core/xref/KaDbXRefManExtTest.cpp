@@ -10,6 +10,8 @@
 #include "KaDbXRefManExt.h"
 #include "KaStaticRxObject.h"
 
+#include <string>
+
 // The host-side records that stand for a referenced drawing's symbols.
 namespace
 {
@@ -92,7 +94,14 @@ TEST_F(XrefRecords, DependentRecordsAreNamedAfterTheBlockAndRefuseTheFixedNames)
     KaDbObjectIdArray ids;
     ids.append(pRecord->objectId());
     pRecord.release();
-    EXPECT_EQ(KaDbXRefManExt::bindRecords(ids, m_pDb.get()), eNotImplementedYet);
+    // Bound, it is an ordinary record whose '|' gave way to the first free counter.
+    EXPECT_EQ(KaDbXRefManExt::bindRecords(ids, m_pDb.get()), eOk);
+    KaSmartPtr<KaDbSymbolTableRecord> pBound = KaDbSymbolTableRecord::cast(ids[0].safeOpenObject(KaDb::kForRead).get());
+    std::wstring expected(c.name);
+    expected.replace(expected.find(L'|'), 1, L"$0$");
+    EXPECT_EQ(pBound->getName(), KaString(expected.c_str()));
+    EXPECT_FALSE(pBound->isDependent());
+    EXPECT_TRUE(KaDbSymbolTable::cast(pBound->ownerId().safeOpenObject(KaDb::kForRead).get())->has(KaString(expected.c_str())));
   }
   KaDbObjectIdArray plain;
   {

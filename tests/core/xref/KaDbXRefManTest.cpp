@@ -327,7 +327,6 @@ TEST_F(XrefOperations, BindSetOverlaidAndTraceModeRefusals)
   const Case cases[] = {
       {"never loaded", false, false, eFileNotFound, L"695"},
       {"unloaded", true, true, eFileNotFound, L"696"},
-      {"loaded: the content cannot be cloned in yet", true, false, eNotImplementedYet, L"not built yet"},
   };
   for (const Case& c : cases)
   {

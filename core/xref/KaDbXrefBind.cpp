@@ -1,0 +1,446 @@
+#include "KaDbXrefBind.h"
+
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbClone.h"
+#include "KaDbDatabase.h"
+#include "KaDbEventAnnouncer.h"
+#include "KaDbIdMappingImpl.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbSortentsTable.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbXlateFilerImpl.h"
+#include "KaDbXrefWarnings.h"
+#include "KaError_DuplicateRecordName.h"
+#include "KaRxObjectImpl.h"
+#include "KaStaticRxObject.h"
+#include "KaXRefLayerPropertyOverride.h"
+
+#include <cwchar>
+#include <new>
+
+namespace
+{
+using Impl = KaDbBlockTableRecordImpl;
+using RecordImpl = KaDbSymbolTableRecordImpl;
+using A = KaDbEventAnnouncer;
+using TableOf = KaDbObjectId (KaDbDatabase::*)() const;
+
+constexpr KaResult kNotAnXref = static_cast<KaResult>(105);
+constexpr KaResult kInvalidXrefObjectId = static_cast<KaResult>(406);
+
+// The tables whose host records may stand for a reference's symbols.
+constexpr TableOf kSymbolTables[] = {&KaDbDatabase::getLayerTableId, &KaDbDatabase::getLinetypeTableId,
+                                     &KaDbDatabase::getTextStyleTableId, &KaDbDatabase::getDimStyleTableId};
+
+KaString counterText(int counter)
+{
+  wchar_t text[32];
+  std::swprintf(text, 32, L"$%d$", counter);
+  return KaString(text);
+}
+
+// "X|WALLS" stands for "WALLS" of the drawing of X.
+KaString plainName(const KaString& name)
+{
+  const int bar = name.getLength() > 1 ? name.find(L'|', 1) : -1;
+  return bar > 0 ? name.mid(bar + 1) : name;
+}
+
+KaSmartPtr<KaDbIdMappingImpl> newMapping(KaDbDatabase* pFrom, KaDbDatabase* pTo, KaDb::DeepCloneType context,
+                                         KaDb::DuplicateRecordCloning drc)
+{
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pFrom);
+  pMapping->setDestDb(pTo);
+  pMapping->setDeepCloneContext(context);
+  pMapping->setDuplicateRecordCloning(drc);
+  return pMapping;
+}
+
+bool isMapped(const KaDbIdMapping& mapping, const KaDbObjectId& key)
+{
+  KaDbIdPair pair(key, KaDbObjectId(), false);
+  return mapping.compute(pair) && !pair.value().isNull();
+}
+
+std::vector<KaDbObjectId> liveRecords(const KaDbObjectId& tableId)
+{
+  std::vector<KaDbObjectId> ids;
+  KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return ids;
+  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
+    ids.push_back(it->getRecordId());
+  return ids;
+}
+
+// The record leaves its table for the rename mapping's pair onto the host record of its name.
+void mergeInto(KaDbSymbolTableRecord* pRecord, const KaDbObjectId& existing, KaDbIdMapping& renames)
+{
+  renames.assign(KaDbIdPair(pRecord->objectId(), existing, false, true, true));
+  if (KaSmartPtr<KaDbSymbolTable> pTable = RecordImpl::getImpl(pRecord)->ownerTable(KaDb::kForWrite); !pTable.isNull())
+    KaDbSymbolTableImpl::removeRecord(pTable.get(), pRecord->objectId());
+  pRecord->setOwnerId(pRecord->database()->objectId());
+}
+
+// A dependent record with nothing of that name left in the referenced drawing is renamed by the same rule.
+void bindLooseRecord(KaDbSymbolTableRecord* pRecord, const KaString& plain, const KaString& xrefName, bool insertBind,
+                     KaDbIdMapping& renames)
+{
+  if (!insertBind && (plain.isEmpty() || plain[0] != L'*'))
+  {
+    for (int n = 0;; ++n)
+      try
+      {
+        pRecord->setName(xrefName + counterText(n) + plain);
+        break;
+      }
+      catch (const KaError_DuplicateRecordName&)
+      {
+      }
+  }
+  else
+    try
+    {
+      pRecord->setName(plain);
+    }
+    catch (const KaError_DuplicateRecordName& error)
+    {
+      mergeInto(pRecord, error.existingRecordId(), renames);
+      return;
+    }
+  renames.assign(KaDbIdPair(pRecord->objectId(), pRecord->objectId(), true, true, true));
+}
+
+// The host records standing for the block's symbols become the records its content maps onto.
+void bindDependentRecords(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref, KaDbIdMappingImpl& mapping,
+                          bool insertBind)
+{
+  KaDbDatabase* pHost = pBlock->database();
+  const KaDbObjectId blockId = pBlock->objectId();
+  const KaString xrefName = pBlock->getName();
+  KaSmartPtr<KaDbIdMappingImpl> pRenames = newMapping(pHost, pHost, KaDb::kDcSymTableMerge, KaDb::kDrcIgnore);
+  for (TableOf table : kSymbolTables)
+  {
+    KaDbSymbolTablePtr pSource = KaDbSymbolTable::cast((pXref->*table)().openObject(KaDb::kForRead).get());
+    for (const KaDbObjectId& id : liveRecords((pHost->*table)()))
+    {
+      KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForWrite).get());
+      if (pRecord.isNull() || RecordImpl::xRefBlockId(pRecord.get()) != blockId)
+        continue;
+      const KaString plain = plainName(pRecord->getName());
+      const KaDbObjectId counterpart = pSource.isNull() ? KaDbObjectId() : pSource->getAt(plain);
+      RecordImpl::setXrefBlockIdOf(pRecord.get(), KaDbObjectId());
+      RecordImpl::setXrefResolved(pRecord.get(), false);
+      if (counterpart.isNull() || isMapped(mapping, counterpart))
+      {
+        bindLooseRecord(pRecord.get(), plain, xrefName, insertBind, *pRenames);
+        continue;
+      }
+      KaDbIdPair pair(counterpart, id, true, true, true);
+      mapping.assign(pair);
+      RecordImpl::getImpl(pRecord.get())->bindXrefRecord(pRecord.get(), pair, mapping, *pRenames);
+    }
+  }
+  KaStaticRxObject<KaDbXlateFilerImpl> translator(pRenames.get());
+  translator.setTranslateOnlyInFluxObjects(false);
+  for (KaDbIdMappingIterPtr it = pRenames->newIterator(); !it->done(); it->next())
+  {
+    KaDbIdPair pair;
+    it->getMap(pair);
+    if (pair.isCloned())
+    {
+      if (KaDbObjectPtr pValue = pair.value().openObject(KaDb::kForWrite); !pValue.isNull())
+        translator.translateObjectIds(pValue.get());
+    }
+    else if (KaDbObjectPtr pKey = pair.key().openObject(KaDb::kForWrite); !pKey.isNull())
+      pKey->erase(true);
+  }
+}
+
+void cloneUnder(const KaDbObjectId& id, const KaDbObjectId& owner, KaDbIdMapping& mapping)
+{
+  if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
+    KaDbClone::wblockCloneObject(pObject.get(), mapping, owner, nullptr, true);
+}
+
+// What the host lacks of the referenced drawing's symbols, copied in under the mapping's naming rule.
+void cloneSymbols(KaDbDatabase* pXref, KaDbDatabase* pHost, KaDbIdMappingImpl& mapping)
+{
+  // Registered applications keep their names: extended data is found by them.
+  const KaDbObjectId xrefBlock = mapping.insertingXrefBlockId();
+  const KaDb::DuplicateRecordCloning drc = mapping.duplicateRecordCloning();
+  mapping.setInsertingXrefBlockId(KaDbObjectId());
+  mapping.setDuplicateRecordCloning(KaDb::kDrcIgnore);
+  KaDbClone::wblockCloneTableRecords(pXref->getRegAppTableId(), pHost->getRegAppTableId(), mapping);
+  mapping.setInsertingXrefBlockId(xrefBlock);
+  mapping.setDuplicateRecordCloning(drc);
+
+  for (const KaDbObjectId& id : liveRecords(pXref->getBlockTableId()))
+  {
+    KaDbBlockTableRecordPtr pSource = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (pSource.isNull() || pSource->isLayout() ||
+        (pSource->isFromExternalReference() && pSource->isFromOverlayReference()))
+      continue;
+    KaDbClone::wblockCloneObject(pSource.get(), mapping, pHost->getBlockTableId(), nullptr, true);
+  }
+  for (TableOf table : kSymbolTables)
+    for (const KaDbObjectId& id : liveRecords((pXref->*table)()))
+    {
+      if (isMapped(mapping, id))
+        continue;
+      KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
+      if (!pRecord.isNull() && !pRecord->isDependent())
+        KaDbClone::wblockCloneObject(pRecord.get(), mapping, (pHost->*table)(), nullptr, true);
+    }
+  KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getMLStyleDictionaryId);
+  KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getTableStyleDictionaryId);
+}
+
+// The copies of references the drawing itself had loaded share those drawings and stay nested.
+void linkNestedCopies(KaDbIdMapping& mapping, KaDbDatabase* pXref, std::vector<KaDbObjectId>& nested)
+{
+  for (const KaDbObjectId& id : liveRecords(pXref->getBlockTableId()))
+  {
+    KaDbIdPair pair(id, KaDbObjectId(), false);
+    if (!mapping.compute(pair) || !pair.isCloned() || pair.value().isNull())
+      continue;
+    KaDbBlockTableRecordPtr pSource = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (pSource.isNull() || !Impl::getImpl(pSource.get())->isXrefBlock())
+      continue;
+    KaDbBlockTableRecordPtr pCopy = KaDbBlockTableRecord::cast(pair.value().openObject(KaDb::kForWrite).get());
+    if (pCopy.isNull())
+      continue;
+    if (KaDbDatabase* pDrawing = pSource->xrefDatabase())
+      Impl::setXRefDatabase(pCopy.get(), pDrawing);
+    nested.push_back(pair.value());
+  }
+}
+
+// The copies in a destination block are drawn in the order their sources were: the stretch from the first
+// to the last source out of stored order is carried.
+void carryDrawOrder(KaDbIdMapping& mapping, const KaDbObjectId& fromBlock, const KaDbObjectId& toBlock)
+{
+  KaDbBlockTableRecordPtr pFrom = KaDbBlockTableRecord::cast(fromBlock.openObject(KaDb::kForRead).get());
+  KaSmartPtr<KaDbSortentsTable> pTable = pFrom.isNull() ? KaSmartPtr<KaDbSortentsTable>()
+                                                        : pFrom->getSortentsTable(KaDb::kForRead, false);
+  if (pTable.isNull())
+    return;
+  std::vector<KaDbObjectId> order;
+  pTable->getFullDrawOrder(order);
+  std::vector<KaDbObjectId> stored;
+  for (KaDbObjectIteratorPtr it = pFrom->newIterator(); !it->done(); it->step())
+    stored.push_back(it->objectId());
+  std::size_t first = 0;
+  while (first < order.size() && first < stored.size() && stored[first] == order[first])
+    ++first;
+  std::size_t last = first;
+  for (std::size_t i = first; i < order.size() && i < stored.size(); ++i)
+    if (stored[i] != order[i])
+      last = i;
+  std::vector<KaDbObjectId> copies;
+  for (std::size_t i = first; i <= last && i < order.size(); ++i)
+  {
+    KaDbIdPair pair(order[i], KaDbObjectId(), false);
+    if (mapping.compute(pair) && pair.isCloned() && !pair.value().isNull())
+      copies.push_back(pair.value());
+  }
+  if (copies.size() < 2)
+    return;
+  KaDbBlockTableRecordPtr pTo = KaDbBlockTableRecord::cast(toBlock.openObject(KaDb::kForRead).get());
+  if (KaSmartPtr<KaDbSortentsTable> pToTable = pTo.isNull() ? KaSmartPtr<KaDbSortentsTable>()
+                                                            : pTo->getSortentsTable(KaDb::kForWrite, true);
+      !pToTable.isNull())
+    pToTable->setRelativeDrawOrder(copies);
+}
+
+// The model space into the block, and every block copied along into its copy.
+void carryDrawOrders(KaDbIdMapping& mapping, KaDbDatabase* pXref, const KaDbObjectId& blockId)
+{
+  carryDrawOrder(mapping, pXref->getModelSpaceId(), blockId);
+  for (const KaDbObjectId& id : liveRecords(pXref->getBlockTableId()))
+  {
+    KaDbIdPair pair(id, KaDbObjectId(), false);
+    if (id != pXref->getModelSpaceId() && mapping.compute(pair) && pair.isCloned() && !pair.value().isNull() &&
+        pair.value().database() == mapping.destDb())
+      carryDrawOrder(mapping, id, pair.value());
+  }
+}
+
+KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::vector<KaDbObjectId>& nested)
+{
+  KaDbDatabase* pHost = pBlock->database();
+  const KaDbObjectId blockId = pBlock->objectId();
+  // The block lets its drawing go before the copies are made from it.
+  KaSmartPtr<KaDbDatabase> pXref(pBlock->xrefDatabase());
+  Impl* pImpl = Impl::getImpl(pBlock);
+  KaXRefLayerPropertyOverride::removeXRefLayerOverrides(pXref.get());
+  if (!pBlock->isWriteEnabled())
+    pBlock->upgradeOpen();
+  Impl::writeXrefBindUndo(pBlock);
+  // The whole record as it is now goes to undo before its flags change under it.
+  pBlock->assertWriteEnabled();
+  Impl::setXRefDatabase(pBlock, nullptr);
+  pImpl->setFlag(Impl::kXref, false);
+  pImpl->setFlag(Impl::kOverlaid, false);
+  pImpl->setFlags(Impl::kXrefUnloaded | Impl::kXrefUnresolved | Impl::kXrefFileNotFound, 0);
+  pBlock->setPathName(KaString());
+  pImpl->m_nestedXrefs.clear();
+  std::vector<KaDbObjectId> entities;
+  {
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(pXref->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
+    for (KaDbObjectIteratorPtr it = pModel->newIterator(); !it->done(); it->step())
+      entities.push_back(it->objectId());
+  }
+
+  KaSmartPtr<KaDbIdMappingImpl> pMapping =
+      newMapping(pXref.get(), pHost, insertBind ? KaDb::kDcXrefInsert : KaDb::kDcXrefBind,
+                 insertBind ? KaDb::kDrcIgnore : KaDb::kDrcXrefMangleName);
+  pMapping->setInsertingXrefBlockId(blockId);
+  KaDbIdMapping& mapping = *pMapping;
+  A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepClone(pHost, mapping); });
+  try
+  {
+    A::announce([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(2, blockId); });
+    bindDependentRecords(pBlock, pXref.get(), *pMapping, insertBind);
+    KaDbClone::wblockCloneTables(mapping);
+    // The drawing's model space becomes the block itself.
+    mapping.assign(KaDbIdPair(pXref->getModelSpaceId(), blockId, true, false, true));
+    cloneSymbols(pXref.get(), pHost, *pMapping);
+    for (const KaDbObjectId& id : entities)
+      cloneUnder(id, blockId, mapping);
+    KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getGroupDictionaryId);
+    A::announce([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(3, blockId); });
+    A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
+    KaDbObjectIdArray erased;
+    KaDbClone::xlateObjects(mapping, &erased);
+    carryDrawOrders(mapping, pXref.get(), blockId);
+    linkNestedCopies(mapping, pXref.get(), nested);
+    for (TableOf table : kSymbolTables)
+      if (KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast((pHost->*table)().openObject(KaDb::kForRead).get());
+          !pTable.isNull())
+        KaDbSymbolTableImpl::needSorting(pTable.get());
+    A::announce([&](KaRxEventImpl* p) { p->fire_endDeepClone(mapping); });
+    pHost->endTransaction();
+    KaDbClone::eraseForGood(erased, pHost);
+  }
+  catch (...)
+  {
+    A::announceQuietly([&](KaRxEventImpl* p) { p->fire_abortDeepClone(mapping); });
+    throw;
+  }
+  return eOk;
+}
+
+// The error's way out of a bind: the host as it was before, announced and warned of.
+KaResult failBind(KaDbBlockTableRecord* pBlock, const KaDbObjectId& blockId, KaResult code)
+{
+  KaDbDatabase* pHost = blockId.database();
+  A::announceQuietly([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(5, blockId); });
+  if (pHost && pHost->numActiveTransactions() > 0)
+    pHost->abortTransaction();
+  KaDbXrefWarnings::outXrefBindWarning(code, pBlock);
+  A::announceQuietly([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(6, blockId); });
+  return code;
+}
+} // namespace
+
+KaResult KaDbXrefBind::bindBlock(KaDbBlockTableRecord* pBlock, bool insertBind, std::vector<KaDbObjectId>& nested)
+{
+  const Impl* pImpl = Impl::getImpl(pBlock);
+  if (!pImpl->isXrefBlock())
+  {
+    KaDbXrefWarnings::outXrefBindWarning(kNotAnXref, pBlock);
+    return kNotAnXref;
+  }
+  if (!pImpl->isFlagSet(KaDbSymbolTableRecordImpl::kResolved) || !pBlock->xrefDatabase() || !pBlock->database())
+  {
+    KaDbXrefWarnings::outXrefBindWarning(eFileNotFound, pBlock);
+    return eFileNotFound;
+  }
+  for (const KaDbObjectId& id : pImpl->m_nestedXrefs)
+    nested.push_back(id);
+  const KaDbObjectId blockId = pBlock->objectId();
+  pBlock->database()->startTransaction();
+  try
+  {
+    return bindInTransaction(pBlock, insertBind, nested);
+  }
+  catch (const KaError& error)
+  {
+    return failBind(pBlock, blockId, error.code());
+  }
+  catch (const std::bad_alloc&)
+  {
+    return failBind(pBlock, blockId, eOutOfMemory);
+  }
+}
+
+namespace
+{
+// '|' gives way to the first free "$n$"; a layer's dependent linetype goes along.
+void bindHostRecord(const KaDbObjectId& id)
+{
+  KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.safeOpenObject(KaDb::kForWrite).get());
+  if (!pRecord->isDependent() || (!pRecord->getName().isEmpty() && pRecord->getName()[0] == L'*'))
+    return;
+  RecordImpl::setXrefBlockIdOf(pRecord.get(), KaDbObjectId());
+  RecordImpl::setXrefResolved(pRecord.get(), false);
+  if (KaSmartPtr<KaDbSymbolTable> pTable = RecordImpl::getImpl(pRecord.get())->ownerTable(KaDb::kForRead);
+      !pTable.isNull())
+  {
+    const KaDbObjectId tableId = pTable->objectId();
+    pTable.release();
+    // The name changes through the table, so that it is found under the new one.
+    KaString name = pRecord->getName();
+    RecordImpl::getImpl(pRecord.get())->mangleNameBar(tableId);
+    const KaString mangled = pRecord->getName();
+    RecordImpl::getImpl(pRecord.get())->setKeyName(name);
+    pRecord->setName(mangled);
+  }
+  if (KaDbLayerTableRecord* pLayer = KaDbLayerTableRecord::cast(pRecord.get()))
+    if (const KaDbObjectId linetype = pLayer->linetypeObjectId(); !linetype.isNull() && linetype.database() == pLayer->database())
+    {
+      KaDbSymbolTableRecordPtr pLinetype = KaDbSymbolTableRecord::cast(linetype.openObject(KaDb::kForRead).get());
+      if (!pLinetype.isNull() && pLinetype->isDependent())
+      {
+        pLinetype.release();
+        bindHostRecord(linetype);
+      }
+    }
+}
+} // namespace
+
+KaResult KaDbXrefBind::bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatabase* pHost)
+{
+  if (!pHost)
+    return eNoDatabase;
+  for (const KaDbObjectId& id : recordIds)
+  {
+    KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (pRecord.isNull())
+      return eInvalidInput;
+    if (!pRecord->isDependent())
+      return kInvalidXrefObjectId;
+    if (id.database() != pHost)
+      return eWrongDatabase;
+  }
+  pHost->startTransaction();
+  try
+  {
+    for (const KaDbObjectId& id : recordIds)
+      bindHostRecord(id);
+    pHost->endTransaction();
+  }
+  catch (const KaError& error)
+  {
+    pHost->abortTransaction();
+    return error.code();
+  }
+  return eOk;
+}
