@@ -482,3 +482,65 @@ TEST_F(LongTransactions, WorkSetEditsThroughTheLongTransaction)
   ASSERT_EQ(m_pManager->abortLongTransaction(lt, false), eOk);
   EXPECT_FALSE(m_parts[1].isErased()); // added during the edit, it existed before
 }
+
+TEST_F(LongTransactions, TheEditLayerTakesTheFirstFreeNumber)
+{
+  for (const wchar_t* name : {L"0-RefEdit0", L"0-RefEdit1"})
+  {
+    KaDbLayerTablePtr pTable = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+    pLayer->setName(KaString(name));
+    pTable->add(pLayer.get());
+  }
+  KaDbObjectId lt;
+  ASSERT_EQ(checkOut(lt, {m_parts[0]}, m_insert), eOk);
+  EXPECT_EQ(layerOf(m_insert), KaString(L"0-RefEdit2"));
+  ASSERT_EQ(m_pManager->abortLongTransaction(lt, false), eOk);
+  EXPECT_EQ(layerOf(m_insert), KaString(L"0"));
+  EXPECT_TRUE(layerNamed(L"0-RefEdit2").isNull());
+  EXPECT_FALSE(layerNamed(L"0-RefEdit1").isNull());
+}
+
+TEST_F(LongTransactions, UndoBringsBackTheWorkSet)
+{
+  m_pDb->disableUndoRecording(false);
+  KaDbObjectId lt;
+  ASSERT_EQ(checkOut(lt, m_parts), eOk);
+  const KaDbObjectId clone = cloneOf(lt, m_parts[0]);
+  m_pDb->startUndoRecord();
+  EXPECT_EQ(open(lt, KaDb::kForWrite)->removeFromWorkSet(clone), eOk);
+  EXPECT_EQ(workSet(lt).size(), 1u);
+  m_pDb->undo();
+  EXPECT_EQ(workSet(lt).size(), 2u);
+  EXPECT_TRUE(open(lt)->workSetHas(clone));
+  m_pDb->redo();
+  EXPECT_FALSE(open(lt)->workSetHas(clone));
+  EXPECT_TRUE(open(lt)->workSetHas(clone, true));
+}
+
+TEST_F(LongTransactions, CheckOutFromAnotherDrawing)
+{
+  KaDbDatabasePtr pOther = m_host.createDatabase(true);
+  auto block = [&](const wchar_t* name) {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pOther->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(name));
+    return pTable->add(pBlock.get());
+  };
+  const KaDbObjectId frame = block(L"FRAME");
+  const KaDbObjectId window = block(L"WINDOW");
+  const KaDbObjectId pane = addInsert(window, frame, KaGePoint3d(3, 0, 0));
+  KaDbObjectId lt;
+  ASSERT_EQ(checkOut(lt, {pane}), eOk);
+  EXPECT_EQ(open(lt)->type(), 2);
+  const KaDbObjectId clone = cloneOf(lt, pane);
+  EXPECT_EQ(clone.database(), m_pDb.get());
+  EXPECT_EQ(clone.safeOpenObject()->ownerId(), m_ms);
+  setPosition(clone, KaGePoint3d(4, 4, 0));
+  ASSERT_EQ(m_pManager->checkIn(lt, m_errors, false), eOk);
+  EXPECT_FALSE(pane.isErased());
+  EXPECT_EQ(positionOf(pane), KaGePoint3d(4, 4, 0));
+  EXPECT_EQ(KaDbBlockReference::cast(pane.safeOpenObject().get())->blockTableRecord(), frame);
+  EXPECT_TRUE(clone.isErased());
+  EXPECT_EQ(entitiesOf(window), Ids{pane});
+}
