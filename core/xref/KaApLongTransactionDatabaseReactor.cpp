@@ -1,7 +1,31 @@
 #include "KaApLongTransactionDatabaseReactor.h"
 #include "KaApLongTransactionManager.h"
+#include "KaDbDatabase.h"
 #include "KaDbLongTransaction.h"
 #include "KaDbObject.h"
+
+KaApLongTransactionDatabaseReactor::~KaApLongTransactionDatabaseReactor()
+{
+  for (const KaDbDatabase* pDb : m_watched)
+    pDb->removeReactor(this);
+}
+
+void KaApLongTransactionDatabaseReactor::watch(KaDbDatabase* pDb)
+{
+  if (pDb && m_watched.insert(pDb).second)
+    pDb->addReactor(this);
+}
+
+void KaApLongTransactionDatabaseReactor::unwatch(KaDbDatabase* pDb)
+{
+  if (pDb && m_watched.erase(pDb) != 0)
+    pDb->removeReactor(this);
+}
+
+void KaApLongTransactionDatabaseReactor::goodbye(const KaDbDatabase* pDb)
+{
+  m_watched.erase(pDb);
+}
 
 void KaApLongTransactionDatabaseReactor::objectAppended(const KaDbDatabase* pDb, const KaDbObject* pObject)
 {

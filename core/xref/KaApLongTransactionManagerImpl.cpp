@@ -2,6 +2,7 @@
 #include "KaApLongTransactionReactor.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbEntity.h"
@@ -384,7 +385,7 @@ bool KaApLongTransactionManagerImpl::isFiltered(KaRxClass* pClass) const
 KaResult KaApLongTransactionManagerImpl::abortTransaction(KaResult code, KaDbLongTransaction* pTransaction)
 {
   KaDbDatabase* pDb = pTransaction->database();
-  pDb->removeReactor(&m_dbReactor);
+  m_dbReactor.unwatch(pDb);
   notify([&](KaApLongTransactionReactor* p) { p->abortLongTransaction(*pTransaction); });
   kadbSetLongTransactionForDatabase(pDb, KaDbObjectId());
   pTransaction->erase();
@@ -494,6 +495,20 @@ KaResult KaApLongTransactionManagerImpl::checkOut(KaDbObjectId& transactionId, K
       KaDbEntityPtr pSource = KaDbEntity::cast(id.safeOpenObject().get());
       const bool invisible = !pSource.isNull() && pSource->visibility() == KaDb::kInvisible;
       workSet[pair.value()] = invisible ? (LtImpl::kPrimary | LtImpl::kWasInvisible) : LtImpl::kPrimary;
+      if (KaDbBlockReference::cast(pSource.get()).isNull())
+        continue;
+      // An overlay is not followed into the edit: its copied insert shows it unresolved.
+      KaDbBlockReferencePtr pCloneRef = KaDbBlockReference::cast(pair.value().openObject().get());
+      KaDbBlockTableRecordPtr pBlock = pCloneRef.isNull()
+                                           ? KaDbBlockTableRecordPtr()
+                                           : KaDbBlockTableRecord::cast(pCloneRef->blockTableRecord().openObject().get());
+      if (!pBlock.isNull() && pBlock->isFromOverlayReference())
+      {
+        pBlock->upgradeOpen();
+        pBlock->assertWriteEnabled();
+        KaDbBlockTableRecordImpl::getImpl(pBlock.get())
+            ->setFlags(KaDbBlockTableRecordImpl::kXrefUnresolved, KaDbBlockTableRecordImpl::kXrefUnresolved);
+      }
     }
     for (KaDbIdMappingIterPtr it = map.newIterator(); !it->done(); it->next())
     {
@@ -517,7 +532,7 @@ KaResult KaApLongTransactionManagerImpl::checkOut(KaDbObjectId& transactionId, K
     failedCheckOut(pTransaction, pDest, transactionId);
     return eInvalidInput;
   }
-  pDest->addReactor(&m_dbReactor);
+  m_dbReactor.watch(pDest);
   return eOk;
 }
 
@@ -637,7 +652,7 @@ KaResult KaApLongTransactionManagerImpl::checkIn(const KaDbObjectId& transaction
     if (pTransaction.isNull())
       throw KaError(eNotThatKindOfClass);
     LtImpl* pImpl = LtImpl::getImpl(pTransaction.get());
-    pDb->removeReactor(&m_dbReactor);
+    m_dbReactor.unwatch(pDb);
     notify([&](KaApLongTransactionReactor* p) { p->beginCheckIn(*pTransaction); });
     KaDbObjectIdArray list;
     bool allRemoved = true;

@@ -544,3 +544,35 @@ TEST_F(LongTransactions, CheckOutFromAnotherDrawing)
   EXPECT_TRUE(clone.isErased());
   EXPECT_EQ(entitiesOf(window), Ids{pane});
 }
+
+TEST_F(LongTransactions, ADrawingWithAnOpenEditAndItsManagerEndInEitherOrder)
+{
+  for (bool drawingFirst : {true, false})
+  {
+    KaDbDatabasePtr pDb = m_host.createDatabase(true);
+    KaApLongTransactionManagerPtr pManager =
+        KaRxObjectImpl<KaApLongTransactionManagerImpl, KaApLongTransactionManager>::createObject();
+    const KaDbObjectId ms = pDb->getModelSpaceId();
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"B"));
+    const KaDbObjectId block = pTable->add(pBlock.get());
+    pTable.release();
+    pBlock.release();
+    KaDbObjectIdArray list;
+    list.append(addInsert(block, KaDbObjectId(), KaGePoint3d()));
+    KaDbObjectId lt;
+    ASSERT_EQ(pManager->checkOut(lt, list, ms, m_errors, KaDbObjectId()), eOk);
+    // Each end leaves the other nothing pointing at it: the drawing's reactor list, the manager's watch list.
+    if (drawingFirst)
+    {
+      pDb.release();
+      pManager.release();
+    }
+    else
+    {
+      pManager.release();
+      pDb.release();
+    }
+  }
+}
