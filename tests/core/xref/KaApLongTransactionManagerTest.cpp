@@ -576,3 +576,27 @@ TEST_F(LongTransactions, ADrawingWithAnOpenEditAndItsManagerEndInEitherOrder)
     }
   }
 }
+
+TEST_F(LongTransactions, SecondaryEntriesNoPrimaryRefersToAreMarkedRemovedBySync)
+{
+  // The insert's extension dictionary is copied with it: a secondary entry owned by the copy, not by the
+  // destination block.
+  KaDbObjectPtr pPart = m_parts[0].safeOpenObject(KaDb::kForWrite);
+  pPart->createExtensionDictionary();
+  const KaDbObjectId dict = pPart->extensionDictionary();
+  pPart.release();
+  KaDbObjectId lt;
+  ASSERT_EQ(checkOut(lt, {m_parts[0]}), eOk);
+  const KaDbObjectId clone = cloneOf(lt, m_parts[0]);
+  const KaDbObjectId dictCopy = cloneOf(lt, dict);
+  EXPECT_EQ(workSet(lt), Ids{clone});
+  EXPECT_EQ(workSet(lt, false, true).size(), 2u);
+  EXPECT_TRUE(open(lt)->workSetHas(dictCopy));
+  EXPECT_EQ(open(lt, KaDb::kForWrite)->syncWorkSet(), eOk);
+  EXPECT_EQ(workSet(lt, false, true), Ids{clone});
+  EXPECT_EQ(workSet(lt, true, true).size(), 2u);
+  EXPECT_FALSE(open(lt)->workSetHas(dictCopy));
+  ASSERT_EQ(m_pManager->checkIn(lt, m_errors, false), eOk);
+  KaDbObjectPtr pBack = m_parts[0].safeOpenObject();
+  EXPECT_FALSE(pBack->extensionDictionary().isNull());
+}
