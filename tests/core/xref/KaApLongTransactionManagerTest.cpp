@@ -14,6 +14,7 @@
 #include "KaDbLongTransaction.h"
 #include "KaDbLongTransactionForDatabase.h"
 #include "KaDbLongTransactionImpl.h"
+#include "KaDbSortentsTable.h"
 #include "KaDbUndoFiler.h"
 #include "KaResultOf.h"
 #include "KaRoundTripHost.h"
@@ -599,4 +600,32 @@ TEST_F(LongTransactions, SecondaryEntriesNoPrimaryRefersToAreMarkedRemovedBySync
   ASSERT_EQ(m_pManager->checkIn(lt, m_errors, false), eOk);
   KaDbObjectPtr pBack = m_parts[0].safeOpenObject();
   EXPECT_FALSE(pBack->extensionDictionary().isNull());
+}
+
+TEST_F(LongTransactions, TheDrawOrderTravelsWithTheEdit)
+{
+  auto orderOf = [](const KaDbObjectId& block, Ids ids) {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForWrite).get());
+    KaSmartPtr<KaDbSortentsTable> pTable = pBlock->getSortentsTable(KaDb::kForRead, false);
+    if (pTable.isNull())
+      return Ids{};
+    pTable->getRelativeDrawOrder(ids);
+    return ids;
+  };
+  {
+    KaDbBlockTableRecordPtr pDoor = KaDbBlockTableRecord::cast(m_door.safeOpenObject(KaDb::kForWrite).get());
+    pDoor->getSortentsTable(KaDb::kForWrite, true)->setRelativeDrawOrder({m_parts[1], m_parts[0]});
+  }
+  KaDbObjectId lt;
+  ASSERT_EQ(checkOut(lt, m_parts), eOk);
+  const Ids clones{cloneOf(lt, m_parts[0]), cloneOf(lt, m_parts[1])};
+  EXPECT_EQ(orderOf(m_ms, clones), (Ids{clones[1], clones[0]}));
+  // The edit puts the first part on top.
+  {
+    KaDbBlockTableRecordPtr pMs = KaDbBlockTableRecord::cast(m_ms.safeOpenObject(KaDb::kForWrite).get());
+    pMs->getSortentsTable(KaDb::kForWrite, false)->setRelativeDrawOrder({clones[0], clones[1]});
+  }
+  ASSERT_EQ(m_pManager->checkIn(lt, m_errors, false), eOk);
+  EXPECT_EQ(orderOf(m_door, m_parts), m_parts);
+  EXPECT_TRUE(orderOf(m_ms, Ids{m_insert}).empty());
 }
