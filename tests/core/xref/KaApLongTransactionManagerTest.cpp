@@ -16,6 +16,7 @@
 #include "KaDbLongTransactionImpl.h"
 #include "KaDbSortentsTable.h"
 #include "KaDbUndoFiler.h"
+#include "KaDbUndoRecording.h"
 #include "KaResultOf.h"
 #include "KaRoundTripHost.h"
 #include "KaRxObjectImpl.h"
@@ -628,4 +629,31 @@ TEST_F(LongTransactions, TheDrawOrderTravelsWithTheEdit)
   ASSERT_EQ(m_pManager->checkIn(lt, m_errors, false), eOk);
   EXPECT_EQ(orderOf(m_door, m_parts), m_parts);
   EXPECT_TRUE(orderOf(m_ms, Ids{m_insert}).empty());
+}
+
+TEST_F(LongTransactions, RefusedCheckInsAndUnknownUndoRecordsChangeNothing)
+{
+  EXPECT_EQ(m_pManager->checkIn(KaDbObjectId(), m_errors, false), eInvalidInput);
+  EXPECT_EQ(m_pManager->checkIn(m_door, m_errors, false), eNotThatKindOfClass);
+  EXPECT_FALSE(m_door.isErased());
+
+  m_pDb->disableUndoRecording(false);
+  KaDbObjectId lt;
+  ASSERT_EQ(checkOut(lt, {m_parts[0]}), eOk);
+  const KaDbObjectId clone = cloneOf(lt, m_parts[0]);
+  m_pDb->startUndoRecord();
+  {
+    KaDbLongTransactionPtr pLt = open(lt, KaDb::kForWrite);
+    KaDbUndoRecording(m_pDb.get()).forceOutput(true);
+    pLt->assertWriteEnabled(false, true);
+    KaDbUndoFiler* pFiler = static_cast<KaDbUndoFiler*>(pLt->undoFiler());
+    ASSERT_NE(pFiler, nullptr);
+    pFiler->wrClass(KaDbLongTransaction::desc());
+    pFiler->wrInt16(7);
+  }
+  m_pDb->undo();
+  EXPECT_EQ(m_pManager->currentLongTransactionFor(m_pDb.get()), lt);
+  EXPECT_FALSE(clone.isErased());
+  EXPECT_EQ(cloneOf(lt, m_parts[0]), clone);
+  ASSERT_EQ(m_pManager->abortLongTransaction(lt, false), eOk);
 }
