@@ -267,6 +267,8 @@ public:
   // External references: the dead-end xref block and the xref block of the insert under way.
   KaDbObjectId m_deadEndXrefBlockId;
   KaDbObjectId m_xrefBlockId;
+  // The long transaction whose edit is open in this drawing; null while none is.
+  KaDbObjectId m_longTransactionId;
   // The anonymous "*U" block that nested external references not to be followed map onto; made
   // again when the cached one is null or erased. Making one needs the block table (3 until it exists).
   KaDbObjectId deadendXrefBlock(KaDbDatabase* pDb);

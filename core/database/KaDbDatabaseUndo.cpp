@@ -7,6 +7,7 @@
 #include "KaDbOwnershipUndo.h"
 #include "KaDbQuasiVariables.h"
 #include "KaDbLayoutSwitch.h"
+#include "KaDbLongTransactionForDatabase.h"
 
 using KaDbDatabaseInternal::filerImpl;
 using KaDbDatabaseInternal::isDimensionOpcode;
@@ -156,6 +157,9 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
       return;
     }
     break;
+  case kKaDbLongTransactionOpcode:
+    kadbSetLongTransactionForDatabase(this, pFiler->rdSoftPointerId());
+    return;
   case KaDbQuasiVariables::kBeforeOpcode:
   case KaDbQuasiVariables::kAfterOpcode:
     KaDbQuasiVariables::replayUndo(this, pFiler, opcode);

@@ -1,13 +1,21 @@
 #include "KaDbBaseLongTransactionPEImpl.h"
-#include "KaError.h"
+#include "KaDbLongTransaction.h"
 #include "KaExtensionTarget.h"
+
+namespace
+{
+KaSmartPtr<KaDbLongTransaction> transactionOf(const KaRxObject* pTransaction)
+{
+  return kaExtensionTarget<KaDbLongTransaction>(pTransaction, L"KaDbLongTransaction");
+}
+} // namespace
 
 KaDbStub* KaDbBaseLongTransactionPEImpl::originBlock(const KaRxObject* pTransaction) const
 {
-  kaExtensionWaitsFor(pTransaction, L"KaDbLongTransaction", L"originBlock");
+  return transactionOf(pTransaction)->originBlock();
 }
 
 KaDbStub* KaDbBaseLongTransactionPEImpl::destinationBlock(const KaRxObject* pTransaction) const
 {
-  kaExtensionWaitsFor(pTransaction, L"KaDbLongTransaction", L"destinationBlock");
+  return transactionOf(pTransaction)->destinationBlock();
 }

@@ -400,7 +400,7 @@ void KaViVezaModule::uninitApp()
                   L"KaDbSymbolTableRecord", L"KaDbSymbolTable", L"KaDbEntity", L"KaDbObject"});
   releaseFrom(karxSysRegistry(), L"DaRodudo");
   releaseFrom(karxSysRegistry(), L"KaRxEvent");
-  unregisterList({L"KaApLongTransactionReactor", L"KaApLongTransactionManager"});
+  unregisterList({L"KaDbLongTransWorkSetIterator", L"KaApLongTransactionReactor", L"KaApLongTransactionManager"});
   releaseFrom(karxSysRegistry(), L"KaApLongTransactionManager");
   unregisterList({L"KaRxEventImpl", L"DaRodudoImpl", L"DaRodudo", L"KaRxEvent"});
   kagiUninitialize();

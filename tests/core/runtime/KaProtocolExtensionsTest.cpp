@@ -258,8 +258,6 @@ TEST_F(ProtocolExtensions, BaseExtensionsOfClassesNotBuiltYetWait)
     std::function<void(KaRxObject* pExt, KaRxObject* pObject)> call;
   };
   const Row rows[] = {
-      {L"KaDbLongTransaction", KaDbBaseLongTransactionPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseLongTransactionPE*>(x)->originBlock(o); }},
       {L"KaGiContextForDbDatabase", KaGiRasterImageLoaderPE::desc(),
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaGiRasterImageLoaderPE*>(x)->loadRasterImage(o, L"a.png"); }},
   };

@@ -1,7 +1,0 @@
-#include "KaApLongTransactionManagerImpl.h"
-
-KaApLongTransactionManagerImpl::~KaApLongTransactionManagerImpl()
-{
-  for (KaRxClass* pClass : m_classFilter)
-    pClass->release();
-}
