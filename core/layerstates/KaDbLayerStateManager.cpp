@@ -2,10 +2,12 @@
 
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
+#include "KaDbIdMapping.h"
 #include "KaDbLayerState.h"
 #include "KaDbLayerStateManagerImpl.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
+#include "KaDbLinetypeTable.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbViewport.h"
 #include "KaDbXrecord.h"
@@ -237,7 +239,58 @@ KaResult KaDbLayerStateManager::importLayerStateFromDb(const KaString& name, KaD
     return eNoDatabase;
   if (!KaDbLayerState::has(pSource, name))
     return eInvalidKey;
-  return eNotImplementedYet;
+  KaDbDatabase* pDb = m_pImpl->m_pDb;
+  if (!pDb)
+    return eNoDatabase;
+  return resultOf([&] {
+    // Read whole, by names, before anything of this drawing changes: a source that cannot be read leaves it
+    // as it was.
+    LayerStateData data;
+    KaDbLayerState::read(KaDbLayerState::record(pSource, name, false).get(), pSource, data);
+    if (pSource == pDb)
+      return; // the state is already here, as it is
+    // Every linetype and plot style name of the source this drawing lacks, used by the state or not.
+    KaDbObjectIdArray linetypes;
+    {
+      KaDbLinetypeTablePtr pTheirs(pSource->getLinetypeTableId().safeOpenObject(KaDb::kForRead));
+      KaDbLinetypeTablePtr pOurs(pDb->getLinetypeTableId().safeOpenObject(KaDb::kForRead));
+      for (KaSmartPtr<KaDbSymbolTableIterator> pIt = pTheirs->newIterator(); !pIt->done(); pIt->step())
+      {
+        KaDbSymbolTableRecordPtr pRecord = pIt->getRecord(KaDb::kForRead);
+        if (!pRecord.isNull() && !pOurs->has(pRecord->getName()))
+          linetypes.append(pRecord->objectId());
+      }
+    }
+    if (!linetypes.isEmpty())
+    {
+      KaDbIdMappingPtr pMapping = KaDbIdMapping::createObject();
+      pDb->wblockCloneObjects(linetypes, pDb->getLinetypeTableId(), *pMapping, KaDb::kDrcIgnore);
+    }
+    KaDbObjectIdArray plotStyles;
+    if (const KaDbObjectId theirs = pSource->getPlotStyleNameDictionaryId(false); !theirs.isNull() && !theirs.isErased())
+    {
+      KaSmartPtr<KaDbDictionary> pTheirs(theirs.safeOpenObject(KaDb::kForRead));
+      const KaDbObjectId ours = pDb->getPlotStyleNameDictionaryId(false);
+      KaSmartPtr<KaDbDictionary> pOurs =
+          ours.isNull() ? KaSmartPtr<KaDbDictionary>() : KaSmartPtr<KaDbDictionary>(ours.safeOpenObject(KaDb::kForRead));
+      for (KaDbDictionaryIteratorPtr pIt = pTheirs->newIterator(KaRx::kDictCollated); !pIt->done(); pIt->next())
+        if (pOurs.isNull() || !pOurs->has(pIt->name()))
+          plotStyles.append(pIt->objectId());
+    }
+    if (!plotStyles.isEmpty())
+    {
+      const KaDbObjectId ours = pDb->getPlotStyleNameDictionaryId(true);
+      KaDbIdMappingPtr pMapping = KaDbIdMapping::createObject();
+      pDb->wblockCloneObjects(plotStyles, ours, *pMapping, KaDb::kDrcIgnore);
+    }
+    if (KaDbLayerState::has(pDb, name))
+    {
+      if (const KaResult removed = deleteLayerState(name); removed != eOk)
+        throw KaError(removed);
+    }
+    data.createMissingLayersIn(pDb);
+    KaDbLayerState::write(KaDbLayerState::record(pDb, name, true).get(), pDb, data);
+  });
 }
 
 KaResult KaDbLayerStateManager::getLayerStateNames(KaArray<KaString>& names, bool includeHidden, bool includeDependent)

@@ -1,4 +1,5 @@
 #include "KaDbSelectionDraw.h"
+#include "KaDbEntity.h"
 #include "KaGiDrawable.h"
 
 #include <cmath>
@@ -18,11 +19,17 @@ void KaDbSelectionDraw::drawEntity(const KaGiDrawable* pDrawable)
   pDrawable->worldDraw(this);
 }
 
+std::vector<KaGePoint3d>& KaDbSelectionDraw::newChain()
+{
+  m_chainPaths.push_back(m_path);
+  return m_chains.emplace_back();
+}
+
 bool KaDbSelectionDraw::polyline(int count, const KaGePoint3d* points, const KaGeVector3d*)
 {
   if (count <= 0 || !points)
     return false;
-  std::vector<KaGePoint3d>& chain = m_chains.emplace_back();
+  std::vector<KaGePoint3d>& chain = newChain();
   chain.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
     chain.push_back(toWorld(points[i]));
@@ -56,7 +63,7 @@ bool KaDbSelectionDraw::circularArc(const KaGePoint3d& center, double radius, co
   if (std::fabs(sweepAngle) > twoPi)
     sweepAngle = sweepAngle > 0 ? twoPi : -twoPi;
   const int segments = std::max(2, static_cast<int>(std::ceil(std::fabs(sweepAngle) / twoPi * kCircleSegments)));
-  std::vector<KaGePoint3d>& chain = m_chains.emplace_back();
+  std::vector<KaGePoint3d>& chain = newChain();
   for (int i = 0; i <= segments; ++i)
   {
     const double t = sweepAngle * i / segments;
@@ -82,8 +89,14 @@ bool KaDbSelectionDraw::draw(const KaGiDrawable* pDrawable)
 {
   if (m_depth >= kMaxDepth)
     return true;
+  const KaDbEntity* pEntity = dynamic_cast<const KaDbEntity*>(pDrawable);
+  const bool named = pEntity && !pEntity->objectId().isNull();
+  if (named)
+    m_path.push_back(pEntity->objectId());
   ++m_depth;
   drawEntity(pDrawable);
   --m_depth;
+  if (named)
+    m_path.pop_back();
   return false;
 }

@@ -1,6 +1,7 @@
 #ifndef KA_DB_SELECTION_DRAW_H
 #define KA_DB_SELECTION_DRAW_H
 
+#include "KaDbObjectId.h"
 #include "KaGeMatrix3d.h"
 #include "KaGiIgnoredTraits.h"
 #include "KaGiWorldDraw.h"
@@ -17,7 +18,15 @@ public:
 
   void drawEntity(const KaGiDrawable* pDrawable);
   const std::vector<std::vector<KaGePoint3d>>& chains() const { return m_chains; }
-  void reset() { m_chains.clear(); }
+  // Per chain, the entities it was drawn through below the one drawn first (outermost first): empty for
+  // that entity's own drawing, [entity] for an entity of a block reference's block, and so on.
+  const std::vector<std::vector<KaDbObjectId>>& chainPaths() const { return m_chainPaths; }
+  void reset()
+  {
+    m_chains.clear();
+    m_chainPaths.clear();
+    m_path.clear();
+  }
 
   KaGiGeometry& geometry() const override { return const_cast<KaDbSelectionDraw&>(*this); }
   KaGiSubEntityTraits& subEntityTraits() const override { return const_cast<KaDbSelectionDraw&>(*this); }
@@ -33,8 +42,11 @@ public:
 
 private:
   KaGePoint3d toWorld(const KaGePoint3d& p) const { return m_xforms.empty() ? p : m_xforms.back() * p; }
+  std::vector<KaGePoint3d>& newChain();
 
   std::vector<std::vector<KaGePoint3d>> m_chains;
+  std::vector<std::vector<KaDbObjectId>> m_chainPaths;
+  std::vector<KaDbObjectId> m_path;
   std::vector<KaGeMatrix3d> m_xforms;
   int m_depth = 0;
 };

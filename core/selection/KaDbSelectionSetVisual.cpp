@@ -3,16 +3,21 @@
 #include "KaDbDatabase.h"
 #include "KaDbEntity.h"
 #include "KaDbLayerTableRecord.h"
+#include "KaDbLayout.h"
+#include "KaDbLookupViewport.h"
+#include "KaDbSelectionSetIterator.h"
 #include "KaDbParametrizedSFilter.h"
 #include "KaDbSelectionDraw.h"
 #include "KaDbSelectionSet.h"
 #include "KaDbViewport.h"
+#include "KaDbViewportImpl.h"
 #include "KaGeExtents3d.h"
 #include "KaDbVisualSelection.h"
 #include "KaRxObjectImpl.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -60,7 +65,10 @@ View viewOf(const KaDbObject* pObject, KaDbDatabase* pDb)
     view.worldToDevice = KaGeMatrix3d::translation(KaGeVector3d(-c.x, -c.y, 0.0)) *
                          worldToEye(pViewport->viewDirection(), pViewport->viewTarget(), pViewport->twistAngle());
     height = pViewport->viewHeight();
-    view.block = pViewport->number() == 1 ? pDb->getPaperSpaceId() : pDb->getModelSpaceId();
+    // The sheet's own viewport shows paper space, whether its layout is current (numbered 1) or not.
+    view.block = pViewport->number() == 1 || KaDbViewportImpl::isOverallVport(pViewport.get())
+                     ? KaDbObjectId(pViewport->ownerId())
+                     : pDb->getModelSpaceId();
   }
   else if (KaDbAbstractViewTableRecordPtr pRecord = KaDbAbstractViewTableRecord::cast(pObject); !pRecord.isNull())
   {
@@ -160,27 +168,78 @@ Chain rectangle(const KaGePoint2d& a, const KaGePoint2d& b)
           {std::min(a.x, b.x), std::max(a.y, b.y)}};
 }
 
-// What the entity draws, on the device; the outline of its extents for one that draws nothing.
-std::vector<Chain> deviceChains(const KaDbEntity* pEntity, const KaGeMatrix3d& toDevice, KaDbSelectionDraw& draw)
+// What the entity draws, on the device, each chain with the entities it was drawn through below the entity
+// (see KaDbSelectionDraw::chainPaths); the outline of its extents for one that draws nothing.
+struct Drawn
+{
+  std::vector<Chain> chains;
+  std::vector<std::vector<KaDbObjectId>> paths;
+};
+
+Drawn deviceChains(const KaDbEntity* pEntity, const KaGeMatrix3d& toDevice, KaDbSelectionDraw& draw)
 {
   draw.reset();
   draw.drawEntity(pEntity);
-  std::vector<Chain> chains;
+  Drawn drawn;
   for (const auto& chain : draw.chains())
   {
-    Chain& c = chains.emplace_back();
+    Chain& c = drawn.chains.emplace_back();
     for (const KaGePoint3d& p : chain)
       c.push_back(onDevice(toDevice, p));
   }
+  drawn.paths = draw.chainPaths();
   KaGeExtents3d extents;
-  if (chains.empty() && pEntity->getGeomExtents(extents) == eOk && extents.isValid())
+  if (drawn.chains.empty() && pEntity->getGeomExtents(extents) == eOk && extents.isValid())
   {
     const KaGePoint3d& lo = extents.minPoint();
     const KaGePoint3d& hi = extents.maxPoint();
-    chains.push_back({onDevice(toDevice, lo), onDevice(toDevice, KaGePoint3d(hi.x, lo.y, lo.z)),
-                      onDevice(toDevice, hi), onDevice(toDevice, KaGePoint3d(lo.x, hi.y, hi.z)), onDevice(toDevice, lo)});
+    drawn.chains.push_back({onDevice(toDevice, lo), onDevice(toDevice, KaGePoint3d(hi.x, lo.y, lo.z)),
+                            onDevice(toDevice, hi), onDevice(toDevice, KaGePoint3d(lo.x, hi.y, hi.z)),
+                            onDevice(toDevice, lo)});
+    drawn.paths.emplace_back();
   }
-  return chains;
+  return drawn;
+}
+
+// The entities a drawing is made of, each with its chains, in drawing order: the ids from the entity drawn
+// first down to the innermost one drawn.
+std::vector<std::pair<KaDbObjectIdArray, std::vector<Chain>>> leavesOf(const KaDbObjectId& top, const Drawn& drawn)
+{
+  std::vector<std::pair<KaDbObjectIdArray, std::vector<Chain>>> leaves;
+  std::map<std::vector<KaDbObjectId>, std::size_t> index;
+  for (std::size_t i = 0; i < drawn.chains.size(); ++i)
+  {
+    const auto [it, added] = index.emplace(drawn.paths[i], leaves.size());
+    if (added)
+    {
+      KaDbObjectIdArray ids;
+      ids.append(top);
+      for (const KaDbObjectId& id : drawn.paths[i])
+        ids.append(id);
+      leaves.emplace_back(ids, std::vector<Chain>());
+    }
+    leaves[it->second].second.push_back(drawn.chains[i]);
+  }
+  return leaves;
+}
+
+// The clip entities of the sheet's viewports clipped by them, each with its viewport. The sheet's own layout,
+// not the current one: with model space current, paper space is still searched through its sheet.
+std::map<KaDbObjectId, KaDbObjectId> clipEntitiesOf(const KaDbObjectId& paperBlock)
+{
+  std::map<KaDbObjectId, KaDbObjectId> clips;
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(paperBlock.openObject(KaDb::kForRead).get());
+  KaDbLayoutPtr pLayout =
+      pBlock.isNull() ? KaDbLayoutPtr() : KaDbLayout::cast(pBlock->getLayoutId().openObject(KaDb::kForRead).get());
+  if (pLayout.isNull())
+    return clips;
+  for (KaDbObjectIteratorPtr it = kadbNewViewportsIterator(pLayout.get()); !it->done(); it->step())
+  {
+    KaDbViewportPtr pViewport = KaDbViewport::cast(it->objectId().openObject(KaDb::kForRead).get());
+    if (!pViewport.isNull() && pViewport->isNonRectClipOn() && pViewport->nonRectClipEntityId().isValid())
+      clips.emplace(pViewport->nonRectClipEntityId(), pViewport->objectId());
+  }
+  return clips;
 }
 
 bool isShown(const KaDbEntity* pEntity)
@@ -197,12 +256,13 @@ KaDbSelectionSetPtr KaDbSelectionSet::select(const KaDbObjectId& viewportId, int
 {
   if (mode < KaDbVisualSelection::kPoint || mode > KaDbVisualSelection::kCPoly || count < 0 || (count > 0 && !points))
     throw KaError(eInvalidInput, KaString().format(L"selection mode %d with %d points", mode, count));
-  if (flags != 0)
-    throw KaError(eNotImplementedYet, KaString(L"selection with subentity paths, nesting paths or through paper-space "
-                                               L"viewports needs the graphics system's subentity selection"));
+  if (flags & KaDbVisualSelection::kEnableSubents)
+    throw KaError(eNotImplementedYet, KaString(L"selection with subentity paths needs the entities' subentity "
+                                               L"paths at graphics markers, which no entity gives yet"));
   KaDbObjectPtr pObject = viewportId.safeOpenObject(KaDb::kForRead);
   KaDbDatabase* pDb = pObject->database();
   const View view = viewOf(pObject.get(), pDb);
+  pObject.release();
   Mode geometric = static_cast<Mode>(mode);
   if (mode == KaDbVisualSelection::kBox)
   {
@@ -232,6 +292,11 @@ KaDbSelectionSetPtr KaDbSelectionSet::select(const KaDbObjectId& viewportId, int
   else
     area = device;
   const KaDbSelectionFilterPtr pSelection = KaDbParametrizedSFilter::selectionFilter(pDb, pFilter, nullptr);
+  const auto accepted = [&](const KaDbObjectId& id) { return pSelection.isNull() || pSelection->accept(id); };
+  const bool inPaperSpace = view.block != pDb->getModelSpaceId();
+  // Picking the outline that clips a viewport picks the viewport too.
+  const std::map<KaDbObjectId, KaDbObjectId> clips =
+      flags == 0 && inPaperSpace ? clipEntitiesOf(view.block) : std::map<KaDbObjectId, KaDbObjectId>();
   KaArray<KaGePoint3d> given;
   for (int i = 0; i < count; ++i)
     given.append(points[i]);
@@ -246,12 +311,76 @@ KaDbSelectionSetPtr KaDbSelectionSet::select(const KaDbObjectId& viewportId, int
     KaDbEntityPtr pEntity = KaDbEntity::cast(it->entity().get());
     if (pEntity.isNull() || !isShown(pEntity.get()))
       continue;
-    if (!touches(deviceChains(pEntity.get(), view.worldToDevice, draw), area, geometric))
+    const Drawn drawn = deviceChains(pEntity.get(), view.worldToDevice, draw);
+    if (flags & KaDbVisualSelection::kNestedEntities)
+    {
+      // Each entity met, nested or not, as the path from the entity of this space down to it.
+      bool found = false;
+      for (const auto& [ids, chains] : leavesOf(pEntity->objectId(), drawn))
+      {
+        if (!touches(chains, area, geometric) || !accepted(ids.last()))
+          continue;
+        pSet->append(KaDbFullSubentPath(ids, KaDbSubentId()), nullptr);
+        found = true;
+        if (mode == KaDbVisualSelection::kPoint)
+          break;
+      }
+      if (found && mode == KaDbVisualSelection::kPoint)
+        break;
       continue;
-    if (pSelection.isNull() || pSelection->accept(pEntity->objectId()))
+    }
+    if (!touches(drawn.chains, area, geometric))
+      continue;
+    if (accepted(pEntity->objectId()))
       pSet->append(pEntity->objectId(), pMethod.get());
+    if (const auto clip = clips.find(pEntity->objectId()); clip != clips.end() && accepted(clip->second))
+      pSet->append(clip->second, pMethod.get());
     if (mode == KaDbVisualSelection::kPoint)
       break; // a pick takes the first entity it meets
+  }
+  pBlock.release();
+  if (!(flags & KaDbVisualSelection::kPickThroughViewports) || pSet->numEntities() != 0 || !inPaperSpace)
+    return pSet;
+  // Nothing of the sheet: what the viewports under the points show of model space.
+  KaDbLookupViewport lookup;
+  KaArray<KaGePoint2d> under;
+  for (const KaGePoint2d& p : area)
+    under.append(p);
+  if (!lookup.findViewport(view.block, view.worldToDevice, under))
+    return pSet;
+  for (int i = 0; i < lookup.numViewports(); ++i)
+  {
+    const KaDbObjectId viewportOfSheet = lookup.getViewport(i);
+    KaGeMatrix3d toModel;
+    {
+      KaDbViewportPtr pViewport = KaDbViewport::cast(viewportOfSheet.safeOpenObject(KaDb::kForRead).get());
+      toModel = pViewport->msWcsToPsWcs().inverse();
+    }
+    std::vector<KaGePoint3d> carried;
+    for (int k = 0; k < count; ++k)
+      carried.push_back(toModel * points[k]);
+    KaDbSelectionSetPtr pFound = select(viewportOfSheet, count, carried.data(), mode, flags, pFilter);
+    if (pFound->numEntities() == 0)
+      continue;
+    for (KaDbSelectionSetIteratorPtr it = pFound->newIterator(); !it->done(); it->next())
+    {
+      if (it->subentCount() == 0)
+      {
+        KaDbObjectIdArray ids;
+        ids.append(viewportOfSheet);
+        ids.append(it->objectId());
+        pSet->append(KaDbFullSubentPath(ids, KaDbSubentId()), nullptr);
+      }
+      for (int k = 0; k < it->subentCount(); ++k)
+      {
+        KaDbFullSubentPath path;
+        if (!it->getSubentity(k, path))
+          continue;
+        path.objectIds().insertAt(0, viewportOfSheet);
+        pSet->append(path, nullptr);
+      }
+    }
+    break;
   }
   return pSet;
 }

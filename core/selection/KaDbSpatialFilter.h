@@ -33,6 +33,10 @@ public:
                      double backClip, bool enabled);
   void getDefinition(KaArray<KaGePoint2d>& points, KaGeVector3d& normal, double& elevation, double& frontClip,
                      double& backClip, bool& enabled) const;
+  // The outline of a polyline (today's world, as the owning reference now stands) becomes the boundary; the
+  // plane, clipping distances, enabled and inverted flags stay. 63 for an entity that is no polyline, 5 for
+  // one with fewer than three distinct points; the filter is then unchanged.
+  KaResult generateClipBoundaryFromPline(const KaDbObjectId& polylineId);
   // The boundary that drawing clips to: the keyhole polygon of an inverted clip, else the stored points.
   KaArray<KaGePoint2d> clipPolygon() const;
   // Whether the clip frame is drawn, from XCLIPFRAME: 2 on screen only, 1 always, 0 never.

@@ -4,6 +4,10 @@
 #include "KaDbLayerState.h"
 #include "KaDbViewport.h"
 #include "KaDbLayerStateManager.h"
+#include "KaDbLinetypeTable.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbPlaceHolder.h"
+#include "KaDbDictionary.h"
 #include "KaDbXrecDxfFiler.h"
 #include "KaDbXrecord.h"
 #include "KaLayerStatesFixture.h"
@@ -135,7 +139,8 @@ TEST_F(LayerStates, ResultCodes)
       {"get mask", m_pManager->getLayerStateMask(KaString(L"T"), mask), eOk},
       {"set description", m_pManager->setLayerStateDescription(KaString(L"U"), KaString(L"walls")), eOk},
       {"get description", m_pManager->getLayerStateDescription(KaString(L"U"), text), eOk},
-      {"copy from a drawing", m_pManager->importLayerStateFromDb(KaString(L"U"), m_pDb.get()), eNotImplementedYet},
+      {"copy from the same drawing", m_pManager->importLayerStateFromDb(KaString(L"U"), m_pDb.get()), eOk},
+      {"copy from no drawing", m_pManager->importLayerStateFromDb(KaString(L"U"), nullptr), eNoDatabase},
       {"copy missing", m_pManager->importLayerStateFromDb(KaString(L"nope"), m_pDb.get()), eInvalidKey},
   };
   for (const Case& c : cases)
@@ -345,4 +350,127 @@ TEST_F(LayerStates, ThroughAViewport)
   // Not a viewport: saving fails with the cast's code, restoring takes it as none.
   EXPECT_EQ(m_pManager->saveLayerState(KaString(L"W"), KaDbLayerStateManager::kLsAll, aId), eNotThatKindOfClass);
   EXPECT_EQ(m_pManager->restoreLayerState(KaString(L"V"), aId), eOk);
+}
+
+namespace
+{
+// A second drawing to copy states into, its notices recorded.
+class LayerStatesCopied : public LayerStates
+{
+protected:
+  void SetUp() override
+  {
+    LayerStates::SetUp();
+    m_pOther = m_host.createDatabase(true, KaDb::kEnglish);
+    m_pOtherManager = kadbGetLayerStateManager(m_pOther.get());
+    m_pOtherManager->addReactor(&m_otherRecorder);
+  }
+  void TearDown() override
+  {
+    m_pOtherManager->removeReactor(&m_otherRecorder);
+    m_pOtherManager.release();
+    m_pOther.release();
+    LayerStates::TearDown();
+  }
+  KaDbObjectId addLinetype(KaDbDatabase* pDb, const wchar_t* name)
+  {
+    KaDbLinetypeTablePtr pTable(pDb->getLinetypeTableId().safeOpenObject(KaDb::kForWrite));
+    KaSmartPtr<KaDbLinetypeTableRecord> pLinetype = KaDbLinetypeTableRecord::createObject();
+    pLinetype->setName(KaString(name));
+    return pTable->add(pLinetype.get());
+  }
+  static bool hasRecord(KaDbDatabase* pDb, const KaDbObjectId& tableId, const wchar_t* name)
+  {
+    KaDbSymbolTablePtr pTable(tableId.safeOpenObject(KaDb::kForRead));
+    return pTable->has(KaString(name));
+  }
+  static bool hasPlotStyle(KaDbDatabase* pDb, const wchar_t* name)
+  {
+    const KaDbObjectId id = pDb->getPlotStyleNameDictionaryId(false);
+    return !id.isNull() && KaSmartPtr<KaDbDictionary>(id.safeOpenObject(KaDb::kForRead))->has(KaString(name));
+  }
+
+  KaStaticRxObject<Recorder> m_otherRecorder;
+  KaDbDatabasePtr m_pOther;
+  KaDbLayerStateManagerPtr m_pOtherManager;
+};
+} // namespace
+
+TEST_F(LayerStatesCopied, AStateComesWithItsLayersLinetypesAndPlotStyles)
+{
+  const KaDbObjectId dashed = addLinetype(m_pDb.get(), L"DASHED");
+  addLinetype(m_pDb.get(), L"UNUSED");
+  {
+    KaSmartPtr<KaDbDictionary> pStyles(m_pDb->getPlotStyleNameDictionaryId(true).safeOpenObject(KaDb::kForWrite));
+    KaSmartPtr<KaDbPlaceHolder> pThick = KaDbPlaceHolder::createObject();
+    pStyles->setAt(KaString(L"Thick"), pThick.get());
+  }
+  m_pA->setLinetypeObjectId(dashed);
+  m_pA->setIsLocked(true);
+  closeLayers();
+  ASSERT_EQ(m_pManager->saveLayerState(KaString(L"S"), KaDbLayerStateManager::kLsAll), eOk);
+  ASSERT_EQ(m_pManager->setLayerStateDescription(KaString(L"S"), KaString(L"walls")), eOk);
+
+  ASSERT_EQ(m_pOtherManager->importLayerStateFromDb(KaString(L"S"), m_pDb.get()), eOk);
+  EXPECT_TRUE(m_pOtherManager->hasLayerState(KaString(L"S")));
+  EXPECT_TRUE(m_otherRecorder.events.empty()); // a copy is no new state of the user's
+  // Every linetype the drawing lacked, used or not; the layers the state names, with default properties.
+  EXPECT_TRUE(hasRecord(m_pOther.get(), m_pOther->getLinetypeTableId(), L"DASHED"));
+  EXPECT_TRUE(hasRecord(m_pOther.get(), m_pOther->getLinetypeTableId(), L"UNUSED"));
+  EXPECT_TRUE(hasPlotStyle(m_pOther.get(), L"Thick"));
+  KaDbLayerTablePtr pTable(m_pOther->getLayerTableId().safeOpenObject(KaDb::kForRead));
+  KaDbLayerTableRecordPtr pA(pTable->getAt(KaString(L"A")).safeOpenObject(KaDb::kForRead));
+  EXPECT_FALSE(pA->isLocked());
+  EXPECT_TRUE(pTable->has(KaString(L"B")));
+  pA.release();
+  pTable.release();
+  KaString description;
+  ASSERT_EQ(m_pOtherManager->getLayerStateDescription(KaString(L"S"), description), eOk);
+  EXPECT_EQ(description, KaString(L"walls"));
+  // Restored, the state gives the source's settings with this drawing's own records.
+  ASSERT_EQ(m_pOtherManager->restoreLayerState(KaString(L"S")), eOk);
+  pTable = KaDbLayerTablePtr(m_pOther->getLayerTableId().safeOpenObject(KaDb::kForRead));
+  pA = KaDbLayerTableRecordPtr(pTable->getAt(KaString(L"A")).safeOpenObject(KaDb::kForRead));
+  EXPECT_EQ(pA->colorIndex(), 1);
+  EXPECT_TRUE(pA->isLocked());
+  ASSERT_TRUE(pA->linetypeObjectId().isValid());
+  EXPECT_EQ(pA->linetypeObjectId().database(), m_pOther.get());
+  KaDbSymbolTableRecordPtr pLinetype(pA->linetypeObjectId().safeOpenObject(KaDb::kForRead));
+  EXPECT_EQ(pLinetype->getName(), KaString(L"DASHED"));
+}
+
+TEST_F(LayerStatesCopied, AStateOfTheSameNameIsReplaced)
+{
+  closeLayers();
+  ASSERT_EQ(m_pManager->saveLayerState(KaString(L"S"), KaDbLayerStateManager::kLsAll), eOk);
+  ASSERT_EQ(m_pManager->setLayerStateDescription(KaString(L"S"), KaString(L"theirs")), eOk);
+  ASSERT_EQ(m_pOtherManager->saveLayerState(KaString(L"S"), KaDbLayerStateManager::kLsColor), eOk);
+  ASSERT_EQ(m_pOtherManager->setLayerStateDescription(KaString(L"S"), KaString(L"ours")), eOk);
+  m_otherRecorder.events.clear();
+
+  ASSERT_EQ(m_pOtherManager->importLayerStateFromDb(KaString(L"S"), m_pDb.get()), eOk);
+  EXPECT_EQ(m_otherRecorder.events, (std::vector<std::wstring>{L"toBeDeleted S", L"deleted S"}));
+  KaString description;
+  ASSERT_EQ(m_pOtherManager->getLayerStateDescription(KaString(L"S"), description), eOk);
+  EXPECT_EQ(description, KaString(L"theirs"));
+  KaUInt32 mask = 0;
+  ASSERT_EQ(m_pOtherManager->getLayerStateMask(KaString(L"S"), mask), eOk);
+  EXPECT_EQ(mask, KaUInt32(KaDbLayerStateManager::kLsAll));
+  KaArray<KaString> layers;
+  ASSERT_EQ(m_pOtherManager->getLayerStateLayers(layers, KaString(L"S"), false), eOk);
+  EXPECT_EQ(namesOf(layers), (std::vector<std::wstring>{L"0", L"A", L"B"}));
+}
+
+TEST_F(LayerStatesCopied, ARefusedCopyChangesNothing)
+{
+  addLinetype(m_pDb.get(), L"DASHED");
+  closeLayers();
+  ASSERT_EQ(m_pOtherManager->saveLayerState(KaString(L"S"), KaDbLayerStateManager::kLsAll), eOk);
+  m_otherRecorder.events.clear();
+  EXPECT_EQ(m_pOtherManager->importLayerStateFromDb(KaString(L"S"), m_pDb.get()), eInvalidKey);
+  EXPECT_EQ(m_pOtherManager->importLayerStateFromDb(KaString(L"S"), nullptr), eNoDatabase);
+  EXPECT_TRUE(m_pOtherManager->hasLayerState(KaString(L"S")));
+  EXPECT_TRUE(m_otherRecorder.events.empty());
+  EXPECT_FALSE(hasRecord(m_pOther.get(), m_pOther->getLinetypeTableId(), L"DASHED"));
+  EXPECT_FALSE(hasRecord(m_pOther.get(), m_pOther->getLayerTableId(), L"A"));
 }
