@@ -7,11 +7,6 @@
 
 namespace
 {
-double cross(const KaGePoint2d& a, const KaGePoint2d& b, const KaGePoint2d& p)
-{
-  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-}
-
 bool strictlyBetween(double v, double a, double b)
 {
   return (v > a && v < b) || (v > b && v < a);

@@ -1,4 +1,5 @@
 #include "KaDbXRefMan.h"
+#include "KaDbLongTransactionForDatabase.h"
 
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -104,11 +105,18 @@ bool isXref(const KaDbBlockTableRecord* pBlock)
 constexpr KaResult kNotAnXref = static_cast<KaResult>(105);
 constexpr KaResult kDependsOnOtherXrefs = static_cast<KaResult>(107);
 constexpr KaResult kInvalidContext = static_cast<KaResult>(225);
+constexpr KaResult kTransactionActive = static_cast<KaResult>(193);
 constexpr KaUInt16 kXrefOperationBit = Impl::kXrefReentered;
 
 bool isTraceMode(const KaDbDatabase* pDb)
 {
   return pDb && pDb->getTRACEMODE() == 2;
+}
+
+// A block edited in place must not lose its content under the edit.
+bool inLongTransaction(const KaDbDatabase* pDb)
+{
+  return pDb && !kadbLongTransactionForDatabase(pDb).isNull();
 }
 
 bool isLoaded(const KaDbBlockTableRecord* pBlock)
@@ -529,6 +537,8 @@ void KaDbXRefMan::unload(KaDbBlockTableRecord* pBlock)
     throw KaError(eNoDatabase);
   if (isTraceMode(pHost))
     throw KaError(kInvalidContext);
+  if (inLongTransaction(pHost))
+    throw KaError(kTransactionActive);
   Subjects subjects(pBlock);
   XrefSubCommandEvent event(pHost, kXrefSubCommandUnload, subjects.ids, subjects.names, subjects.paths);
   const KaDbObjectId blockId = pBlock->objectId();
@@ -582,6 +592,8 @@ KaResult KaDbXRefMan::detach(KaDbBlockTableRecord* pBlock)
     return eNoDatabase;
   if (isTraceMode(pHost))
     return kInvalidContext;
+  if (inLongTransaction(pHost))
+    return kTransactionActive;
   if (Impl::hasBlockReferenceIds(pBlock))
   {
     try

@@ -1,4 +1,5 @@
 #include "KaDbXrefBind.h"
+#include "KaDbLongTransactionForDatabase.h"
 
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbClone.h"
@@ -363,6 +364,9 @@ KaResult KaDbXrefBind::bindBlock(KaDbBlockTableRecord* pBlock, bool insertBind, 
     KaDbXrefWarnings::outXrefBindWarning(eFileNotFound, pBlock);
     return eFileNotFound;
   }
+  // A block edited in place must not change under the edit.
+  if (!kadbLongTransactionForDatabase(pBlock->database()).isNull())
+    return static_cast<KaResult>(193);
   for (const KaDbObjectId& id : pImpl->m_nestedXrefs)
     nested.push_back(id);
   const KaDbObjectId blockId = pBlock->objectId();

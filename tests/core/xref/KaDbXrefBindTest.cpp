@@ -1,3 +1,4 @@
+#include "KaDbLongTransactionForDatabase.h"
 #include "KaCoreFixture.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
@@ -285,6 +286,28 @@ TEST_F(XrefBind, ABindOfAReferenceNotLoadedIsRefusedAndChangesNothing)
   }
   KaDbBlockTableRecordPtr pPlain = block(addBlock(m_pHost.get(), L"PLAIN"));
   EXPECT_EQ(KaDbXRefMan::bind(pPlain.get(), false), static_cast<KaResult>(105));
+}
+
+TEST_F(XrefBind, AnOpenInPlaceEditRefusesBindDetachAndUnload)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
+  // Any object stands for the open edit: the refusal looks only at whether one is current.
+  kadbSetLongTransactionForDatabase(m_pHost.get(), m_dependentWalls);
+  EXPECT_EQ(KaDbXRefMan::bind(block(m_x).get(), false), static_cast<KaResult>(193));
+  EXPECT_EQ(KaDbXRefMan::detach(block(m_x).get()), static_cast<KaResult>(193));
+  try
+  {
+    KaDbXRefMan::unload(block(m_x).get());
+    ADD_FAILURE() << "unload went ahead";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), static_cast<KaResult>(193));
+  }
+  EXPECT_TRUE(block(m_x)->isFromExternalReference());
+  EXPECT_FALSE(block(m_x)->isUnloaded());
+  kadbSetLongTransactionForDatabase(m_pHost.get(), KaDbObjectId());
+  EXPECT_EQ(KaDbXRefMan::bind(block(m_x).get(), false), eOk);
 }
 
 TEST_F(XrefBind, BindingRecordsTakesTheLayersDependentLinetypeAlong)
