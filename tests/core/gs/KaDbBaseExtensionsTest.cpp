@@ -1,6 +1,6 @@
 // The base extensions of the drawing's classes answer from the objects' own accessors, refuse an
 // object of another class (63) and a missing one (20).
-#include "KaCoreFixture.h"
+#include "KaRoundTripDbTest.h"
 #include "KaDbBaseBlockPE.h"
 #include "KaDbBaseBlockRefPE.h"
 #include "KaDbBaseLayerPE.h"
@@ -26,19 +26,9 @@
 
 namespace
 {
-class BaseExtensions : public KaCoreTest
+class BaseExtensions : public KaRoundTripDbTest
 {
 protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = m_host.createDatabase(true);
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
   template <class PE>
   static KaSmartPtr<PE> extensionOf(KaRxObject* pObject)
   {
@@ -46,8 +36,6 @@ protected:
   }
   KaDbObjectPtr open(const KaDbObjectId& id, KaDb::OpenMode mode = KaDb::kForRead) { return id.safeOpenObject(mode); }
 
-  KaStaticRxObject<KaRoundTripHost> m_host;
-  KaDbDatabasePtr m_pDb;
 };
 
 struct Row

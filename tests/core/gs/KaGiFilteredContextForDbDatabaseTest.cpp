@@ -1,5 +1,5 @@
 // Exporting a selection: the space block records open as drawables that draw only the set's members.
-#include "KaCoreFixture.h"
+#include "KaRoundTripDbTest.h"
 #include "KaDbDatabase.h"
 #include "KaFilteredGiGeometry.h"
 #include "KaGiFilteredContextForDbDatabase.h"
@@ -56,21 +56,9 @@ public:
   std::vector<const KaGiDrawable*> entities;
 };
 
-class FilteredContext : public KaCoreTest
+class FilteredContext : public KaRoundTripDbTest
 {
 protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = m_host.createDatabase(true);
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
-  KaStaticRxObject<KaRoundTripHost> m_host;
-  KaDbDatabasePtr m_pDb;
   KaStaticRxObject<MemberSet> m_set;
 };
 } // namespace

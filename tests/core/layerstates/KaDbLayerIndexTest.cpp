@@ -1,4 +1,4 @@
-#include "KaCoreFixture.h"
+#include "KaRoundTripDbTest.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbIdBuffer.h"
 #include "KaDbIdBufferImpl.h"
@@ -17,19 +17,9 @@
 
 namespace
 {
-class LayerIndex : public KaCoreTest
+class LayerIndex : public KaRoundTripDbTest
 {
 protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = m_host.createDatabase(true);
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
   KaDbObjectId addLayer(const wchar_t* name)
   {
     KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
@@ -47,8 +37,6 @@ protected:
   }
   KaDbObjectId anObject() { return m_pDb->addKaDbObject(KaDbIdBuffer::createObject().get()); }
 
-  KaStaticRxObject<KaRoundTripHost> m_host;
-  KaDbDatabasePtr m_pDb;
 };
 } // namespace
 
