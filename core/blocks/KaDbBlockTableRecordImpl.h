@@ -161,6 +161,12 @@ public:
   using XrefLoader = KaResult (*)(KaDbBlockTableRecord* pRecord);
   static void setXrefLoader(XrefLoader pLoader);
   bool isXrefBlock() const { return isFlagSet(kXref) || isFlagSet(kOverlaid); }
+  // The external references nested in this one, in the order they were added: a copy out (read), an id
+  // added as given (duplicates too), the first equal one taken out, all dropped (each write undoable).
+  static void getNestedXrefIds(const KaDbBlockTableRecord* pRecord, KaDbObjectIdArray& ids);
+  static void addNestedXrefId(KaDbBlockTableRecord* pRecord, const KaDbObjectId& id);
+  static void removeNestedXrefId(KaDbBlockTableRecord* pRecord, const KaDbObjectId& id);
+  static void clearNestedXrefIds(KaDbBlockTableRecord* pRecord);
 
   // Markers, entity list, attribute-definition flag, draw-order entry and anonymous flag.
   void audit(KaDbAuditInfo* pAudit) override;
