@@ -115,6 +115,11 @@ public:
   // ---- Inserts that reference the block ----
   void addReferenceId(const KaDbObjectId& id);
   void removeReferenceId(const KaDbObjectId& id);
+  // The check a loaded or audited insert makes of its block's list: false for a null id or a block that is
+  // no live block record (an erased block first forgets the insert). Otherwise the insert is listed once:
+  // with sorted (or a list kept sorted) the list is put in handle order and kept so. The block may be open
+  // for read only; no undo is recorded.
+  static bool verifyReferenceId(const KaDbObjectId& blockId, const KaDbObjectId& id, bool sorted);
   void clearReferences()
   {
     m_references.clear();

@@ -799,3 +799,47 @@ TEST_F(BlockRecord, NamesOfAnR12FileAreMadeCurrentWhenTheBlockIsComposed)
     EXPECT_EQ(p->isAnonymous(), c.anonymous) << KaString(c.read).toUtf8();
   }
 }
+
+#include "KaDbBlockReference.h"
+
+namespace
+{
+// A check of an insert lists it once; asked sorted, the list goes into handle order and new inserts keep
+// that order; an erased block forgets the insert.
+TEST_F(BlockRecord, AVerifiedListOfInsertsIsKeptInHandleOrder)
+{
+  const KaDbObjectId block = add(L"B");
+  m_pTable.release();
+  std::vector<KaDbObjectId> refs;
+  for (int i = 0; i < 5; ++i)
+    refs.push_back(m_pDb->addKaDbObject(KaDbBlockReference::createObject().get()));
+  auto listed = [&] { return KaDbBlockTableRecordImpl::getImpl(open(block).get())->m_references; };
+  {
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl::getImpl(p.get())->addReferenceId(refs[3]);
+    KaDbBlockTableRecordImpl::getImpl(p.get())->addReferenceId(refs[1]);
+  }
+  using Impl = KaDbBlockTableRecordImpl;
+  EXPECT_FALSE(Impl::verifyReferenceId(KaDbObjectId(), refs[0], true));
+  EXPECT_FALSE(Impl::verifyReferenceId(block, KaDbObjectId(), true));
+  EXPECT_TRUE(Impl::verifyReferenceId(block, refs[1], false));
+  EXPECT_EQ(listed(), (std::vector<KaDbObjectId>{refs[3], refs[1]}));
+  EXPECT_TRUE(Impl::verifyReferenceId(block, refs[2], true));
+  EXPECT_EQ(listed(), (std::vector<KaDbObjectId>{refs[1], refs[2], refs[3]}));
+  EXPECT_TRUE(Impl::verifyReferenceId(block, refs[2], false));
+  EXPECT_EQ(listed().size(), 3u);
+  {
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    Impl::getImpl(p.get())->addReferenceId(refs[0]);
+    Impl::getImpl(p.get())->addReferenceId(refs[4]);
+  }
+  EXPECT_EQ(listed(), (std::vector<KaDbObjectId>{refs[0], refs[1], refs[2], refs[3], refs[4]}));
+  // Not a block: nothing; an erased block forgets the insert.
+  EXPECT_FALSE(Impl::verifyReferenceId(refs[0], refs[1], true));
+  ASSERT_EQ(open(block, KaDb::kForWrite)->erase(), eOk);
+  EXPECT_FALSE(Impl::verifyReferenceId(block, refs[1], true));
+  KaDbBlockTableRecordPtr pErased = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForRead, true).get());
+  const std::vector<KaDbObjectId>& left = Impl::getImpl(pErased.get())->m_references;
+  EXPECT_EQ(left, (std::vector<KaDbObjectId>{refs[0], refs[2], refs[3], refs[4]}));
+}
+} // namespace
