@@ -10,6 +10,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
+#include "KaDbEntitiesModule.h"
 #include "KaDbEntityPaperSpaceScope.h"
 #include "KaDwgStream.h"
 #include "KaDbObjectNames.h"
@@ -333,9 +334,22 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   auditSeqEnd(pAudit);
   KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (pHost && xDataRecord() && !kadbGetDecompositionXdata(this).isNull())
-    if (KaDbEntityPtr pSelf = KaDbEntity::cast(KaDbObjectId(m_id).openObject(KaDb::kForRead, true).get()); !pSelf.isNull())
+  {
+    bool moduleLoaded = true;
+    try
+    {
+      KaDbEntitiesModule::load();
+    }
+    catch (const KaError&)
+    {
+      moduleLoaded = false;
+    }
+    if (!moduleLoaded)
+      pHost->warning(KaString(L"XV_DbFull module was not found to compose annotative object"));
+    else if (KaDbEntityPtr pSelf = KaDbEntity::cast(KaDbObjectId(m_id).openObject(KaDb::kForRead, true).get()); !pSelf.isNull())
       pHost->warning(pSelf->warningName() +
                      L": kept as an older version decomposed it, composing it waits for the annotative context data");
+  }
   const KaDbObjectId block = resolveBlock();
   // A sound block that opens quietly is checked, and takes the reference, in place (as at load).
   if (KaDbObject* pQuiet = block.isNull() || block.isErased() ? nullptr
@@ -491,37 +505,6 @@ void KaDbBlockReference::setBlockTableRecord(const KaDbObjectId& id)
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForWrite).get());
   if (!pBlock.isNull() && !objectId().isNull())
     KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(objectId());
-}
-
-KaGePoint3d KaDbBlockReference::position() const
-{
-  assertReadEnabled();
-  return Impl::getImpl(this)->m_position;
-}
-
-void KaDbBlockReference::setPosition(const KaGePoint3d& position)
-{
-  assertWriteEnabled();
-  Impl::getImpl(this)->m_position = position;
-}
-
-KaGeScale3d KaDbBlockReference::scaleFactors() const
-{
-  assertReadEnabled();
-  return Impl::getImpl(this)->scale();
-}
-
-double KaDbBlockReference::rotation() const
-{
-  assertReadEnabled();
-  return Impl::getImpl(this)->m_rotation;
-}
-
-void KaDbBlockReference::setRotation(double rotation)
-{
-  assertWriteEnabled();
-  Impl::validateRotation(rotation);
-  Impl::getImpl(this)->m_rotation = rotation;
 }
 
 bool KaDbBlockReferenceImpl::validateRotation(double& rotation)

@@ -100,8 +100,12 @@ protected:
   // Through the entity module (3 when it cannot be loaded); 153 for a block that may not be exploded.
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
   // The block's entities under the block transform (attribute definitions left to the attributes), then
-  // the attributes, which are world objects of their own.
+  // the attributes, which are world objects of their own. An insert of an annotative block is placed by the
+  // scale that applies now, and, when a drawer asks for each view, by the view's scale.
   bool subWorldDraw(KaGiWorldDraw* pWd) const override;
+  void subViewportDraw(KaGiViewportDraw* pVd) const override;
+  // A compound object; from an external reference; with attributes.
+  unsigned subSetAttributes(KaGiDrawableTraits* pTraits) const override;
 };
 
 using KaDbBlockReferencePtr = KaSmartPtr<KaDbBlockReference>;

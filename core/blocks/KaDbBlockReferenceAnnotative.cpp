@@ -80,6 +80,7 @@ void KaDbBlockReferenceImpl::copyFromContextData(KaDbObject*, KaDbObjectContextD
   if (pPlaced.isNull())
     return;
   m_rotation = pPlaced->rotation();
-  m_position = pPlaced->positionInWcs(planeNormal());
+  // The position is kept in the plane's coordinates, as the data keep theirs.
+  m_position = pPlaced->positionInEcs();
   setScale(pPlaced->scaleFactors());
 }

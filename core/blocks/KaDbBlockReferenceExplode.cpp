@@ -94,10 +94,11 @@ KaDbBlockReferencePtr newNestedReference(const KaDbBlockReference* pSource, KaDb
     pNested->setTransparency(pSource->transparency(), false);
     pNested->setVisibility(pSource->visibility(), false);
   }
+  // The normal first: a new normal keeps the point in its plane, the world position comes after.
+  pNested->setNormal(pSource->normal());
   pNested->setPosition(pSource->position());
   pNested->setScaleFactors(pSource->scaleFactors());
   pNested->setRotation(pSource->rotation());
-  pNested->setNormal(pSource->normal());
   return pNested;
 }
 

@@ -131,6 +131,14 @@ KaGeMatrix3d KaDbBlockReferenceImpl::blockTransform() const
   return placement(planeNormal(), m_position, m_rotation, scale(), originOf(pBlock.get()));
 }
 
+KaGeMatrix3d KaDbBlockReferenceImpl::blockTransform(const KaDbBlkRefObjectContextData* pData) const
+{
+  if (!pData)
+    return blockTransform();
+  KaDbBlockTableRecordPtr pBlock = blockOf(this);
+  return placement(planeNormal(), pData->positionInEcs(), pData->rotation(), pData->scaleFactors(), originOf(pBlock.get()));
+}
+
 KaResult KaDbBlockReferenceImpl::setBlockTransform(const KaGeMatrix3d& xform)
 {
   KaDbBlockTableRecordPtr pBlock = blockOf(this);
@@ -170,6 +178,100 @@ void KaDbBlockReferenceImpl::transformAnnotationData(const KaGeMatrix3d& xform)
   }
 }
 
+namespace
+{
+// The placement at the annotation scale that applies now (null for a reference without any).
+KaDbBlkRefObjectContextDataPtr currentData(const KaDbBlockReference* pReference)
+{
+  const KaDbObjectContextDataPtr pData = KaDbEntityImpl::getImpl(pReference)->getCurrentContextData(pReference);
+  return KaDbBlkRefObjectContextData::cast(pData.get());
+}
+
+bool isOwnData(const KaDbBlkRefObjectContextDataPtr& pData)
+{
+  return pData.isNull() || pData->isDefaultContextData();
+}
+
+bool isZAxis(const KaGeVector3d& normal)
+{
+  return normal.isEqualTo(KaGeVector3d(0.0, 0.0, 1.0));
+}
+} // namespace
+
+bool KaDbBlockReferenceImpl::isBlockAnnotative() const
+{
+  KaDbBlockTableRecordPtr pBlock = blockOf(this);
+  return !pBlock.isNull() && KaDbBlockTableRecordImpl::getImpl(pBlock.get())->isAnnotative();
+}
+
+KaGePoint3d KaDbBlockReferenceImpl::toWorld(const KaGePoint3d& ocs) const
+{
+  const KaGeVector3d normal = planeNormal();
+  if (isZAxis(normal))
+    return ocs;
+  KaGePoint3d p = ocs;
+  return p.transformBy(planeToWorld(normal));
+}
+
+KaGePoint3d KaDbBlockReferenceImpl::toPlane(const KaGePoint3d& wcs) const
+{
+  const KaGeVector3d normal = planeNormal();
+  if (isZAxis(normal))
+    return wcs;
+  KaGePoint3d p = wcs;
+  return p.transformBy(worldToPlane(normal));
+}
+
+KaGePoint3d KaDbBlockReference::position() const
+{
+  assertReadEnabled();
+  const Impl* p = Impl::getImpl(this);
+  if (const KaDbBlkRefObjectContextDataPtr pData = currentData(this); !isOwnData(pData))
+    return p->toWorld(pData->positionInEcs());
+  return p->toWorld(p->m_position);
+}
+
+void KaDbBlockReference::setPosition(const KaGePoint3d& position)
+{
+  assertWriteEnabled();
+  Impl* p = Impl::getImpl(this);
+  const KaGePoint3d ocs = p->toPlane(position);
+  const KaDbBlkRefObjectContextDataPtr pData = currentData(this);
+  if (!pData.isNull())
+    pData->setPositionInEcs(ocs);
+  if (isOwnData(pData))
+    p->m_position = ocs;
+}
+
+double KaDbBlockReference::rotation() const
+{
+  assertReadEnabled();
+  if (const KaDbBlkRefObjectContextDataPtr pData = currentData(this); !isOwnData(pData))
+    return pData->rotation();
+  return Impl::getImpl(this)->m_rotation;
+}
+
+void KaDbBlockReference::setRotation(double rotation)
+{
+  assertWriteEnabled();
+  Impl::validateRotation(rotation);
+  const KaDbBlkRefObjectContextDataPtr pData = currentData(this);
+  if (!pData.isNull())
+    pData->setRotation(rotation);
+  if (isOwnData(pData))
+    Impl::getImpl(this)->m_rotation = rotation;
+}
+
+KaGeScale3d KaDbBlockReference::scaleFactors() const
+{
+  assertReadEnabled();
+  const Impl* p = Impl::getImpl(this);
+  if (p->contextDataManager() && p->isBlockAnnotative())
+    if (const KaDbBlkRefObjectContextDataPtr pData = currentData(this); !pData.isNull())
+      return pData->scaleFactors();
+  return p->scale();
+}
+
 void KaDbBlockReference::setScaleFactors(const KaGeScale3d& scale)
 {
   if (!Impl::isValidScale(scale))
@@ -180,7 +282,26 @@ void KaDbBlockReference::setScaleFactors(const KaGeScale3d& scale)
         !pBlock.isNull() && pBlock->blockScaling() != KaDbBlockTableRecord::kAny)
       throw KaError(eCannotScaleNonUniformly, KaString(L"the block \"") + pBlock->getName() + L"\" scales uniformly only");
   assertWriteEnabled();
-  Impl::getImpl(this)->setScale(scale);
+  Impl* p = Impl::getImpl(this);
+  p->setScale(scale);
+  KaDbObjectContextDataManager* pManager = p->contextDataManager();
+  KaDbContextDataSubManager* pSub = pManager ? pManager->getSubManager(KADB_ANNOTATIONSCALES_COLLECTION) : nullptr;
+  if (!pSub || !p->isBlockAnnotative())
+    return;
+  // The own factors stand for a scale of 1; each scale's data keeps them at its own size.
+  const auto perScale = [](const KaGeScale3d& s, double v) { return KaGeScale3d(s.sx / v, s.sy / v, s.sz / v); };
+  if (const KaDbAnnotScaleObjectContextDataPtr pDefault = KaDbAnnotScaleObjectContextData::cast(pSub->getDefaultContextData().get());
+      !pDefault.isNull())
+    if (double v = 0.0; pDefault->getScale(v) == eOk && std::fabs(v) > 1e-10)
+      p->setScale(perScale(scale, v));
+  for (const KaDbContextDataSubManager::Entry& entry : pSub->entries())
+    if (KaDbBlkRefObjectContextData* pData = KaDbBlkRefObjectContextData::cast(entry.second.get()))
+    {
+      double v = 1.0;
+      pData->getScale(v);
+      if (std::fabs(v) > 1e-10)
+        pData->setScaleFactors(perScale(scale, v));
+    }
 }
 
 void KaDbBlockReference::setNormal(const KaGeVector3d& normal)
@@ -190,14 +311,15 @@ void KaDbBlockReference::setNormal(const KaGeVector3d& normal)
     throw KaError(eInvalidInput, KaString(L"a zero normal"));
   assertWriteEnabled();
   // The position is kept in the plane's coordinates: the point stays in the plane, its place in the world
-  // moves with it.
+  // moves with it (as the data of each annotation scale keep theirs).
   Impl::getImpl(this)->setPlaneNormal(KaGeVector3d(normal.x / length, normal.y / length, normal.z / length));
 }
 
 KaGeMatrix3d KaDbBlockReference::blockTransform() const
 {
   assertReadEnabled();
-  return Impl::getImpl(this)->blockTransform();
+  const KaDbBlkRefObjectContextDataPtr pData = currentData(this);
+  return Impl::getImpl(this)->blockTransform(isOwnData(pData) ? nullptr : pData.get());
 }
 
 KaResult KaDbBlockReference::setBlockTransform(const KaGeMatrix3d& xform)
@@ -211,7 +333,7 @@ KaResult KaDbBlockReference::setBlockTransform(const KaGeMatrix3d& xform)
 KaResult KaDbBlockReference::getCompoundObjectTransform(KaGeMatrix3d& xform) const
 {
   assertReadEnabled();
-  xform = Impl::getImpl(this)->blockTransform();
+  xform = blockTransform();
   return eOk;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 class KaDbBlockReference;
+class KaDbBlkRefObjectContextData;
 
 // The state of a block reference: placement, block and the attribute list with its SEQEND.
 class KA_EXPORT KaDbBlockReferenceImpl : public KaDbEntityImpl, public KaObjectContainer
@@ -68,6 +69,13 @@ public:
   // stays empty. Null without a block table.
   static KaDbObjectId missingBlock(KaDbDatabase* pDb, const KaString& name, KaString* pMade);
   KaGeMatrix3d blockTransform() const;
+  // The placement of the data of one annotation scale (null: the own one).
+  KaGeMatrix3d blockTransform(const KaDbBlkRefObjectContextData* pData) const;
+  // Between the plane of the normal, where the position is kept, and the world.
+  KaGePoint3d toWorld(const KaGePoint3d& ocs) const;
+  KaGePoint3d toPlane(const KaGePoint3d& wcs) const;
+  // Whether the block shows at annotation scales (false when it does not open).
+  bool isBlockAnnotative() const;
   KaResult setBlockTransform(const KaGeMatrix3d& xform);
   // The placement kept for each annotation scale follows a transform of the reference.
   void transformAnnotationData(const KaGeMatrix3d& xform);

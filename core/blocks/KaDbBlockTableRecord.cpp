@@ -383,10 +383,42 @@ void reserveStubs(std::vector<const KaDbStub*>& table, std::size_t count)
 }
 } // namespace
 
+namespace
+{
+KaUInt64 referenceHandle(const KaDbObjectId& id)
+{
+  return id.isNull() ? KaUInt64(0) : static_cast<KaUInt64>(static_cast<const KaDbStub*>(id)->getHandle());
+}
+
+bool referenceBefore(const KaDbObjectId& a, const KaDbObjectId& b)
+{
+  return referenceHandle(a) < referenceHandle(b);
+}
+
+// Into a list kept in handle order, at its place, unless it is there.
+void insertReferenceSorted(KaDbBlockTableRecordImpl& block, const KaDbObjectId& id)
+{
+  std::vector<KaDbObjectId>& list = block.m_references;
+  const auto at = std::lower_bound(list.begin(), list.end(), id, referenceBefore);
+  for (auto same = at; same != list.end() && referenceHandle(*same) == referenceHandle(id); ++same)
+    if (*same == id)
+      return;
+  list.insert(at, id);
+  block.dropReferenceIndex();
+  block.setFlags(KaDbBlockTableRecordImpl::kBlockReferenceAdded, KaDbBlockTableRecordImpl::kBlockReferenceAdded);
+}
+} // namespace
+
 void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
 {
   if (id.isNull())
     return;
+  // A list a check put in handle order stays so until an insert leaves it.
+  if (m_referencesSorted)
+  {
+    insertReferenceSorted(*this, id);
+    return;
+  }
   // A rising list is looked into by handle: an id past its end is new, one within it found by halving. A lower
   // new one is added at the end, and the list no longer rises.
   const KaDbStub* pNew = id;
@@ -460,6 +492,38 @@ void KaDbBlockTableRecordImpl::removeReferenceId(const KaDbObjectId& id)
 {
   m_references.erase(std::remove(m_references.begin(), m_references.end(), id), m_references.end());
   dropReferenceIndex();
+  m_referencesSorted = 0;
+}
+
+bool KaDbBlockTableRecordImpl::verifyReferenceId(const KaDbObjectId& blockId, const KaDbObjectId& id, bool sorted)
+{
+  if (blockId.isNull() || id.isNull())
+    return false;
+  if (blockId.isErased())
+  {
+    if (KaDbBlockTableRecordPtr pErased = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForWrite, true).get());
+        !pErased.isNull())
+      getImpl(pErased.get())->removeReferenceId(id);
+    return false;
+  }
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+    return false;
+  Impl* p = getImpl(pBlock.get());
+  if (!sorted && !p->m_referencesSorted)
+  {
+    // The list is the block's own: changed in place, as the load's inserts change it.
+    p->addReferenceId(id);
+    return true;
+  }
+  if (!p->m_referencesSorted)
+  {
+    std::stable_sort(p->m_references.begin(), p->m_references.end(), referenceBefore);
+    p->m_referencesSorted = 1;
+    p->dropReferenceIndex();
+  }
+  insertReferenceSorted(*p, id);
+  return true;
 }
 
 KaDbObjectPtr KaDbBlockTableRecordImpl::openMarker(KaDbBlockTableRecord* pRecord, bool begin, KaDb::OpenMode mode)

@@ -203,6 +203,10 @@ void KaDbBlockTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
       setName(KaDbSymUtil::blockModelSpaceName());
     else if (m_name == KaDbSymUtil::blockPaperSpaceName(version))
       setName(KaDbSymUtil::blockPaperSpaceName());
+    else if (KaString stored = m_nameWithIndex, withIndex;
+             !stored.isEmpty() && !verifyNameWithIndex(stored, withIndex, KaDb::kDHL_CURRENT))
+      // An anonymous name of a kind later versions do not hold ('*ABC') becomes a plain anonymous block.
+      setName(KaString(L"*U"));
   }
   if (version <= KaDb::kDHL_R14)
   {

@@ -115,6 +115,11 @@ public:
   // ---- Inserts that reference the block ----
   void addReferenceId(const KaDbObjectId& id);
   void removeReferenceId(const KaDbObjectId& id);
+  // The check a loaded or audited insert makes of its block's list: false for a null id or a block that is
+  // no live block record (an erased block first forgets the insert). Otherwise the insert is listed once:
+  // with sorted (or a list kept sorted) the list is put in handle order and kept so. The block may be open
+  // for read only; no undo is recorded.
+  static bool verifyReferenceId(const KaDbObjectId& blockId, const KaDbObjectId& id, bool sorted);
   void clearReferences()
   {
     m_references.clear();
@@ -161,6 +166,12 @@ public:
   using XrefLoader = KaResult (*)(KaDbBlockTableRecord* pRecord);
   static void setXrefLoader(XrefLoader pLoader);
   bool isXrefBlock() const { return isFlagSet(kXref) || isFlagSet(kOverlaid); }
+  // The external references nested in this one, in the order they were added: a copy out (read), an id
+  // added as given (duplicates too), the first equal one taken out, all dropped (each write undoable).
+  static void getNestedXrefIds(const KaDbBlockTableRecord* pRecord, KaDbObjectIdArray& ids);
+  static void addNestedXrefId(KaDbBlockTableRecord* pRecord, const KaDbObjectId& id);
+  static void removeNestedXrefId(KaDbBlockTableRecord* pRecord, const KaDbObjectId& id);
+  static void clearNestedXrefIds(KaDbBlockTableRecord* pRecord);
 
   // Markers, entity list, attribute-definition flag, draw-order entry and anonymous flag.
   void audit(KaDbAuditInfo* pAudit) override;

@@ -2,6 +2,7 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -40,4 +41,32 @@ KaResult KaDbBlockTableRecordImpl::verifyBlock(KaDbBlockTableRecord* pRecord)
       p->getFlags(kXrefUnloaded | kXrefUnresolved | kXrefFileNotFound))
     return eOk;
   return load(pRecord);
+}
+
+void KaDbBlockTableRecordImpl::getNestedXrefIds(const KaDbBlockTableRecord* pRecord, KaDbObjectIdArray& ids)
+{
+  pRecord->assertReadEnabled();
+  ids.setLogicalLength(0);
+  for (const KaDbObjectId& id : getImpl(pRecord)->m_nestedXrefs)
+    ids.append(id);
+}
+
+void KaDbBlockTableRecordImpl::addNestedXrefId(KaDbBlockTableRecord* pRecord, const KaDbObjectId& id)
+{
+  pRecord->assertWriteEnabled(true, true);
+  getImpl(pRecord)->m_nestedXrefs.push_back(id);
+}
+
+void KaDbBlockTableRecordImpl::removeNestedXrefId(KaDbBlockTableRecord* pRecord, const KaDbObjectId& id)
+{
+  pRecord->assertWriteEnabled(true, true);
+  std::vector<KaDbObjectId>& nested = getImpl(pRecord)->m_nestedXrefs;
+  if (const auto at = std::find(nested.begin(), nested.end(), id); at != nested.end())
+    nested.erase(at);
+}
+
+void KaDbBlockTableRecordImpl::clearNestedXrefIds(KaDbBlockTableRecord* pRecord)
+{
+  pRecord->assertWriteEnabled(true, true);
+  getImpl(pRecord)->m_nestedXrefs.clear();
 }

@@ -17,6 +17,12 @@ public:
   KaResult subErase(bool erasing) override;
   // The common groups; through a filer of type 3 also group -2, its owner.
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+  // The common groups; through a filer of type 3 group -2 gives the marker its owner, and a 2D polyline that
+  // becomes its owner so is told (through the hook its module installs).
+  KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
+  // What a 2D polyline does when a marker read through a filer of type 3 names it as owner.
+  using OwnerHook = void (*)(KaDbEntity* pPolyline, KaDbSequenceEnd* pSequenceEnd);
+  static void setPolylineHook(OwnerHook pHook);
   // A marker has no extents of its own (35).
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
 

@@ -573,6 +573,26 @@ const KaString* reservedName(KaDbDatabase* pDb, const KaDbObjectId& id)
 }
 } // namespace
 
+unsigned KaDbLinetypeTableRecord::setAttributes(KaGiDrawableTraits* pTraits) const
+{
+  assertReadEnabled();
+  unsigned flags = KaDbSymbolTableRecord::setAttributes(pTraits) &
+                   ~(kByBlockLinetype | kByLayerLinetype | kContinuousLinetype | kScaledToFitLinetype);
+  if (const KaString* pReserved = reservedName(database(), objectId()))
+  {
+    if (pReserved == &KaDbSymUtil::linetypeContinuousName())
+      flags |= kContinuousLinetype;
+    else if (pReserved == &KaDbSymUtil::linetypeByBlockName())
+      flags |= kByBlockLinetype;
+    else
+      flags |= kByLayerLinetype;
+    return flags;
+  }
+  if (impl()->m_alignment == 'S')
+    flags |= kScaledToFitLinetype;
+  return flags;
+}
+
 KaResult KaDbLinetypeTableRecord::subErase(bool erasing)
 {
   KaDbDatabase* pDb = database();

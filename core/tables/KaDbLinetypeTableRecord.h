@@ -60,6 +60,17 @@ public:
   KaResult dxfInFields_R12(KaDbDxfFiler* pFiler) override;
   void dxfOutFields_R12(KaDbDxfFiler* pFiler) const override;
   KaGiDrawable* drawable() override { return this; }
+  // Bits that tell the drawer which linetype this is of its drawing.
+  enum LinetypeAttributes : unsigned
+  {
+    kByBlockLinetype = 0x20000,
+    kByLayerLinetype = 0x40000,
+    kContinuousLinetype = 0x80000,
+    kScaledToFitLinetype = 0x100000
+  };
+  // The continuous, ByLayer or ByBlock linetype of its drawing says so alone; any other says whether it is
+  // scaled to fit.
+  unsigned setAttributes(KaGiDrawableTraits* pTraits) const override;
   // DXF before 2013 keeps the upright flags of the dashes in a round-trip xrecord.
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::SaveType saveType, KaDb::DwgVersion version,
                                           KaDbObjectId& replacementId, bool& exchangeXData) override;

@@ -44,9 +44,10 @@ KaResult explodeCells(const KaDbMInsertBlock* pInsert, KaDbEntityPtrArray& piece
       pCell->setNormal(pInsert->normal());
       pCell->setRotation(angle);
       pCell->setScaleFactors(pInsert->scaleFactors());
-      const KaGePoint3d at = pInsert->position();
-      pCell->setPosition(KaGePoint3d(at.x + dx * std::cos(angle) - dy * std::sin(angle),
-                                     at.y + dx * std::sin(angle) + dy * std::cos(angle), at.z));
+      // The rows and columns run along the insert's rotated axes in its plane, where positions are kept.
+      const KaGePoint3d at = KaDbBlockReferenceImpl::getImpl(pInsert)->m_position;
+      pCell->setPosition(KaDbBlockReferenceImpl::getImpl(pCell.get())->toWorld(
+          KaGePoint3d(at.x + dx * std::cos(angle) - dy * std::sin(angle), at.y + dx * std::sin(angle) + dy * std::cos(angle), at.z)));
       pieces.append(KaDbEntityPtr(pCell.get()));
     }
   return eOk;

@@ -35,6 +35,8 @@
 #include "KaDbRay.h"
 #include "KaDbXline.h"
 #include "KaDb2dPolyline.h"
+#include "KaDb2dPolylineImpl.h"
+#include "KaDbSequenceEnd.h"
 #include "KaDb2dVertex.h"
 #include "KaDb3dPolyline.h"
 #include "KaDb3dPolylineVertex.h"
@@ -320,6 +322,14 @@ void markComposedAsIs(bool asIs)
         KaDbRay::desc(), KaDbXline::desc(), KaDbHatch::desc()})
     kadbSetComposedAsIs(pClass, asIs ? &kadbEntityComposedAsIs : nullptr);
 }
+
+// A marker read as a result-buffer list names the polyline it ends: a polyline without one takes it.
+void adoptSequenceEnd(KaDbEntity* pPolyline, KaDbSequenceEnd* pSequenceEnd)
+{
+  KaDb2dPolylineImpl* p = KaDb2dPolylineImpl::getImpl(static_cast<KaDb2dPolyline*>(pPolyline));
+  if (p->m_seqEndId.isNull() && !pSequenceEnd->objectId().isNull())
+    p->m_seqEndId = pSequenceEnd->objectId();
+}
 } // namespace
 
 // Parents before children; removed in the opposite order.
@@ -337,6 +347,7 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // polylines (before the ellipse, whose R12 form is a 2D polyline)
   KaDbPolyline::rxInit();
   KaDb2dPolyline::rxInit();
+  KaDbSequenceEnd::setPolylineHook(&adoptSequenceEnd);
   KaDb3dPolyline::rxInit();
   KaDbPolyFaceMesh::rxInit();
   KaDbPolygonMesh::rxInit();
@@ -648,6 +659,7 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbPolygonMesh::rxUninit();
   KaDbPolyFaceMesh::rxUninit();
   KaDb3dPolyline::rxUninit();
+  KaDbSequenceEnd::setPolylineHook(nullptr);
   KaDb2dPolyline::rxUninit();
   KaDbPolyline::rxUninit();
   KaDbXline::rxUninit();

@@ -252,8 +252,8 @@ TEST_F(ContextData, PlacementCopiedFromAReferenceOrLikeData)
   p->copyFrom(pRef.get());
   EXPECT_EQ(p->rotation(), 0.75);
   EXPECT_EQ(p->scaleFactors().sx, 2.0);
-  // Object coordinates of the reversed normal mirror x and z.
-  EXPECT_LE(p->positionInEcs().distanceTo(KaGePoint3d(-1, 2, -3)), 1e-12);
+  // The new normal kept the point in its plane: the data holds that point.
+  EXPECT_LE(p->positionInEcs().distanceTo(KaGePoint3d(1, 2, 3)), 1e-12);
   KaDbBlkRefObjectContextDataPtr pCopy = KaDbBlkRefObjectContextData::createObject();
   pCopy->copyFrom(p.get());
   EXPECT_EQ(pCopy->rotation(), 0.75);

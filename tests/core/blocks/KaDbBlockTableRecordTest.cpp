@@ -740,3 +740,106 @@ TEST_F(BlockRecord, UndoPutsBackANameAndAnErasedAnonymousBlock)
   EXPECT_EQ(open(anon)->getName(), KaString(L"*U1"));
   EXPECT_EQ(m_pTable->getAt(L"*U1"), anon);
 }
+
+// The external references nested in one: added as given, the first equal one taken out, all dropped; a
+// record open for read refuses the change.
+TEST_F(BlockRecord, NestedExternalReferencesAreListedInTheOrderAdded)
+{
+  const KaDbObjectId outer = add(L"Outer"), a = add(L"A"), b = add(L"B");
+  using Impl = KaDbBlockTableRecordImpl;
+  auto listed = [&] {
+    KaDbObjectIdArray ids;
+    Impl::getNestedXrefIds(open(outer).get(), ids);
+    return std::vector<KaDbObjectId>(ids.begin(), ids.end());
+  };
+  {
+    KaDbBlockTableRecordPtr p = open(outer, KaDb::kForWrite);
+    Impl::addNestedXrefId(p.get(), a);
+    Impl::addNestedXrefId(p.get(), b);
+    Impl::addNestedXrefId(p.get(), a);
+  }
+  EXPECT_EQ(listed(), (std::vector<KaDbObjectId>{a, b, a}));
+  {
+    KaDbBlockTableRecordPtr p = open(outer, KaDb::kForWrite);
+    Impl::removeNestedXrefId(p.get(), a);
+    Impl::removeNestedXrefId(p.get(), outer);
+  }
+  EXPECT_EQ(listed(), (std::vector<KaDbObjectId>{b, a}));
+  EXPECT_EQ(codeOf([&] { Impl::addNestedXrefId(open(outer).get(), a); }), eNotOpenForWrite);
+  Impl::clearNestedXrefIds(open(outer, KaDb::kForWrite).get());
+  EXPECT_TRUE(listed().empty());
+}
+
+// Blocks read from an R12 file: the R12 names of the spaces take today's, an anonymous name of a kind
+// today's versions do not hold becomes a plain anonymous one, a numbered one keeps its name.
+TEST_F(BlockRecord, NamesOfAnR12FileAreMadeCurrentWhenTheBlockIsComposed)
+{
+  struct Case
+  {
+    const wchar_t* read;
+    const wchar_t* stored;
+    bool anonymous;
+  } cases[] = {
+      {L"$MODEL_SPACE", L"*Model_Space", false},
+      {L"*ABC", L"*U", true},
+      {L"*U12", L"*U", true},
+      {L"Door", L"Door", false},
+  };
+  m_pTable.release();
+  for (const Case& c : cases)
+  {
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::createObject();
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+    pImpl->setNameFromDXF(KaString(c.read), KaDb::kDHL_R12);
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    pTable->add(p.get());
+    pTable.release();
+    pImpl->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_R12);
+    EXPECT_EQ(pImpl->m_name, KaString(c.stored)) << KaString(c.read).toUtf8();
+    EXPECT_EQ(p->isAnonymous(), c.anonymous) << KaString(c.read).toUtf8();
+  }
+}
+
+#include "KaDbBlockReference.h"
+
+namespace
+{
+// A check of an insert lists it once; asked sorted, the list goes into handle order and new inserts keep
+// that order; an erased block forgets the insert.
+TEST_F(BlockRecord, AVerifiedListOfInsertsIsKeptInHandleOrder)
+{
+  const KaDbObjectId block = add(L"B");
+  m_pTable.release();
+  std::vector<KaDbObjectId> refs;
+  for (int i = 0; i < 5; ++i)
+    refs.push_back(m_pDb->addKaDbObject(KaDbBlockReference::createObject().get()));
+  auto listed = [&] { return KaDbBlockTableRecordImpl::getImpl(open(block).get())->m_references; };
+  {
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl::getImpl(p.get())->addReferenceId(refs[3]);
+    KaDbBlockTableRecordImpl::getImpl(p.get())->addReferenceId(refs[1]);
+  }
+  using Impl = KaDbBlockTableRecordImpl;
+  EXPECT_FALSE(Impl::verifyReferenceId(KaDbObjectId(), refs[0], true));
+  EXPECT_FALSE(Impl::verifyReferenceId(block, KaDbObjectId(), true));
+  EXPECT_TRUE(Impl::verifyReferenceId(block, refs[1], false));
+  EXPECT_EQ(listed(), (std::vector<KaDbObjectId>{refs[3], refs[1]}));
+  EXPECT_TRUE(Impl::verifyReferenceId(block, refs[2], true));
+  EXPECT_EQ(listed(), (std::vector<KaDbObjectId>{refs[1], refs[2], refs[3]}));
+  EXPECT_TRUE(Impl::verifyReferenceId(block, refs[2], false));
+  EXPECT_EQ(listed().size(), 3u);
+  {
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    Impl::getImpl(p.get())->addReferenceId(refs[0]);
+    Impl::getImpl(p.get())->addReferenceId(refs[4]);
+  }
+  EXPECT_EQ(listed(), (std::vector<KaDbObjectId>{refs[0], refs[1], refs[2], refs[3], refs[4]}));
+  // Not a block: nothing; an erased block forgets the insert.
+  EXPECT_FALSE(Impl::verifyReferenceId(refs[0], refs[1], true));
+  ASSERT_EQ(open(block, KaDb::kForWrite)->erase(), eOk);
+  EXPECT_FALSE(Impl::verifyReferenceId(block, refs[1], true));
+  KaDbBlockTableRecordPtr pErased = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForRead, true).get());
+  const std::vector<KaDbObjectId>& left = Impl::getImpl(pErased.get())->m_references;
+  EXPECT_EQ(left, (std::vector<KaDbObjectId>{refs[0], refs[2], refs[3], refs[4]}));
+}
+} // namespace

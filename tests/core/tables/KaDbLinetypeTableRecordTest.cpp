@@ -309,3 +309,44 @@ TEST_F(LinetypeRecord, DxfFormsOfATextDash)
   EXPECT_TRUE(s->textAt(1).isEmpty());
   EXPECT_EQ(s->comments(), KaString(L"Gas line"));
 }
+
+#include "KaDbDatabaseFiling.h"
+#include "KaDbLinetypeTable.h"
+
+namespace
+{
+// The reserved linetypes of a drawing say which they are to the drawer, alone; another says whether it is
+// scaled to fit.
+TEST_F(LinetypeRecord, DrawingFlagsTellTheReservedLinetypes)
+{
+  KaDbLinetypeTablePtr pTable = KaDbLinetypeTable::createObject();
+  KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kLinetypeTable) = m_pDb->addKaDbObject(pTable.get());
+  auto add = [&](const wchar_t* name) {
+    KaDbLinetypeTableRecordPtr p = KaDbLinetypeTableRecord::createObject();
+    p->setName(name);
+    return pTable->add(p.get());
+  };
+  const struct
+  {
+    KaDbObjectId id;
+    unsigned flags;
+  } cases[] = {
+      {add(L"ByBlock"), KaDbLinetypeTableRecord::kByBlockLinetype},
+      {add(L"ByLayer"), KaDbLinetypeTableRecord::kByLayerLinetype},
+      {add(L"Continuous"), KaDbLinetypeTableRecord::kContinuousLinetype},
+      {add(L"Dashed"), 0u},
+  };
+  const unsigned all = KaDbLinetypeTableRecord::kByBlockLinetype | KaDbLinetypeTableRecord::kByLayerLinetype |
+                       KaDbLinetypeTableRecord::kContinuousLinetype | KaDbLinetypeTableRecord::kScaledToFitLinetype;
+  for (const auto& c : cases)
+  {
+    KaDbLinetypeTableRecordPtr p = KaDbLinetypeTableRecord::cast(c.id.safeOpenObject(KaDb::kForWrite).get());
+    EXPECT_EQ(p->setAttributes(nullptr) & all, c.flags) << p->getName().toUtf8();
+    p->setIsScaledToFit(true);
+    EXPECT_EQ(p->setAttributes(nullptr) & all, c.flags ? c.flags : KaDbLinetypeTableRecord::kScaledToFitLinetype);
+  }
+  // Outside a drawing no linetype is reserved.
+  KaDbLinetypeTableRecordPtr pLoose = KaDbLinetypeTableRecord::createObject();
+  EXPECT_EQ(pLoose->setAttributes(nullptr) & all, 0u);
+}
+} // namespace

@@ -25,6 +25,7 @@
 #include "KaDbRadialDimensionObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -422,9 +423,10 @@ TEST_F(AnnoContext, InsertsOfABlockGetTheCurrentScale)
   ASSERT_FALSE(pData.isNull());
   EXPECT_TRUE(pData->isDefaultContextData());
   // The data's placement comes back as the reference had it.
-  pRef->setPosition(KaGePoint3d(7.0, 7.0, 7.0));
+  KaDbBlockReferenceImpl::getImpl(pRef.get())->m_position = KaGePoint3d(7.0, 7.0, 7.0);
   KaDbEntityImpl::getImpl(pRef.get())->copyDefaultContext(pRef.get());
-  EXPECT_LE(pRef->position().distanceTo(KaGePoint3d(1.0, 2.0, 3.0)), 1e-12);
+  // The reversed normal kept the plane point (1, 2, 3): in the world, x and z mirrored.
+  EXPECT_LE(pRef->position().distanceTo(KaGePoint3d(-1.0, 2.0, -3.0)), 1e-12);
   pRef.release();
   // Asked without the scale, the references are set to 1.
   KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get())->addAnnoScalestoBlkRefs(false);
