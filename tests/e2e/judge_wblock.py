@@ -42,7 +42,6 @@ KNOWN = {
         "ezdxf_columns_R2007.dxf", "ezdxf_mtext_columns_R2000.dxf", "ezdxf_mtext_columns_R2007.dxf",
         "ezdxf_mtext_framed_columns.dxf")},
     "ezdxf_images.dxf": "image definition reactors left without owner",
-    "ezdxf_xclip.dxf": "the spatial filters of clipped inserts left with another owner",
     "ezdxf_layout_broken_links.dxf": "ezdxf cannot read the original's layouts",
     "ezdxf_layout_broken_links_2.dxf": "ezdxf cannot read the original's layouts",
     "ezdxf_layout_missing_block_record.dxf": "ezdxf cannot read the original's layouts",
