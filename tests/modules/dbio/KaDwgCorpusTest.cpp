@@ -6,6 +6,8 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbDictionary.h"
+#include "KaDbDictionaryIterator.h"
 #include "KaDbDwgRawObject.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbObjectImpl.h"
@@ -132,6 +134,33 @@ std::vector<std::pair<KaUInt64, std::string>> objectsOf(KaDbDatabase* pDb)
       continue;
     const auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pObject);
     out.emplace_back(KaUInt64(KaDbObjectId(pStub).getHandle()), pRaw ? pRaw->dxfName() : pObject->isA()->name().toUtf8());
+  }
+  return out;
+}
+// The records an older file carries where its version cannot hold an object's data: the round-trip xrecords
+// and the extension dictionaries that hold nothing else. A newer version holds the data in the objects.
+std::set<KaUInt64> roundTripRecordsOf(KaDbDatabase* pDb)
+{
+  std::set<KaUInt64> out;
+  for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb).handleTree()); !it.done(); it.step())
+  {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    if (!KaDbDictionary::cast(pStub->getObject().get()))
+      continue;
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(KaDbObjectId(pStub).openObject(KaDb::kForRead).get());
+    if (pDict.isNull() || pDict->numEntries() == 0)
+      continue;
+    bool onlyRoundTrip = true;
+    for (KaDbDictionaryIteratorPtr entry = pDict->newIterator(); !entry->done(); entry->next())
+      onlyRoundTrip = onlyRoundTrip && entry->name() == KaString(L"ACAD_XREC_ROUNDTRIP");
+    if (!onlyRoundTrip)
+      continue;
+    KaDbObjectPtr pOwner = pDict->ownerId().openObject(KaDb::kForRead);
+    if (pOwner.isNull() || pOwner->extensionDictionary() != KaDbObjectId(pStub))
+      continue;
+    out.insert(KaUInt64(KaDbObjectId(pStub).getHandle()));
+    for (KaDbDictionaryIteratorPtr entry = pDict->newIterator(); !entry->done(); entry->next())
+      out.insert(KaUInt64(entry->objectId().getHandle()));
   }
   return out;
 }
@@ -325,13 +354,16 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
     KaDbDatabasePtr pDb;
     std::vector<std::pair<KaUInt64, std::string>> expected;
     std::vector<KaString> leftOutOf2004;
+    std::set<KaUInt64> roundTrip2004;
     try
     {
       pDb = readBytes(kaReadFile(path));
       m_host.warnings.clear();
       const std::string bytes2004 = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2004);
       leftOutOf2004 = m_host.warnings;
-      expected = objectsOf(readBytes(bytes2004).get());
+      KaDbDatabasePtr pBack2004 = readBytes(bytes2004);
+      expected = objectsOf(pBack2004.get());
+      roundTrip2004 = roundTripRecordsOf(pBack2004.get());
     }
     catch (const KaError&)
     {
@@ -350,6 +382,10 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
         auto expectedHere = withoutLeftOut(expected, m_host.warnings);
         const auto heldOnly2004 = withoutLeftOut(back, leftOutOf2004);
         std::set_difference(back.begin(), back.end(), heldOnly2004.begin(), heldOnly2004.end(), std::back_inserter(expectedHere));
+        // The round-trip records of 2004 are no newer version's: it holds their data in the objects.
+        std::erase_if(expectedHere, [&](const auto& object) {
+          return roundTrip2004.count(object.first) != 0 && !std::binary_search(back.begin(), back.end(), object);
+        });
         std::sort(expectedHere.begin(), expectedHere.end());
         EXPECT_EQ(differences(back, expectedHere), "");
       }
