@@ -148,22 +148,25 @@ std::set<KaUInt64> roundTripRecordsOf(KaDbDatabase* pDb)
     if (!KaDbDictionary::cast(pStub->getObject().get()))
       continue;
     KaDbDictionaryPtr pDict = KaDbDictionary::cast(KaDbObjectId(pStub).openObject(KaDb::kForRead).get());
-    if (pDict.isNull() || pDict->numEntries() == 0)
-      continue;
-    bool onlyRoundTrip = true;
-    for (KaDbDictionaryIteratorPtr entry = pDict->newIterator(); !entry->done(); entry->next())
-      onlyRoundTrip = onlyRoundTrip && entry->name() == KaString(L"ACAD_XREC_ROUNDTRIP");
-    if (!onlyRoundTrip)
+    if (pDict.isNull())
       continue;
     KaDbObjectPtr pOwner = pDict->ownerId().openObject(KaDb::kForRead);
     if (pOwner.isNull() || pOwner->extensionDictionary() != KaDbObjectId(pStub))
       continue;
-    out.insert(KaUInt64(KaDbObjectId(pStub).getHandle()));
+    bool onlyRoundTrip = true;
     for (KaDbDictionaryIteratorPtr entry = pDict->newIterator(); !entry->done(); entry->next())
-      out.insert(KaUInt64(entry->objectId().getHandle()));
+    {
+      if (entry->name() == KaString(L"ACAD_XREC_ROUNDTRIP"))
+        out.insert(KaUInt64(entry->objectId().getHandle()));
+      else
+        onlyRoundTrip = false;
+    }
+    if (onlyRoundTrip && pDict->numEntries() != 0)
+      out.insert(KaUInt64(KaDbObjectId(pStub).getHandle()));
   }
   return out;
 }
+
 // The objects only one of two lists holds, one a line, "+" for the first list and "-" for the second.
 std::string differences(const std::vector<std::pair<KaUInt64, std::string>>& a,
                         const std::vector<std::pair<KaUInt64, std::string>>& b)
