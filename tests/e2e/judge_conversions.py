@@ -67,7 +67,6 @@ KNOWN = [
     ("ezdxf_Minimal_DXF_AC1021.dxf", "*", "layouts", "a minimal file without layouts: the load adds the layout dictionary (named), the repair its model and paper layouts"),
     ("ezdxf_no_layouts.dxf", "*", "layouts", "a file without layouts: the load adds the layout dictionary (named), the repair its model and paper layouts"),
     ("shapes_2018.dxf", "*", "layouts", "the judge's own hand-written sample brings no layouts: the load adds them, named"),
-    ("ezdxf_recover02.dxf", "ACAD12 DXF", "count:VIEWPORT", "the viewports of the current paper layout are kept in the one paper space of AC1009, which ezdxf names \"Layout1\" (those of the other layout are left out, named)"),
     # R12 DWG is judged as the program reads it back: what the DWG file cannot hold yet is named, but in drawings
     # without handles by its name alone.
     ("ezdxf_duplicate_handles.dxf", "ACAD12 DWG", "count:UCS", "a UCS without a handle of its own, left out of the DWG file and named by its name: writing UCS records waits for their layout"),
