@@ -7,6 +7,7 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbCarryDrawOrder.h"
 #include "KaDbClone.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
@@ -81,46 +82,6 @@ KaSmartPtr<KaDbIdMappingImpl> newMapping(KaDbDatabase* pFrom, KaDbDatabase* pTo,
   return pMapping;
 }
 
-// The copies in the destination block take the relative draw order their sources had: only the stretch
-// from the first to the last entity out of stored order is carried.
-void updateSortentsTable(KaDbIdMapping& mapping, const KaDbObjectId& fromBlock, const KaDbObjectId& toBlock)
-{
-  KaDbBlockTableRecordPtr pFrom = openBlock(fromBlock, KaDb::kForRead);
-  KaDbSortentsTablePtr pTable = pFrom->getSortentsTable(KaDb::kForRead, false);
-  if (pTable.isNull())
-    return;
-  std::vector<KaDbObjectId> order;
-  pTable->getFullDrawOrder(order);
-  if (order.empty())
-    return;
-  const std::vector<KaDbObjectId> stored = liveEntities(pFrom.get());
-  std::size_t first = 0;
-  while (first < order.size() && first < stored.size() && stored[first] == order[first])
-    ++first;
-  std::size_t last = first;
-  for (std::size_t i = first; i < order.size() && i < stored.size(); ++i)
-    if (stored[i] != order[i])
-      last = i;
-  if (last <= first)
-    return;
-  std::vector<KaDbObjectId> copies;
-  for (std::size_t i = first; i <= last; ++i)
-  {
-    KaDbIdPair pair;
-    if (!mappedTo(mapping, order[i], pair))
-      continue;
-    const KaDbStub* pStub = static_cast<KaDbStub*>(pair.value());
-    if (pStub && KaDbObjectId(pStub->owner()) == toBlock)
-      copies.push_back(pair.value());
-  }
-  if (copies.size() < 2)
-    return;
-  KaDbBlockTableRecordPtr pTo = openBlock(toBlock, KaDb::kForRead);
-  KaDbSortentsTablePtr pToTable = pTo->getSortentsTable(KaDb::kForWrite, true);
-  if (!pToTable.isNull())
-    pToTable->setRelativeDrawOrder(copies);
-}
-
 void updateSortentsTablesInBlocks(KaDbIdMapping& mapping, KaDbDatabase* pSource, bool skipLayouts)
 {
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pSource->getBlockTableId().safeOpenObject(KaDb::kForRead).get());
@@ -135,7 +96,7 @@ void updateSortentsTablesInBlocks(KaDbIdMapping& mapping, KaDbDatabase* pSource,
       continue;
     KaDbIdPair pair;
     if (mappedTo(mapping, pBlock->objectId(), pair) && pair.isCloned())
-      updateSortentsTable(mapping, pBlock->objectId(), pair.value());
+      kadbCarryDrawOrder(mapping, pBlock->objectId(), pair.value());
   }
 }
 
@@ -613,7 +574,7 @@ KaSmartPtr<KaDbIdMapping> insertCore(KaDbBlockTableRecord* pDestBlock, KaDbBlock
     {
       updateSortentsTablesInBlocks(mapping, pSource, true);
       if (pSourceBlock->isLayout())
-        updateSortentsTable(mapping, pSourceBlock->objectId(), pDestBlock->objectId());
+        kadbCarryDrawOrder(mapping, pSourceBlock->objectId(), pDestBlock->objectId());
     }
     A::announce([&](KaRxEventImpl* p) { p->fire_endDeepClone(mapping); });
   }

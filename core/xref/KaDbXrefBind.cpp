@@ -2,6 +2,7 @@
 #include "KaDbLongTransactionForDatabase.h"
 
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbCarryDrawOrder.h"
 #include "KaDbClone.h"
 #include "KaDbDatabase.h"
 #include "KaDbEventAnnouncer.h"
@@ -222,53 +223,16 @@ void linkNestedCopies(KaDbIdMapping& mapping, KaDbDatabase* pXref, std::vector<K
   }
 }
 
-// The copies in a destination block are drawn in the order their sources were: the stretch from the first
-// to the last source out of stored order is carried.
-void carryDrawOrder(KaDbIdMapping& mapping, const KaDbObjectId& fromBlock, const KaDbObjectId& toBlock)
-{
-  KaDbBlockTableRecordPtr pFrom = KaDbBlockTableRecord::cast(fromBlock.openObject(KaDb::kForRead).get());
-  KaSmartPtr<KaDbSortentsTable> pTable = pFrom.isNull() ? KaSmartPtr<KaDbSortentsTable>()
-                                                        : pFrom->getSortentsTable(KaDb::kForRead, false);
-  if (pTable.isNull())
-    return;
-  std::vector<KaDbObjectId> order;
-  pTable->getFullDrawOrder(order);
-  std::vector<KaDbObjectId> stored;
-  for (KaDbObjectIteratorPtr it = pFrom->newIterator(); !it->done(); it->step())
-    stored.push_back(it->objectId());
-  std::size_t first = 0;
-  while (first < order.size() && first < stored.size() && stored[first] == order[first])
-    ++first;
-  std::size_t last = first;
-  for (std::size_t i = first; i < order.size() && i < stored.size(); ++i)
-    if (stored[i] != order[i])
-      last = i;
-  std::vector<KaDbObjectId> copies;
-  for (std::size_t i = first; i <= last && i < order.size(); ++i)
-  {
-    KaDbIdPair pair(order[i], KaDbObjectId(), false);
-    if (mapping.compute(pair) && pair.isCloned() && !pair.value().isNull())
-      copies.push_back(pair.value());
-  }
-  if (copies.size() < 2)
-    return;
-  KaDbBlockTableRecordPtr pTo = KaDbBlockTableRecord::cast(toBlock.openObject(KaDb::kForRead).get());
-  if (KaSmartPtr<KaDbSortentsTable> pToTable = pTo.isNull() ? KaSmartPtr<KaDbSortentsTable>()
-                                                            : pTo->getSortentsTable(KaDb::kForWrite, true);
-      !pToTable.isNull())
-    pToTable->setRelativeDrawOrder(copies);
-}
-
 // The model space into the block, and every block copied along into its copy.
 void carryDrawOrders(KaDbIdMapping& mapping, KaDbDatabase* pXref, const KaDbObjectId& blockId)
 {
-  carryDrawOrder(mapping, pXref->getModelSpaceId(), blockId);
+  kadbCarryDrawOrder(mapping, pXref->getModelSpaceId(), blockId);
   for (const KaDbObjectId& id : liveRecords(pXref->getBlockTableId()))
   {
     KaDbIdPair pair(id, KaDbObjectId(), false);
     if (id != pXref->getModelSpaceId() && mapping.compute(pair) && pair.isCloned() && !pair.value().isNull() &&
         pair.value().database() == mapping.destDb())
-      carryDrawOrder(mapping, id, pair.value());
+      kadbCarryDrawOrder(mapping, id, pair.value());
   }
 }
 
