@@ -26,21 +26,22 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # Known exceptions, one a line: remove the line with the fix.
 KNOWN = {
-    # R12 drawings without handles: the wblock stops at an object of handle 0.
-    **{name: "wblock: error 21 on an object of handle 0" for name in (
-        "example_r12.dxf", "ezdxf_AC1003_LINE_Example.dxf", "ezdxf_ASCII_R12.dxf", "ezdxf_Leica_Disto_S910.dxf",
-        "ezdxf_Minimal_DXF_AC1006.dxf", "ezdxf_Minimal_DXF_AC1009.dxf", "ezdxf_POLI-ALL210_12.DXF",
-        "ezdxf_R12_with_trash_beyond_EOF.dxf", "ezdxf_bin_dxf_r12.dxf", "ezdxf_empty_handles.dxf", "ezdxf_issue1106.dxf",
-        "ezdxf_r12_blocks_with_no_names.dxf", "ezdxf_recover01.dxf", "r11_entities-2d.dxf", "r11_entities-3d.dxf",
-        "r2.10_block.dxf", "r2.10_entities.dxf", "r9_entities.dxf")},
-    # The dimension arrow blocks nothing references ("_ARCHTICK", ...) come out empty.
-    **{name: "unreferenced arrow blocks lose their entities" for name in (
-        "example_r13.dxf", "example_r14.dxf", "ezdxf_bin_dxf_r13.dxf", "ezdxf_bin_dxf_r14.dxf",
-        "ezdxf_duplicate_handles.dxf", "ezdxf_small_r13.dxf", "ezdxf_small_r14.dxf", "r13_v.dxf", "sample_r14.dxf")},
-    # MTEXT columns: the column pieces written as MTEXT of their own.
-    **{name: "MTEXT columns counted as separate MTEXT" for name in (
-        "ezdxf_columns_R2007.dxf", "ezdxf_mtext_columns_R2000.dxf", "ezdxf_mtext_columns_R2007.dxf",
-        "ezdxf_mtext_framed_columns.dxf")},
+    # R12 drawings without tables: the original written straight to DWG stops at an object of handle 0.
+    **{name: "DWG write of the original: error 21 on an object of handle 0" for name in (
+        "ezdxf_AC1003_LINE_Example.dxf", "ezdxf_Minimal_DXF_AC1009.dxf", "ezdxf_R12_with_trash_beyond_EOF.dxf",
+        "ezdxf_recover01.dxf")},
+    # The test host has no message texts: the paper layout of a drawing before 2000 is named "Error 514".
+    **{name: "paper layout named by the test host's missing message text" for name in (
+        "example_r12.dxf", "example_r13.dxf", "example_r14.dxf")},
+    "ezdxf_ASCII_R12.dxf": "ezdxf cannot read the original",
+    "ezdxf_empty_handles.dxf": "ezdxf cannot read the original",
+    "ezdxf_issue1106.dxf": "ezdxf cannot read the original's blocks",
+    "ezdxf_r12_blocks_with_no_names.dxf": "ezdxf cannot read the original's blocks",
+    # Entities kept as read (3DLINE, ENDREP) are copied without their data: written with no type.
+    **{name: "entities kept as read lose their data in the copy" for name in (
+        "r2.10_entities.dxf", "r9_entities.dxf")},
+    # Dimensions without their geometry block: the plain conversion writes them so too.
+    "ezdxf_duplicate_handles.dxf": "dimensions without a geometry block, as read",
     "ezdxf_images.dxf": "image definition reactors left without owner",
     "ezdxf_layout_broken_links.dxf": "ezdxf cannot read the original's layouts",
     "ezdxf_layout_broken_links_2.dxf": "ezdxf cannot read the original's layouts",
@@ -51,8 +52,9 @@ KNOWN = {
 }
 
 
-def layout_counts(doc):
-    """(layout name, type) and (block name, type) counts; anonymous blocks as a sorted list of counters."""
+def layout_counts(doc, skipped=frozenset()):
+    """(layout name, type) and (block name, type) counts, blocks named in skipped left out; anonymous blocks as a
+    sorted list of counters."""
     named = collections.Counter()
     anonymous = []
     for layout in doc.layouts:
@@ -61,6 +63,8 @@ def layout_counts(doc):
     for block in doc.blocks:
         if block.block_record.is_any_layout:
             continue
+        if block.name.upper() in skipped:
+            continue
         counts = collections.Counter(e.dxftype() for e in block)
         if block.name.startswith("*"):
             anonymous.append(tuple(sorted(counts.items())))
@@ -68,6 +72,15 @@ def layout_counts(doc):
             for t, n in counts.items():
                 named[("block " + block.name.upper(), t)] += n
     return named, sorted(anonymous)
+
+
+def made_on_load(path):
+    """The arrow blocks ezdxf makes when it reads an R13 or R14 file, which the file itself does not hold."""
+    from ezdxf.render.arrows import ARROWS
+    with open(path, "rb") as f:
+        raw = f.read().upper()
+    names = {ARROWS.block_name(a).upper() for a in ARROWS.__acad__}
+    return frozenset(n for n in names if n.encode() not in raw)
 
 
 def differences(before, after):
@@ -86,7 +99,7 @@ def judge(ezdxf, judge_dwg, originals, out, dwgread, name):
     if not os.path.isfile(wblocked):
         return ["no wblock output"]
     doc = ezdxf.readfile(wblocked)
-    before, before_anon = layout_counts(original)
+    before, before_anon = layout_counts(original, made_on_load(os.path.join(originals, name)))
     after, after_anon = layout_counts(doc)
     problems += differences(before, after)
     if before_anon != after_anon:
