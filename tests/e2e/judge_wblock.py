@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Judges what the library's wblock and insert made of drawings: for each NAME of the folder OUT, written by the
 wblock corpus test,
-  NAME.wblock.dxf   the whole drawing wblocked, 2018 DXF: ezdxf opens it, its audit finds nothing, and every layout
-                    (by name) and every named block holds the entities per type of the original; anonymous blocks are
+  NAME.wblock.dxf   the whole drawing wblocked, 2018 DXF: ezdxf opens it, its audit finds nothing it does not find
+                    in the original, and every layout (by name) and every named block holds the entities per type of
+                    the original (less the arrow blocks ezdxf makes as it reads R13 and R14); anonymous blocks are
                     compared as a whole, block by block whatever their names
   NAME.wblock.dwg   the same as 2018 DWG: dwgread opens it with no kind of ERROR it does not print for the drawing
                     written straight to DWG (NAME.plain.dwg), and with the entities per space and type of that one
@@ -19,6 +20,7 @@ Prints one line per drawing ("ok NAME" or "FAIL NAME: ..."), exit 0 when all pas
 import collections
 import logging
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,7 +44,6 @@ KNOWN = {
         "r2.10_entities.dxf", "r9_entities.dxf")},
     # Dimensions without their geometry block: the plain conversion writes them so too.
     "ezdxf_duplicate_handles.dxf": "dimensions without a geometry block, as read",
-    "ezdxf_images.dxf": "image definition reactors left without owner",
     "ezdxf_layout_broken_links.dxf": "ezdxf cannot read the original's layouts",
     "ezdxf_layout_broken_links_2.dxf": "ezdxf cannot read the original's layouts",
     "ezdxf_layout_missing_block_record.dxf": "ezdxf cannot read the original's layouts",
@@ -83,6 +84,12 @@ def made_on_load(path):
     return frozenset(n for n in names if n.encode() not in raw)
 
 
+def audit_findings(doc):
+    """(the message with its handles left out, the message) for each finding of ezdxf's audit."""
+    audit = doc.audit()
+    return [(re.sub(r"#[0-9A-Fa-f]+", "#", e.message), e.message) for e in list(audit.errors) + list(audit.fixes)]
+
+
 def differences(before, after):
     keys = set(before) | set(after)
     return ["%s %s: %d, %d in the output" % (k[0], k[1], before[k], after[k]) for k in sorted(keys)
@@ -104,8 +111,16 @@ def judge(ezdxf, judge_dwg, originals, out, dwgread, name):
     problems += differences(before, after)
     if before_anon != after_anon:
         problems.append("anonymous blocks differ: %d in the original, %d in the output" % (len(before_anon), len(after_anon)))
-    audit = doc.audit()
-    problems += ["ezdxf's audit of the wblock: " + e.message for e in list(audit.errors) + list(audit.fixes)]
+    # What the audit finds in the original too is the original's, carried over as it is.
+    try:
+        inherited = collections.Counter(key for key, _ in audit_findings(original))
+    except Exception:  # an original ezdxf's audit gives up on has nothing to carry over
+        inherited = collections.Counter()
+    for finding in audit_findings(doc):
+        if inherited[finding[0]] > 0:
+            inherited[finding[0]] -= 1
+        else:
+            problems.append("ezdxf's audit of the wblock: " + finding[1])
 
     inserted = os.path.join(out, name + ".insert.dxf")
     if not os.path.isfile(inserted):
