@@ -74,22 +74,30 @@ void KaDbClone::wblockCloneTables(KaDbIdMapping& mapping)
     throw KaError(eNoDatabase);
   if (pSource == pDest || isClonedKey(mapping, pSource->objectId()))
     return;
+  // A drawing read from an R12 file may lack tables (and has no dictionaries): what it lacks maps nothing.
   mapOnto(mapping, pSource->getLayerTableId(), pDest->getLayerTableId());
-  if (isPresent(pSource->getLayerZeroId()))
-    mapOnto(mapping, pSource->getLayerZeroId(), pDest->getLayerZeroId());
-  if (const KaDbObjectId defpoints = pSource->getLayerDefpointsId(false); isPresent(defpoints))
-    mapOnto(mapping, defpoints, pDest->getLayerDefpointsId(true), false);
+  if (!pSource->getLayerTableId().isNull())
+  {
+    if (isPresent(pSource->getLayerZeroId()))
+      mapOnto(mapping, pSource->getLayerZeroId(), pDest->getLayerZeroId());
+    if (const KaDbObjectId defpoints = pSource->getLayerDefpointsId(false); isPresent(defpoints))
+      mapOnto(mapping, defpoints, pDest->getLayerDefpointsId(true), false);
+  }
   mapOnto(mapping, pSource->getBlockTableId(), pDest->getBlockTableId());
   mapOnto(mapping, pSource->getModelSpaceId(), pDest->getModelSpaceId());
   if (mapping.deepCloneContext() != KaDb::kDcWblkObjects)
     mapOnto(mapping, pSource->getPaperSpaceId(), pDest->getPaperSpaceId());
   mapOnto(mapping, pSource->getLinetypeTableId(), pDest->getLinetypeTableId());
-  mapOnto(mapping, pSource->getLinetypeContinuousId(), pDest->getLinetypeContinuousId());
-  mapOnto(mapping, pSource->getLinetypeByBlockId(), pDest->getLinetypeByBlockId());
-  mapOnto(mapping, pSource->getLinetypeByLayerId(), pDest->getLinetypeByLayerId());
+  if (!pSource->getLinetypeTableId().isNull())
+  {
+    mapOnto(mapping, pSource->getLinetypeContinuousId(), pDest->getLinetypeContinuousId());
+    mapOnto(mapping, pSource->getLinetypeByBlockId(), pDest->getLinetypeByBlockId());
+    mapOnto(mapping, pSource->getLinetypeByLayerId(), pDest->getLinetypeByLayerId());
+  }
   mapOnto(mapping, pSource->getDimStyleTableId(), pDest->getDimStyleTableId());
   mapOnto(mapping, pSource->getRegAppTableId(), pDest->getRegAppTableId());
-  mapOnto(mapping, pSource->getRegAppAcadId(), pDest->getRegAppAcadId());
+  if (!pSource->getRegAppTableId().isNull())
+    mapOnto(mapping, pSource->getRegAppAcadId(), pDest->getRegAppAcadId());
   mapOnto(mapping, pSource->getTextStyleTableId(), pDest->getTextStyleTableId());
   mapOnto(mapping, pSource->getViewTableId(), pDest->getViewTableId());
   mapOnto(mapping, pSource->getViewportTableId(), pDest->getViewportTableId());
@@ -371,6 +379,8 @@ void KaDbClone::wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGet
   KaDbDatabase* pDest = mapping.destDb();
   if (!pSource || !pDest)
     throw KaError(eNoDatabase);
+  if (pSource->getNamedObjectsDictionaryId().isNull())
+    return;
   const KaDbObjectId from = (pSource->*get)(false);
   if (!isPresent(from))
     return;
@@ -405,6 +415,8 @@ void KaDbClone::wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGet
 
 void KaDbClone::wblockCloneTableRecords(const KaDbObjectId& from, const KaDbObjectId& to, KaDbIdMapping& mapping)
 {
+  if (from.isNull())
+    return;
   KaDbObjectPtr pFrom = from.safeOpenObject(KaDb::kForRead);
   const KaDbSymbolTable* pTable = kadbSymbolTableIn(pFrom.get(), L"copying the records of a table");
   const KaDbSymbolTableAccess& access = kadbSymbolTableAccessFor(L"copying the records of a table");

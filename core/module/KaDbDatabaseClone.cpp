@@ -27,6 +27,7 @@
 #include "KaRxEventImpl.h"
 #include "KaRxObjectImpl.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -141,6 +142,9 @@ bool isScaledOrtho(const KaGeMatrix3d& m)
 std::vector<KaDbLayoutPtr> layoutsOf(KaDbDatabase* pDb)
 {
   std::vector<KaDbLayoutPtr> layouts;
+  // A drawing of R12 or before has no dictionaries, hence no layouts.
+  if (pDb->getNamedObjectsDictionaryId().isNull())
+    return layouts;
   const KaDbObjectId dictId = pDb->getLayoutDictionaryId(false);
   KaDbDictionaryPtr pDict = dictId.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(dictId.openObject(KaDb::kForRead).get());
   if (pDict.isNull())
@@ -381,6 +385,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
     const KaDbObjectId modelSpace = getModelSpaceId();
     const KaDbObjectId paperSpace = getPaperSpaceId();
     matchLayouts(this, pDest);
+    std::vector<KaDbObjectId> walked;
     for (const KaDbLayoutPtr& pLayout : layoutsOf(this))
     {
       const KaDbObjectId blockId = pLayout->getBlockTableRecordId();
@@ -413,6 +418,15 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
       }
       if (!target.isNull())
         KaDbClone::wblockCloneObjects(toArray(liveEntities(pBlock.get())), target, mapping);
+      walked.push_back(blockId);
+    }
+    // The spaces no layout names (a drawing without layouts) are copied all the same.
+    for (const KaDbObjectId& space : {modelSpace, paperSpace})
+    {
+      KaDbIdPair pair;
+      if (space.isNull() || std::find(walked.begin(), walked.end(), space) != walked.end() || !mappedTo(mapping, space, pair))
+        continue;
+      KaDbClone::wblockCloneObjects(toArray(liveEntities(openBlock(space, KaDb::kForRead).get())), pair.value(), mapping);
     }
     cloneAllBlocks(mapping, this, pDest);
     pDest->setINSBASE(getINSBASE());

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Judges what the library's wblock and insert made of drawings: for each NAME of the folder OUT, written by the
 wblock corpus test,
-  NAME.wblock.dxf   the whole drawing wblocked, 2018 DXF: ezdxf opens it, its audit finds nothing, and every layout
-                    (by name) and every named block holds the entities per type of the original; anonymous blocks are
+  NAME.wblock.dxf   the whole drawing wblocked, 2018 DXF: ezdxf opens it, its audit finds nothing it does not find
+                    in the original, and every layout (by name) and every named block holds the entities per type of
+                    the original (less the arrow blocks ezdxf makes as it reads R13 and R14); anonymous blocks are
                     compared as a whole, block by block whatever their names
   NAME.wblock.dwg   the same as 2018 DWG: dwgread opens it with no kind of ERROR it does not print for the drawing
                     written straight to DWG (NAME.plain.dwg), and with the entities per space and type of that one
@@ -19,6 +20,7 @@ Prints one line per drawing ("ok NAME" or "FAIL NAME: ..."), exit 0 when all pas
 import collections
 import logging
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -26,22 +28,22 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # Known exceptions, one a line: remove the line with the fix.
 KNOWN = {
-    # R12 drawings without handles: the wblock stops at an object of handle 0.
-    **{name: "wblock: error 21 on an object of handle 0" for name in (
-        "example_r12.dxf", "ezdxf_AC1003_LINE_Example.dxf", "ezdxf_ASCII_R12.dxf", "ezdxf_Leica_Disto_S910.dxf",
-        "ezdxf_Minimal_DXF_AC1006.dxf", "ezdxf_Minimal_DXF_AC1009.dxf", "ezdxf_POLI-ALL210_12.DXF",
-        "ezdxf_R12_with_trash_beyond_EOF.dxf", "ezdxf_bin_dxf_r12.dxf", "ezdxf_empty_handles.dxf", "ezdxf_issue1106.dxf",
-        "ezdxf_r12_blocks_with_no_names.dxf", "ezdxf_recover01.dxf", "r11_entities-2d.dxf", "r11_entities-3d.dxf",
-        "r2.10_block.dxf", "r2.10_entities.dxf", "r9_entities.dxf")},
-    # The dimension arrow blocks nothing references ("_ARCHTICK", ...) come out empty.
-    **{name: "unreferenced arrow blocks lose their entities" for name in (
-        "example_r13.dxf", "example_r14.dxf", "ezdxf_bin_dxf_r13.dxf", "ezdxf_bin_dxf_r14.dxf",
-        "ezdxf_duplicate_handles.dxf", "ezdxf_small_r13.dxf", "ezdxf_small_r14.dxf", "r13_v.dxf", "sample_r14.dxf")},
-    # MTEXT columns: the column pieces written as MTEXT of their own.
-    **{name: "MTEXT columns counted as separate MTEXT" for name in (
-        "ezdxf_columns_R2007.dxf", "ezdxf_mtext_columns_R2000.dxf", "ezdxf_mtext_columns_R2007.dxf",
-        "ezdxf_mtext_framed_columns.dxf")},
-    "ezdxf_images.dxf": "image definition reactors left without owner",
+    # R12 drawings without tables: the original written straight to DWG stops at an object of handle 0.
+    **{name: "DWG write of the original: error 21 on an object of handle 0" for name in (
+        "ezdxf_AC1003_LINE_Example.dxf", "ezdxf_Minimal_DXF_AC1009.dxf", "ezdxf_R12_with_trash_beyond_EOF.dxf",
+        "ezdxf_recover01.dxf")},
+    # The test host has no message texts: the paper layout of a drawing before 2000 is named "Error 514".
+    **{name: "paper layout named by the test host's missing message text" for name in (
+        "example_r12.dxf", "example_r13.dxf", "example_r14.dxf")},
+    "ezdxf_ASCII_R12.dxf": "ezdxf cannot read the original",
+    "ezdxf_empty_handles.dxf": "ezdxf cannot read the original",
+    "ezdxf_issue1106.dxf": "ezdxf cannot read the original's blocks",
+    "ezdxf_r12_blocks_with_no_names.dxf": "ezdxf cannot read the original's blocks",
+    # Entities kept as read (3DLINE, ENDREP) are copied without their data: written with no type.
+    **{name: "entities kept as read lose their data in the copy" for name in (
+        "r2.10_entities.dxf", "r9_entities.dxf")},
+    # Dimensions without their geometry block: the plain conversion writes them so too.
+    "ezdxf_duplicate_handles.dxf": "dimensions without a geometry block, as read",
     "ezdxf_layout_broken_links.dxf": "ezdxf cannot read the original's layouts",
     "ezdxf_layout_broken_links_2.dxf": "ezdxf cannot read the original's layouts",
     "ezdxf_layout_missing_block_record.dxf": "ezdxf cannot read the original's layouts",
@@ -51,8 +53,9 @@ KNOWN = {
 }
 
 
-def layout_counts(doc):
-    """(layout name, type) and (block name, type) counts; anonymous blocks as a sorted list of counters."""
+def layout_counts(doc, skipped=frozenset()):
+    """(layout name, type) and (block name, type) counts, blocks named in skipped left out; anonymous blocks as a
+    sorted list of counters."""
     named = collections.Counter()
     anonymous = []
     for layout in doc.layouts:
@@ -61,6 +64,8 @@ def layout_counts(doc):
     for block in doc.blocks:
         if block.block_record.is_any_layout:
             continue
+        if block.name.upper() in skipped:
+            continue
         counts = collections.Counter(e.dxftype() for e in block)
         if block.name.startswith("*"):
             anonymous.append(tuple(sorted(counts.items())))
@@ -68,6 +73,21 @@ def layout_counts(doc):
             for t, n in counts.items():
                 named[("block " + block.name.upper(), t)] += n
     return named, sorted(anonymous)
+
+
+def made_on_load(path):
+    """The arrow blocks ezdxf makes when it reads an R13 or R14 file, which the file itself does not hold."""
+    from ezdxf.render.arrows import ARROWS
+    with open(path, "rb") as f:
+        raw = f.read().upper()
+    names = {ARROWS.block_name(a).upper() for a in ARROWS.__acad__}
+    return frozenset(n for n in names if n.encode() not in raw)
+
+
+def audit_findings(doc):
+    """(the message with its handles left out, the message) for each finding of ezdxf's audit."""
+    audit = doc.audit()
+    return [(re.sub(r"#[0-9A-Fa-f]+", "#", e.message), e.message) for e in list(audit.errors) + list(audit.fixes)]
 
 
 def differences(before, after):
@@ -86,13 +106,21 @@ def judge(ezdxf, judge_dwg, originals, out, dwgread, name):
     if not os.path.isfile(wblocked):
         return ["no wblock output"]
     doc = ezdxf.readfile(wblocked)
-    before, before_anon = layout_counts(original)
+    before, before_anon = layout_counts(original, made_on_load(os.path.join(originals, name)))
     after, after_anon = layout_counts(doc)
     problems += differences(before, after)
     if before_anon != after_anon:
         problems.append("anonymous blocks differ: %d in the original, %d in the output" % (len(before_anon), len(after_anon)))
-    audit = doc.audit()
-    problems += ["ezdxf's audit of the wblock: " + e.message for e in list(audit.errors) + list(audit.fixes)]
+    # What the audit finds in the original too is the original's, carried over as it is.
+    try:
+        inherited = collections.Counter(key for key, _ in audit_findings(original))
+    except Exception:  # an original ezdxf's audit gives up on has nothing to carry over
+        inherited = collections.Counter()
+    for finding in audit_findings(doc):
+        if inherited[finding[0]] > 0:
+            inherited[finding[0]] -= 1
+        else:
+            problems.append("ezdxf's audit of the wblock: " + finding[1])
 
     inserted = os.path.join(out, name + ".insert.dxf")
     if not os.path.isfile(inserted):

@@ -380,9 +380,9 @@ TEST_F(XrefBind, MergingAReferencesTablesListsTheReferencesNestedInIt)
 }
 TEST_F(XrefBind, AFailedBindLeavesTheHostAsItWas)
 {
-  // A drawing without its named-objects dictionary cannot copy its layers out.
-  KaDbDatabaseFiling(m_host.drawings["x.dwg"].get()).namedObjectsDictionaryId() = KaDbObjectId();
   ASSERT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
+  // A drawing that has lost its block table cannot copy its blocks out.
+  KaDbDatabaseFiling(m_host.drawings["x.dwg"].get()).tableId(KaDbDatabaseFiling::kBlockTable) = KaDbObjectId();
   // The host records undo, which the aborted transaction plays back.
   m_pHost->disableUndoRecording(false);
   m_pHost->startUndoRecord();

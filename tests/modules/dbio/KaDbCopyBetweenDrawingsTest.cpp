@@ -478,3 +478,38 @@ TEST_F(CopyBetweenDrawings, DrawOrderCarriesOverToTheInsertedBlock)
   const KaDbObjectId plain = m_pDest->insert(KaString(L"PLAIN"), pPlain.get());
   EXPECT_TRUE(KaDbBlockTableRecord::cast(plain.safeOpenObject().get())->getSortentsTable(KaDb::kForRead, false).isNull());
 }
+
+TEST_F(CopyBetweenDrawings, WblockOfADrawingReadWithoutHandlesGivesTheCopiesHandles)
+{
+  // An R12 file without handles or tables: a block, an insert of it and a line, and a circle in paper space.
+  const std::string dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nPOST\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                          "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+                          "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                          "0\nINSERT\n8\n0\n2\nPOST\n10\n5\n20\n5\n30\n0\n"
+                          "0\nCIRCLE\n8\n0\n67\n1\n10\n0\n20\n0\n30\n0\n40\n2\n0\nENDSEC\n0\nEOF\n";
+  KaDbDatabasePtr pSource = readBytes(dxf);
+  KaDbDatabasePtr pOut = pSource->wblock();
+  ASSERT_FALSE(pOut.isNull());
+  EXPECT_EQ(countsOf(pOut->getModelSpaceId()), (Counts{{L"LINE", 1}, {L"INSERT", 1}}));
+  const KaDbObjectId post = blockNamed(pOut.get(), L"POST");
+  ASSERT_FALSE(post.isNull());
+  EXPECT_EQ(countsOf(post), (Counts{{L"CIRCLE", 1}}));
+  EXPECT_EQ(countsOf(pOut->getPaperSpaceId()), (Counts{{L"CIRCLE", 1}}));
+  for (const KaDbObjectId& id : entitiesOf(pOut->getModelSpaceId()))
+    EXPECT_FALSE(id.getHandle().isNull());
+  // The insert too.
+  KaDbDatabasePtr pHost = m_host.createDatabase(true);
+  EXPECT_EQ(countsOf(pHost->insert(KaString(L"INSERTED"), pSource.get())), (Counts{{L"LINE", 1}, {L"INSERT", 1}}));
+}
+
+TEST_F(CopyBetweenDrawings, WblockOfTheWholeDrawingKeepsTheEntitiesOfBlocksNothingInserts)
+{
+  fillSource();
+  const KaDbObjectId unused = addBlock(m_pSource.get(), L"_ARCHTICK");
+  addLine(unused, KaGePoint3d(2, 2, 0));
+  KaDbDatabasePtr pOut = m_pSource->wblock();
+  const KaDbObjectId copy = blockNamed(pOut.get(), L"_ARCHTICK");
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(countsOf(copy), (Counts{{L"CIRCLE", 1}, {L"LINE", 1}}));
+  EXPECT_EQ(countsOf(blockNamed(pOut.get(), L"DOOR")), (Counts{{L"CIRCLE", 1}}));
+}

@@ -57,7 +57,7 @@ TEST_F(WblockCorpus, WholeDrawingsAndInsertsAreJudgedByOutsideReaders)
     SCOPED_TRACE(name);
     try
     {
-      const std::string plain = writeBytes(pSource.get(), KaDb::kDwg, KaDb::kDHL_2018);
+      // The drawing as read: the plain save, which converts the drawing for its version, comes last.
       KaDbDatabasePtr pWhole = pSource->wblock();
       const std::string dxf = writeBytes(pWhole.get(), KaDb::kDxf, KaDb::kDHL_2018);
       const std::string dwg = writeBytes(pWhole.get(), KaDb::kDwg, KaDb::kDHL_2018);
@@ -65,6 +65,7 @@ TEST_F(WblockCorpus, WholeDrawingsAndInsertsAreJudgedByOutsideReaders)
       const KaDbObjectId block = pHost->insert(KaString(L"INSERTED"), pSource.get());
       EXPECT_EQ(entityCount(block), entityCount(pSource->getModelSpaceId()));
       const std::string inserted = writeBytes(pHost.get(), KaDb::kDxf, KaDb::kDHL_2018);
+      const std::string plain = writeBytes(pSource.get(), KaDb::kDwg, KaDb::kDHL_2018);
       std::ofstream(out / (name + ".plain.dwg"), std::ios::binary) << plain;
       std::ofstream(out / (name + ".wblock.dwg"), std::ios::binary) << dwg;
       std::ofstream(out / (name + ".insert.dxf"), std::ios::binary) << inserted;
