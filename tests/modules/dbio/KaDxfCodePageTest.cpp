@@ -37,7 +37,9 @@ TEST(DxfCodePage, CodePageTextToUtf8AndBack)
     std::string back;
     cp.fromUtf8(out, back);
     if (c.file.find("\\U+") == std::string::npos)
+    {
       EXPECT_EQ(back, c.file);
+    }
   }
   // What the code page cannot hold is escaped.
   KaDxfCodePage cp;
