@@ -211,7 +211,8 @@ struct KaDbAssocListedId
 };
 
 // The head every action parameter starts with, under the marker AcDbAssocActionParam: version, status
-// (version 1 only; version 0 is what a file of 2000 holds, kept as read whatever the target), name.
+// (version 1 only), name. DXF keeps the version as read; a DWG file holds version 0 before 2013 and
+// version 1 from 2013 on, whatever was read, since readers of a DWG file take the form from its version.
 // `Impl` holds them as m_paramVersion, m_paramStatus and m_name.
 template <class Object, class Impl>
 KaResult kaAssocDwgInParamHead(Object* pObject, KaDbDwgFiler* pFiler)
@@ -229,8 +230,11 @@ template <class Object, class Impl>
 void kaAssocDwgOutParamHead(const Object* pObject, KaDbDwgFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pObject);
-  pFiler->wrInt32(p->m_paramVersion);
-  if (p->m_paramVersion == 1)
+  KaInt32 version = p->m_paramVersion;
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    version = pFiler->dwgVersion() >= KaDb::kDHL_2013 ? 1 : 0;
+  pFiler->wrInt32(version);
+  if (version == 1)
     pFiler->wrInt32(p->m_paramStatus);
   pFiler->wrString(p->m_name);
 }

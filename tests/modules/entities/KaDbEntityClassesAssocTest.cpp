@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -499,6 +501,55 @@ TEST_F(AssocClasses, DxfGroupsFileAsTheDwgTwinAndReadBackAlike)
     Groups expected;
     row.groups(expected);
     EXPECT_EQ(describe(out), describe(expected));
+  }
+}
+
+// The data a file of `version` holds of the object, its common part left out.
+std::string classDataBits(const KaDbObject* p, KaDb::DwgVersion version)
+{
+  KaStaticRxObject<KaSplitStream> common;
+  common.version = version;
+  KaBinaryData commonBytes;
+  common.openW(&commonBytes);
+  p->KaDbObject::dwgOutFields(&common);
+  const KaUInt64 commonBits = common.bitPosition();
+  common.close();
+  KaStaticRxObject<KaSplitStream> dwg;
+  dwg.version = version;
+  KaBinaryData bytes;
+  dwg.openW(&bytes);
+  p->dwgOutFields(&dwg);
+  const KaUInt64 written = dwg.bitPosition();
+  dwg.close();
+  return bitsOf(bytes, written).substr(commonBits);
+}
+
+const TwinRow& twinNamed(const std::string& name)
+{
+  for (const TwinRow& row : kTwins)
+    if (name == row.name)
+      return row;
+  throw std::out_of_range(name);
+}
+
+// A parameter's head takes the form of the file written: read from a 2000 drawing and saved as 2018 it
+// gives the 2018 twin's bits, and back.
+TEST_F(AssocClasses, ParameterHeadTakesTheFormOfTheFileWritten)
+{
+  for (const char* name : {"ACDBASSOCVERTEXACTIONPARAM", "ACDBASSOCOSNAPPOINTREFACTIONPARAM"})
+  {
+    const TwinRow& later = twinNamed(name);
+    const TwinRow& older = twinNamed(std::string("2000: ") + name);
+    for (const auto& [from, to] : {std::pair(&older, &later), std::pair(&later, &older)})
+    {
+      SCOPED_TRACE(from->name);
+      Groups in;
+      in.setVersion(KaDb::kDHL_2018);
+      from->groups(in);
+      KaDbObjectPtr p = from->make();
+      ASSERT_EQ(p->dxfInFields(&in), eOk);
+      EXPECT_EQ(classDataBits(p.get(), to->version), bitsOfHex(to->hex, to->dataBits));
+    }
   }
 }
 
