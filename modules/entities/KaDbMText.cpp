@@ -230,6 +230,15 @@ KaResult dwgInBody(KaDbMText* pText, KaDbDwgFiler* pFiler)
     }
   }
   p->m_styleId = pFiler->rdHardPointerId();
+  if (pFiler->filerType() != KaDb::kFileFiler)
+  {
+    const KaInt32 links = pFiler->rdInt32();
+    if (links < 0 || links > 0xFFFF)
+      return eMakeMeProxy;
+    p->m_linkedColumns.clear();
+    for (KaInt32 i = 0; i < links; ++i)
+      p->m_linkedColumns.push_back(pFiler->rdHardPointerId());
+  }
   return eOk;
 }
 
@@ -249,7 +258,8 @@ void dwgOutBody(const KaDbMText* pText, KaDbDwgFiler* pFiler)
   pFiler->wrInt16(p->m_flow);
   pFiler->wrDouble(p->m_extentsHeight);
   pFiler->wrDouble(p->m_extentsWidth);
-  pFiler->wrString(p->m_merged ? p->m_mergedText : p->m_text);
+  // Copies in memory keep the text of their own: the linked columns are copied beside it.
+  pFiler->wrString(p->m_merged && pFiler->filerType() == KaDb::kFileFiler ? p->m_mergedText : p->m_text);
   if (version >= KaDb::kDHL_2000)
   {
     pFiler->wrInt16(p->m_lineSpacingStyle);
@@ -294,6 +304,14 @@ void dwgOutBody(const KaDbMText* pText, KaDbDwgFiler* pFiler)
     }
   }
   pFiler->wrHardPointerId(p->m_styleId);
+  // Copies in memory (undo, clones) keep the links to the linked columns that a save to 2018 took out of the
+  // extended data.
+  if (pFiler->filerType() != KaDb::kFileFiler)
+  {
+    pFiler->wrInt32(static_cast<KaInt32>(p->m_linkedColumns.size()));
+    for (const KaDbObjectId& id : p->m_linkedColumns)
+      pFiler->wrHardPointerId(id);
+  }
 }
 
 // ---- Columns in extended data (versions up to 2013) ----
