@@ -24,14 +24,7 @@ protected:
   {
     KaTablesTest::SetUp();
     // A drawing with its model and paper space blocks.
-    KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
-    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(pTable.get());
-    for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
-    {
-      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
-      pBlock->setName(name);
-      pTable->add(pBlock.get());
-    }
+    KaDbBlockTablePtr pTable = addSpaceBlocks();
     pTable.release();
   }
 

@@ -2,6 +2,9 @@
 #define KA_TABLES_FIXTURE_H
 
 #include "KaCoreFixture.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaResultOf.h"
@@ -39,6 +42,19 @@ protected:
     kaUninitializeViVeza();
   }
   static KaResult codeOf(const std::function<void()>& f) { return kaResultOf(f); }
+  // A block table of the drawing holding its model and paper space blocks.
+  KaDbBlockTablePtr addSpaceBlocks()
+  {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(pTable.get());
+    for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
+    {
+      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+      pBlock->setName(name);
+      pTable->add(pBlock.get());
+    }
+    return pTable;
+  }
 
   KaCatalogueServices m_services;
   KaStaticRxObject<KaRoundTripHost> m_host;

@@ -32,14 +32,7 @@ protected:
     KaTablesTest::SetUp();
     KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
     kadbCreateStandardTables(m_pDb.get());
-    KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
-    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(pTable.get());
-    for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
-    {
-      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
-      pBlock->setName(name);
-      pTable->add(pBlock.get());
-    }
+    KaDbBlockTablePtr pTable = addSpaceBlocks();
     pTable.release();
     createModelLayout(m_pDb.get(), m_pDb->getModelSpaceId());
     createPaperLayout(m_pDb.get(), m_pDb->getPaperSpaceId(), 1);

@@ -46,14 +46,7 @@ protected:
   {
     KaTablesTest::SetUp();
     kadbCreateStandardTables(m_pDb.get());
-    KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
-    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(pTable.get());
-    for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
-    {
-      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
-      pBlock->setName(name);
-      pTable->add(pBlock.get());
-    }
+    KaDbBlockTablePtr pTable = addSpaceBlocks();
   }
 
   // A viewport of paper space.
