@@ -222,57 +222,45 @@ bool KaFileDependencyManagerImpl::updateFileInfo(KaFileDependencyInfo* pEntry)
   return changed;
 }
 
+KaResult KaFileDependencyManagerImpl::checkEntry(KaFileDependencyInfoPtr& pEntry, KaResult missing, Check check)
+{
+  if (pEntry.isNull())
+    return missing;
+  if (check == Check::kNone)
+    return eOk;
+  if (!updatePath(pEntry))
+    return eKeyNotFound;
+  const bool changed = updateFileInfo(pEntry.get());
+  if (check == Check::kAccept)
+    pEntry->m_modified = false;
+  else if (changed)
+    pEntry->m_modified = true;
+  return eOk;
+}
+
 KaResult KaFileDependencyManagerImpl::getEntry(const KaString& feature, const KaString& fileName,
                                                KaFileDependencyInfoPtr& pEntry, bool skipUpdate)
 {
   pEntry = entryAt(idOf(keyOf(feature, fileName)));
-  if (pEntry.isNull())
-    return eKeyNotFound;
-  if (skipUpdate)
-    return eOk;
-  if (!updatePath(pEntry))
-    return eKeyNotFound;
-  if (updateFileInfo(pEntry.get()))
-    pEntry->m_modified = true;
-  return eOk;
+  return checkEntry(pEntry, eKeyNotFound, skipUpdate ? Check::kNone : Check::kMarkChange);
 }
 
 KaResult KaFileDependencyManagerImpl::getEntry(KaUInt32 index, KaFileDependencyInfoPtr& pEntry, bool skipUpdate)
 {
   pEntry = entryAt(withoutOffset(index));
-  if (pEntry.isNull())
-    return eInvalidIndex;
-  if (skipUpdate)
-    return eOk;
-  if (!updatePath(pEntry))
-    return eKeyNotFound;
-  if (updateFileInfo(pEntry.get()))
-    pEntry->m_modified = true;
-  return eOk;
+  return checkEntry(pEntry, eInvalidIndex, skipUpdate ? Check::kNone : Check::kMarkChange);
 }
 
 KaResult KaFileDependencyManagerImpl::updateEntry(const KaString& feature, const KaString& fileName)
 {
   KaFileDependencyInfoPtr pEntry = entryAt(idOf(keyOf(feature, fileName)));
-  if (pEntry.isNull())
-    return eKeyNotFound;
-  if (!updatePath(pEntry))
-    return eKeyNotFound;
-  updateFileInfo(pEntry.get());
-  pEntry->m_modified = false;
-  return eOk;
+  return checkEntry(pEntry, eKeyNotFound, Check::kAccept);
 }
 
 KaResult KaFileDependencyManagerImpl::updateEntry(KaUInt32 index)
 {
   KaFileDependencyInfoPtr pEntry = entryAt(withoutOffset(index));
-  if (pEntry.isNull())
-    return eInvalidIndex;
-  if (!updatePath(pEntry))
-    return eKeyNotFound;
-  updateFileInfo(pEntry.get());
-  pEntry->m_modified = false;
-  return eOk;
+  return checkEntry(pEntry, eInvalidIndex, Check::kAccept);
 }
 
 KaResult KaFileDependencyManagerImpl::eraseEntry(const KaString& feature, const KaString& fileName, bool forceRemove)

@@ -51,6 +51,15 @@ public:
 private:
   using DatabaseMap = std::map<std::wstring, KaSmartPtr<KaDbDatabase>>;
 
+  // How an entry found is checked: not at all, its file's change marked, or its file taken as it is now.
+  enum class Check
+  {
+    kNone,
+    kMarkChange,
+    kAccept
+  };
+  // missing when there is no entry; else the entry's file looked for (not found: eKeyNotFound, the entry dropped) and checked.
+  KaResult checkEntry(KaFileDependencyInfoPtr& pEntry, KaResult missing, Check check);
   static std::wstring keyOf(const KaString& feature, const KaString& fileName);
   KaFileDependencyInfoPtr entryAt(KaUInt32 id) const;
   // The key's id, or 0 when the key was never stored.
