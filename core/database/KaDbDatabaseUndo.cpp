@@ -8,6 +8,7 @@
 #include "KaDbQuasiVariables.h"
 #include "KaDbLayoutSwitch.h"
 #include "KaDbLongTransactionForDatabase.h"
+#include "KaDbXrefIdMapping.h"
 
 using KaDbDatabaseInternal::filerImpl;
 using KaDbDatabaseInternal::isDimensionOpcode;
@@ -152,6 +153,14 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   case kKaDbAssumeOwnershipUndo:
   case kKaDbAssumeOwnershipRedo:
     if (KaDbOwnershipUndoReplay pReplay = kadbOwnershipUndoReplay())
+    {
+      pReplay(this, pFiler, opcode);
+      return;
+    }
+    break;
+  case KaDbXrefIdMapping::kRestoreOriginalOpcode:
+  case KaDbXrefIdMapping::kRestoreForwardingOpcode:
+    if (KaDbXrefIdMapping::UndoReplay pReplay = KaDbXrefIdMapping::undoReplay())
     {
       pReplay(this, pFiler, opcode);
       return;

@@ -9,6 +9,8 @@
 #include "KaDbXrefAttachEvent.h"
 #include "KaDbXrefBind.h"
 #include "KaDbXrefGraph.h"
+#include "KaDbXrefMapping.h"
+#include "KaDbXrefSymbols.h"
 #include "KaDbXrefWarnings.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLinetypeTable.h"
@@ -233,6 +235,21 @@ void eraseDependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& bloc
   }
 }
 
+// The host stops listing the block's drawing, which takes back its own symbols; without VISRETAIN (or
+// when the block goes) the records the host copied for it go too.
+void unmapDrawing(KaDbBlockTableRecord* pBlock, bool eraseCopies)
+{
+  if (KaDbDatabase* pXref = Impl::getImpl(pBlock)->m_pXrefDatabase)
+    KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref);
+  if (!eraseCopies)
+    return;
+  KaDbDatabase* pHost = pBlock->database();
+  const KaDbObjectId blockId = pBlock->objectId();
+  eraseDependentRecords(pHost->getLayerTableId(), blockId);
+  eraseDependentRecords(pHost->getTextStyleTableId(), blockId);
+  eraseDependentRecords(pHost->getLinetypeTableId(), blockId);
+}
+
 bool hasReferenceInHost(const KaDbBlockTableRecord* pBlock)
 {
   KaDbObjectIdArray ids;
@@ -274,9 +291,7 @@ void detachBlock(KaDbBlockTableRecord* pBlock)
     }
   }
   announceItem([&](KaRxEventImpl* p) { p->fire_xrefSubcommandDetachItem(2, blockId); });
-  eraseDependentRecords(pHost->getLayerTableId(), blockId);
-  eraseDependentRecords(pHost->getTextStyleTableId(), blockId);
-  eraseDependentRecords(pHost->getLinetypeTableId(), blockId);
+  unmapDrawing(pBlock, true);
   ensureWritable(pBlock);
   Impl::setXRefDatabase(pBlock, nullptr);
   pImpl->setFlags(Impl::kXrefUnloaded, Impl::kXrefUnloaded);
@@ -385,6 +400,17 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
   if (KaDbDatabase* pSaved = findSavedXrefDatabase(p, found))
   {
     KaDbXrefAttachEvent attach(pHost, storedPath, pSaved);
+    try
+    {
+      KaDbXrefSymbols::restoreOriginalXrefSymbols(pSaved);
+      KaDbXrefMapping::mapIntoHost(pBlock, pSaved);
+    }
+    catch (const KaError& e)
+    {
+      p->setFlags(Impl::kXrefUnresolved, Impl::kXrefUnresolved);
+      warn(pBlock, KaString(L"file \"") + found + L"\" not mapped (" + e.description() + L"), left unresolved");
+      return e.code();
+    }
     Impl::setXRefDatabase(pBlock, pSaved);
     announceItems(3, found, pBlock->objectId());
     attach.finalize();
@@ -402,6 +428,7 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
       KaDbXrefAttachEvent attach(pHost, storedPath, pXrefDb.get());
       // The drawing's own references, so that it shows whole.
       KaDbXRefMan::loadAll(pXrefDb.get());
+      KaDbXrefMapping::mapIntoHost(pBlock, pXrefDb.get());
       Impl::setXRefDatabase(pBlock, pXrefDb.get());
       saveXrefDatabase(p, pXrefDb.get(), found);
       announceItems(3, found, pBlock->objectId());
@@ -546,6 +573,7 @@ void KaDbXRefMan::unload(KaDbBlockTableRecord* pBlock)
     p->fire_xrefSubcommandUnloadItem(0, blockId);
     p->fire_xrefSubcommandUnloadItem(2, blockId);
   });
+  unmapDrawing(pBlock, !pHost->getVISRETAIN() || KaDbUndoRecording(pHost).isPerformingUndo());
   forgetLinkedWithoutUndo(pBlock);
   Impl::setXRefDatabase(pBlock, nullptr);
   // Marked so, the next draw or explode does not read the file again.

@@ -15,12 +15,16 @@
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbXlateFilerImpl.h"
+#include "KaDbStub.h"
+#include "KaDbXrefIdMapping.h"
+#include "KaDbXrefSymbols.h"
 #include "KaDbXrefWarnings.h"
 #include "KaError_DuplicateRecordName.h"
 #include "KaRxObjectImpl.h"
 #include "KaStaticRxObject.h"
 #include "KaXRefLayerPropertyOverride.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <new>
 
@@ -243,6 +247,8 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
   // The block lets its drawing go before the copies are made from it.
   KaSmartPtr<KaDbDatabase> pXref(pBlock->xrefDatabase());
   Impl* pImpl = Impl::getImpl(pBlock);
+  // The copies are made from the drawing's own symbols, which the host no longer lists.
+  KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref.get());
   KaXRefLayerPropertyOverride::removeXRefLayerOverrides(pXref.get());
   if (!pBlock->isWriteEnabled())
     pBlock->upgradeOpen();
@@ -313,6 +319,24 @@ KaResult failBind(KaDbBlockTableRecord* pBlock, const KaDbObjectId& blockId, KaR
   A::announceQuietly([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(6, blockId); });
   return code;
 }
+// The reference stays loaded as it was: its drawing linked and mapped again.
+void relinkAfterFailure(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref)
+{
+  try
+  {
+    if (!pBlock->xrefDatabase())
+    {
+      if (!pBlock->isWriteEnabled())
+        pBlock->upgradeOpen();
+      Impl::setXRefDatabase(pBlock, pXref);
+    }
+    KaDbXrefSymbols::restoreForwardingXrefSymbols(pXref);
+  }
+  catch (const KaError&)
+  {
+    // The bind's own error is the one reported; the reference shows with its drawing's own symbols.
+  }
+}
 } // namespace
 
 KaResult KaDbXrefBind::bindBlock(KaDbBlockTableRecord* pBlock, bool insertBind, std::vector<KaDbObjectId>& nested)
@@ -334,6 +358,8 @@ KaResult KaDbXrefBind::bindBlock(KaDbBlockTableRecord* pBlock, bool insertBind, 
   for (const KaDbObjectId& id : pImpl->m_nestedXrefs)
     nested.push_back(id);
   const KaDbObjectId blockId = pBlock->objectId();
+  KaSmartPtr<KaDbDatabase> pXref(pBlock->xrefDatabase());
+  KaResult result = eOk;
   pBlock->database()->startTransaction();
   try
   {
@@ -341,12 +367,14 @@ KaResult KaDbXrefBind::bindBlock(KaDbBlockTableRecord* pBlock, bool insertBind, 
   }
   catch (const KaError& error)
   {
-    return failBind(pBlock, blockId, error.code());
+    result = failBind(pBlock, blockId, error.code());
   }
   catch (const std::bad_alloc&)
   {
-    return failBind(pBlock, blockId, eOutOfMemory);
+    result = failBind(pBlock, blockId, eOutOfMemory);
   }
+  relinkAfterFailure(pBlock, pXref.get());
+  return result;
 }
 
 namespace
@@ -384,10 +412,112 @@ void bindHostRecord(const KaDbObjectId& id)
 }
 } // namespace
 
+namespace
+{
+// The drawing a host record was copied from keeps the id the copy stands for: marked bound, that id
+// maps onto the bound record at the next load instead of being copied again.
+void markBoundInDrawing(const KaDbObjectId& hostRecord, const KaDbObjectId& xrefBlockId)
+{
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(xrefBlockId.openObject(KaDb::kForRead).get());
+  KaDbDatabase* pXref = pBlock.isNull() ? nullptr : pBlock->xrefDatabase();
+  KaDbIdMapping* pMapping = pXref ? KaDbXrefIdMapping::of(pXref) : nullptr;
+  if (!pMapping)
+    return;
+  for (KaDbIdMappingIterPtr it = pMapping->newIterator(); !it->done(); it->next())
+  {
+    KaDbIdPair pair;
+    if (it->getMap(pair) && pair.value() == hostRecord && pair.key().originalDatabase() == pXref)
+      static_cast<KaDbStub*>(pair.key())->setFlags(kStubXrefForwarded, true);
+  }
+}
+
+// The reference drawing a record listed in the host belongs to; null for a record of no reference
+// block of this host.
+KaDbDatabase* listingDrawing(const KaDbSymbolTableRecord* pRecord, KaDbDatabase* pHost)
+{
+  const KaDbObjectId blockId = RecordImpl::xRefBlockId(pRecord);
+  if (blockId.database() != pHost)
+    return nullptr;
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+  KaDbDatabase* pXref = pBlock.isNull() ? nullptr : pBlock->xrefDatabase();
+  return pXref == pRecord->database() ? pXref : nullptr;
+}
+
+KaDbObjectId hostTableOf(const KaDbSymbolTableRecord* pRecord, KaDbDatabase* pHost)
+{
+  const KaRxClass* pClass = pRecord->isA();
+  if (KaDbBlockTableRecord::cast(pRecord))
+    return pHost->getBlockTableId();
+  for (TableOf table : kSymbolTables)
+    if (KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast((pRecord->database()->*table)().openObject(KaDb::kForRead).get());
+        !pTable.isNull() && pTable->has(pRecord->objectId()))
+      return (pHost->*table)();
+  throw KaError(eNotThatKindOfClass, pClass ? pClass->name() : KaString());
+}
+
+// Records of one reference drawing copied into the host as ordinary records ("block$n$name"); the
+// drawing's ids forward to the copies from now on, also after the next load.
+void bindDrawingRecords(KaDbDatabase* pXref, const std::vector<KaDbObjectId>& ids, KaDbDatabase* pHost)
+{
+  const KaDbObjectId blockId = pXref->xrefBlockId();
+  KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref);
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = newMapping(pXref, pHost, KaDb::kDcXrefBind, KaDb::kDrcXrefMangleName);
+  pMapping->setInsertingXrefBlockId(blockId);
+  KaDbIdMapping& mapping = *pMapping;
+  KaDbClone::wblockCloneTables(mapping);
+  for (const KaDbObjectId& id : ids)
+  {
+    KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get());
+    KaDbClone::wblockCloneObject(pRecord.get(), mapping, hostTableOf(pRecord.get(), pHost), nullptr, true);
+  }
+  std::vector<KaDbObjectId> boundAlong;
+  for (KaDbIdMappingIterPtr it = pMapping->newIterator(); !it->done(); it->next())
+  {
+    KaDbIdPair pair;
+    if (!it->getMap(pair) || !pair.isCloned() || pair.value().isNull() || pair.key().originalDatabase() != pXref)
+      continue;
+    KaDbSymbolTableRecordPtr pClone = KaDbSymbolTableRecord::cast(pair.value().openObject(KaDb::kForWrite).get());
+    if (pClone.isNull() || pClone->isA() == nullptr || pClone->isA()->name() == KaString(L"AcDbRegAppTableRecord"))
+      continue;
+    KaDbStub* pKey = static_cast<KaDbStub*>(pair.key());
+    // A symbol the host already has a record of (a layer it copied at the load) is bound as that record.
+    const KaDbObjectId forwarded(pKey->redirectionTarget());
+    if (!forwarded.isNull() && forwarded != pair.value() && forwarded.originalDatabase() == pHost && !forwarded.isErased())
+    {
+      if (KaSmartPtr<KaDbSymbolTable> pTable = RecordImpl::getImpl(pClone.get())->ownerTable(KaDb::kForWrite);
+          !pTable.isNull())
+        KaDbSymbolTableImpl::removeRecord(pTable.get(), pClone->objectId());
+      pClone->erase(true);
+      pair.setValue(forwarded);
+      pair.setIsCloned(false);
+      mapping.assign(pair);
+      boundAlong.push_back(forwarded);
+    }
+    else
+    {
+      RecordImpl::setXrefBlockIdOf(pClone.get(), KaDbObjectId());
+      RecordImpl::setXrefResolved(pClone.get(), false);
+      pKey->setData(kStubAuxRedirection, reinterpret_cast<std::uintptr_t>(static_cast<KaDbStub*>(pair.value())));
+    }
+    pKey->setFlags(kStubXrefForwarded, true);
+  }
+  for (const KaDbObjectId& id : boundAlong)
+    bindHostRecord(id);
+  KaDbObjectIdArray erased;
+  KaDbClone::xlateObjects(mapping, &erased);
+  KaDbClone::eraseForGood(erased, pHost);
+  KaDbXrefSymbols::restoreForwardingXrefSymbols(pXref);
+}
+} // namespace
+
 KaResult KaDbXrefBind::bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatabase* pHost)
 {
   if (!pHost)
     return eNoDatabase;
+  if (!kadbLongTransactionForDatabase(pHost).isNull())
+    return static_cast<KaResult>(193);
+  std::vector<KaDbObjectId> hostRecords;
+  std::vector<std::pair<KaDbDatabase*, std::vector<KaDbObjectId>>> drawings;
   for (const KaDbObjectId& id : recordIds)
   {
     KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
@@ -395,19 +525,51 @@ KaResult KaDbXrefBind::bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatab
       return eInvalidInput;
     if (!pRecord->isDependent())
       return kInvalidXrefObjectId;
-    if (id.database() != pHost)
+    if (id.database() == pHost)
+    {
+      hostRecords.push_back(id);
+      continue;
+    }
+    KaDbDatabase* pXref = listingDrawing(pRecord.get(), pHost);
+    if (!pXref)
       return eWrongDatabase;
+    // Blocks first: what a bound block brings along is bound with it.
+    auto group = std::find_if(drawings.begin(), drawings.end(), [&](const auto& g) { return g.first == pXref; });
+    if (group == drawings.end())
+      group = drawings.insert(drawings.end(), {pXref, {}});
+    if (KaDbBlockTableRecord::cast(pRecord.get()))
+      group->second.insert(group->second.begin(), id);
+    else
+      group->second.push_back(id);
   }
   pHost->startTransaction();
   try
   {
-    for (const KaDbObjectId& id : recordIds)
+    for (const KaDbObjectId& id : hostRecords)
+    {
+      KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get());
+      const KaDbObjectId blockId = RecordImpl::xRefBlockId(pRecord.get());
+      pRecord.release();
+      markBoundInDrawing(id, blockId);
       bindHostRecord(id);
+    }
+    for (const auto& [pXref, ids] : drawings)
+      bindDrawingRecords(pXref, ids, pHost);
     pHost->endTransaction();
   }
   catch (const KaError& error)
   {
     pHost->abortTransaction();
+    for (const auto& group : drawings)
+      try
+      {
+        if (!KaDbXrefIdMapping::of(group.first))
+          KaDbXrefSymbols::restoreForwardingXrefSymbols(group.first);
+      }
+      catch (const KaError&)
+      {
+        // The bind's own error is the one reported.
+      }
     return error.code();
   }
   return eOk;

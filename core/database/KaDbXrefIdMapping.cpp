@@ -1,0 +1,49 @@
+#include "KaDbXrefIdMapping.h"
+
+#include "KaDbDatabaseImpl.h"
+#include "KaDbIdMapping.h"
+#include "KaError.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<KaDbXrefIdMapping::UndoReplay> g_undoReplay{nullptr};
+
+KaDbDatabaseImpl* implOf(const KaDbDatabase* pDb)
+{
+  KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
+  if (!pImpl)
+    throw KaError(eNoDatabase);
+  return pImpl;
+}
+} // namespace
+
+KaDbIdMapping* KaDbXrefIdMapping::of(const KaDbDatabase* pDb)
+{
+  return implOf(pDb)->xrefIdMapping();
+}
+
+void KaDbXrefIdMapping::set(KaDbDatabase* pDb, KaDbIdMapping* pMapping)
+{
+  KaDbDatabaseImpl* pImpl = implOf(pDb);
+  const KaDbObjectId blockId = pImpl->m_xrefBlockId;
+  KaDbDatabaseImpl::setXrefIdMapping(pDb, pMapping);
+  if (!pMapping)
+    pImpl->m_xrefBlockId = blockId;
+}
+
+void KaDbXrefIdMapping::setXrefBlockId(KaDbDatabase* pDb, const KaDbObjectId& blockId)
+{
+  implOf(pDb)->m_xrefBlockId = blockId;
+}
+
+void KaDbXrefIdMapping::setUndoReplay(UndoReplay pReplay)
+{
+  g_undoReplay = pReplay;
+}
+
+KaDbXrefIdMapping::UndoReplay KaDbXrefIdMapping::undoReplay()
+{
+  return g_undoReplay;
+}

@@ -1,0 +1,419 @@
+#include "KaDbXrefMapping.h"
+
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbClone.h"
+#include "KaDbDictionary.h"
+#include "KaDbDictionaryIterator.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbIdMappingImpl.h"
+#include "KaDbPlaceHolder.h"
+#include "KaDbStub.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbXrefIdMapping.h"
+#include "KaRxObjectImpl.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace
+{
+using RecordImpl = KaDbSymbolTableRecordImpl;
+using BlockImpl = KaDbBlockTableRecordImpl;
+using TableOf = KaDbXrefMapping::TableOf;
+
+bool isLive(const KaDbObjectId& id)
+{
+  return !id.isNull() && !id.isErased();
+}
+
+// An object of the drawing stands for the host's: nothing of it is copied.
+void mapOnto(KaDbIdMapping& mapping, const KaDbObjectId& source, const KaDbObjectId& dest)
+{
+  if (!source.isNull() && !dest.isNull())
+    mapping.assign(KaDbIdPair(source, dest, false, false, true));
+}
+
+// A standard record the drawing may lack: null instead of the lookup's error.
+template <class Get>
+KaDbObjectId standardRecord(const Get& get)
+{
+  try
+  {
+    return get();
+  }
+  catch (const KaError&)
+  {
+    return KaDbObjectId();
+  }
+}
+
+std::vector<KaDbObjectId> liveRecords(const KaDbObjectId& tableId)
+{
+  std::vector<KaDbObjectId> ids;
+  if (tableId.isNull())
+    return ids;
+  KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return ids;
+  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
+    ids.push_back(it->getRecordId());
+  return ids;
+}
+
+bool isKnown(const KaDbIdMapping& mapping, const KaDbObjectId& key)
+{
+  KaDbIdPair pair(key, KaDbObjectId(), false);
+  return mapping.compute(pair);
+}
+
+// A record bound into the host before stands for its bound copy.
+bool mapBoundRecord(KaDbIdMapping& mapping, const KaDbObjectId& id)
+{
+  KaDbStub* pStub = static_cast<KaDbStub*>(id);
+  if (!pStub || !pStub->isSet(kStubXrefForwarded))
+    return false;
+  mapping.assign(KaDbIdPair(id, KaDbObjectId(pStub->redirectionTarget()), false, false, true));
+  return true;
+}
+
+// Records of the drawing itself: a reference nested in it lists its own drawing's records in its tables.
+bool isOwnRecord(const KaDbObjectId& id, const KaDbDatabase* pXref)
+{
+  return id.originalDatabase() == pXref;
+}
+
+// The policy a phase runs with, put back after it whatever the way out.
+class PolicyScope
+{
+public:
+  PolicyScope(KaDbIdMappingImpl& mapping, KaDb::DuplicateRecordCloning drc)
+      : m_mapping(mapping), m_saved(mapping.duplicateRecordCloning())
+  {
+    mapping.setDuplicateRecordCloning(drc);
+  }
+  ~PolicyScope() { m_mapping.setDuplicateRecordCloning(m_saved); }
+  PolicyScope(const PolicyScope&) = delete;
+  PolicyScope& operator=(const PolicyScope&) = delete;
+
+private:
+  KaDbIdMappingImpl& m_mapping;
+  KaDb::DuplicateRecordCloning m_saved;
+};
+
+// The record of the drawing joins the host's table under "block|name" by its own append: it stays in
+// the drawing. False when the host kept a record of that name in its place.
+bool listInHost(KaDbIdMappingImpl& mapping, KaDbSymbolTableRecord* pRecord, const KaDbObjectId& hostTableId)
+{
+  KaDbSymbolTablePtr pHostTable = KaDbSymbolTable::cast(hostTableId.safeOpenObject(KaDb::kForWrite).get());
+  if (pHostTable.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"symbol table"));
+  KaDbIdPair pair(pRecord->objectId(), pRecord->objectId(), true, false, true);
+  pRecord->appendToOwner(pair, pHostTable.get(), mapping);
+  return pair.isCloned() && pair.value() == pRecord->objectId();
+}
+} // namespace
+
+void KaDbXrefMapping::xrefMapTables(KaDbIdMappingImpl& mapping)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  KaDbDatabase* pH = mapping.destDb();
+  if (!pX)
+    throw KaError(eNoDatabase);
+  if (!pH || pX == pH)
+    return;
+  mapOnto(mapping, pX->getLayerTableId(), pH->getLayerTableId());
+  if (!pX->getLayerTableId().isNull() && !pH->getLayerTableId().isNull())
+  {
+    const KaDbObjectId zero = standardRecord([&] { return pX->getLayerZeroId(); });
+    if (isLive(zero))
+      mapOnto(mapping, zero, standardRecord([&] { return pH->getLayerZeroId(); }));
+    const KaDbObjectId defpoints = standardRecord([&] { return pX->getLayerDefpointsId(false); });
+    if (isLive(defpoints))
+      mapOnto(mapping, defpoints, pH->getLayerDefpointsId(true));
+  }
+  mapOnto(mapping, pX->getBlockTableId(), pH->getBlockTableId());
+  mapOnto(mapping, pX->getLinetypeTableId(), pH->getLinetypeTableId());
+  if (!pX->getLinetypeTableId().isNull() && !pH->getLinetypeTableId().isNull())
+  {
+    mapOnto(mapping, standardRecord([&] { return pX->getLinetypeContinuousId(); }),
+            standardRecord([&] { return pH->getLinetypeContinuousId(); }));
+    mapOnto(mapping, standardRecord([&] { return pX->getLinetypeByBlockId(); }),
+            standardRecord([&] { return pH->getLinetypeByBlockId(); }));
+    mapOnto(mapping, standardRecord([&] { return pX->getLinetypeByLayerId(); }),
+            standardRecord([&] { return pH->getLinetypeByLayerId(); }));
+  }
+  mapOnto(mapping, pX->getRegAppTableId(), pH->getRegAppTableId());
+  mapOnto(mapping, pX->getTextStyleTableId(), pH->getTextStyleTableId());
+  mapOnto(mapping, pX->getDimStyleTableId(), pH->getDimStyleTableId());
+  mapOnto(mapping, pX->getViewTableId(), pH->getViewTableId());
+  mapOnto(mapping, pX->getViewportTableId(), pH->getViewportTableId());
+  mapOnto(mapping, pX->getUCSTableId(), pH->getUCSTableId());
+  mapOnto(mapping, pX->getNamedObjectsDictionaryId(), pH->getNamedObjectsDictionaryId());
+}
+
+void KaDbXrefMapping::xrefRegApps(KaDbIdMappingImpl& mapping)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  KaDbDatabase* pH = mapping.destDb();
+  if (KaDbHostAppServices* pServices = pH->appServices(); pServices && pServices->getXREFREGAPPCTL() == 1)
+    return;
+  if (pX->getRegAppTableId().isNull() || pH->getRegAppTableId().isNull())
+    return;
+  // Extended data is found by its application's name: the names are not made dependent.
+  const KaDbObjectId block = mapping.insertingXrefBlockId();
+  mapping.setInsertingXrefBlockId(KaDbObjectId());
+  try
+  {
+    PolicyScope policy(mapping, KaDb::kDrcIgnore);
+    for (const KaDbObjectId& id : liveRecords(pX->getRegAppTableId()))
+      if (!isKnown(mapping, id))
+        if (KaDbObjectPtr pRecord = id.openObject(KaDb::kForRead); !pRecord.isNull())
+          KaDbClone::wblockCloneObject(pRecord.get(), mapping, pH->getRegAppTableId(), nullptr, false);
+  }
+  catch (...)
+  {
+    mapping.setInsertingXrefBlockId(block);
+    throw;
+  }
+  mapping.setInsertingXrefBlockId(block);
+}
+
+void KaDbXrefMapping::xrefPlotstyleNames(KaDbIdMappingImpl& mapping)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  KaDbDatabase* pH = mapping.destDb();
+  if (pX->getNamedObjectsDictionaryId().isNull() || pH->getNamedObjectsDictionaryId().isNull())
+    return;
+  KaDbDictionaryPtr pFrom =
+      KaDbDictionary::cast(pX->getPlotStyleNameDictionaryId(true).openObject(KaDb::kForRead).get());
+  KaDbDictionaryPtr pTo = KaDbDictionary::cast(pH->getPlotStyleNameDictionaryId(true).openObject(KaDb::kForWrite).get());
+  if (pFrom.isNull() || pTo.isNull())
+    return;
+  for (KaDbDictionaryIteratorPtr it = pFrom->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+  {
+    KaDbObjectId value = pTo->getAt(it->name());
+    if (value.isNull())
+      value = pTo->setAt(it->name(), KaDbPlaceHolder::createObject().get());
+    mapOnto(mapping, it->objectId(), value);
+  }
+}
+
+void KaDbXrefMapping::xrefMaterials(KaDbIdMappingImpl& mapping)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  if (pX->getNamedObjectsDictionaryId().isNull() || mapping.destDb()->getNamedObjectsDictionaryId().isNull())
+    return;
+  if (!isLive(pX->getMaterialDictionaryId(false)))
+    return;
+  // Entries of a name the host has stand for the host's; the others are copied in.
+  PolicyScope policy(mapping, KaDb::kDrcIgnore);
+  KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getMaterialDictionaryId);
+}
+
+void KaDbXrefMapping::xrefShapes(KaDbIdMappingImpl& mapping, const KaDbObjectId& blockId)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  KaDbDatabase* pH = mapping.destDb();
+  std::map<KaString, KaDbObjectId> hostShapes;
+  for (const KaDbObjectId& id : liveRecords(pH->getTextStyleTableId()))
+  {
+    KaSmartPtr<KaDbTextStyleTableRecord> pStyle = KaDbTextStyleTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (!pStyle.isNull() && pStyle->isShapeFile())
+      hostShapes.emplace(pStyle->fileName(), id);
+  }
+  for (const KaDbObjectId& id : liveRecords(pX->getTextStyleTableId()))
+  {
+    if (!isOwnRecord(id, pX) || mapBoundRecord(mapping, id))
+      continue;
+    KaSmartPtr<KaDbTextStyleTableRecord> pStyle = KaDbTextStyleTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (pStyle.isNull() || !pStyle->isShapeFile())
+      continue;
+    const auto found = hostShapes.find(pStyle->fileName());
+    if (found == hostShapes.end())
+      continue;
+    mapOnto(mapping, id, found->second);
+    KaSmartPtr<KaDbSymbolTableRecord> pHost = KaDbSymbolTableRecord::cast(found->second.openObject(KaDb::kForRead).get());
+    if (!pHost.isNull() && RecordImpl::xRefBlockId(pHost.get()) == blockId)
+    {
+      pHost->upgradeOpen();
+      RecordImpl::setXrefResolved(pHost.get(), true);
+    }
+  }
+}
+
+void KaDbXrefMapping::xrefTableContent(KaDbIdMappingImpl& mapping, TableOf table)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  KaDbDatabase* pH = mapping.destDb();
+  const KaDbObjectId hostTable = (pH->*table)();
+  if (hostTable.isNull())
+    return;
+  const KaDbObjectId blockId = mapping.insertingXrefBlockId();
+  for (const KaDbObjectId& id : liveRecords((pX->*table)()))
+  {
+    if (!isOwnRecord(id, pX) || mapBoundRecord(mapping, id) || isKnown(mapping, id))
+      continue;
+    KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    // Records of references nested in the drawing are theirs to map.
+    if (pRecord.isNull() || pRecord->isDependent())
+      continue;
+    KaDbClone::wblockCloneObject(pRecord.get(), mapping, hostTable, nullptr, false);
+    KaDbIdPair pair(id, KaDbObjectId(), false);
+    if (!mapping.compute(pair) || pair.value().isNull() || pair.value().database() != pH)
+      continue;
+    KaSmartPtr<KaDbSymbolTableRecord> pHost =
+        KaDbSymbolTableRecord::cast(pair.value().openObject(KaDb::kForWrite).get());
+    if (pHost.isNull() || RecordImpl::xRefBlockId(pHost.get()) != blockId)
+      continue;
+    RecordImpl::setXrefResolved(pHost.get(), true);
+  }
+}
+
+void KaDbXrefMapping::xrefBlocks(KaDbIdMappingImpl& mapping, bool bind)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  KaDbDatabase* pH = mapping.destDb();
+  const KaDbObjectId hostTable = pH->getBlockTableId();
+  if (hostTable.isNull())
+    return;
+  PolicyScope policy(mapping, KaDb::kDrcIgnore);
+  for (const KaDbObjectId& id : liveRecords(pX->getBlockTableId()))
+  {
+    if (!isOwnRecord(id, pX) || mapBoundRecord(mapping, id))
+      continue;
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (pBlock.isNull() || pBlock->isLayout() || BlockImpl::getImpl(pBlock.get())->isXrefBlock() ||
+        pBlock->ownerId() == hostTable || pBlock->isDependent())
+      continue;
+    if (bind)
+    {
+      KaDbIdPair pair(id, KaDbObjectId(), false);
+      if (mapping.compute(pair) && pair.isCloned())
+        continue;
+    }
+    if (pBlock->getName().isEmpty())
+      continue;
+    pBlock->upgradeOpen();
+    listInHost(mapping, pBlock.get(), hostTable);
+    // The block stays the drawing's: its id must not forward.
+    mapping.del(id);
+  }
+}
+
+void KaDbXrefMapping::xrefStylesCopy(KaDbIdMappingImpl& mapping, TableOf table)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  KaDbDatabase* pH = mapping.destDb();
+  const KaDbObjectId hostTable = (pH->*table)();
+  if (hostTable.isNull() || (pX->*table)().isNull())
+    return;
+  PolicyScope policy(mapping, KaDb::kDrcIgnore);
+  const bool linetypes = table == &KaDbDatabase::getLinetypeTableId;
+  std::vector<KaDbObjectId> fixed;
+  if (linetypes)
+    fixed = {standardRecord([&] { return pX->getLinetypeContinuousId(); }),
+             standardRecord([&] { return pX->getLinetypeByBlockId(); }),
+             standardRecord([&] { return pX->getLinetypeByLayerId(); })};
+  for (const KaDbObjectId& id : liveRecords((pX->*table)()))
+  {
+    if (!isOwnRecord(id, pX) || mapBoundRecord(mapping, id) || isKnown(mapping, id))
+      continue;
+    if (std::find(fixed.begin(), fixed.end(), id) != fixed.end())
+      continue;
+    KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (pRecord.isNull() || pRecord->ownerId() == hostTable || pRecord->isDependent() || pRecord->getName().isEmpty())
+      continue;
+    pRecord->upgradeOpen();
+    if (listInHost(mapping, pRecord.get(), hostTable))
+      mapping.del(id);
+  }
+}
+
+void KaDbXrefMapping::xrefUnmapTables(KaDbIdMappingImpl& mapping)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  if (!pX)
+    throw KaError(eNoDatabase);
+  for (const KaDbObjectId& id :
+       {pX->getBlockTableId(), pX->getLayerTableId(), pX->getLinetypeTableId(), pX->getRegAppTableId(),
+        pX->getTextStyleTableId(), pX->getDimStyleTableId(), pX->getViewTableId(), pX->getViewportTableId(),
+        pX->getUCSTableId(), pX->getNamedObjectsDictionaryId()})
+    if (!id.isNull())
+      mapping.del(id);
+  if (!pX->getLinetypeTableId().isNull())
+    for (const KaDbObjectId& id : {standardRecord([&] { return pX->getLinetypeContinuousId(); }),
+                                   standardRecord([&] { return pX->getLinetypeByBlockId(); }),
+                                   standardRecord([&] { return pX->getLinetypeByLayerId(); })})
+      if (!id.isNull())
+        mapping.del(id);
+}
+
+void KaDbXrefMapping::link(KaDbIdMappingImpl& mapping)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  KaDbXrefIdMapping::set(pX, &mapping);
+  for (KaDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
+  {
+    KaDbIdPair pair;
+    if (!it->getMap(pair) || pair.value().isNull() || pair.key() == pair.value())
+      continue;
+    KaDbStub* pKey = static_cast<KaDbStub*>(pair.key());
+    if (!pKey || pKey->database() != pX)
+      continue;
+    pKey->setData(kStubAuxRedirection, reinterpret_cast<std::uintptr_t>(static_cast<KaDbStub*>(pair.value())));
+    pKey->setFlags(kStubRedirected, true);
+  }
+  for (TableOf table : {&KaDbDatabase::getLayerTableId, &KaDbDatabase::getLinetypeTableId,
+                        &KaDbDatabase::getTextStyleTableId})
+    if (KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast((pX->*table)().openObject(KaDb::kForRead).get());
+        !pTable.isNull())
+      KaDbSymbolTableImpl::needSorting(pTable.get());
+}
+
+void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref)
+{
+  KaDbDatabase* pHost = pBlock->database();
+  if (!pHost || !pXref)
+    throw KaError(eNoDatabase);
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pXref);
+  pMapping->setDestDb(pHost);
+  pMapping->setDeepCloneContext(KaDb::kDcSymTableMerge);
+  pMapping->setDuplicateRecordCloning(KaDb::kDrcIgnore);
+  pMapping->setInsertingXrefBlockId(pBlock->objectId());
+  KaDbIdMappingImpl& mapping = *pMapping;
+  KaDbObjectIdArray erased;
+  pHost->startTransaction();
+  try
+  {
+    xrefMapTables(mapping);
+    xrefRegApps(mapping);
+    xrefPlotstyleNames(mapping);
+    xrefMaterials(mapping);
+    xrefShapes(mapping, pBlock->objectId());
+    {
+      // Without VISRETAIN the drawing's layers replace what the host kept of them.
+      PolicyScope policy(mapping, pHost->getVISRETAIN() ? KaDb::kDrcIgnore : KaDb::kDrcReplace);
+      xrefTableContent(mapping, &KaDbDatabase::getLayerTableId);
+    }
+    KaDbClone::xlateObjects(mapping, &erased);
+    xrefBlocks(mapping, false);
+    xrefStylesCopy(mapping, &KaDbDatabase::getTextStyleTableId);
+    xrefStylesCopy(mapping, &KaDbDatabase::getDimStyleTableId);
+    xrefStylesCopy(mapping, &KaDbDatabase::getLinetypeTableId);
+    xrefUnmapTables(mapping);
+    link(mapping);
+    pHost->endTransaction();
+  }
+  catch (...)
+  {
+    pHost->abortTransaction();
+    throw;
+  }
+  KaDbClone::eraseForGood(erased, pHost);
+}

@@ -1,0 +1,39 @@
+#ifndef KA_DB_XREF_MAPPING_H
+#define KA_DB_XREF_MAPPING_H
+
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabase.h"
+
+class KaDbIdMappingImpl;
+
+// What a host lists of the drawing an external reference loads. Layers are copied into the host as
+// "block|name" records (and the linetypes, plot style names and materials they use along); the drawing's
+// own blocks, text styles, dimension styles and linetypes are listed in the host's tables under the same
+// "block|name" and stay in the drawing. The drawing keeps the id mapping, and every id it maps forwards to
+// its host counterpart, so that the reference draws with the host's layers. Records the drawing has from
+// references nested in it are left as the drawing has them.
+class KA_EXPORT KaDbXrefMapping
+{
+public:
+  using TableOf = KaDbObjectId (KaDbDatabase::*)() const;
+
+  // Maps the block's linked drawing (or pXref) into the block's host inside a host transaction, which
+  // is aborted on an error (passed on); the drawing keeps the mapping and its ids forward to the host's.
+  static void mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref);
+
+  // The phases, in the order mapIntoHost runs them; the mapping's origin is the drawing, its
+  // destination the host.
+  static void xrefMapTables(KaDbIdMappingImpl& mapping);
+  static void xrefRegApps(KaDbIdMappingImpl& mapping);
+  static void xrefPlotstyleNames(KaDbIdMappingImpl& mapping);
+  static void xrefMaterials(KaDbIdMappingImpl& mapping);
+  static void xrefShapes(KaDbIdMappingImpl& mapping, const KaDbObjectId& blockId);
+  static void xrefTableContent(KaDbIdMappingImpl& mapping, TableOf table);
+  static void xrefBlocks(KaDbIdMappingImpl& mapping, bool bind);
+  static void xrefStylesCopy(KaDbIdMappingImpl& mapping, TableOf table);
+  static void xrefUnmapTables(KaDbIdMappingImpl& mapping);
+  // The drawing keeps the mapping; every key with a value forwards to it.
+  static void link(KaDbIdMappingImpl& mapping);
+};
+
+#endif

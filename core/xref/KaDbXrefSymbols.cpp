@@ -1,0 +1,253 @@
+#include "KaDbXrefSymbols.h"
+
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbIdMappingImpl.h"
+#include "KaDbStub.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbUndoFiler.h"
+#include "KaDbXrefIdMapping.h"
+#include "KaDbXrefMapping.h"
+#include "KaRxObjectImpl.h"
+
+#include <vector>
+
+namespace
+{
+using RecordImpl = KaDbSymbolTableRecordImpl;
+using TableOf = KaDbObjectId (KaDbDatabase::*)() const;
+
+constexpr KaInt32 kPairCloned = 0x8000000;
+constexpr KaInt32 kPairOwnerXlated = 0x4000000;
+constexpr KaInt32 kPairForwarded = 0x100;
+
+void replayUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode);
+
+template <class Body>
+void writeRecord(KaDbDatabase* pDb, KaInt16 opcode, const Body& body)
+{
+  KaDbXrefIdMapping::setUndoReplay(&replayUndo);
+  pDb->assertWriteEnabled(false, true);
+  if (KaDbUndoFiler* pFiler = pDb->undoFiler())
+  {
+    pFiler->wrClass(KaDbDatabase::desc());
+    pFiler->wrInt16(opcode);
+    body(pFiler);
+  }
+}
+
+void setForwarding(const KaDbObjectId& key, const KaDbObjectId& value, bool on)
+{
+  KaDbStub* pStub = static_cast<KaDbStub*>(key);
+  if (!pStub)
+    return;
+  if (on && !value.isNull())
+    pStub->setData(kStubAuxRedirection, reinterpret_cast<std::uintptr_t>(static_cast<KaDbStub*>(value)));
+  pStub->setFlags(kStubRedirected, on && pStub->hasData(kStubAuxRedirection));
+}
+
+void stopForwarding(const KaDbIdMapping& mapping)
+{
+  for (KaDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
+  {
+    KaDbIdPair pair;
+    if (it->getMap(pair))
+      if (KaDbStub* pStub = static_cast<KaDbStub*>(pair.key()))
+        pStub->setFlags(kStubRedirected, false);
+  }
+}
+
+std::vector<KaDbObjectId> liveRecords(const KaDbObjectId& tableId)
+{
+  std::vector<KaDbObjectId> ids;
+  KaDbSymbolTablePtr pTable =
+      tableId.isNull() ? KaDbSymbolTablePtr() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return ids;
+  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
+    ids.push_back(it->getRecordId());
+  return ids;
+}
+
+void resort(KaDbDatabase* pDb, std::initializer_list<TableOf> tables)
+{
+  for (TableOf table : tables)
+    if (KaDbSymbolTablePtr pTable =
+            (pDb->*table)().isNull() ? KaDbSymbolTablePtr()
+                                     : KaDbSymbolTable::cast((pDb->*table)().openObject(KaDb::kForRead).get());
+        !pTable.isNull())
+      KaDbSymbolTableImpl::needSorting(pTable.get());
+}
+
+// The drawing's own record that a host lists for the block.
+KaSmartPtr<KaDbSymbolTableRecord> listedRecord(const KaDbObjectId& id, const KaDbObjectId& tableId,
+                                               const KaDbObjectId& blockId)
+{
+  if (id.originalDatabase() != tableId.originalDatabase() || blockId.isNull())
+    return {};
+  KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
+  if (pRecord.isNull() || RecordImpl::xRefBlockId(pRecord.get()) != blockId)
+    return {};
+  return pRecord;
+}
+
+void replayUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)
+{
+  if (opcode == KaDbXrefIdMapping::kRestoreOriginalOpcode)
+  {
+    KaDbXrefSymbols::writeRestoreForwardingXrefSymbols(pDb);
+    KaDbIdMappingPtr pMapping = KaDbXrefSymbols::restoreIdMap(pFiler, pDb->xrefBlockId().database(), pDb);
+    KaDbXrefIdMapping::set(pDb, pMapping.get());
+    return;
+  }
+  KaDbIdMappingPtr pMapping(KaDbXrefIdMapping::of(pDb));
+  if (!pMapping.isNull())
+  {
+    KaDbXrefSymbols::writeRestoreOriginalXrefSymbolsUndo(pMapping.get());
+    stopForwarding(*pMapping);
+  }
+  KaDbXrefIdMapping::set(pDb, nullptr);
+}
+} // namespace
+
+void KaDbXrefSymbols::saveIdMap(const KaDbIdMapping& mapping, KaDbDwgFiler* pFiler)
+{
+  pFiler->wrInt32(static_cast<KaInt32>(mapping.deepCloneContext()));
+  pFiler->wrInt32(static_cast<KaInt32>(mapping.duplicateRecordCloning()));
+  KaString blockName;
+  if (KaDbBlockTableRecordPtr pBlock =
+          KaDbBlockTableRecord::cast(mapping.insertingXrefBlockId().openObject(KaDb::kForRead, true).get());
+      !pBlock.isNull())
+    blockName = pBlock->getName();
+  pFiler->wrString(blockName);
+  for (KaDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
+  {
+    KaDbIdPair pair;
+    if (!it->getMap(pair) || pair.key().isNull())
+      continue;
+    KaInt32 flags = 0;
+    if (const KaDbStub* pStub = static_cast<KaDbStub*>(pair.key()); pStub->isSet(kStubRedirected))
+      flags |= kPairForwarded;
+    if (pair.isCloned())
+      flags |= kPairCloned;
+    if (pair.isOwnerXlated())
+      flags |= kPairOwnerXlated;
+    pFiler->wrDbHandle(pair.key().getNonForwardedHandle());
+    pFiler->wrDbHandle(pair.value().getNonForwardedHandle());
+    pFiler->wrInt32(flags);
+  }
+  pFiler->wrDbHandle(KaDbHandle());
+}
+
+KaDbIdMappingPtr KaDbXrefSymbols::restoreIdMap(KaDbDwgFiler* pFiler, KaDbDatabase* pDest, KaDbDatabase* pOrig)
+{
+  if (!pOrig)
+    pOrig = pDest;
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setDestDb(pDest);
+  pMapping->setDeepCloneContext(static_cast<KaDb::DeepCloneType>(pFiler->rdInt32()));
+  pMapping->setDuplicateRecordCloning(static_cast<KaDb::DuplicateRecordCloning>(pFiler->rdInt32()));
+  pMapping->setOrigDb(pOrig);
+  const KaString blockName = pFiler->rdString();
+  if (!blockName.isEmpty() && pDest)
+    if (KaDbBlockTablePtr pBlocks = KaDbBlockTable::cast(pDest->getBlockTableId().openObject(KaDb::kForRead).get());
+        !pBlocks.isNull())
+      pMapping->setInsertingXrefBlockId(pBlocks->getAt(blockName));
+  for (;;)
+  {
+    const KaDbHandle keyHandle = pFiler->rdDbHandle();
+    if (keyHandle.isNull())
+      break;
+    const KaDbHandle valueHandle = pFiler->rdDbHandle();
+    const KaInt32 flags = pFiler->rdInt32();
+    const KaDbObjectId key = pOrig ? pOrig->getKaDbObjectId(keyHandle, false) : KaDbObjectId();
+    const KaDbObjectId value = pDest && !valueHandle.isNull() ? pDest->getKaDbObjectId(valueHandle, false) : KaDbObjectId();
+    pMapping->assign(KaDbIdPair(key, value, (flags & kPairCloned) != 0, false, (flags & kPairOwnerXlated) != 0));
+    setForwarding(key, value, (flags & kPairForwarded) != 0);
+  }
+  return KaDbIdMappingPtr(pMapping.get());
+}
+
+void KaDbXrefSymbols::writeRestoreOriginalXrefSymbolsUndo(KaDbIdMapping* pMapping)
+{
+  if (!pMapping || !pMapping->origDb())
+    throw KaError(eNoDatabase);
+  writeRecord(pMapping->origDb(), KaDbXrefIdMapping::kRestoreOriginalOpcode,
+              [&](KaDbDwgFiler* pFiler) { saveIdMap(*pMapping, pFiler); });
+}
+
+void KaDbXrefSymbols::writeRestoreForwardingXrefSymbols(KaDbDatabase* pXref)
+{
+  if (!pXref)
+    throw KaError(eNoDatabase);
+  writeRecord(pXref, KaDbXrefIdMapping::kRestoreForwardingOpcode, [](KaDbDwgFiler*) {});
+}
+
+void KaDbXrefSymbols::restoreOriginalSymbol(KaDbSymbolTableRecord* pRecord, const KaDbObjectId& tableId)
+{
+  if (!pRecord->isWriteEnabled())
+    pRecord->upgradeOpen();
+  pRecord->setOwnerId(tableId);
+  RecordImpl::setXrefBlockIdOf(pRecord, KaDbObjectId());
+  RecordImpl::getImpl(pRecord)->mangleName(KaDb::kDcSymTableMerge, KaDb::kDrcUnmangleName, KaString(), 0, KaString());
+}
+
+void KaDbXrefSymbols::restoreOriginalXrefBlocks(const KaDbObjectId& blockTableId, const KaDbObjectId& blockId)
+{
+  for (const KaDbObjectId& id : liveRecords(blockTableId))
+  {
+    KaSmartPtr<KaDbSymbolTableRecord> pRecord = listedRecord(id, blockTableId, blockId);
+    KaDbBlockTableRecord* pBlock = KaDbBlockTableRecord::cast(pRecord.get());
+    if (pBlock && !KaDbBlockTableRecordImpl::getImpl(pBlock)->isXrefBlock() && !pBlock->isLayout())
+      restoreOriginalSymbol(pBlock, blockTableId);
+  }
+}
+
+void KaDbXrefSymbols::restoreOriginalXrefStyles(const KaDbObjectId& tableId, const KaDbObjectId& blockId)
+{
+  for (const KaDbObjectId& id : liveRecords(tableId))
+    if (KaSmartPtr<KaDbSymbolTableRecord> pRecord = listedRecord(id, tableId, blockId); !pRecord.isNull())
+      restoreOriginalSymbol(pRecord.get(), tableId);
+}
+
+void KaDbXrefSymbols::restoreOriginalXrefSymbols(KaDbDatabase* pXref)
+{
+  if (!pXref)
+    throw KaError(eNoDatabase);
+  KaDbIdMappingPtr pMapping(KaDbXrefIdMapping::of(pXref));
+  if (pMapping.isNull())
+    return;
+  writeRestoreOriginalXrefSymbolsUndo(pMapping.get());
+  stopForwarding(*pMapping);
+  if (KaDbDatabase* pHost = pMapping->destDb(); pHost && pHost != pXref)
+    for (TableOf table : {&KaDbDatabase::getTextStyleTableId, &KaDbDatabase::getBlockTableId,
+                          &KaDbDatabase::getLinetypeTableId, &KaDbDatabase::getDimStyleTableId})
+      if (!(pHost->*table)().isNull())
+        KaDbSymbolTableImpl::removeDependentRecords((pHost->*table)(), pXref);
+  const KaDbObjectId blockId = pMapping->insertingXrefBlockId();
+  KaDbXrefIdMapping::set(pXref, nullptr);
+  restoreOriginalXrefStyles(pXref->getTextStyleTableId(), blockId);
+  restoreOriginalXrefBlocks(pXref->getBlockTableId(), blockId);
+  restoreOriginalXrefStyles(pXref->getDimStyleTableId(), blockId);
+  restoreOriginalXrefStyles(pXref->getLinetypeTableId(), blockId);
+  resort(pXref, {&KaDbDatabase::getLayerTableId, &KaDbDatabase::getLinetypeTableId, &KaDbDatabase::getTextStyleTableId,
+                 &KaDbDatabase::getBlockTableId, &KaDbDatabase::getDimStyleTableId});
+}
+
+void KaDbXrefSymbols::restoreForwardingXrefSymbols(KaDbDatabase* pXref)
+{
+  if (!pXref)
+    throw KaError(eNoDatabase);
+  if (KaDbXrefIdMapping::of(pXref))
+    restoreOriginalXrefSymbols(pXref);
+  writeRestoreForwardingXrefSymbols(pXref);
+  KaDbBlockTableRecordPtr pBlock =
+      KaDbBlockTableRecord::cast(pXref->xrefBlockId().openObject(KaDb::kForRead).get());
+  if (pBlock.isNull() || !pBlock->database() || pBlock->database() == pXref)
+    throw KaError(eNoDatabase);
+  KaDbXrefMapping::mapIntoHost(pBlock.get(), pXref);
+}

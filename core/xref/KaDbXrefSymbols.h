@@ -1,0 +1,41 @@
+#ifndef KA_DB_XREF_SYMBOLS_H
+#define KA_DB_XREF_SYMBOLS_H
+
+#include "KaDbDatabase.h"
+#include "KaDbIdMapping.h"
+#include "KaDbSymbolTableRecord.h"
+
+class KaDbDwgFiler;
+
+// Taking a loaded reference drawing's mapping into its host down and putting it up again. While it is
+// down the drawing's symbols are its own (own names, own tables, ids not forwarded) and the host lists
+// none of them but the layers it copied; binding symbols runs in between. Both record undo in the
+// reference drawing (records 12 and 13), so that its undo takes the step back.
+class KA_EXPORT KaDbXrefSymbols
+{
+public:
+  // Nothing but the undo record for a drawing that is not mapped. 122 (thrown) for null.
+  static void restoreOriginalXrefSymbols(KaDbDatabase* pXref);
+  // Maps the drawing into the host of its block again (a mapping up now is taken down first). 122
+  // (thrown) for null, or for a drawing no reference block of a host links.
+  static void restoreForwardingXrefSymbols(KaDbDatabase* pXref);
+
+  // Record 12 into the mapping's origin: the mapping as it is.
+  static void writeRestoreOriginalXrefSymbolsUndo(KaDbIdMapping* pMapping);
+  // Record 13 into the drawing.
+  static void writeRestoreForwardingXrefSymbols(KaDbDatabase* pXref);
+  // A mapping in undo form: context, policy, the inserting block's name, the pairs by handle (with the
+  // key's forwarding), a null handle.
+  static void saveIdMap(const KaDbIdMapping& mapping, KaDbDwgFiler* pFiler);
+  // The mapping saved so (origin pOrig, pDest when null), the keys' forwarding as saved.
+  static KaDbIdMappingPtr restoreIdMap(KaDbDwgFiler* pFiler, KaDbDatabase* pDest, KaDbDatabase* pOrig);
+
+  // The record back in its own table, independent, its name without the reference's part.
+  static void restoreOriginalSymbol(KaDbSymbolTableRecord* pRecord, const KaDbObjectId& tableId);
+  // The drawing's records a host lists for the reference block blockId, in one of its tables, restored
+  // (blocks of references and layouts left alone).
+  static void restoreOriginalXrefBlocks(const KaDbObjectId& blockTableId, const KaDbObjectId& blockId);
+  static void restoreOriginalXrefStyles(const KaDbObjectId& tableId, const KaDbObjectId& blockId);
+};
+
+#endif

@@ -1,0 +1,296 @@
+#include "KaCoreFixture.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDictionary.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbIdMapping.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbStub.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbXRefMan.h"
+#include "KaDbXRefManExt.h"
+#include "KaDbXrefIdMapping.h"
+#include "KaDbXrefSymbols.h"
+#include "KaStaticRxObject.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+// What a host lists of a loaded reference's drawing: its layers copied in as "X|name", its other symbols
+// listed under that name while they stay in the drawing, whose ids forward to the host's records; and
+// how unloading, detaching and restoring the drawing's own symbols take that back.
+namespace
+{
+namespace fs = std::filesystem;
+
+class MappingHost : public KaDbHostAppServices
+{
+public:
+  KaHatchPatternManager* patternManager() override { return nullptr; }
+  KaDbKey* key() override { return nullptr; }
+  using KaDbHostAppServices::warning;
+  void warning(const char*, const KaString& text) override { lines.push_back(text); }
+  KaSmartPtr<KaDbDatabase> readFile(const KaString& path, bool, bool, int, const KaString&) override
+  {
+    const std::string name = fs::path(kaWideToUtf8(path.c_str())).filename().string();
+    auto it = drawings.find(name);
+    if (it == drawings.end())
+      throw KaError(eFileNotFound, path);
+    it->second->setFilename(path);
+    return it->second;
+  }
+  std::map<std::string, KaDbDatabasePtr> drawings;
+  std::vector<KaString> lines;
+};
+
+KaSmartPtr<KaDbSymbolTable> table(const KaDbObjectId& id)
+{
+  return KaSmartPtr<KaDbSymbolTable>(KaDbSymbolTable::cast(id.safeOpenObject(KaDb::kForWrite).get()));
+}
+
+KaDbObjectId addRecord(const KaDbObjectId& tableId, KaSmartPtr<KaDbSymbolTableRecord> pRecord, const wchar_t* name)
+{
+  pRecord->setName(KaString(name));
+  return table(tableId)->add(pRecord.get());
+}
+
+KaDbObjectId addBlock(KaDbDatabase* pDb, const wchar_t* name)
+{
+  return addRecord(pDb->getBlockTableId(), KaSmartPtr<KaDbSymbolTableRecord>(KaDbBlockTableRecord::createObject().get()),
+                   name);
+}
+
+KaDbObjectId addInsert(const KaDbObjectId& ownerId, const KaDbObjectId& blockId, const KaDbObjectId& layerId)
+{
+  KaDbBlockTableRecordPtr pOwner = KaDbBlockTableRecord::cast(ownerId.safeOpenObject(KaDb::kForWrite).get());
+  KaSmartPtr<KaDbBlockReference> pInsert = KaDbBlockReference::createObject();
+  const KaDbObjectId id = pOwner->appendKaDbEntity(pInsert.get());
+  pInsert->setBlockTableRecord(blockId);
+  pInsert->setLayer(layerId);
+  return id;
+}
+
+KaDbSymbolTableRecordPtr record(const KaDbObjectId& id)
+{
+  return KaDbSymbolTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get());
+}
+
+class XrefMapping : public KaCoreTest
+{
+protected:
+  KaDbDatabasePtr newDrawing()
+  {
+    KaDbDatabasePtr pDb = m_host.createDatabase(false);
+    kadbCreateStandardTables(pDb.get());
+    KaDbDatabaseFiling(pDb.get()).namedObjectsDictionaryId() = pDb->addKaDbObject(KaDbDictionary::createObject());
+    addBlock(pDb.get(), L"*Model_Space");
+    addBlock(pDb.get(), L"*Paper_Space");
+    return pDb;
+  }
+  void SetUp() override
+  {
+    KaCoreTest::SetUp();
+    m_dir = fs::temp_directory_path() / ("ka-xref-mapping-" + std::to_string(::getpid()));
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    for (const char* name : {"host.dwg", "x.dwg"})
+      std::ofstream(m_dir / name) << "x";
+    m_pHost = newDrawing();
+    m_pHost->setFilename(KaString((m_dir / "host.dwg").c_str()));
+
+    // x.dwg: a door on layer WALLS (linetype DASH) and a text style NOTE.
+    m_pX = newDrawing();
+    m_dash = addRecord(m_pX->getLinetypeTableId(), KaDbLinetypeTableRecord::createObject(), L"DASH");
+    m_walls = addRecord(m_pX->getLayerTableId(), KaDbLayerTableRecord::createObject(), L"WALLS");
+    KaDbLayerTableRecord::cast(m_walls.safeOpenObject(KaDb::kForWrite).get())->setLinetypeObjectId(m_dash);
+    m_note = addRecord(m_pX->getTextStyleTableId(), KaDbTextStyleTableRecord::createObject(), L"NOTE");
+    m_door = addBlock(m_pX.get(), L"DOOR");
+    m_insert = addInsert(m_pX->getModelSpaceId(), m_door, m_walls);
+    m_host.drawings["x.dwg"] = m_pX;
+
+    KaDbBlockTableRecordPtr pBlock =
+        KaDbXRefManExt::addNewXRefDefBlock(m_pHost.get(), KaString(L"x.dwg"), KaString(L"X"), false);
+    m_x = pBlock->objectId();
+    addInsert(m_pHost->getModelSpaceId(), m_x, m_pHost->getLayerZeroId());
+  }
+  void TearDown() override
+  {
+    m_host.drawings.clear();
+    m_pX.release();
+    m_pHost.release();
+    fs::remove_all(m_dir);
+    KaCoreTest::TearDown();
+  }
+  KaDbBlockTableRecordPtr block() { return KaDbBlockTableRecord::cast(m_x.safeOpenObject(KaDb::kForWrite).get()); }
+  KaDbObjectId hostRecord(KaDbObjectId (KaDbDatabase::*tableOf)() const, const wchar_t* name)
+  {
+    return table((m_pHost.get()->*tableOf)())->getAt(KaString(name));
+  }
+  // The drawing's record itself, not what its id forwards to.
+  KaString ownName(const KaDbObjectId& id)
+  {
+    const bool forwarded = static_cast<KaDbStub*>(id)->isSet(kStubRedirected);
+    static_cast<KaDbStub*>(id)->setFlags(kStubRedirected, false);
+    const KaString name = record(id)->getName();
+    static_cast<KaDbStub*>(id)->setFlags(kStubRedirected, forwarded);
+    return name;
+  }
+  void expectMapped()
+  {
+    // The layer is copied into the host and the drawing's id forwards to the copy.
+    const KaDbObjectId walls = hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS");
+    ASSERT_FALSE(walls.isNull());
+    EXPECT_EQ(walls.database(), m_pHost.get());
+    EXPECT_TRUE(record(walls)->isDependent());
+    EXPECT_TRUE(record(walls)->isResolved());
+    EXPECT_EQ(KaDbXRefManExt::getSymbolTableRecordXrefBlockId(record(walls).get()), m_x);
+    EXPECT_EQ(m_walls, walls);
+    EXPECT_EQ(m_walls.database(), m_pHost.get());
+    // So does the linetype the layer uses.
+    const KaDbObjectId dash = hostRecord(&KaDbDatabase::getLinetypeTableId, L"X|DASH");
+    ASSERT_FALSE(dash.isNull());
+    EXPECT_EQ(dash.database(), m_pHost.get());
+    EXPECT_EQ(KaDbLayerTableRecord::cast(walls.safeOpenObject().get())->linetypeObjectId(), dash);
+    // Blocks and text styles stay in the drawing, listed in the host under the dependent name.
+    EXPECT_EQ(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR"), m_door);
+    EXPECT_EQ(m_door.database(), m_pX.get());
+    EXPECT_EQ(hostRecord(&KaDbDatabase::getTextStyleTableId, L"X|NOTE"), m_note);
+    EXPECT_EQ(record(m_door)->getName(), KaString(L"X|DOOR"));
+    // The drawing keeps the mapping and knows its block.
+    EXPECT_NE(KaDbXrefIdMapping::of(m_pX.get()), nullptr);
+    EXPECT_EQ(m_pX->xrefBlockId(), m_x);
+  }
+  void expectOwnSymbols()
+  {
+    EXPECT_EQ(KaDbXrefIdMapping::of(m_pX.get()), nullptr);
+    EXPECT_EQ(m_walls.database(), m_pX.get());
+    EXPECT_EQ(record(m_walls)->getName(), KaString(L"WALLS"));
+    EXPECT_EQ(record(m_door)->getName(), KaString(L"DOOR"));
+    EXPECT_EQ(record(m_door)->ownerId(), m_pX->getBlockTableId());
+    EXPECT_FALSE(record(m_door)->isDependent());
+    EXPECT_EQ(record(m_note)->getName(), KaString(L"NOTE"));
+    EXPECT_EQ(table(m_pX->getBlockTableId())->getAt(KaString(L"DOOR")), m_door);
+    EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR").isNull());
+    EXPECT_TRUE(hostRecord(&KaDbDatabase::getTextStyleTableId, L"X|NOTE").isNull());
+  }
+
+  KaStaticRxObject<MappingHost> m_host;
+  fs::path m_dir;
+  KaDbDatabasePtr m_pHost;
+  KaDbDatabasePtr m_pX;
+  KaDbObjectId m_x, m_walls, m_dash, m_note, m_door, m_insert;
+};
+
+TEST_F(XrefMapping, LoadingListsTheDrawingsSymbolsInTheHost)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  expectMapped();
+  // The reference's door is drawn on the host's record of its layer.
+  KaSmartPtr<KaDbBlockReference> pInsert = KaDbBlockReference::cast(m_insert.safeOpenObject().get());
+  EXPECT_EQ(record(pInsert->layerId())->getName(), KaString(L"X|WALLS"));
+}
+
+TEST_F(XrefMapping, VisRetainDecidesWhetherTheHostsLayerKeepsItsProperties)
+{
+  for (const bool retain : {true, false})
+  {
+    SCOPED_TRACE(retain ? "VISRETAIN on" : "VISRETAIN off");
+    m_pHost->setVISRETAIN(retain);
+    ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+    const KaDbObjectId walls = hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS");
+    KaDbLayerTableRecord::cast(walls.safeOpenObject(KaDb::kForWrite).get())->setIsFrozen(true);
+    KaDbXRefMan::unload(block().get());
+    expectOwnSymbols();
+    // Unloading keeps the host's layer only with VISRETAIN on.
+    EXPECT_EQ(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS").isNull(), !retain);
+    ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+    expectMapped();
+    EXPECT_EQ(KaDbLayerTableRecord::cast(m_walls.safeOpenObject().get())->isFrozen(), retain);
+    KaDbXRefMan::unload(block().get());
+  }
+}
+
+TEST_F(XrefMapping, DetachTakesEveryListedAndCopiedRecord)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  const KaDbObjectId walls = hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS");
+  const KaDbObjectId dash = hostRecord(&KaDbDatabase::getLinetypeTableId, L"X|DASH");
+  ASSERT_EQ(KaDbXRefMan::detach(block().get()), eOk);
+  EXPECT_TRUE(walls.isErased());
+  EXPECT_TRUE(dash.isErased());
+  expectOwnSymbols();
+}
+
+TEST_F(XrefMapping, RestoringTheOriginalSymbolsAndForwardingAgain)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  KaDbXrefSymbols::restoreOriginalXrefSymbols(m_pX.get());
+  expectOwnSymbols();
+  // The host's copy of the layer stays: only a detach or an unload without VISRETAIN takes it.
+  EXPECT_FALSE(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS").isNull());
+  // The drawing still knows its block, so its symbols can be mapped again.
+  EXPECT_EQ(m_pX->xrefBlockId(), m_x);
+  KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pX.get());
+  expectMapped();
+  // Twice in a row is the same as once.
+  KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pX.get());
+  expectMapped();
+  EXPECT_THROW(KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pHost.get()), KaError);
+}
+
+TEST_F(XrefMapping, UndoOfARestoreBringsTheMappingBack)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  m_pX->disableUndoRecording(false);
+  m_pX->startUndoRecord();
+  KaDbXrefSymbols::restoreOriginalXrefSymbols(m_pX.get());
+  EXPECT_EQ(KaDbXrefIdMapping::of(m_pX.get()), nullptr);
+  EXPECT_EQ(m_walls.database(), m_pX.get());
+  m_pX->undo();
+  // The mapping with its forwarding is back (the names are the records' own undo).
+  ASSERT_NE(KaDbXrefIdMapping::of(m_pX.get()), nullptr);
+  EXPECT_EQ(m_walls.database(), m_pHost.get());
+  EXPECT_EQ(m_walls, hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS"));
+  KaDbIdPair pair(m_walls, KaDbObjectId(), false);
+  EXPECT_TRUE(KaDbXrefIdMapping::of(m_pX.get())->compute(pair));
+  EXPECT_EQ(KaDbXrefIdMapping::of(m_pX.get())->insertingXrefBlockId(), m_x);
+  // Redo takes it down again.
+  m_pX->redo();
+  EXPECT_EQ(KaDbXrefIdMapping::of(m_pX.get()), nullptr);
+  EXPECT_EQ(m_walls.database(), m_pX.get());
+}
+
+TEST_F(XrefMapping, ASavedMappingReadsBackPairByPair)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  KaDbIdMapping* pMapping = KaDbXrefIdMapping::of(m_pX.get());
+  ASSERT_NE(pMapping, nullptr);
+  m_pX->disableUndoRecording(false);
+  m_pX->startUndoRecord();
+  KaDbXrefSymbols::writeRestoreOriginalXrefSymbolsUndo(pMapping);
+  KaDbXrefSymbols::writeRestoreForwardingXrefSymbols(m_pX.get());
+  // Record 13 replayed first (newest first) takes the mapping down; record 12 puts the saved one up.
+  m_pX->undo();
+  KaDbIdMapping* pBack = KaDbXrefIdMapping::of(m_pX.get());
+  ASSERT_NE(pBack, nullptr);
+  EXPECT_EQ(pBack->deepCloneContext(), KaDb::kDcSymTableMerge);
+  EXPECT_EQ(pBack->origDb(), m_pX.get());
+  EXPECT_EQ(pBack->destDb(), m_pHost.get());
+  KaDbIdPair pair(m_dash, KaDbObjectId(), false);
+  ASSERT_TRUE(pBack->compute(pair));
+  EXPECT_EQ(pair.value(), hostRecord(&KaDbDatabase::getLinetypeTableId, L"X|DASH"));
+  EXPECT_TRUE(pair.isCloned());
+  EXPECT_EQ(m_dash.database(), m_pHost.get());
+}
+} // namespace
