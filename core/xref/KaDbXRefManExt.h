@@ -32,8 +32,11 @@ public:
   static KaDbObjectId getSymbolTableRecordXrefBlockId(const KaDbSymbolTableRecord* pRecord);
   // The class registered under that class's name now.
   static KaRxClass* mapClass(const KaRxClass* pClass);
-  // The host records become ordinary ones, '|' giving way to the first free "$n$". 5 for an id of no symbol
-  // record, 406 for a record that does not depend on a reference, 40 (wrong database) for another drawing's.
+  // The host records become ordinary ones, '|' giving way to the first free "$n$"; records the host lists
+  // from a loaded reference's drawing are copied in as "block$n$name" (with what they use) and the reference
+  // shows the copies from then on. 5 for an id of no symbol record, 406 for a record that does not depend on
+  // a reference, 40 (wrong database) for a record of a drawing no reference of the host has loaded, 193
+  // while a long transaction is open.
   static KaResult bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatabase* pHost);
 };
 

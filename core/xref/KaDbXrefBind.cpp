@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
 #include <new>
 
 namespace
@@ -124,7 +125,7 @@ void bindLooseRecord(KaDbSymbolTableRecord* pRecord, const KaString& plain, cons
 
 // The host records standing for the block's symbols become the records its content maps onto.
 void bindDependentRecords(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref, KaDbIdMappingImpl& mapping,
-                          bool insertBind)
+                          bool insertBind, const std::map<KaDbObjectId, KaDbObjectId>& loaded)
 {
   KaDbDatabase* pHost = pBlock->database();
   const KaDbObjectId blockId = pBlock->objectId();
@@ -139,7 +140,11 @@ void bindDependentRecords(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref, KaD
       if (pRecord.isNull() || RecordImpl::xRefBlockId(pRecord.get()) != blockId)
         continue;
       const KaString plain = plainName(pRecord->getName());
-      const KaDbObjectId counterpart = pSource.isNull() ? KaDbObjectId() : pSource->getAt(plain);
+      // The load's mapping knows what the record stands for; a record made otherwise goes by its name.
+      const auto known = loaded.find(id);
+      const KaDbObjectId counterpart = known != loaded.end() ? known->second
+                                       : pSource.isNull()    ? KaDbObjectId()
+                                                             : pSource->getAt(plain);
       RecordImpl::setXrefBlockIdOf(pRecord.get(), KaDbObjectId());
       RecordImpl::setXrefResolved(pRecord.get(), false);
       if (counterpart.isNull() || isMapped(mapping, counterpart))
@@ -247,6 +252,16 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
   // The block lets its drawing go before the copies are made from it.
   KaSmartPtr<KaDbDatabase> pXref(pBlock->xrefDatabase());
   Impl* pImpl = Impl::getImpl(pBlock);
+  // The host records the load made, by the drawing's symbol each stands for.
+  std::map<KaDbObjectId, KaDbObjectId> loaded;
+  if (KaDbIdMapping* pLoad = KaDbXrefIdMapping::of(pXref.get()))
+    for (KaDbIdMappingIterPtr it = pLoad->newIterator(); !it->done(); it->next())
+    {
+      KaDbIdPair pair;
+      if (it->getMap(pair) && !pair.value().isNull() && pair.value().originalDatabase() == pHost &&
+          pair.key().originalDatabase() == pXref.get())
+        loaded.emplace(pair.value(), pair.key());
+    }
   // The copies are made from the drawing's own symbols, which the host no longer lists.
   KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref.get());
   KaXRefLayerPropertyOverride::removeXRefLayerOverrides(pXref.get());
@@ -278,7 +293,7 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
   try
   {
     A::announce([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(2, blockId); });
-    bindDependentRecords(pBlock, pXref.get(), *pMapping, insertBind);
+    bindDependentRecords(pBlock, pXref.get(), *pMapping, insertBind, loaded);
     KaDbClone::wblockCloneTables(mapping);
     // The drawing's model space becomes the block itself.
     mapping.assign(KaDbIdPair(pXref->getModelSpaceId(), blockId, true, false, true));

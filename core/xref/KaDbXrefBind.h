@@ -18,8 +18,11 @@ public:
   // sources had, are appended to nested.
   static KaResult bindBlock(KaDbBlockTableRecord* pBlock, bool insertBind, std::vector<KaDbObjectId>& nested);
   // Host records that stand for a reference's symbols become ordinary records: '|' gives way to "$n$"
-  // (the first n free in the table), a layer's dependent linetype along. 5 for an id of no symbol
-  // record, 406 for a record that depends on no reference; nothing is bound then.
+  // (the first n free in the table), a layer's dependent linetype along. Records a loaded reference's
+  // drawing has listed in the host are copied in under "block$n$name", the drawing's ids forwarding to
+  // the copies from then on (also after a reload). 5 for an id of no symbol record, 406 for a record that
+  // depends on no reference, 40 for one of a drawing no reference of the host has loaded, 193 while a long
+  // transaction is open; nothing is bound then.
   static KaResult bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatabase* pHost);
 };
 

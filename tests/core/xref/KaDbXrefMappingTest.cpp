@@ -5,6 +5,7 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
+#include "KaDbEntity.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbIdMapping.h"
 #include "KaDbLayerTableRecord.h"
@@ -109,13 +110,14 @@ protected:
     m_pHost = newDrawing();
     m_pHost->setFilename(KaString((m_dir / "host.dwg").c_str()));
 
-    // x.dwg: a door on layer WALLS (linetype DASH) and a text style NOTE.
+    // x.dwg: a door (holding a knob) on layer WALLS (linetype DASH) and a text style NOTE.
     m_pX = newDrawing();
     m_dash = addRecord(m_pX->getLinetypeTableId(), KaDbLinetypeTableRecord::createObject(), L"DASH");
     m_walls = addRecord(m_pX->getLayerTableId(), KaDbLayerTableRecord::createObject(), L"WALLS");
     KaDbLayerTableRecord::cast(m_walls.safeOpenObject(KaDb::kForWrite).get())->setLinetypeObjectId(m_dash);
     m_note = addRecord(m_pX->getTextStyleTableId(), KaDbTextStyleTableRecord::createObject(), L"NOTE");
     m_door = addBlock(m_pX.get(), L"DOOR");
+    addInsert(m_door, addBlock(m_pX.get(), L"KNOB"), m_walls);
     m_insert = addInsert(m_pX->getModelSpaceId(), m_door, m_walls);
     m_host.drawings["x.dwg"] = m_pX;
 
@@ -199,6 +201,49 @@ TEST_F(XrefMapping, LoadingListsTheDrawingsSymbolsInTheHost)
   // The reference's door is drawn on the host's record of its layer.
   KaSmartPtr<KaDbBlockReference> pInsert = KaDbBlockReference::cast(m_insert.safeOpenObject().get());
   EXPECT_EQ(record(pInsert->layerId())->getName(), KaString(L"X|WALLS"));
+}
+
+TEST_F(XrefMapping, BindingListedRecordsCopiesThemIntoTheHostForGood)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  const KaDbObjectId walls = hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS");
+  KaDbObjectIdArray ids;
+  ids.append(hostRecord(&KaDbDatabase::getTextStyleTableId, L"X|NOTE"));
+  ids.append(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR"));
+  ASSERT_EQ(KaDbXRefManExt::bindRecords(ids, m_pHost.get()), eOk);
+  const auto expectBound = [&] {
+    const KaDbObjectId door = hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR");
+    ASSERT_FALSE(door.isNull());
+    EXPECT_EQ(door.database(), m_pHost.get());
+    EXPECT_FALSE(record(door)->isDependent());
+    EXPECT_FALSE(hostRecord(&KaDbDatabase::getTextStyleTableId, L"X$0$NOTE").isNull());
+    EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR").isNull());
+    EXPECT_TRUE(hostRecord(&KaDbDatabase::getTextStyleTableId, L"X|NOTE").isNull());
+    // The reference draws its door with the bound one; the rest of it stays mapped.
+    EXPECT_EQ(m_door, door);
+    EXPECT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$KNOB").isNull());
+    EXPECT_EQ(record(walls)->getName(), KaString(L"X$0$WALLS"));
+    EXPECT_FALSE(record(walls)->isDependent());
+    EXPECT_EQ(m_walls, walls);
+    // The copy's knob is on the host's layer that stood for WALLS, not on a second copy of it.
+    KaDbBlockTableRecordPtr pDoor = KaDbBlockTableRecord::cast(door.safeOpenObject().get());
+    KaDbObjectIteratorPtr it = pDoor->newIterator();
+    ASSERT_FALSE(it->done());
+    EXPECT_EQ(KaDbEntity::cast(it->entity().get())->layerId(), walls);
+  };
+  expectBound();
+  KaDbXRefMan::unload(block().get());
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  expectBound();
+
+  // A record of a drawing that no reference of this host has loaded is not the host's to bind.
+  KaDbDatabasePtr pOther = newDrawing();
+  const KaDbObjectId foreign = addRecord(pOther->getTextStyleTableId(), KaDbTextStyleTableRecord::createObject(), L"F");
+  KaDbSymbolTableRecordImpl::setXrefBlockIdOf(
+      KaDbSymbolTableRecord::cast(foreign.safeOpenObject(KaDb::kForWrite).get()).get(), m_x);
+  ids.setLogicalLength(0);
+  ids.append(foreign);
+  EXPECT_EQ(KaDbXRefManExt::bindRecords(ids, m_pHost.get()), eWrongDatabase);
 }
 
 TEST_F(XrefMapping, VisRetainDecidesWhetherTheHostsLayerKeepsItsProperties)
