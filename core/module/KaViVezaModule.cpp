@@ -37,6 +37,9 @@
 #include "KaDbXRefMan.h"
 #include "KaXRefLayerPropertyOverride.h"
 #include "KaDbXrefDatabases.h"
+#include "KaDbXrefLayerStates.h"
+#include "KaDbLayerStateManager.h"
+#include "KaDbLayerStateManagerImpl.h"
 #include "KaDbBlockTable.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbBlockTableRecord.h"
@@ -236,6 +239,10 @@ void KaViVezaModule::initApp()
           !pBlock.isNull() && pBlock->xrefDatabase())
         found.push_back(pBlock->xrefDatabase());
     return found;
+  });
+  KaDbXrefLayerStates::setTakenOverSet([](KaDbDatabase* pHost) -> std::set<KaDbObjectId>* {
+    KaDbLayerStateManagerPtr pManager = kadbGetLayerStateManager(pHost);
+    return pManager.isNull() ? nullptr : &KaDbLayerStateManagerImpl::getImpl(pManager.get())->m_dependentStates;
   });
   KaXRefLayerPropertyOverride::setXrefDatabaseQuery([](const KaDbObjectId& blockId) -> KaDbDatabase* {
     KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());

@@ -9,6 +9,7 @@
 #include "KaDbXrefAttachEvent.h"
 #include "KaDbXrefBind.h"
 #include "KaDbXrefGraph.h"
+#include "KaDbXrefLayerStates.h"
 #include "KaDbXrefMapping.h"
 #include "KaDbXrefSymbols.h"
 #include "KaDbXrefWarnings.h"
@@ -240,7 +241,10 @@ void eraseDependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& bloc
 void unmapDrawing(KaDbBlockTableRecord* pBlock, bool eraseCopies)
 {
   if (KaDbDatabase* pXref = Impl::getImpl(pBlock)->m_pXrefDatabase)
+  {
+    KaDbXrefLayerStates::clean(pBlock->database(), pXref, pBlock->getName());
     KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref);
+  }
   if (!eraseCopies)
     return;
   KaDbDatabase* pHost = pBlock->database();

@@ -17,6 +17,7 @@
 #include "KaDbXlateFilerImpl.h"
 #include "KaDbStub.h"
 #include "KaDbXrefIdMapping.h"
+#include "KaDbXrefLayerStates.h"
 #include "KaDbXrefSymbols.h"
 #include "KaDbXrefWarnings.h"
 #include "KaError_DuplicateRecordName.h"
@@ -262,7 +263,9 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
           pair.key().originalDatabase() == pXref.get())
         loaded.emplace(pair.value(), pair.key());
     }
-  // The copies are made from the drawing's own symbols, which the host no longer lists.
+  // The copies are made from the drawing's own symbols, which the host no longer lists; its layer states
+  // come in under their own names.
+  KaDbXrefLayerStates::clean(pHost, pXref.get(), pBlock->getName());
   KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref.get());
   KaXRefLayerPropertyOverride::removeXRefLayerOverrides(pXref.get());
   if (!pBlock->isWriteEnabled())
@@ -305,6 +308,7 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
     A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
     KaDbObjectIdArray erased;
     KaDbClone::xlateObjects(mapping, &erased);
+    KaDbXrefLayerStates::bindLayerStates(mapping, pBlock->getName(), insertBind);
     carryDrawOrders(mapping, pXref.get(), blockId);
     linkNestedCopies(mapping, pXref.get(), nested);
     for (TableOf table : kSymbolTables)

@@ -14,6 +14,7 @@
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbXrefIdMapping.h"
+#include "KaDbXrefLayerStates.h"
 #include "KaRxObjectImpl.h"
 
 #include <algorithm>
@@ -402,6 +403,7 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
       xrefTableContent(mapping, &KaDbDatabase::getLayerTableId);
     }
     KaDbClone::xlateObjects(mapping, &erased);
+    KaDbXrefLayerStates::xrefLayerStates(mapping, pBlock->getName());
     xrefBlocks(mapping, false);
     xrefStylesCopy(mapping, &KaDbDatabase::getTextStyleTableId);
     xrefStylesCopy(mapping, &KaDbDatabase::getDimStyleTableId);

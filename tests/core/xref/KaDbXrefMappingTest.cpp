@@ -8,6 +8,7 @@
 #include "KaDbEntity.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbIdMapping.h"
+#include "KaDbLayerStateManager.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbObjectIterator.h"
@@ -16,6 +17,8 @@
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbXRefMan.h"
+#include "KaDbXrecord.h"
+#include "KaResBuf.h"
 #include "KaDbXRefManExt.h"
 #include "KaDbXrefIdMapping.h"
 #include "KaDbXrefSymbols.h"
@@ -244,6 +247,94 @@ TEST_F(XrefMapping, BindingListedRecordsCopiesThemIntoTheHostForGood)
   ids.setLogicalLength(0);
   ids.append(foreign);
   EXPECT_EQ(KaDbXRefManExt::bindRecords(ids, m_pHost.get()), eWrongDatabase);
+}
+
+// The drawing's layer state S: WALLS red.
+void saveWallsState(KaDbDatabase* pDb, const KaDbObjectId& walls, const KaDbObjectId& linetype)
+{
+  KaDbObjectPtr pTable = pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite);
+  pTable->createExtensionDictionary();
+  KaDbDictionaryPtr pExtension = KaDbDictionary::cast(pTable->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+  KaDbDictionaryPtr pStates = KaDbDictionary::createObject();
+  pExtension->setAt(KaString(L"ACAD_LAYERSTATES"), pStates.get());
+  KaSmartPtr<KaDbXrecord> pState = KaDbXrecord::createObject();
+  pStates->setAt(KaString(L"S"), pState.get());
+  KaResBufPtr pHead = KaResBuf::newRb(91, KaInt32(0xFFFF));
+  KaResBufPtr pTail = pHead;
+  const auto add = [&](KaResBufPtr p) {
+    pTail->setNext(p.get());
+    pTail = p;
+  };
+  add(KaResBuf::newRb(301, KaString()));
+  add(KaResBuf::newRb(290, false));
+  add(KaResBuf::newRb(302, KaString(L"0")));
+  add(KaResBuf::newRb(330, walls));
+  add(KaResBuf::newRb(90, KaInt32(0)));
+  add(KaResBuf::newRb(62, KaInt16(1)));
+  add(KaResBuf::newRb(370, KaInt16(-3)));
+  add(KaResBuf::newRb(331, linetype));
+  pState->setFromRbChain(pHead.get(), pDb);
+}
+
+TEST_F(XrefMapping, TheDrawingsLayerStatesAreListedInTheHostWhileItIsLoaded)
+{
+  saveWallsState(m_pX.get(), m_walls, m_dash);
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  KaDbLayerStateManagerPtr pManager = kadbGetLayerStateManager(m_pHost.get());
+  KaArray<KaString> names;
+  ASSERT_EQ(pManager->getLayerStateNames(names), eOk);
+  ASSERT_EQ(names.length(), 1u);
+  EXPECT_EQ(names[0], KaString(L"X__S"));
+  EXPECT_TRUE(pManager->isDependentLayerState(KaString(L"X__S")));
+  names.setLogicalLength(0);
+  ASSERT_EQ(pManager->getLayerStateNames(names, true, false), eOk);
+  EXPECT_EQ(names.length(), 0u);
+  // Its layer by the host's name.
+  KaArray<KaString> layers;
+  ASSERT_EQ(pManager->getLayerStateLayers(layers, KaString(L"X__S")), eOk);
+  ASSERT_EQ(layers.length(), 1u);
+  EXPECT_EQ(layers[0], KaString(L"X|WALLS"));
+
+  // A state of the host's own of that name is neither replaced nor taken by the unload.
+  KaDbXRefMan::unload(block().get());
+  EXPECT_FALSE(pManager->hasLayerState(KaString(L"X__S")));
+  ASSERT_EQ(pManager->saveLayerState(KaString(L"X__S"), 0xFFFF), eOk);
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  EXPECT_FALSE(pManager->isDependentLayerState(KaString(L"X__S")));
+  KaDbXRefMan::unload(block().get());
+  EXPECT_TRUE(pManager->hasLayerState(KaString(L"X__S")));
+}
+
+TEST_F(XrefMapping, BindCopiesTheDrawingsLayerStatesNamedAsItsSymbols)
+{
+  struct Case
+  {
+    bool insert;
+    const wchar_t* state;
+    const wchar_t* layer;
+  };
+  const Case cases[] = {{false, L"X$0$S", L"X$0$WALLS"}, {true, L"S", L"WALLS"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.insert ? "insert" : "bind");
+    if (&c != cases)
+    {
+      // Each case binds a fresh host.
+      TearDown();
+      SetUp();
+    }
+    saveWallsState(m_pX.get(), m_walls, m_dash);
+    ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+    ASSERT_EQ(KaDbXRefMan::bind(block().get(), c.insert), eOk);
+    KaDbLayerStateManagerPtr pManager = kadbGetLayerStateManager(m_pHost.get());
+    EXPECT_FALSE(pManager->hasLayerState(KaString(L"X__S")));
+    ASSERT_TRUE(pManager->hasLayerState(KaString(c.state)));
+    EXPECT_FALSE(pManager->isDependentLayerState(KaString(c.state)));
+    KaArray<KaString> layers;
+    ASSERT_EQ(pManager->getLayerStateLayers(layers, KaString(c.state)), eOk);
+    ASSERT_EQ(layers.length(), 1u);
+    EXPECT_EQ(layers[0], KaString(c.layer));
+  }
 }
 
 TEST_F(XrefMapping, VisRetainDecidesWhetherTheHostsLayerKeepsItsProperties)
