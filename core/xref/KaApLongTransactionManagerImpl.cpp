@@ -1,4 +1,6 @@
 #include "KaApLongTransactionManagerImpl.h"
+#include "KaDbXrefIdMapping.h"
+#include "KaDbXrefSymbols.h"
 #include "KaApLongTransactionReactor.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
@@ -402,6 +404,23 @@ void KaApLongTransactionManagerImpl::failedCheckOut(KaDbLongTransactionPtr& pTra
   transactionId = KaDbObjectId();
 }
 
+namespace
+{
+// A check-out that failed after the reference's drawing took back its own symbols leaves it shown with
+// the host's records again (the check-out's own error is the one reported).
+void mapReferenceAgain(KaDbDatabase* pXref)
+{
+  try
+  {
+    if (pXref && !KaDbXrefIdMapping::of(pXref))
+      KaDbXrefSymbols::restoreForwardingXrefSymbols(pXref);
+  }
+  catch (const KaError&)
+  {
+  }
+}
+} // namespace
+
 KaResult KaApLongTransactionManagerImpl::checkOut(KaDbObjectId& transactionId, KaDbObjectIdArray& objList,
                                                   const KaDbObjectId& toBlock, KaDbIdMapping& errorMap,
                                                   const KaDbObjectId& lockBlkRef)
@@ -439,9 +458,6 @@ KaResult KaApLongTransactionManagerImpl::checkOut(KaDbObjectId& transactionId, K
     type = 0;
   else if (!pOrigin->xrefBlockId().isNull() && pOrigin->xrefBlockId().database() == pDest)
     type = 1;
-  if (type == 1)
-    // The referenced drawing's symbols would first take back their own names; that restore is not built.
-    return eNotImplementedYet;
 
   KaDbLongTransactionPtr pTransaction = KaDbLongTransaction::createObject();
   LtImpl* pImpl = LtImpl::getImpl(pTransaction.get());
@@ -481,6 +497,9 @@ KaResult KaApLongTransactionManagerImpl::checkOut(KaDbObjectId& transactionId, K
     {
       pOrigin->startUndoRecord();
       KaDbTransactionWrapper originTransaction(pOrigin);
+      // The copies take the referenced drawing's own symbols, not the host's records standing for them.
+      if (type == 1)
+        KaDbXrefSymbols::restoreOriginalXrefSymbols(pOrigin);
       pOrigin->wblockCloneObjects(cloneList, toBlock, map, bindDuplicateRule(pDest), false);
       originTransaction.endTransaction();
     }
@@ -518,6 +537,8 @@ KaResult KaApLongTransactionManagerImpl::checkOut(KaDbObjectId& transactionId, K
         workSet[pair.value()] = 0;
     }
     notify([&](KaApLongTransactionReactor* p) { p->endCheckOut(*pTransaction); });
+    if (type == 1)
+      pImpl->setSavedCurrentLayer(pDest->getCLAYER());
     LtImpl::hideBlockReference(pTransaction.get(), lockBlkRef);
     pTransaction.release();
     pDest->endTransaction();
@@ -525,11 +546,15 @@ KaResult KaApLongTransactionManagerImpl::checkOut(KaDbObjectId& transactionId, K
   catch (const KaError& e)
   {
     failedCheckOut(pTransaction, pDest, transactionId);
+    if (type == 1)
+      mapReferenceAgain(pOrigin);
     return e.code();
   }
   catch (...)
   {
     failedCheckOut(pTransaction, pDest, transactionId);
+    if (type == 1)
+      mapReferenceAgain(pOrigin);
     return eInvalidInput;
   }
   m_dbReactor.watch(pDest);
@@ -700,6 +725,8 @@ KaResult KaApLongTransactionManagerImpl::checkIn(const KaDbObjectId& transaction
     if (!keepObjs)
       LtImpl::purgeClonedObjects(pTransaction.get(), false);
     notify([&](KaApLongTransactionReactor* p) { p->endCheckIn(*pTransaction); });
+    if (pImpl->m_type == 1)
+      KaDbXrefSymbols::restoreForwardingXrefSymbols(pImpl->m_originBlock.originalDatabase());
     moveDrawOrderEntry(pImpl->m_destinationBlock, false);
     resetDrawOrder(pImpl->m_destinationBlock);
     LtImpl::restoreBlockReference(pTransaction.get());
@@ -727,11 +754,18 @@ KaResult KaApLongTransactionManagerImpl::abortLongTransaction(const KaDbObjectId
   if (pTransaction.isNull())
     throw KaError(eNotThatKindOfClass);
   LtImpl* pImpl = LtImpl::getImpl(pTransaction.get());
+  KaDbDatabase* pOrigin = pImpl->m_originBlock.originalDatabase();
+  const bool fromReference = pImpl->m_type == 1 && pOrigin;
+  if (fromReference)
+    pOrigin->startUndoRecord();
   LtImpl::restoreClonedObjectsVisibility(pTransaction.get());
   LtImpl::writeCheckInUndo(pTransaction.get());
   if (!keepObjs)
     LtImpl::purgeClonedObjects(pTransaction.get(), true);
   moveDrawOrderEntry(pImpl->m_destinationBlock, false);
   LtImpl::restoreBlockReference(pTransaction.get());
-  return abortTransaction(eOk, pTransaction.get());
+  abortTransaction(eOk, pTransaction.get());
+  if (fromReference)
+    KaDbXrefSymbols::restoreForwardingXrefSymbols(pOrigin);
+  return eOk;
 }

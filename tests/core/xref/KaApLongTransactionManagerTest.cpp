@@ -5,6 +5,11 @@
 #include "KaCoreFixture.h"
 #include "KaDbBaseLongTransactionPE.h"
 #include "KaDbBlockReference.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbXRefMan.h"
+#include "KaDbXRefManExt.h"
+#include "KaDbXrefIdMapping.h"
+#include "KaDbXrefMapping.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDictionary.h"
@@ -545,6 +550,54 @@ TEST_F(LongTransactions, CheckOutFromAnotherDrawing)
   EXPECT_EQ(KaDbBlockReference::cast(pane.safeOpenObject().get())->blockTableRecord(), frame);
   EXPECT_TRUE(clone.isErased());
   EXPECT_EQ(entitiesOf(window), Ids{pane});
+}
+
+TEST_F(LongTransactions, CheckOutFromALoadedReferencesDrawing)
+{
+  KaDbDatabasePtr pOther = m_host.createDatabase(true);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pOther->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pFrame = KaDbBlockTableRecord::createObject();
+  pFrame->setName(KaString(L"FRAME"));
+  const KaDbObjectId frame = pTable->add(pFrame.get());
+  pTable.release();
+  pFrame.release();
+  const KaDbObjectId pane = addInsert(pOther->getModelSpaceId(), frame, KaGePoint3d(3, 0, 0));
+  // The drawing loaded for reference X of the host and mapped into it.
+  KaDbBlockTableRecordPtr pX = KaDbXRefManExt::addNewXRefDefBlock(m_pDb.get(), KaString(L"x.dwg"), KaString(L"X"), false);
+  const KaDbObjectId x = pX->objectId();
+  const KaDbObjectId reference = addInsert(m_ms, x, KaGePoint3d());
+  KaDbXrefMapping::mapIntoHost(pX.get(), pOther.get());
+  KaDbBlockTableRecordImpl::setXRefDatabase(pX.get(), pOther.get());
+  pX.release();
+  const auto listed = [&] {
+    return KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject().get())->has(L"X|FRAME");
+  };
+  ASSERT_TRUE(listed());
+
+  for (const bool abort : {false, true})
+  {
+    SCOPED_TRACE(abort ? "abort" : "check in");
+    KaDbObjectId lt;
+    ASSERT_EQ(checkOut(lt, {pane}, reference), eOk);
+    EXPECT_EQ(open(lt)->type(), 1);
+    // While the edit is open the drawing has its own symbols: the copy's block is FRAME's copy, not X|FRAME.
+    EXPECT_EQ(KaDbXrefIdMapping::of(pOther.get()), nullptr);
+    EXPECT_FALSE(listed());
+    const KaDbObjectId clone = cloneOf(lt, pane);
+    EXPECT_EQ(clone.database(), m_pDb.get());
+    setPosition(clone, KaGePoint3d(5, 5, 0));
+    if (abort)
+      ASSERT_EQ(m_pManager->abortLongTransaction(lt, false), eOk);
+    else
+      ASSERT_EQ(m_pManager->checkIn(lt, m_errors, false), eOk);
+    EXPECT_EQ(positionOf(pane), abort ? KaGePoint3d(4, 4, 0) : KaGePoint3d(5, 5, 0));
+    // Shown with the host's records again.
+    EXPECT_NE(KaDbXrefIdMapping::of(pOther.get()), nullptr);
+    EXPECT_TRUE(listed());
+    if (!abort)
+      setPosition(pane, KaGePoint3d(4, 4, 0));
+  }
+  KaDbXRefMan::unload(KaDbBlockTableRecord::cast(x.safeOpenObject(KaDb::kForWrite).get()).get());
 }
 
 TEST_F(LongTransactions, ADrawingWithAnOpenEditAndItsManagerEndInEitherOrder)
