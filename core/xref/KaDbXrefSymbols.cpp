@@ -247,7 +247,9 @@ void KaDbXrefSymbols::restoreForwardingXrefSymbols(KaDbDatabase* pXref)
   writeRestoreForwardingXrefSymbols(pXref);
   KaDbBlockTableRecordPtr pBlock =
       KaDbBlockTableRecord::cast(pXref->xrefBlockId().openObject(KaDb::kForRead).get());
-  if (pBlock.isNull() || !pBlock->database() || pBlock->database() == pXref)
+  // Only the drawing the block links: the host must not list records of a drawing it may outlive.
+  if (pBlock.isNull() || !pBlock->database() || pBlock->database() == pXref ||
+      KaDbBlockTableRecordImpl::getImpl(pBlock.get())->m_pXrefDatabase != pXref)
     throw KaError(eNoDatabase);
   KaDbXrefMapping::mapIntoHost(pBlock.get(), pXref);
 }

@@ -17,7 +17,7 @@ public:
   // Nothing but the undo record for a drawing that is not mapped. 122 (thrown) for null.
   static void restoreOriginalXrefSymbols(KaDbDatabase* pXref);
   // Maps the drawing into the host of its block again (a mapping up now is taken down first). 122
-  // (thrown) for null, or for a drawing no reference block of a host links.
+  // (thrown) for null, or for a drawing its reference block does not link (an unloaded one).
   static void restoreForwardingXrefSymbols(KaDbDatabase* pXref);
 
   // Record 12 into the mapping's origin: the mapping as it is.

@@ -383,6 +383,10 @@ TEST_F(XrefMapping, RestoringTheOriginalSymbolsAndForwardingAgain)
   KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pX.get());
   expectMapped();
   EXPECT_THROW(KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pHost.get()), KaError);
+  // An unloaded drawing is not the host's to list again.
+  KaDbXRefMan::unload(block().get());
+  EXPECT_THROW(KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pX.get()), KaError);
+  expectOwnSymbols();
 }
 
 TEST_F(XrefMapping, UndoOfARestoreBringsTheMappingBack)
