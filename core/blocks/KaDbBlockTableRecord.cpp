@@ -7,6 +7,7 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbXrefIdMapping.h"
 #include "KaDbBlockReference.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
@@ -141,7 +142,12 @@ void readPreview(KaDbDwgFiler* pFiler, KaBinaryData& preview)
 
 KaDbBlockTableRecordImpl::KaDbBlockTableRecordImpl() : KaObjectContainer(16) {}
 
-KaDbBlockTableRecordImpl::~KaDbBlockTableRecordImpl() = default;
+KaDbBlockTableRecordImpl::~KaDbBlockTableRecordImpl()
+{
+  // The linked drawing may outlive this record: its ids must not forward into a host going away.
+  if (m_pXrefDatabase)
+    KaDbXrefIdMapping::releaseFromBlock(m_pXrefDatabase, m_id);
+}
 
 KaDbBlockTableRecordImpl* KaDbBlockTableRecordImpl::getImpl(const KaDbBlockTableRecord* pRecord)
 {

@@ -9,6 +9,7 @@
 namespace
 {
 std::atomic<KaDbXrefIdMapping::UndoReplay> g_undoReplay{nullptr};
+std::atomic<KaDbXrefIdMapping::Release> g_release{nullptr};
 
 KaDbDatabaseImpl* implOf(const KaDbDatabase* pDb)
 {
@@ -46,4 +47,17 @@ void KaDbXrefIdMapping::setUndoReplay(UndoReplay pReplay)
 KaDbXrefIdMapping::UndoReplay KaDbXrefIdMapping::undoReplay()
 {
   return g_undoReplay;
+}
+
+void KaDbXrefIdMapping::setRelease(Release pRelease)
+{
+  g_release = pRelease;
+}
+
+void KaDbXrefIdMapping::releaseFromBlock(KaDbDatabase* pDb, const KaDbObjectId& blockId)
+{
+  const Release release = g_release;
+  KaDbIdMapping* pMapping = pDb ? KaDbDatabaseImpl::getImpl(pDb)->xrefIdMapping() : nullptr;
+  if (release && pMapping && pMapping->insertingXrefBlockId() == blockId)
+    release(pDb);
 }

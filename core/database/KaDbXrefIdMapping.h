@@ -24,6 +24,12 @@ public:
   static void set(KaDbDatabase* pDb, KaDbIdMapping* pMapping);
   static void setXrefBlockId(KaDbDatabase* pDb, const KaDbObjectId& blockId);
 
+  // The block that links the drawing goes (with its host, or for good): a drawing mapped for that block
+  // takes back its own symbols, touching nothing of the host, so that it can outlive the host.
+  using Release = void (*)(KaDbDatabase* pDb);
+  static void setRelease(Release pRelease);
+  static void releaseFromBlock(KaDbDatabase* pDb, const KaDbObjectId& blockId);
+
   using UndoReplay = void (*)(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode);
   static void setUndoReplay(UndoReplay pReplay);
   static UndoReplay undoReplay();

@@ -15,6 +15,7 @@
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbXrefIdMapping.h"
 #include "KaDbXrefLayerStates.h"
+#include "KaDbXrefSymbols.h"
 #include "KaRxObjectImpl.h"
 
 #include <algorithm>
@@ -357,6 +358,7 @@ void KaDbXrefMapping::xrefUnmapTables(KaDbIdMappingImpl& mapping)
 void KaDbXrefMapping::link(KaDbIdMappingImpl& mapping)
 {
   KaDbDatabase* pX = mapping.origDb();
+  KaDbXrefIdMapping::setRelease(&KaDbXrefSymbols::releaseFromHost);
   KaDbXrefIdMapping::set(pX, &mapping);
   for (KaDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
   {

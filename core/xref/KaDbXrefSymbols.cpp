@@ -90,7 +90,9 @@ KaSmartPtr<KaDbSymbolTableRecord> listedRecord(const KaDbObjectId& id, const KaD
   if (id.originalDatabase() != tableId.originalDatabase() || blockId.isNull())
     return {};
   KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
-  if (pRecord.isNull() || RecordImpl::xRefBlockId(pRecord.get()) != blockId)
+  // The same stub: the block may be going away with its host, so its stub is not looked into.
+  if (pRecord.isNull() ||
+      static_cast<KaDbStub*>(RecordImpl::xRefBlockId(pRecord.get())) != static_cast<KaDbStub*>(blockId))
     return {};
   return pRecord;
 }
@@ -214,6 +216,39 @@ void KaDbXrefSymbols::restoreOriginalXrefStyles(const KaDbObjectId& tableId, con
       restoreOriginalSymbol(pRecord.get(), tableId);
 }
 
+namespace
+{
+// The drawing's own names and tables back, its ids forwarding nowhere.
+void takeBackOwnSymbols(KaDbDatabase* pXref, const KaDbObjectId& blockId)
+{
+  KaDbXrefSymbols::restoreOriginalXrefStyles(pXref->getTextStyleTableId(), blockId);
+  KaDbXrefSymbols::restoreOriginalXrefBlocks(pXref->getBlockTableId(), blockId);
+  KaDbXrefSymbols::restoreOriginalXrefStyles(pXref->getDimStyleTableId(), blockId);
+  KaDbXrefSymbols::restoreOriginalXrefStyles(pXref->getLinetypeTableId(), blockId);
+  resort(pXref, {&KaDbDatabase::getLayerTableId, &KaDbDatabase::getLinetypeTableId, &KaDbDatabase::getTextStyleTableId,
+                 &KaDbDatabase::getBlockTableId, &KaDbDatabase::getDimStyleTableId});
+}
+} // namespace
+
+void KaDbXrefSymbols::releaseFromHost(KaDbDatabase* pXref)
+{
+  KaDbIdMappingPtr pMapping(KaDbXrefIdMapping::of(pXref));
+  if (pMapping.isNull())
+    return;
+  stopForwarding(*pMapping);
+  const KaDbObjectId blockId = pMapping->insertingXrefBlockId();
+  KaDbXrefIdMapping::set(pXref, nullptr);
+  KaDbXrefIdMapping::setXrefBlockId(pXref, KaDbObjectId());
+  try
+  {
+    takeBackOwnSymbols(pXref, blockId);
+  }
+  catch (...)
+  {
+    // Run as the block goes: the forwarding is cut, which is what keeps the drawing usable.
+  }
+}
+
 void KaDbXrefSymbols::restoreOriginalXrefSymbols(KaDbDatabase* pXref)
 {
   if (!pXref)
@@ -230,12 +265,7 @@ void KaDbXrefSymbols::restoreOriginalXrefSymbols(KaDbDatabase* pXref)
         KaDbSymbolTableImpl::removeDependentRecords((pHost->*table)(), pXref);
   const KaDbObjectId blockId = pMapping->insertingXrefBlockId();
   KaDbXrefIdMapping::set(pXref, nullptr);
-  restoreOriginalXrefStyles(pXref->getTextStyleTableId(), blockId);
-  restoreOriginalXrefBlocks(pXref->getBlockTableId(), blockId);
-  restoreOriginalXrefStyles(pXref->getDimStyleTableId(), blockId);
-  restoreOriginalXrefStyles(pXref->getLinetypeTableId(), blockId);
-  resort(pXref, {&KaDbDatabase::getLayerTableId, &KaDbDatabase::getLinetypeTableId, &KaDbDatabase::getTextStyleTableId,
-                 &KaDbDatabase::getBlockTableId, &KaDbDatabase::getDimStyleTableId});
+  takeBackOwnSymbols(pXref, blockId);
 }
 
 void KaDbXrefSymbols::restoreForwardingXrefSymbols(KaDbDatabase* pXref)

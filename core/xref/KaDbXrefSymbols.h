@@ -20,6 +20,10 @@ public:
   // (thrown) for null, or for a drawing its reference block does not link (an unloaded one).
   static void restoreForwardingXrefSymbols(KaDbDatabase* pXref);
 
+  // The drawing's own symbols back without touching the host (the block that links it is going away); it
+  // no longer knows a block. Installed as the release of KaDbXrefIdMapping by the mapping.
+  static void releaseFromHost(KaDbDatabase* pXref);
+
   // Record 12 into the mapping's origin: the mapping as it is.
   static void writeRestoreOriginalXrefSymbolsUndo(KaDbIdMapping* pMapping);
   // Record 13 into the drawing.

@@ -337,6 +337,21 @@ TEST_F(XrefMapping, BindCopiesTheDrawingsLayerStatesNamedAsItsSymbols)
   }
 }
 
+TEST_F(XrefMapping, ADrawingThatOutlivesItsHostHasItsOwnSymbolsBack)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  m_host.drawings.clear();
+  m_pHost.release();
+  EXPECT_EQ(KaDbXrefIdMapping::of(m_pX.get()), nullptr);
+  EXPECT_TRUE(m_pX->xrefBlockId().isNull());
+  EXPECT_EQ(m_walls.database(), m_pX.get());
+  EXPECT_EQ(record(m_walls)->getName(), KaString(L"WALLS"));
+  EXPECT_EQ(record(m_door)->getName(), KaString(L"DOOR"));
+  EXPECT_EQ(record(m_door)->ownerId(), m_pX->getBlockTableId());
+  EXPECT_FALSE(record(m_door)->isDependent());
+  EXPECT_EQ(KaDbBlockReference::cast(m_insert.safeOpenObject().get())->layerId(), m_walls);
+}
+
 TEST_F(XrefMapping, VisRetainDecidesWhetherTheHostsLayerKeepsItsProperties)
 {
   for (const bool retain : {true, false})
