@@ -12,7 +12,10 @@
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbLinetypeTableRecord.h"
 #include "KaDbTextStyleTableRecord.h"
+#include "KaDbXrefPurgeFiler.h"
+#include "KaStaticRxObject.h"
 #include "KaDbXrefIdMapping.h"
 #include "KaDbXrefLayerStates.h"
 #include "KaDbXrefSymbols.h"
@@ -378,6 +381,49 @@ void KaDbXrefMapping::link(KaDbIdMappingImpl& mapping)
       KaDbSymbolTableImpl::needSorting(pTable.get());
 }
 
+namespace
+{
+// The host's own records that stand for the block's drawing.
+std::vector<KaSmartPtr<KaDbSymbolTableRecord>> dependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& blockId)
+{
+  std::vector<KaSmartPtr<KaDbSymbolTableRecord>> records;
+  for (const KaDbObjectId& id : liveRecords(tableId))
+  {
+    if (id.originalDatabase() != tableId.originalDatabase())
+      continue;
+    KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (!pRecord.isNull() && RecordImpl::xRefBlockId(pRecord.get()) == blockId)
+      records.push_back(pRecord);
+  }
+  return records;
+}
+} // namespace
+
+void KaDbXrefMapping::unresolveDependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& blockId)
+{
+  for (KaSmartPtr<KaDbSymbolTableRecord>& pRecord : dependentRecords(tableId, blockId))
+    if (pRecord->isResolved())
+    {
+      pRecord->upgradeOpen();
+      RecordImpl::setXrefResolved(pRecord.get(), false);
+    }
+}
+
+void KaDbXrefMapping::xrefPurgeDependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& blockId,
+                                                KaDbDwgFiler* pFiler)
+{
+  for (KaSmartPtr<KaDbSymbolTableRecord>& pRecord : dependentRecords(tableId, blockId))
+  {
+    if (!pRecord->isResolved())
+    {
+      pRecord->upgradeOpen();
+      pRecord->erase(true);
+    }
+    else if (pFiler)
+      pRecord->dwgOutFields(pFiler);
+  }
+}
+
 void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref)
 {
   KaDbDatabase* pHost = pBlock->database();
@@ -391,9 +437,15 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
   pMapping->setInsertingXrefBlockId(pBlock->objectId());
   KaDbIdMappingImpl& mapping = *pMapping;
   KaDbObjectIdArray erased;
+  const bool retain = pHost->getVISRETAIN();
+  const KaDbObjectId blockId = pBlock->objectId();
   pHost->startTransaction();
   try
   {
+    if (retain)
+      for (TableOf table : {&KaDbDatabase::getLayerTableId, &KaDbDatabase::getLinetypeTableId,
+                            &KaDbDatabase::getTextStyleTableId, &KaDbDatabase::getDimStyleTableId})
+        unresolveDependentRecords((pHost->*table)(), blockId);
     xrefMapTables(mapping);
     xrefRegApps(mapping);
     xrefPlotstyleNames(mapping);
@@ -401,7 +453,7 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
     xrefShapes(mapping, pBlock->objectId());
     {
       // Without VISRETAIN the drawing's layers replace what the host kept of them.
-      PolicyScope policy(mapping, pHost->getVISRETAIN() ? KaDb::kDrcIgnore : KaDb::kDrcReplace);
+      PolicyScope policy(mapping, retain ? KaDb::kDrcIgnore : KaDb::kDrcReplace);
       xrefTableContent(mapping, &KaDbDatabase::getLayerTableId);
     }
     KaDbClone::xlateObjects(mapping, &erased);
@@ -412,6 +464,16 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
     xrefStylesCopy(mapping, &KaDbDatabase::getLinetypeTableId);
     xrefUnmapTables(mapping);
     link(mapping);
+    if (retain)
+    {
+      // What the drawing no longer has goes; what the host kept of what it still has stays.
+      KaStaticRxObject<KaDbXrefPurgeFiler<KaDbLinetypeTableRecord>> linetypes;
+      KaStaticRxObject<KaDbXrefPurgeFiler<KaDbTextStyleTableRecord>> textStyles;
+      xrefPurgeDependentRecords(pHost->getLayerTableId(), blockId, &linetypes);
+      xrefPurgeDependentRecords(pHost->getLinetypeTableId(), blockId, &textStyles);
+      xrefPurgeDependentRecords(pHost->getTextStyleTableId(), blockId, nullptr);
+      xrefPurgeDependentRecords(pHost->getDimStyleTableId(), blockId, nullptr);
+    }
     pHost->endTransaction();
   }
   catch (...)

@@ -34,6 +34,13 @@ public:
   static void xrefUnmapTables(KaDbIdMappingImpl& mapping);
   // The drawing keeps the mapping; every key with a value forwards to it.
   static void link(KaDbIdMappingImpl& mapping);
+  // With VISRETAIN the host keeps its records of a reference between loads: before a load they are
+  // marked unresolved, the load marks what it finds again, and afterwards the records of the block
+  // still unresolved go. A record that pFiler (when given) meets while a resolved record writes itself
+  // is marked resolved first, so that a linetype a layer uses survives its own pass.
+  static void unresolveDependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& blockId);
+  static void xrefPurgeDependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& blockId,
+                                        KaDbDwgFiler* pFiler);
 };
 
 #endif

@@ -352,6 +352,27 @@ TEST_F(XrefMapping, ADrawingThatOutlivesItsHostHasItsOwnSymbolsBack)
   EXPECT_EQ(KaDbBlockReference::cast(m_insert.safeOpenObject().get())->layerId(), m_walls);
 }
 
+TEST_F(XrefMapping, WithVisRetainWhatTheDrawingNoLongerHasGoesAtTheNextLoad)
+{
+  KaDbBlockTableRecordPtr pBlock = block();
+  const KaDbObjectId oldLayer = KaDbXRefManExt::addNewXRefDependentLayer(pBlock.get(), KaString(L"OLD"))->objectId();
+  const KaDbObjectId oldLinetype =
+      KaDbXRefManExt::addNewXRefDependentLinetype(pBlock.get(), KaString(L"OLDLT"))->objectId();
+  // A linetype of the drawing's that only a kept layer of the host uses stays with it.
+  const KaDbObjectId usedLinetype =
+      KaDbXRefManExt::addNewXRefDependentLinetype(pBlock.get(), KaString(L"USED"))->objectId();
+  const KaDbObjectId walls = KaDbXRefManExt::addNewXRefDependentLayer(pBlock.get(), KaString(L"WALLS"))->objectId();
+  KaDbLayerTableRecord::cast(walls.safeOpenObject(KaDb::kForWrite).get())->setLinetypeObjectId(usedLinetype);
+  pBlock.release();
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  EXPECT_TRUE(oldLayer.isErased());
+  EXPECT_TRUE(oldLinetype.isErased());
+  EXPECT_FALSE(walls.isErased());
+  EXPECT_FALSE(usedLinetype.isErased());
+  EXPECT_EQ(m_walls, walls);
+  EXPECT_TRUE(record(walls)->isResolved());
+}
+
 TEST_F(XrefMapping, VisRetainDecidesWhetherTheHostsLayerKeepsItsProperties)
 {
   for (const bool retain : {true, false})
