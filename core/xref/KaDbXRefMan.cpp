@@ -363,6 +363,13 @@ std::vector<KaString> KaDbXRefMan::candidatePaths(const KaDbBlockTableRecord* pB
 
 namespace
 {
+// Once the block links the drawing, so that the host's layers can be compared with the drawing's.
+void retainLayerProperties(KaDbDatabase* pXref, KaDbDatabase* pHost)
+{
+  if (pHost->getVISRETAIN())
+    KaDbXrefMapping::xrefRetainLayerProperties(pXref, pHost);
+}
+
 // Reads and links the block's drawing; the refusals and notices are the caller's.
 KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
 {
@@ -416,6 +423,7 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
       return e.code();
     }
     Impl::setXRefDatabase(pBlock, pSaved);
+    retainLayerProperties(pSaved, pHost);
     announceItems(3, found, pBlock->objectId());
     attach.finalize();
     return eOk;
@@ -434,6 +442,7 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
       KaDbXRefMan::loadAll(pXrefDb.get());
       KaDbXrefMapping::mapIntoHost(pBlock, pXrefDb.get());
       Impl::setXRefDatabase(pBlock, pXrefDb.get());
+      retainLayerProperties(pXrefDb.get(), pHost);
       saveXrefDatabase(p, pXrefDb.get(), found);
       announceItems(3, found, pBlock->objectId());
       attach.finalize();

@@ -12,6 +12,7 @@
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbLayerTableRecord.h"
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbXrefPurgeFiler.h"
@@ -19,7 +20,9 @@
 #include "KaDbXrefIdMapping.h"
 #include "KaDbXrefLayerStates.h"
 #include "KaDbXrefSymbols.h"
+#include "KaResBuf.h"
 #include "KaRxObjectImpl.h"
+#include "KaXRefLayerPropertyOverride.h"
 
 #include <algorithm>
 #include <map>
@@ -482,4 +485,124 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
     throw;
   }
   KaDbClone::eraseForGood(erased, pHost);
+}
+
+void KaDbXrefMapping::copyXrefLayerProperty(int index, KaDbLayerTableRecord* pTarget, const KaDbLayerTableRecord* pSource)
+{
+  using O = KaXRefLayerPropertyOverride;
+  switch (index)
+  {
+  case O::kOn:
+    pTarget->setIsOff(pSource->isOff());
+    break;
+  case O::kFrozen:
+    pTarget->setIsFrozen(pSource->isFrozen());
+    break;
+  case O::kLocked:
+    pTarget->setIsLocked(pSource->isLocked());
+    break;
+  case O::kPlotable:
+    pTarget->setIsPlottable(pSource->isPlottable());
+    break;
+  case O::kColor:
+    pTarget->setColor(pSource->color());
+    break;
+  case O::kLinetype:
+  {
+    // The drawing's fixed linetypes are the host's own; any other is the host's record standing for it.
+    KaDbDatabase* pXref = pSource->database();
+    KaDbDatabase* pHost = pTarget->database();
+    KaDbObjectId linetype = pSource->linetypeObjectId();
+    if (linetype == standardRecord([&] { return pXref->getLinetypeByBlockId(); }))
+      linetype = pHost->getLinetypeByBlockId();
+    else if (linetype == standardRecord([&] { return pXref->getLinetypeByLayerId(); }))
+      linetype = pHost->getLinetypeByLayerId();
+    else if (linetype == standardRecord([&] { return pXref->getLinetypeContinuousId(); }))
+      linetype = pHost->getLinetypeContinuousId();
+    else
+      linetype.convertToRedirectedId();
+    if (linetype.database() == pHost)
+      pTarget->setLinetypeObjectId(linetype);
+    break;
+  }
+  case O::kLineweight:
+    pTarget->setLineWeight(pSource->lineWeight());
+    break;
+  case O::kTransparency:
+    pTarget->setTransparency(pSource->transparency());
+    break;
+  case O::kPlotStyle:
+    pTarget->setPlotStyleName(pSource->plotStyleName());
+    break;
+  case O::kNewViewportFrozen:
+    pTarget->setVPDFLT(pSource->VPDFLT());
+    break;
+  case O::kDescription:
+    pTarget->setDescription(pSource->description());
+    break;
+  default:
+    break;
+  }
+}
+
+void KaDbXrefMapping::xrefRetainLayerProperties(KaDbDatabase* pXref, KaDbDatabase* pHost)
+{
+  using O = KaXRefLayerPropertyOverride;
+  KaDbHostAppServices* pServices = pHost->appServices();
+  const int retainMode = pServices ? pServices->getVISRETAINMODE() : 0;
+  if (retainMode == 0 || pHost->originalFileVersion() <= KaDb::kDHL_2013)
+    return;
+  const KaString app(L"AcXRefLayerPropertyOverride");
+  for (const KaDbObjectId& id : liveRecords(pXref->getLayerTableId()))
+  {
+    KaDbStub* pStub = static_cast<KaDbStub*>(id);
+    if (!pStub->isSet(kStubRedirected))
+      continue;
+    // The drawing's own layer, read past its forwarding, and the host's record it forwards to.
+    pStub->setFlags(kStubRedirected, false);
+    KaSmartPtr<KaDbLayerTableRecord> pSource;
+    try
+    {
+      pSource = KaDbLayerTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    }
+    catch (...)
+    {
+      pStub->setFlags(kStubRedirected, true);
+      throw;
+    }
+    pStub->setFlags(kStubRedirected, true);
+    KaSmartPtr<KaDbLayerTableRecord> pTarget = KaDbLayerTableRecord::cast(id.openObject(KaDb::kForWrite).get());
+    if (pSource.isNull() || pTarget.isNull() || pTarget->database() != pHost || !pTarget->isDependent())
+      continue;
+    KaInt16 mask = 0;
+    for (int index = 0; index < O::kTypeCount; ++index)
+    {
+      if (O::hasXRefLayerOverride(pTarget->objectId(), index))
+        mask |= static_cast<KaInt16>(1 << index);
+      else if (retainMode & (1 << index))
+      {
+        const bool recording = O::isXRefLayerPropertyOverrideRecordingEnabled();
+        O::disableXRefLayerPropertyOverrideRecording();
+        try
+        {
+          copyXrefLayerProperty(index, pTarget.get(), pSource.get());
+        }
+        catch (...)
+        {
+          if (recording)
+            O::enableXRefLayerPropertyOverrideRecording();
+          throw;
+        }
+        if (recording)
+          O::enableXRefLayerPropertyOverrideRecording();
+      }
+    }
+    if (O::isXRefLayerPropertyOverrideRecordingEnabled() && pTarget->xData(app).isNull())
+    {
+      kadbRegisterApplication(pHost, app);
+      KaResBufPtr pChain = KaResBuf::newRb(1001, app);
+      pChain->setNext(KaResBuf::newRb(1071, KaInt32(mask)).get());
+      pTarget->setXData(pChain.get());
+    }
+  }
 }

@@ -5,6 +5,7 @@
 #include "KaDbDatabase.h"
 
 class KaDbIdMappingImpl;
+class KaDbLayerTableRecord;
 
 // What a host lists of the drawing an external reference loads. Layers are copied into the host as
 // "block|name" records (and the linetypes, plot style names and materials they use along); the drawing's
@@ -41,6 +42,12 @@ public:
   static void unresolveDependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& blockId);
   static void xrefPurgeDependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& blockId,
                                         KaDbDwgFiler* pFiler);
+  // With VISRETAIN on, a 2018 host and VISRETAINMODE bits: each layer property whose bit is set follows
+  // the drawing's layer on reload unless the host records an override of it; the host's layer then
+  // records its overrides ("AcXRefLayerPropertyOverride") so that later reloads know them.
+  static void xrefRetainLayerProperties(KaDbDatabase* pXref, KaDbDatabase* pHost);
+  // Property index as KaXRefLayerPropertyOverride numbers them, from the drawing's layer to the host's.
+  static void copyXrefLayerProperty(int index, KaDbLayerTableRecord* pTarget, const KaDbLayerTableRecord* pSource);
 };
 
 #endif

@@ -23,6 +23,7 @@
 #include "KaDbXrefIdMapping.h"
 #include "KaDbXrefSymbols.h"
 #include "KaStaticRxObject.h"
+#include "KaXRefLayerPropertyOverride.h"
 
 #include <unistd.h>
 
@@ -371,6 +372,34 @@ TEST_F(XrefMapping, WithVisRetainWhatTheDrawingNoLongerHasGoesAtTheNextLoad)
   EXPECT_FALSE(usedLinetype.isErased());
   EXPECT_EQ(m_walls, walls);
   EXPECT_TRUE(record(walls)->isResolved());
+}
+
+TEST_F(XrefMapping, VisRetainModeLetsTheDrawingsLayerColourThroughUnlessTheHostOverridesIt)
+{
+  const auto setSourceColour = [&](KaUInt16 index) {
+    KaDbLayerTableRecord::cast(m_walls.safeOpenObject(KaDb::kForWrite).get())->setColorIndex(index);
+  };
+  const auto hostColour = [&] {
+    return KaDbLayerTableRecord::cast(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS").safeOpenObject().get())
+        ->colorIndex();
+  };
+  m_host.setVISRETAINMODE(1 << KaXRefLayerPropertyOverride::kColor);
+  setSourceColour(1);
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  EXPECT_EQ(hostColour(), 1);
+  KaDbXRefMan::unload(block().get());
+  setSourceColour(3);
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  EXPECT_EQ(hostColour(), 3);
+  // The host's own colour, recorded as its override, stays.
+  const KaDbObjectId walls = hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS");
+  KaDbLayerTableRecord::cast(walls.safeOpenObject(KaDb::kForWrite).get())->setColorIndex(5);
+  KaXRefLayerPropertyOverride::addXRefLayerOverride(walls, KaXRefLayerPropertyOverride::kColor);
+  KaDbXRefMan::unload(block().get());
+  setSourceColour(6);
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  EXPECT_EQ(hostColour(), 5);
+  m_host.setVISRETAINMODE(0);
 }
 
 TEST_F(XrefMapping, VisRetainDecidesWhetherTheHostsLayerKeepsItsProperties)
