@@ -223,6 +223,17 @@ void KaDbXrefMapping::xrefMaterials(KaDbIdMappingImpl& mapping)
   KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getMaterialDictionaryId);
 }
 
+void KaDbXrefMapping::xrefScales(KaDbIdMappingImpl& mapping)
+{
+  KaDbDatabase* pX = mapping.origDb();
+  if (pX->getNamedObjectsDictionaryId().isNull() || mapping.destDb()->getNamedObjectsDictionaryId().isNull())
+    return;
+  if (!isLive(pX->getScaleListDictionaryId(false)))
+    return;
+  PolicyScope policy(mapping, KaDb::kDrcIgnore);
+  KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getScaleListDictionaryId);
+}
+
 void KaDbXrefMapping::xrefShapes(KaDbIdMappingImpl& mapping, const KaDbObjectId& blockId)
 {
   KaDbDatabase* pX = mapping.origDb();
@@ -353,6 +364,12 @@ void KaDbXrefMapping::xrefUnmapTables(KaDbIdMappingImpl& mapping)
         pX->getUCSTableId(), pX->getNamedObjectsDictionaryId()})
     if (!id.isNull())
       mapping.del(id);
+  // The drawing's own containers stay its own: what is added to them goes to the drawing.
+  if (!pX->getNamedObjectsDictionaryId().isNull())
+    for (const KaDbObjectId& id : {pX->getMaterialDictionaryId(false), pX->getScaleListDictionaryId(false),
+                                   pX->getPlotStyleNameDictionaryId(false)})
+      if (!id.isNull())
+        mapping.del(id);
   if (!pX->getLinetypeTableId().isNull())
     for (const KaDbObjectId& id : {standardRecord([&] { return pX->getLinetypeContinuousId(); }),
                                    standardRecord([&] { return pX->getLinetypeByBlockId(); }),
@@ -459,6 +476,7 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
       PolicyScope policy(mapping, retain ? KaDb::kDrcIgnore : KaDb::kDrcReplace);
       xrefTableContent(mapping, &KaDbDatabase::getLayerTableId);
     }
+    xrefScales(mapping);
     KaDbClone::xlateObjects(mapping, &erased);
     KaDbXrefLayerStates::xrefLayerStates(mapping, pBlock->getName());
     xrefBlocks(mapping, false);

@@ -10,9 +10,10 @@ class KaDbLayerTableRecord;
 // What a host lists of the drawing an external reference loads. Layers are copied into the host as
 // "block|name" records (and the linetypes, plot style names and materials they use along); the drawing's
 // own blocks, text styles, dimension styles and linetypes are listed in the host's tables under the same
-// "block|name" and stay in the drawing. The drawing keeps the id mapping, and every id it maps forwards to
-// its host counterpart, so that the reference draws with the host's layers. Records the drawing has from
-// references nested in it are left as the drawing has them.
+// "block|name" and stay in the drawing. Its annotation scales join the host's list. The drawing keeps the
+// id mapping, and every id it maps forwards to its host counterpart, so that the reference draws with the
+// host's layers; its tables and dictionaries stay its own. Records the drawing has from references nested
+// in it are left as the drawing has them.
 class KA_EXPORT KaDbXrefMapping
 {
 public:
@@ -30,6 +31,7 @@ public:
   static void xrefMaterials(KaDbIdMappingImpl& mapping);
   static void xrefShapes(KaDbIdMappingImpl& mapping, const KaDbObjectId& blockId);
   static void xrefTableContent(KaDbIdMappingImpl& mapping, TableOf table);
+  static void xrefScales(KaDbIdMappingImpl& mapping);
   static void xrefBlocks(KaDbIdMappingImpl& mapping, bool bind);
   static void xrefStylesCopy(KaDbIdMappingImpl& mapping, TableOf table);
   static void xrefUnmapTables(KaDbIdMappingImpl& mapping);

@@ -12,6 +12,7 @@
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbObjectIterator.h"
+#include "KaDbScale.h"
 #include "KaDbStub.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecordImpl.h"
@@ -372,6 +373,26 @@ TEST_F(XrefMapping, WithVisRetainWhatTheDrawingNoLongerHasGoesAtTheNextLoad)
   EXPECT_FALSE(usedLinetype.isErased());
   EXPECT_EQ(m_walls, walls);
   EXPECT_TRUE(record(walls)->isResolved());
+}
+
+TEST_F(XrefMapping, TheDrawingsScalesJoinTheHostsList)
+{
+  KaDbDictionaryPtr pList =
+      KaDbDictionary::cast(m_pX->getScaleListDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
+  KaDbScalePtr pScale = KaDbScale::createObject();
+  pScale->setScaleName(KaString(L"1:7"));
+  pScale->setPaperUnits(1);
+  pScale->setDrawingUnits(7);
+  const KaDbObjectId scale = pList->setAt(KaString(L"X7"), pScale.get());
+  pScale.release();
+  pList.release();
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  // The drawing's scale stands for the host's copy; its list is still its own.
+  EXPECT_EQ(scale.database(), m_pHost.get());
+  EXPECT_EQ(KaDbScale::cast(scale.safeOpenObject().get())->scaleName(), KaString(L"1:7"));
+  EXPECT_EQ(m_pX->getScaleListDictionaryId(false).database(), m_pX.get());
+  KaDbXRefMan::unload(block().get());
+  EXPECT_EQ(scale.database(), m_pX.get());
 }
 
 TEST_F(XrefMapping, VisRetainModeLetsTheDrawingsLayerColourThroughUnlessTheHostOverridesIt)
