@@ -370,6 +370,23 @@ void retainLayerProperties(KaDbDatabase* pXref, KaDbDatabase* pHost)
     KaDbXrefMapping::xrefRetainLayerProperties(pXref, pHost);
 }
 
+// A load that failed after linking lets the drawing go with its own symbols.
+void unlinkAfterFailure(KaDbBlockTableRecord* pBlock)
+{
+  KaDbDatabase* pXref = Impl::getImpl(pBlock)->m_pXrefDatabase;
+  if (!pXref)
+    return;
+  try
+  {
+    KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref);
+  }
+  catch (const KaError&)
+  {
+    // The load's own error is the one reported.
+  }
+  Impl::setXRefDatabase(pBlock, nullptr);
+}
+
 // Reads and links the block's drawing; the refusals and notices are the caller's.
 KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
 {
@@ -415,15 +432,16 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
     {
       KaDbXrefSymbols::restoreOriginalXrefSymbols(pSaved);
       KaDbXrefMapping::mapIntoHost(pBlock, pSaved);
+      Impl::setXRefDatabase(pBlock, pSaved);
+      retainLayerProperties(pSaved, pHost);
     }
     catch (const KaError& e)
     {
+      unlinkAfterFailure(pBlock);
       p->setFlags(Impl::kXrefUnresolved, Impl::kXrefUnresolved);
       warn(pBlock, KaString(L"file \"") + found + L"\" not mapped (" + e.description() + L"), left unresolved");
       return e.code();
     }
-    Impl::setXRefDatabase(pBlock, pSaved);
-    retainLayerProperties(pSaved, pHost);
     announceItems(3, found, pBlock->objectId());
     attach.finalize();
     return eOk;
@@ -451,8 +469,7 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
   catch (const KaError& e)
   {
     t_loading = outer;
-    if (p->m_pXrefDatabase)
-      Impl::setXRefDatabase(pBlock, nullptr);
+    unlinkAfterFailure(pBlock);
     p->setFlags(Impl::kXrefUnresolved, Impl::kXrefUnresolved);
     warn(pBlock, KaString(L"file \"") + found + L"\" not read (" + e.description() + L"), left unresolved");
     return eInvalidInput;

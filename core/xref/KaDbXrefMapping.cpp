@@ -419,6 +419,24 @@ std::vector<KaSmartPtr<KaDbSymbolTableRecord>> dependentRecords(const KaDbObject
 }
 } // namespace
 
+namespace
+{
+// The host's abort takes back what the phases did there; the drawing's own records, renamed and listed in
+// the host, and its forwarding ids are put back here.
+void giveBackAfterFailure(KaDbIdMappingImpl& mapping, KaDbDatabase* pXref)
+{
+  try
+  {
+    KaDbXrefIdMapping::set(pXref, &mapping);
+    KaDbXrefSymbols::releaseFromHost(pXref);
+  }
+  catch (...)
+  {
+    // The phase's own error is the one passed on.
+  }
+}
+} // namespace
+
 void KaDbXrefMapping::unresolveDependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& blockId)
 {
   for (KaSmartPtr<KaDbSymbolTableRecord>& pRecord : dependentRecords(tableId, blockId))
@@ -500,6 +518,7 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
   catch (...)
   {
     pHost->abortTransaction();
+    giveBackAfterFailure(mapping, pXref);
     throw;
   }
   KaDbClone::eraseForGood(erased, pHost);
