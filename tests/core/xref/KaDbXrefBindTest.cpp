@@ -19,6 +19,7 @@
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbXRefMan.h"
 #include "KaDbXRefManExt.h"
+#include "KaDbXrefIdMapping.h"
 #include "KaStaticRxObject.h"
 
 #include <unistd.h>
@@ -398,6 +399,9 @@ TEST_F(XrefBind, AFailedBindLeavesTheHostAsItWas)
   EXPECT_EQ(nameOf(m_dependentWalls), KaString(L"X|WALLS"));
   EXPECT_TRUE(KaDbSymbolTableRecord::cast(m_dependentWalls.safeOpenObject(KaDb::kForRead).get())->isDependent());
   EXPECT_FALSE(hostHas(&KaDbDatabase::getBlockTableId, L"X$0$DOOR"));
+  // Still loaded, its drawing mapped into the host again.
+  EXPECT_EQ(pX->xrefDatabase(), m_host.drawings["x.dwg"].get());
+  EXPECT_NE(KaDbXrefIdMapping::of(m_host.drawings["x.dwg"].get()), nullptr);
 }
 TEST_F(XrefBind, TheCopiesAreDrawnInTheOrderTheReferencedDrawingGaveItsEntities)
 {
