@@ -31,3 +31,10 @@ std::size_t KaEntityContainer::ownedIdsPiece(KaDbObjectIdArray&, std::size_t fro
 {
   return from;
 }
+
+KaResult KaEntityContainer::writePartialUndo(KaDbDwgFiler*) const
+{
+  return eNotApplicable;
+}
+
+void KaEntityContainer::readPartialUndo(KaDbDwgFiler*) {}

@@ -7,6 +7,7 @@
 #include "KaDbAnnotativeObjectPE.h"
 #include "KaDbObjectUndoRecords.h"
 #include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
 #include "KaDbPropertiesOverrule.h"
 #include "KaDbUnitsFormatterImpl.h"
 #include "KaDbViewport.h"
@@ -180,6 +181,15 @@ KaResult switchAnnotative(KaDbObject* pObject, bool annotative)
   return pPE ? pPE->setAnnotative(pObject, annotative) : eNotThatKindOfClass;
 }
 
+// An entity the undo of a hand-over made again keeps its context data in its extension dictionary too.
+void saveRestoredContextData(KaDbObject* pObject)
+{
+  if (!pObject->isKindOf(KaDbEntity::desc()))
+    return;
+  if (KaDbObjectContextDataManager* pManager = KaDbEntityImpl::getImpl(static_cast<KaDbEntity*>(pObject))->contextDataManager())
+    pManager->saveToExtensionDictionary(pObject);
+}
+
 // The default of a properties overrule's list: the next overrule, else the entity's own.
 void listOnward(KaDbPropertiesOverrule* pOverrule, const KaDbEntity* pSubject)
 {
@@ -271,6 +281,7 @@ void KaViVezaModule::initApp()
   KaDbCurrentSpaceVariables::install();
   KaDbCurrentAnnotationScale::install();
   KaDbObjectUndoRecords::setAnnotativeSwitch(&switchAnnotative);
+  KaDbObjectUndoRecords::setRestoredHook(&saveRestoredContextData);
   KaDbPropertiesOverrule::setEntityLister(&listOnward);
   KaDbUnitsFormatterImpl::setActiveViewportNumber(&activeViewportNumber);
   attach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc(), &s_viewRecordData);
@@ -357,6 +368,7 @@ void KaViVezaModule::uninitApp()
   KaDbCurrentSpaceVariables::uninstall();
   KaDbCurrentAnnotationScale::uninstall();
   KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);
+  KaDbObjectUndoRecords::setRestoredHook(nullptr);
   KaDbPropertiesOverrule::setEntityLister(nullptr);
   KaDbUnitsFormatterImpl::setActiveViewportNumber(nullptr);
   detach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc());
