@@ -7,6 +7,10 @@
 #include "KaDbAnnotativeObjectPE.h"
 #include "KaDbObjectUndoRecords.h"
 #include "KaDbEntity.h"
+#include "KaDbAnnotationScale.h"
+#include "KaDbObjectContextCollection.h"
+#include "KaDbObjectContextManager.h"
+#include "KaDbLinetypeTableRecordImpl.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbPropertiesOverrule.h"
 #include "KaDbUnitsFormatterImpl.h"
@@ -190,6 +194,18 @@ void saveRestoredContextData(KaDbObject* pObject)
     pManager->saveToExtensionDictionary(pObject);
 }
 
+// The ratio of the annotation scale current for an object in its drawing, as a linetype scales its pattern by.
+bool currentAnnotationRatio(const KaDbDatabase* pDb, const KaDbObject* pObject, double& ratio)
+{
+  KaDbObjectContextManager* pManager = kadbObjectContextManager(pDb);
+  KaDbObjectContextCollection* pScales = pManager ? pManager->contextCollection(KADB_ANNOTATIONSCALES_COLLECTION) : nullptr;
+  if (!pScales)
+    return false;
+  const KaDbObjectContextPtr pContext = pScales->currentContext(pObject);
+  const auto* pScale = dynamic_cast<const KaDbAnnotationScale*>(pContext.get());
+  return pScale && pScale->getScale(ratio) == eOk;
+}
+
 // The default of a properties overrule's list: the next overrule, else the entity's own.
 void listOnward(KaDbPropertiesOverrule* pOverrule, const KaDbEntity* pSubject)
 {
@@ -282,6 +298,7 @@ void KaViVezaModule::initApp()
   KaDbCurrentAnnotationScale::install();
   KaDbObjectUndoRecords::setAnnotativeSwitch(&switchAnnotative);
   KaDbObjectUndoRecords::setRestoredHook(&saveRestoredContextData);
+  KaDbLinetypeTableRecordImpl::setAnnotationRatio(&currentAnnotationRatio);
   KaDbPropertiesOverrule::setEntityLister(&listOnward);
   KaDbUnitsFormatterImpl::setActiveViewportNumber(&activeViewportNumber);
   attach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc(), &s_viewRecordData);
@@ -369,6 +386,7 @@ void KaViVezaModule::uninitApp()
   KaDbCurrentAnnotationScale::uninstall();
   KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);
   KaDbObjectUndoRecords::setRestoredHook(nullptr);
+  KaDbLinetypeTableRecordImpl::setAnnotationRatio(nullptr);
   KaDbPropertiesOverrule::setEntityLister(nullptr);
   KaDbUnitsFormatterImpl::setActiveViewportNumber(nullptr);
   detach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc());
