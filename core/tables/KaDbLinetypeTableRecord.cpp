@@ -693,6 +693,9 @@ KaResult KaDbLinetypeTableRecord::dxfInFields(KaDbDxfFiler* pFiler)
   KaDbLinetypeTableRecordImpl* pImpl = impl();
   pImpl->beginDxfPattern();
   const KaResult res = kadbDescribedDxfIn(this, pFiler);
+  // A file's dependent mark stands only with the external reference's name in the record's.
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    pImpl->verifyXrefDepFlagFromDXF();
   pImpl->endDxfPattern();
   return res;
 }
@@ -805,6 +808,8 @@ KaResult KaDbLinetypeTableRecord::dxfInFields_R12(KaDbDxfFiler* pFiler)
   pImpl->beginDxfPattern();
   // R12 holds lengths only: each 49 is a dash, read as the later form reads it.
   const KaResult res = KaDbSymbolTableRecord::dxfInFields_R12(pFiler);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    pImpl->verifyXrefDepFlagFromDXF();
   pImpl->endDxfPattern();
   return res;
 }

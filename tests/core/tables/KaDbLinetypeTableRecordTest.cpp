@@ -451,3 +451,38 @@ TEST_F(LinetypeRecord, ADgnLineStyleExtensionMayAnswerForTheAttributes)
   p->setAttributes(&traits);
   EXPECT_EQ(traits.calls, 2);
 }
+
+// A file's record marked dependent on an external reference keeps the mark only when its name says whose;
+// a copy keeps the mark as it is.
+TEST_F(LinetypeRecord, ADxfFileRecordIsDependentOnlyWithABarInItsName)
+{
+  const struct
+  {
+    const wchar_t* name;
+    KaDb::FilerType type;
+    bool r12;
+    bool dependent;
+  } cases[] = {
+      {L"DASHED", KaDb::kFileFiler, false, false}, {L"PLAN|DASHED", KaDb::kFileFiler, false, true},
+      {L"DASHED", KaDb::kFileFiler, true, false},  {L"PLAN|DASHED", KaDb::kFileFiler, true, true},
+      {L"DASHED", KaDb::kCopyFiler, false, true},
+  };
+  for (const auto& c : cases)
+  {
+    KaMemoryDxfFiler filer;
+    filer.setVersion(c.r12 ? KaDb::kDHL_R12 : KaDb::kDHL_2018);
+    filer.setFilerType(c.type);
+    if (!c.r12)
+      filer.wrSubclassMarker(KaString(L"AcDbSymbolTableRecord"));
+    filer.wrString(2, KaString(c.name));
+    filer.wrInt16(70, 16);
+    if (!c.r12)
+      filer.wrSubclassMarker(KaString(L"AcDbLinetypeTableRecord"));
+    filer.wrDouble(49, 0.5, -1);
+    KaDbLinetypeTableRecordPtr p = KaDbLinetypeTableRecord::createObject();
+    ASSERT_EQ(c.r12 ? p->dxfInFields_R12(&filer) : p->dxfInFields(&filer), eOk);
+    EXPECT_EQ(p->getName(), KaString(c.name));
+    EXPECT_EQ(p->isDependent(), c.dependent) << KaString(c.name).toUtf8() << c.r12 << c.type;
+    EXPECT_EQ(p->numDashes(), 1);
+  }
+}
