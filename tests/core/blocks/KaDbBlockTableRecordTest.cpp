@@ -933,3 +933,38 @@ TEST_F(BlockRecord, UndoOfAHandOverGivesTheBlockItsWholeListBack)
   EXPECT_EQ(p->getName(), KaString(L"B"));
 }
 } // namespace
+
+#include "KaDbViewport.h"
+
+namespace
+{
+// An insert replaced by an entity of another kind leaves its block's list (an empty entry in its place); one
+// replaced by another insert keeps its place, under the same id.
+TEST_F(BlockRecord, AnInsertReplacedByAnotherKindOfEntityLeavesItsBlocksList)
+{
+  const KaDbObjectId block = add(L"B");
+  m_pTable.release();
+  std::vector<KaDbObjectId> refs;
+  for (int i = 0; i < 2; ++i)
+  {
+    KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+    refs.push_back(m_pDb->addKaDbObject(pRef.get()));
+    pRef->setBlockTableRecord(block);
+  }
+  using Impl = KaDbBlockTableRecordImpl;
+  auto listed = [&] { return Impl::getImpl(open(block).get())->m_references; };
+  ASSERT_EQ(listed(), refs);
+  {
+    KaDbViewportPtr pViewport = KaDbViewport::createObject();
+    refs[0].safeOpenObject(KaDb::kForWrite)->handOverTo(pViewport.get(), false, false);
+  }
+  {
+    KaDbBlockReferencePtr pOther = KaDbBlockReference::createObject();
+    refs[1].safeOpenObject(KaDb::kForWrite)->handOverTo(pOther.get(), false, false);
+  }
+  EXPECT_EQ(listed(), (std::vector<KaDbObjectId>{KaDbObjectId(), refs[1]}));
+  KaDbObjectIdArray ids;
+  open(block)->getBlockReferenceIds(ids);
+  EXPECT_EQ(std::vector<KaDbObjectId>(ids.begin(), ids.end()), (std::vector<KaDbObjectId>{refs[1]}));
+}
+} // namespace
