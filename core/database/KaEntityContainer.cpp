@@ -1,4 +1,5 @@
 #include "KaEntityContainer.h"
+#include "KaDbDwgFiler.h"
 
 KaEntityContainer::~KaEntityContainer() = default;
 
@@ -37,4 +38,10 @@ KaResult KaEntityContainer::writePartialUndo(KaDbDwgFiler*) const
   return eNotApplicable;
 }
 
-void KaEntityContainer::readPartialUndo(KaDbDwgFiler*) {}
+void KaEntityContainer::readPartialUndo(KaDbDwgFiler* pFiler)
+{
+  // What a writer that could not say wrote in its place: a count of ids, passed over.
+  const KaInt32 count = pFiler->rdInt32();
+  for (KaInt32 i = 0; i < count; ++i)
+    static_cast<void>(pFiler->rdHardOwnershipId());
+}
