@@ -18,6 +18,7 @@
 #include "KaDbStub.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbSymUtil.h"
+#include "KaDbUndoRecording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -505,6 +506,21 @@ void KaDbBlockReference::setBlockTableRecord(const KaDbObjectId& id)
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForWrite).get());
   if (!pBlock.isNull() && !objectId().isNull())
     KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(objectId());
+}
+
+void KaDbBlockReference::subHandOverTo(KaDbObject* pNewObject)
+{
+  KaDbEntity::subHandOverTo(pNewObject);
+  // A replacing reference takes the place in the list with the id; an undo restores the list itself.
+  if (!pNewObject || pNewObject->isKindOf(KaDbBlockReference::desc()) || objectId().isNull() ||
+      (database() && KaDbUndoRecording(database()).isPerformingUndo()))
+    return;
+  const KaDbObjectId block = Impl::getImpl(this)->m_blockId;
+  if (block.isNull())
+    return;
+  if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForWrite, true).get());
+      !pBlock.isNull())
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->removeReferenceId(objectId());
 }
 
 bool KaDbBlockReferenceImpl::validateRotation(double& rotation)

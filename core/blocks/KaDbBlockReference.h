@@ -94,6 +94,8 @@ public:
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
   KaResult dxfInFields_R12(KaDbDxfFiler* pFiler) override;
   void dxfOutFields_R12(KaDbDxfFiler* pFiler) const override;
+  // Handed over to an object that is no block reference, the reference leaves its block's list of inserts.
+  void subHandOverTo(KaDbObject* pNewObject) override;
 
 protected:
   explicit KaDbBlockReference(KaDbBlockReferenceImpl* pImpl);

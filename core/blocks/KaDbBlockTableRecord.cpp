@@ -496,9 +496,16 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
 
 void KaDbBlockTableRecordImpl::removeReferenceId(const KaDbObjectId& id)
 {
-  m_references.erase(std::remove(m_references.begin(), m_references.end(), id), m_references.end());
-  dropReferenceIndex();
+  if (id.isNull())
+    return;
+  const auto at = std::find(m_references.begin(), m_references.end(), id);
+  if (at == m_references.end())
+    return;
   m_referencesSorted = 0;
+  // The entry keeps its place as a null id: an undo puts the insert back where it was, and every reader of
+  // the list passes null entries over as it passes erased ones.
+  *at = KaDbObjectId();
+  dropReferenceIndex();
 }
 
 bool KaDbBlockTableRecordImpl::verifyReferenceId(const KaDbObjectId& blockId, const KaDbObjectId& id, bool sorted)
@@ -1200,11 +1207,13 @@ void KaDbBlockTableRecord::dxfOutFields(KaDbDxfFiler* pFiler) const
   const int size = static_cast<int>(preview.length());
   for (int at = 0; at < size; at += 127)
     pFiler->wrBinaryChunk(310, preview.getPtr() + at, static_cast<KaUInt32>(std::min(127, size - at)));
-  if (!pImpl->m_references.empty())
+  // Null entries (inserts that left the block) and erased inserts are not written, as in DWG.
+  if (std::any_of(pImpl->m_references.begin(), pImpl->m_references.end(), isLiveStub))
   {
     pFiler->wrString(102, L"{BLKREFS");
     for (const KaDbObjectId& id : pImpl->m_references)
-      pFiler->wrObjectId(331, id);
+      if (isLiveStub(id))
+        pFiler->wrObjectId(331, id);
     for (const KaDbObjectId& id : pImpl->m_nestedXrefs)
       pFiler->wrObjectId(332, id);
     pFiler->wrString(102, L"}");

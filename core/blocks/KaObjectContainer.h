@@ -153,9 +153,9 @@ public:
 
   // The list as an undo record holds it: the count of every slot (erased and null ones too), then each id.
   // 4 for a list that is not resident (its entities have no ids to record).
-  KaResult writePartialUndo(KaDbDwgFiler* pFiler) const;
+  KaResult writePartialUndo(KaDbDwgFiler* pFiler) const override;
   // The list becomes what the record holds; the linked-form ids and the resident flag stay.
-  void readPartialUndo(KaDbDwgFiler* pFiler);
+  void readPartialUndo(KaDbDwgFiler* pFiler) override;
 
   // Every slot; none before the first entry.
   const std::vector<Slot>& slots() const { return m_pList ? m_pList->slots : s_noSlots; }

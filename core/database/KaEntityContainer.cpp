@@ -1,4 +1,5 @@
 #include "KaEntityContainer.h"
+#include "KaDbDwgFiler.h"
 
 KaEntityContainer::~KaEntityContainer() = default;
 
@@ -30,4 +31,17 @@ std::ptrdiff_t KaEntityContainer::ownedPlaces() const
 std::size_t KaEntityContainer::ownedIdsPiece(KaDbObjectIdArray&, std::size_t from, std::size_t) const
 {
   return from;
+}
+
+KaResult KaEntityContainer::writePartialUndo(KaDbDwgFiler*) const
+{
+  return eNotApplicable;
+}
+
+void KaEntityContainer::readPartialUndo(KaDbDwgFiler* pFiler)
+{
+  // What a writer that could not say wrote in its place: a count of ids, passed over.
+  const KaInt32 count = pFiler->rdInt32();
+  for (KaInt32 i = 0; i < count; ++i)
+    static_cast<void>(pFiler->rdHardOwnershipId());
 }

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+class KaDbDwgFiler;
+
 using KaDbObjectIdArray = KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>>;
 
 // The list of entities a block table record or a complex entity owns.
@@ -33,6 +35,11 @@ public:
   // owned ids whole.
   virtual std::ptrdiff_t ownedPlaces() const;
   virtual std::size_t ownedIdsPiece(KaDbObjectIdArray& owned, std::size_t from, std::size_t most) const;
+  // The list as an undo record keeps it, every slot (erased ones too), so that an undo of a hand-over
+  // gives the owner back the list it had; 4 (nothing written) for a list that cannot say, whose writer then
+  // writes an empty count, which the default reading passes over.
+  virtual KaResult writePartialUndo(KaDbDwgFiler* pFiler) const;
+  virtual void readPartialUndo(KaDbDwgFiler* pFiler);
 };
 
 #endif

@@ -7,6 +7,11 @@
 #include "KaDbAnnotativeObjectPE.h"
 #include "KaDbObjectUndoRecords.h"
 #include "KaDbEntity.h"
+#include "KaDbAnnotationScale.h"
+#include "KaDbObjectContextCollection.h"
+#include "KaDbObjectContextManager.h"
+#include "KaDbLinetypeTableRecordImpl.h"
+#include "KaDbEntityImpl.h"
 #include "KaDbPropertiesOverrule.h"
 #include "KaDbUnitsFormatterImpl.h"
 #include "KaDbViewport.h"
@@ -183,6 +188,27 @@ KaResult switchAnnotative(KaDbObject* pObject, bool annotative)
   return pPE ? pPE->setAnnotative(pObject, annotative) : eNotThatKindOfClass;
 }
 
+// An entity the undo of a hand-over made again keeps its context data in its extension dictionary too.
+void saveRestoredContextData(KaDbObject* pObject)
+{
+  if (!pObject->isKindOf(KaDbEntity::desc()))
+    return;
+  if (KaDbObjectContextDataManager* pManager = KaDbEntityImpl::getImpl(static_cast<KaDbEntity*>(pObject))->contextDataManager())
+    pManager->saveToExtensionDictionary(pObject);
+}
+
+// The ratio of the annotation scale current for an object in its drawing, as a linetype scales its pattern by.
+bool currentAnnotationRatio(const KaDbDatabase* pDb, const KaDbObject* pObject, double& ratio)
+{
+  KaDbObjectContextManager* pManager = kadbObjectContextManager(pDb);
+  KaDbObjectContextCollection* pScales = pManager ? pManager->contextCollection(KADB_ANNOTATIONSCALES_COLLECTION) : nullptr;
+  if (!pScales)
+    return false;
+  const KaDbObjectContextPtr pContext = pScales->currentContext(pObject);
+  const auto* pScale = dynamic_cast<const KaDbAnnotationScale*>(pContext.get());
+  return pScale && pScale->getScale(ratio) == eOk;
+}
+
 // The default of a properties overrule's list: the next overrule, else the entity's own.
 void listOnward(KaDbPropertiesOverrule* pOverrule, const KaDbEntity* pSubject)
 {
@@ -278,6 +304,8 @@ void KaViVezaModule::initApp()
   KaDbCurrentSpaceVariables::install();
   KaDbCurrentAnnotationScale::install();
   KaDbObjectUndoRecords::setAnnotativeSwitch(&switchAnnotative);
+  KaDbObjectUndoRecords::setRestoredHook(&saveRestoredContextData);
+  KaDbLinetypeTableRecordImpl::setAnnotationRatio(&currentAnnotationRatio);
   KaDbPropertiesOverrule::setEntityLister(&listOnward);
   KaDbUnitsFormatterImpl::setActiveViewportNumber(&activeViewportNumber);
   attach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc(), &s_viewRecordData);
@@ -364,6 +392,8 @@ void KaViVezaModule::uninitApp()
   KaDbCurrentSpaceVariables::uninstall();
   KaDbCurrentAnnotationScale::uninstall();
   KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);
+  KaDbObjectUndoRecords::setRestoredHook(nullptr);
+  KaDbLinetypeTableRecordImpl::setAnnotationRatio(nullptr);
   KaDbPropertiesOverrule::setEntityLister(nullptr);
   KaDbUnitsFormatterImpl::setActiveViewportNumber(nullptr);
   detach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc());

@@ -24,6 +24,7 @@
 #include "KaResBuf.h"
 #include "KaXData.h"
 #include "KaEntityContainer.h"
+#include "KaProxyStuff.h"
 
 #include <algorithm>
 #include <optional>
@@ -552,10 +553,16 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
     pUndo->wrClass(KaDbObject::desc());
     pFiler->wrInt16(4);
     pUndo->wrClass(pOld->isA());
+    // A proxy made again from its class would not know what it stands for.
+    if (const KaProxyStuff* pProxy = KaProxyStuff::of(pOld))
+      pUndo->wrClass(KaDbObjectUndoRecords::proxiedClass(pOld, pProxy));
     pOld->dwgOut(pFiler);
     // The record's place in its file is not kept (0); its size is.
     pFiler->wrInt64(0);
     pFiler->wrInt64(static_cast<KaInt64>(pOldImpl->streamSize()));
+    // The object's own undo form keeps the live entities only: the list itself comes back whole.
+    if (const KaEntityContainer* pList = pOldImpl->entContainer(); pList && pList->writePartialUndo(pFiler) != eOk)
+      pFiler->wrInt32(0);
   }
   pOld->subHandOverTo(pNew);
   if (keepExtendedData)

@@ -35,21 +35,8 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     erase(false);
     break;
   case 4:
-  {
-    KaRxClass* pOldClass = static_cast<KaDbUndoFiler*>(pFiler)->rdClass();
-    if (!pOldClass)
-      throw KaError(eInvalidInput);
-    KaDbObjectPtr pNew = KaDbObject::cast(pOldClass->create().get());
-    if (pNew.isNull())
-      throw KaError(eWrongObjectType);
-    handOverTo(pNew.get(), false, false);
-    pNew->disableUndoRecording(true);
-    pNew->dwgIn(pFiler);
-    pFiler->rdInt64(); // the record's place in its file, not kept
-    pNew->m_pImpl->setStreamSize(static_cast<KaUInt32>(pFiler->rdInt64()));
-    pNew->disableUndoRecording(false);
+    KaDbObjectUndoRecords::replayHandOver(this, pFiler);
     break;
-  }
   case 5:
   case 6:
   case 7:

@@ -1,5 +1,6 @@
 #include "KaDbObjectUndoRecords.h"
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbIdMapping.h"
 #include "KaDbIdPair.h"
@@ -9,6 +10,9 @@
 #include "KaDbUndoRecording.h"
 #include "KaDbUndoXlateFiler.h"
 #include "KaDxfCode.h"
+#include "KaDbStubExt.h"
+#include "KaEntityContainer.h"
+#include "KaProxyStuff.h"
 #include "KaStaticRxObject.h"
 #include "KaXData.h"
 
@@ -18,6 +22,78 @@
 namespace
 {
 std::atomic<KaDbObjectUndoRecords::AnnotativeSwitch> g_annotativeSwitch{nullptr};
+std::atomic<KaDbObjectUndoRecords::RestoredHook> g_restoredHook{nullptr};
+
+// Undo recording of the object off while it lasts, whatever ends it.
+class UndoRecordingOff
+{
+public:
+  explicit UndoRecordingOff(KaDbObject* pObject) : m_pObject(pObject) { m_pObject->disableUndoRecording(true); }
+  ~UndoRecordingOff() { m_pObject->disableUndoRecording(false); }
+  UndoRecordingOff(const UndoRecordingOff&) = delete;
+  UndoRecordingOff& operator=(const UndoRecordingOff&) = delete;
+
+private:
+  KaDbObject* m_pObject;
+};
+} // namespace
+
+const KaRxClass* KaDbObjectUndoRecords::proxiedClass(const KaDbObject* pProxy, const KaProxyStuff* pData)
+{
+  if (!pData)
+    return nullptr;
+  if (const KaRxClass* pClass = pData->originalClass())
+    return pClass;
+  KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pProxy)->database();
+  return pDb ? KaDbDatabaseFiling(pDb).classOfNumber(pData->originalClassNumber()) : nullptr;
+}
+
+void KaDbObjectUndoRecords::setRestoredHook(RestoredHook pHook)
+{
+  g_restoredHook = pHook;
+}
+
+void KaDbObjectUndoRecords::replayHandOver(KaDbObject* pObject, KaDbDwgFiler* pFiler)
+{
+  auto* pUndo = static_cast<KaDbUndoFiler*>(pFiler);
+  KaRxClass* pClass = pUndo->rdClass();
+  if (!pClass)
+    throw KaError(eInvalidInput, KaString(L"the undo of a hand-over names no class"));
+  KaDbObjectPtr pNew = KaDbObject::cast(pClass->create().get());
+  if (pNew.isNull())
+    throw KaError(eWrongObjectType, KaString(L"the undo of a hand-over names a class that makes no object"));
+  KaProxyStuff* pProxy = KaProxyStuff::of(pNew.get());
+  const KaRxClass* pProxied = pProxy ? pUndo->rdClass() : nullptr;
+  // The inverse record (for redo) is written here; the id, reactors and owner go to the new object.
+  pObject->handOverTo(pNew.get(), false, false);
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pNew.get());
+  {
+    UndoRecordingOff off(pNew.get());
+    pNew->dwgIn(pFiler);
+    pFiler->rdInt64(); // the record's place in its file, not kept
+    pImpl->setStreamSize(static_cast<KaUInt32>(pFiler->rdInt64()));
+    if (KaEntityContainer* pList = pImpl->entContainer())
+      pList->readPartialUndo(pFiler);
+    // After the read: the proxy's own data does not carry it.
+    if (pProxy)
+      pProxy->setOriginalClass(pProxied);
+    // What the restored object owns is its own again, whoever took it over meanwhile.
+    KaDbStub* pSelf = pImpl->m_id;
+    KaDbObjectIdArray owned;
+    pImpl->ownedIds(owned);
+    for (const KaDbObjectId& id : owned)
+    {
+      KaDbStub* pStub = id;
+      if (!pStub || pStub == pSelf || pStub->owner() == pSelf)
+        continue;
+      // Brought in first, so that its load does not name the old owner again.
+      if (pStub->isSet(kStubNotInMemoryMask))
+        id.openObject(KaDb::kForRead, true);
+      pStub->setOwner(pSelf);
+    }
+    if (const RestoredHook pHook = g_restoredHook)
+      pHook(pNew.get());
+  }
 }
 
 void KaDbObjectUndoRecords::wrObjectXlateUndo(KaDbDwgFiler* pFiler)

@@ -9,6 +9,8 @@ class KaDbDwgFiler;
 class KaDbIdMapping;
 class KaDbObject;
 class KaDbUndoFiler;
+class KaProxyStuff;
+class KaRxClass;
 
 // The partial undo records of the object class that reach beyond the object's own fields: an id
 // translation and the annotative state; and the translation of the references an object's extended
@@ -31,6 +33,17 @@ public:
   static void setAnnotativeSwitch(AnnotativeSwitch pSwitch);
   static AnnotativeSwitch annotativeSwitch();
   static void setAnnotative(KaDbObject* pObject, bool annotative);
+
+  // The replay of a hand-over (opcode 4; the filer stands after the opcode): the object at hand, which took
+  // the id, hands it back to a new object of the recorded class, which reads the recorded state.
+  static void replayHandOver(KaDbObject* pObject, KaDbDwgFiler* pFiler);
+  // The class a proxy stands for: the one it was made for, else its drawing's class of its number; null
+  // when neither is known.
+  static const KaRxClass* proxiedClass(const KaDbObject* pProxy, const KaProxyStuff* pData);
+  // What the annotation scales do for an object restored by that replay (its context data saved into its
+  // extension dictionary). They sit above the objects and hand it over here (null takes it back).
+  using RestoredHook = void (*)(KaDbObject* pObject);
+  static void setRestoredHook(RestoredHook pHook);
 
   // The references of the extended data (application ids, 1003 and 1005 handles) made those of the
   // clone operation's destination; no write check.

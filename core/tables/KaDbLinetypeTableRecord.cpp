@@ -5,6 +5,9 @@
 #include "KaError_DuplicateRecordName.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbDatabaseHeaderView.h"
+#include "KaDbDgnLSPE.h"
+#include "KaGiLinetypeTraits.h"
 #include "KaDbHeaderVariables.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLinetypeTableRecordImpl.h"
@@ -14,6 +17,7 @@
 #include "KaDbXrecord.h"
 #include "KaResBuf.h"
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -573,6 +577,21 @@ const KaString* reservedName(KaDbDatabase* pDb, const KaDbObjectId& id)
 }
 } // namespace
 
+namespace
+{
+std::atomic<KaDbLinetypeTableRecordImpl::AnnotationRatio> g_annotationRatio{nullptr};
+} // namespace
+
+void KaDbLinetypeTableRecordImpl::setAnnotationRatio(AnnotationRatio pRatio)
+{
+  g_annotationRatio = pRatio;
+}
+
+KaDbLinetypeTableRecordImpl::AnnotationRatio KaDbLinetypeTableRecordImpl::annotationRatio()
+{
+  return g_annotationRatio;
+}
+
 unsigned KaDbLinetypeTableRecord::setAttributes(KaGiDrawableTraits* pTraits) const
 {
   assertReadEnabled();
@@ -588,8 +607,33 @@ unsigned KaDbLinetypeTableRecord::setAttributes(KaGiDrawableTraits* pTraits) con
       flags |= kByLayerLinetype;
     return flags;
   }
-  if (impl()->m_alignment == 'S')
+  if (KaDbDgnLSPE* pDgn = KaDbDgnLSPE::of(this))
+  {
+    unsigned handled = flags;
+    if (pDgn->setAttributes(this, handled, pTraits))
+      return handled;
+  }
+  const KaDbLinetypeTableRecordImpl* pImpl = impl();
+  auto* pLinetype = dynamic_cast<KaGiLinetypeTraits*>(pTraits);
+  if (pLinetype)
+  {
+    const KaArray<KaGiLinetypeDash>& dashes = pImpl->m_pattern.dashes();
+    pLinetype->setLineType(dashes.isEmpty() ? nullptr : dashes.getPtr(), static_cast<int>(dashes.length()));
+    // The length as stored: a zero one tells the drawer to measure the dashes itself.
+    pLinetype->setPatternLength(pImpl->m_pattern.storedPatternLength());
+  }
+  if (pImpl->m_alignment == 'S')
     flags |= kScaledToFitLinetype;
+  // With model-space linetype scaling on, the pattern shows at the current annotation scale of the drawing
+  // (the host's, for a record of an external reference).
+  KaDbDatabase* pDb = database();
+  if (pDb && !pDb->xrefBlockId().isNull())
+    pDb = pDb->xrefBlockId().database();
+  const KaDbLinetypeTableRecordImpl::AnnotationRatio pRatio = g_annotationRatio;
+  double ratio = 0.0;
+  if (pLinetype && pDb && pRatio && KaDbDatabaseHeaderView(pDb).getTILEMODE() &&
+      KaDbDatabaseFiling(pDb).header().getMSLTSCALE() && pRatio(pDb, this, ratio) && std::fabs(ratio) > 1e-10)
+    pLinetype->setScale(pLinetype->scale() / ratio);
   return flags;
 }
 
@@ -649,6 +693,9 @@ KaResult KaDbLinetypeTableRecord::dxfInFields(KaDbDxfFiler* pFiler)
   KaDbLinetypeTableRecordImpl* pImpl = impl();
   pImpl->beginDxfPattern();
   const KaResult res = kadbDescribedDxfIn(this, pFiler);
+  // A file's dependent mark stands only with the external reference's name in the record's.
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    pImpl->verifyXrefDepFlagFromDXF();
   pImpl->endDxfPattern();
   return res;
 }
@@ -761,6 +808,8 @@ KaResult KaDbLinetypeTableRecord::dxfInFields_R12(KaDbDxfFiler* pFiler)
   pImpl->beginDxfPattern();
   // R12 holds lengths only: each 49 is a dash, read as the later form reads it.
   const KaResult res = KaDbSymbolTableRecord::dxfInFields_R12(pFiler);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    pImpl->verifyXrefDepFlagFromDXF();
   pImpl->endDxfPattern();
   return res;
 }

@@ -4,7 +4,9 @@
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaGiLinetype.h"
 
+class KaDbDatabase;
 class KaDbLinetypeTableRecord;
+class KaDbObject;
 
 // The state of a linetype record: its pattern, description and alignment.
 class KA_EXPORT KaDbLinetypeTableRecordImpl : public KaDbSymbolTableRecordImpl
@@ -33,6 +35,13 @@ public:
   // Around one DXF read of the pattern (either form): an empty pattern first, the pending dash last.
   void beginDxfPattern();
   void endDxfPattern();
+
+  // The ratio of the annotation scale current for the record in the drawing given; false when none
+  // answers. The annotation scales sit above the tables and install it when the core starts (null takes
+  // it back); without it, no pattern is scaled for annotation.
+  using AnnotationRatio = bool (*)(const KaDbDatabase* pDb, const KaDbObject* pRecord, double& ratio);
+  static void setAnnotationRatio(AnnotationRatio pRatio);
+  static AnnotationRatio annotationRatio();
 };
 
 #endif

@@ -17,6 +17,10 @@
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbLayoutOperations.h"
+#include "KaDbHeaderVariables.h"
+#include "KaDbLinetypeTable.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaGiLinetypeTraits.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbObjectContextDataImpl.h"
 #include "KaDbObjectContextDataManager.h"
@@ -383,5 +387,45 @@ TEST_F(CurrentScaleTest, AfterALoadOneDefaultDataIsLeft)
       marks.push_back(entry.second->isDefaultContextData());
     EXPECT_EQ(marks, c.expected);
     pImpl->copyDefaultContext(pEntity.get());
+  }
+}
+
+namespace
+{
+class ScaledLinetypeTraits : public KaGiLinetypeTraits
+{
+public:
+  double scale() const override { return m_scale; }
+  void setLineType(const KaGiLinetypeDash*, int) override {}
+  void setScale(double scale) override { m_scale = scale; }
+  double patternLength() const override { return 0.0; }
+  void setPatternLength(double) override {}
+  double m_scale = 3.0;
+};
+} // namespace
+
+// With model-space linetype scaling on in model space, a linetype shows at the current annotation scale:
+// the drawer's scale is divided by the scale's ratio; off, or in a layout, the scale stays.
+TEST_F(CurrentScaleTest, ALinetypesPatternFollowsTheCurrentAnnotationScale)
+{
+  KaDbLinetypeTableRecordPtr pDashed = KaDbLinetypeTableRecord::createObject();
+  pDashed->setName(L"DASHED");
+  pDashed->setNumDashes(2);
+  KaDbLinetypeTable::cast(m_pDb->getLinetypeTableId().safeOpenObject(KaDb::kForWrite).get())->add(pDashed.get());
+  m_pDb->setCANNOSCALE(scale(L"1:2"));
+  KaDbHeaderVariables& header = KaDbDatabaseFiling(m_pDb.get()).header();
+  const struct
+  {
+    bool tilemode;
+    bool msltscale;
+    double scale;
+  } cases[] = {{true, true, 6.0}, {true, false, 3.0}, {false, true, 3.0}};
+  for (const auto& c : cases)
+  {
+    header.setTILEMODE(c.tilemode);
+    header.setMSLTSCALE(c.msltscale);
+    ScaledLinetypeTraits traits;
+    pDashed->setAttributes(&traits);
+    EXPECT_DOUBLE_EQ(traits.m_scale, c.scale) << c.tilemode << c.msltscale;
   }
 }

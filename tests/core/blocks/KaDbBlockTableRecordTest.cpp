@@ -11,6 +11,7 @@
 #include "KaError_DuplicateRecordName.h"
 #include "KaMemoryDwgFiler.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -840,6 +841,130 @@ TEST_F(BlockRecord, AVerifiedListOfInsertsIsKeptInHandleOrder)
   EXPECT_FALSE(Impl::verifyReferenceId(block, refs[1], true));
   KaDbBlockTableRecordPtr pErased = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForRead, true).get());
   const std::vector<KaDbObjectId>& left = Impl::getImpl(pErased.get())->m_references;
-  EXPECT_EQ(left, (std::vector<KaDbObjectId>{refs[0], refs[2], refs[3], refs[4]}));
+  EXPECT_EQ(left, (std::vector<KaDbObjectId>{refs[0], KaDbObjectId(), refs[2], refs[3], refs[4]}));
+}
+
+// A removed insert leaves a null entry in its place: the list keeps its length, the listings pass the
+// entry over, a second removal and a null id change nothing, and an insert added later goes on the end.
+TEST_F(BlockRecord, ARemovedInsertLeavesANullEntryTheListingsPassOver)
+{
+  const KaDbObjectId block = add(L"B");
+  m_pTable.release();
+  std::vector<KaDbObjectId> refs;
+  for (int i = 0; i < 4; ++i)
+    refs.push_back(m_pDb->addKaDbObject(KaDbBlockReference::createObject().get()));
+  using Impl = KaDbBlockTableRecordImpl;
+  KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+  Impl* pImpl = Impl::getImpl(p.get());
+  for (int i = 0; i < 3; ++i)
+    pImpl->addReferenceId(refs[static_cast<std::size_t>(i)]);
+  pImpl->removeReferenceId(refs[1]);
+  pImpl->removeReferenceId(refs[1]);
+  pImpl->removeReferenceId(KaDbObjectId());
+  EXPECT_EQ(pImpl->m_references, (std::vector<KaDbObjectId>{refs[0], KaDbObjectId(), refs[2]}));
+  KaDbObjectIdArray ids;
+  p->getBlockReferenceIds(ids, true);
+  EXPECT_EQ(std::vector<KaDbObjectId>(ids.begin(), ids.end()), (std::vector<KaDbObjectId>{refs[0], refs[2]}));
+  p->getBlockReferenceIds(ids, false);
+  EXPECT_EQ(ids.length(), 2u);
+  p->getErasedBlockReferenceIds(ids);
+  EXPECT_TRUE(ids.isEmpty());
+  // The removed insert comes back at the end; one never listed before too, past the null entry.
+  pImpl->addReferenceId(refs[1]);
+  pImpl->addReferenceId(refs[3]);
+  EXPECT_EQ(pImpl->m_references, (std::vector<KaDbObjectId>{refs[0], KaDbObjectId(), refs[2], refs[1], refs[3]}));
+  // A sorted check takes the null entry in its stride.
+  p.release();
+  EXPECT_TRUE(Impl::verifyReferenceId(block, refs[2], true));
+  KaDbBlockTableRecordPtr pRead = open(block);
+  const std::vector<KaDbObjectId>& sorted = Impl::getImpl(pRead.get())->m_references;
+  EXPECT_EQ(sorted.size(), 5u);
+  EXPECT_EQ(std::count(sorted.begin(), sorted.end(), KaDbObjectId()), 1);
+}
+
+// A file keeps only the live inserts: the null entry and an erased insert are not written.
+TEST_F(BlockRecord, TheFileFormOfTheListLeavesOutNullEntriesAndErasedInserts)
+{
+  const KaDbObjectId block = add(L"B");
+  m_pTable.release();
+  std::vector<KaDbObjectId> refs;
+  for (int i = 0; i < 3; ++i)
+    refs.push_back(m_pDb->addKaDbObject(KaDbBlockReference::createObject().get()));
+  using Impl = KaDbBlockTableRecordImpl;
+  KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+  for (const KaDbObjectId& id : refs)
+    Impl::getImpl(p.get())->addReferenceId(id);
+  Impl::getImpl(p.get())->removeReferenceId(refs[0]);
+  ASSERT_EQ(refs[2].safeOpenObject(KaDb::kForWrite)->erase(), eOk);
+  // A copy filer writes what a file would of the list; the undo filer alone keeps every entry.
+  KaMemoryDwgFiler filer;
+  filer.setFilerType(KaDb::kCopyFiler);
+  filer.setVersion(KaDb::kDHL_2018);
+  p->dwgOutFields(&filer);
+  filer.rewind();
+  KaDbBlockTableRecordPtr pCopy = KaDbBlockTableRecord::createObject();
+  ASSERT_EQ(pCopy->dwgInFields(&filer), eOk);
+  EXPECT_EQ(Impl::getImpl(pCopy.get())->m_references, (std::vector<KaDbObjectId>{refs[1]}));
+}
+} // namespace
+
+namespace
+{
+// The undo of a block's hand-over gives the block back its whole entity list, erased entities in their
+// places, which the block's own undo form leaves out.
+TEST_F(BlockRecord, UndoOfAHandOverGivesTheBlockItsWholeListBack)
+{
+  const KaDbObjectId block = add(L"B");
+  const std::vector<KaDbObjectId> ids = listed(block, 3);
+  ASSERT_EQ(ids[1].safeOpenObject(KaDb::kForWrite)->erase(), eOk);
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  {
+    KaDbBlockTableRecordPtr pNew = KaDbBlockTableRecord::createObject();
+    pNew->setName(L"B");
+    open(block, KaDb::kForWrite)->handOverTo(pNew.get(), false, false);
+  }
+  m_pDb->undo();
+  KaDbBlockTableRecordPtr p = open(block);
+  const KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+  ASSERT_EQ(pImpl->slotCount(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(pImpl->slotAt(i).id(), ids[i]) << i;
+  EXPECT_EQ(p->getName(), KaString(L"B"));
+}
+} // namespace
+
+#include "KaDbViewport.h"
+
+namespace
+{
+// An insert replaced by an entity of another kind leaves its block's list (an empty entry in its place); one
+// replaced by another insert keeps its place, under the same id.
+TEST_F(BlockRecord, AnInsertReplacedByAnotherKindOfEntityLeavesItsBlocksList)
+{
+  const KaDbObjectId block = add(L"B");
+  m_pTable.release();
+  std::vector<KaDbObjectId> refs;
+  for (int i = 0; i < 2; ++i)
+  {
+    KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+    refs.push_back(m_pDb->addKaDbObject(pRef.get()));
+    pRef->setBlockTableRecord(block);
+  }
+  using Impl = KaDbBlockTableRecordImpl;
+  auto listed = [&] { return Impl::getImpl(open(block).get())->m_references; };
+  ASSERT_EQ(listed(), refs);
+  {
+    KaDbViewportPtr pViewport = KaDbViewport::createObject();
+    refs[0].safeOpenObject(KaDb::kForWrite)->handOverTo(pViewport.get(), false, false);
+  }
+  {
+    KaDbBlockReferencePtr pOther = KaDbBlockReference::createObject();
+    refs[1].safeOpenObject(KaDb::kForWrite)->handOverTo(pOther.get(), false, false);
+  }
+  EXPECT_EQ(listed(), (std::vector<KaDbObjectId>{KaDbObjectId(), refs[1]}));
+  KaDbObjectIdArray ids;
+  open(block)->getBlockReferenceIds(ids);
+  EXPECT_EQ(std::vector<KaDbObjectId>(ids.begin(), ids.end()), (std::vector<KaDbObjectId>{refs[1]}));
 }
 } // namespace

@@ -1,6 +1,9 @@
 #include "KaCoreFixture.h"
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbLinetypeTableRecordImpl.h"
+#include "KaDbDgnLSPE.h"
+#include "KaGiLinetypeTraits.h"
+#include "KaStaticRxObject.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaResultOf.h"
@@ -350,3 +353,136 @@ TEST_F(LinetypeRecord, DrawingFlagsTellTheReservedLinetypes)
   EXPECT_EQ(pLoose->setAttributes(nullptr) & all, 0u);
 }
 } // namespace
+
+namespace
+{
+// What a drawer keeps of the linetype traits it is given.
+class LinetypeTraits : public KaGiLinetypeTraits
+{
+public:
+  double scale() const override { return m_scale; }
+  void setLineType(const KaGiLinetypeDash* pDashes, int count) override
+  {
+    ++calls;
+    dashes.assign(pDashes, pDashes + count);
+  }
+  void setScale(double scale) override { m_scale = scale; }
+  double patternLength() const override { return length; }
+  void setPatternLength(double value) override { length = value; }
+
+  int calls = 0;
+  std::vector<KaGiLinetypeDash> dashes;
+  double length = -1.0;
+  double m_scale = 1.0;
+};
+
+// Says it handled the attributes of every linetype when told to, adding a bit of its own.
+class DgnStyles : public KaStaticRxObject<KaDbDgnLSPE>
+{
+public:
+  bool isDgnLineStyle(const KaDbLinetypeTableRecord*) const override { return handles; }
+  bool setAttributes(const KaDbLinetypeTableRecord*, unsigned& flags, KaGiDrawableTraits*) override
+  {
+    ++asked;
+    if (handles)
+      flags |= 0x1000;
+    return handles;
+  }
+  bool worldDraw(const KaDbLinetypeTableRecord*, KaGiWorldDraw*) override { return true; }
+  void viewportDraw(const KaDbLinetypeTableRecord*, KaGiViewportDraw*) override {}
+
+  bool handles = false;
+  int asked = 0;
+};
+} // namespace
+
+// The drawer is given the dashes and the stored length (zero: it measures them itself); a reserved
+// linetype gives nothing, and neither do traits of another kind.
+TEST_F(LinetypeRecord, TheDrawerIsGivenTheDashesAndTheStoredLength)
+{
+  KaDbLinetypeTableRecordPtr p = dashes({0.5, -0.25});
+  p->setShapeNumberAt(1, 7);
+  LinetypeTraits traits;
+  p->setAttributes(&traits);
+  ASSERT_EQ(traits.dashes.size(), 2u);
+  EXPECT_EQ(traits.dashes[0].length, 0.5);
+  EXPECT_EQ(traits.dashes[1].shapeNumber, 7);
+  EXPECT_EQ(traits.length, 0.0);
+  EXPECT_EQ(traits.m_scale, 1.0);
+  p->setPatternLength(2.0);
+  p->setIsScaledToFit(true);
+  EXPECT_EQ(p->setAttributes(&traits) & KaDbLinetypeTableRecord::kScaledToFitLinetype,
+            KaDbLinetypeTableRecord::kScaledToFitLinetype);
+  EXPECT_EQ(traits.length, 2.0);
+  // No dashes: an empty list.
+  KaDbLinetypeTableRecordPtr pPlain = KaDbLinetypeTableRecord::createObject();
+  pPlain->setAttributes(&traits);
+  EXPECT_TRUE(traits.dashes.empty());
+  EXPECT_EQ(traits.calls, 3);
+  KaGiDrawableTraits other;
+  p->setAttributes(&other);
+
+  KaDbLinetypeTablePtr pTable = KaDbLinetypeTable::createObject();
+  KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kLinetypeTable) = m_pDb->addKaDbObject(pTable.get());
+  KaDbLinetypeTableRecordPtr pContinuous = KaDbLinetypeTableRecord::createObject();
+  pContinuous->setName(L"Continuous");
+  pTable->add(pContinuous.get());
+  pContinuous->setAttributes(&traits);
+  EXPECT_EQ(traits.calls, 3);
+}
+
+// An attached DGN line-style extension that handles the attributes answers for them; one that does not
+// leaves them to the record.
+TEST_F(LinetypeRecord, ADgnLineStyleExtensionMayAnswerForTheAttributes)
+{
+  ASSERT_NE(KaDbDgnLSPE::desc(), nullptr);
+  EXPECT_EQ(KaDbDgnLSPE::desc()->name(), KaString(L"KaDbDgnLSPE"));
+  DgnStyles styles;
+  KaDbLinetypeTableRecord::desc()->addX(KaDbDgnLSPE::desc(), &styles);
+  KaDbLinetypeTableRecordPtr p = dashes({0.5, -0.25});
+  LinetypeTraits traits;
+  EXPECT_EQ(p->setAttributes(&traits) & 0x1000u, 0u);
+  EXPECT_EQ(traits.calls, 1);
+  styles.handles = true;
+  EXPECT_EQ(p->setAttributes(&traits) & 0x1000u, 0x1000u);
+  EXPECT_EQ(traits.calls, 1);
+  EXPECT_EQ(styles.asked, 2);
+  KaDbLinetypeTableRecord::desc()->delX(KaDbDgnLSPE::desc());
+  p->setAttributes(&traits);
+  EXPECT_EQ(traits.calls, 2);
+}
+
+// A file's record marked dependent on an external reference keeps the mark only when its name says whose;
+// a copy keeps the mark as it is.
+TEST_F(LinetypeRecord, ADxfFileRecordIsDependentOnlyWithABarInItsName)
+{
+  const struct
+  {
+    const wchar_t* name;
+    KaDb::FilerType type;
+    bool r12;
+    bool dependent;
+  } cases[] = {
+      {L"DASHED", KaDb::kFileFiler, false, false}, {L"PLAN|DASHED", KaDb::kFileFiler, false, true},
+      {L"DASHED", KaDb::kFileFiler, true, false},  {L"PLAN|DASHED", KaDb::kFileFiler, true, true},
+      {L"DASHED", KaDb::kCopyFiler, false, true},
+  };
+  for (const auto& c : cases)
+  {
+    KaMemoryDxfFiler filer;
+    filer.setVersion(c.r12 ? KaDb::kDHL_R12 : KaDb::kDHL_2018);
+    filer.setFilerType(c.type);
+    if (!c.r12)
+      filer.wrSubclassMarker(KaString(L"AcDbSymbolTableRecord"));
+    filer.wrString(2, KaString(c.name));
+    filer.wrInt16(70, 16);
+    if (!c.r12)
+      filer.wrSubclassMarker(KaString(L"AcDbLinetypeTableRecord"));
+    filer.wrDouble(49, 0.5, -1);
+    KaDbLinetypeTableRecordPtr p = KaDbLinetypeTableRecord::createObject();
+    ASSERT_EQ(c.r12 ? p->dxfInFields_R12(&filer) : p->dxfInFields(&filer), eOk);
+    EXPECT_EQ(p->getName(), KaString(c.name));
+    EXPECT_EQ(p->isDependent(), c.dependent) << KaString(c.name).toUtf8() << c.r12 << c.type;
+    EXPECT_EQ(p->numDashes(), 1);
+  }
+}
