@@ -123,6 +123,13 @@ inline KaResult kaAssocKnownVersion(KaDbDwgFiler* pFiler, KaInt32& version, KaIn
   return version == known ? eOk : eNotImplementedYet;
 }
 
+// The version of actions (networks alike) a file of `version` holds: 1 before 2013, 2 from 2013 on, as the
+// same drawing's files of 2000 and 2018 show.
+inline KaInt32 kaAssocActionVersionFor(KaDb::DwgVersion version)
+{
+  return version >= KaDb::kDHL_2013 ? 2 : 1;
+}
+
 // A DWG count of entries each made of several bits at least: one beyond what the data can hold is bad input.
 inline KaInt32 kaAssocDwgCount(KaDbDwgFiler* pFiler)
 {
