@@ -270,6 +270,16 @@ void kaAssocDxfOutParamHead(const Object* pObject, KaDbDxfFiler* pFiler)
   pFiler->wrString(1, p->m_name);
 }
 
+// A save (DXF as DWG) gives the head the form of the version written; a status that version 0 cannot hold
+// keeps version 1 in DXF.
+template <class Impl>
+void kaAssocParamHeadForSave(Impl* p, KaDb::DwgVersion version)
+{
+  const KaInt32 to = version >= KaDb::kDHL_2013 ? 1 : 0;
+  if (to == 1 || p->m_paramStatus == 0)
+    p->m_paramVersion = to;
+}
+
 template <class Object, class Impl>
 constexpr auto kaAssocParamHeadStep()
 {

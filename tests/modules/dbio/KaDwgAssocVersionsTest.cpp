@@ -90,27 +90,31 @@ class KaDwgAssocVersionsTest : public KaDwgTestCore
 {
 };
 
-// Saved as the other version, the networks, the action, its body and parameters (whose owner the form
-// decides) read back as AutoCAD's own file of that version gives them.
+// Saved as the other version, DWG (read back) or DXF, the networks, the action, its body and parameters
+// (whose owner the form decides, and whose head) read as AutoCAD's own file of that version gives them.
 TEST_F(KaDwgAssocVersionsTest, NetworksAndActionsTakeTheFormOfTheVersionWritten)
 {
   const struct
   {
     const char* from;
     KaDb::DwgVersion version;
+    KaDb::SaveType type;
     const char* twin; // AutoCAD's DXF of the drawing in that version
-  } rows[] = {{"example_2000.dwg", KaDb::kDHL_2018, "example_2018.dxf"},
-              {"example_2018.dwg", KaDb::kDHL_2000, "example_2000.dxf"}};
+  } rows[] = {{"example_2000.dwg", KaDb::kDHL_2018, KaDb::kDwg, "example_2018.dxf"},
+              {"example_2018.dwg", KaDb::kDHL_2000, KaDb::kDwg, "example_2000.dxf"},
+              {"example_2000.dwg", KaDb::kDHL_2018, KaDb::kDxf, "example_2018.dxf"},
+              {"example_2018.dwg", KaDb::kDHL_2000, KaDb::kDxf, "example_2000.dxf"}};
   for (const auto& row : rows)
   {
-    SCOPED_TRACE(row.from);
+    SCOPED_TRACE(std::string(row.from) + (row.type == KaDb::kDwg ? " to DWG" : " to DXF"));
     const fs::path from = fs::path(KA_CORPUS) / "dwg" / row.from;
     const fs::path twin = fs::path(KA_CORPUS) / "dxf" / row.twin;
     if (!fs::is_regular_file(from) || !fs::is_regular_file(twin))
       GTEST_SKIP() << "no corpus drawings " << from << ", " << twin;
     KaDbDatabasePtr pDb = readBytes(kaReadFile(from));
-    KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDwg, row.version));
-    const std::map<std::string, Groups> ours = objectsOf(writeBytes(pBack.get(), KaDb::kDxf, row.version));
+    if (row.type == KaDb::kDwg)
+      pDb = readBytes(writeBytes(pDb.get(), KaDb::kDwg, row.version));
+    const std::map<std::string, Groups> ours = objectsOf(writeBytes(pDb.get(), KaDb::kDxf, row.version));
     const std::map<std::string, Groups> theirs = objectsOf(kaReadFile(twin));
     // The two networks, the action, its body, the snap and vertex parameters, the plain dependency.
     for (const char* handle : {"38E", "390", "391", "392", "393", "394", "397"})

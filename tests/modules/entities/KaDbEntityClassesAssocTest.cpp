@@ -817,6 +817,7 @@ TEST_F(AssocClasses, ActionsTakeTheFormOfTheVersionSaved)
       SCOPED_TRACE(static_cast<int>(version));
       saveConvert(c.network, version);
       saveConvert(c.action, version);
+      saveConvert(c.param, version);
       const bool later = version >= KaDb::kDHL_2013;
       const std::string twin = later ? "" : "2000: ";
       // The status stays as read (the 2000 file marks its actions changed, the 2018 one not): the twin's
@@ -833,6 +834,12 @@ TEST_F(AssocClasses, ActionsTakeTheFormOfTheVersionSaved)
         actionOf(id)->m_status = fromOlder ? 1 : 0;
       expectTwin(c.body, twin + "ACDBASSOCALIGNEDDIMACTIONBODY");
       EXPECT_EQ(c.param.openObject()->ownerId(), later ? c.action : c.body);
+      // The parameter's head too, DXF alike (after the common groups).
+      Groups out, expected;
+      out.setVersion(KaDb::kDHL_2018);
+      c.param.openObject()->dxfOutFields(&out);
+      twinNamed(twin + "ACDBASSOCVERTEXACTIONPARAM").groups(expected);
+      EXPECT_TRUE(describe(out).ends_with(describe(expected))) << describe(out);
       const auto params = KaDbAssocAction::cast(c.action.openObject().get())->params();
       EXPECT_EQ(params, later ? std::vector<KaDbObjectId>{c.param} : std::vector<KaDbObjectId>{});
     }
