@@ -100,12 +100,15 @@ void dxfOut(const KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
   pFiler->wrInt32(90, 0);
 }
 
-// The parameters go to their new owner.
+// The parameters go to their new owner; as the rest of the change of form, an undo does not take it back.
 void ownParams(const std::vector<KaDbObjectId>& params, const KaDbObjectId& owner)
 {
   for (const KaDbObjectId& id : params)
     if (KaDbObjectPtr pParam = id.openObject(KaDb::kForWrite); !pParam.isNull())
+    {
+      pParam->disableUndoRecording(true);
       pParam->setOwnerId(owner);
+    }
 }
 
 // Version 1 (files before 2013) leaves the parameters to the body, version 2 (2013 on) owns them: the
