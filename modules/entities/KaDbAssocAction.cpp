@@ -1,6 +1,8 @@
 #include "KaDbAssocAction.h"
 #include "KaDbAssocActionImpl.h"
 
+#include "KaDbAssocAlignedDimActionBody.h"
+#include "KaDbAssocAlignedDimActionBodyImpl.h"
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
 
@@ -97,6 +99,66 @@ void dxfOut(const KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
   pFiler->wrInt32(90, 0);
   pFiler->wrInt32(90, 0);
 }
+
+// The parameters go to their new owner; as the rest of the change of form, an undo does not take it back.
+void ownParams(const std::vector<KaDbObjectId>& params, const KaDbObjectId& owner)
+{
+  for (const KaDbObjectId& id : params)
+    if (KaDbObjectPtr pParam = id.openObject(KaDb::kForWrite); !pParam.isNull())
+    {
+      pParam->disableUndoRecording(true);
+      pParam->setOwnerId(owner);
+    }
+}
+
+// Version 1 (files before 2013) leaves the parameters to the body, version 2 (2013 on) owns them: the
+// same drawing's 2000 and 2018 files show both. An action whose body is of a class not built, or whose
+// data one form cannot hold, keeps its form.
+void takeForm(KaDbAssocAction* pAction, KaInt32 to)
+{
+  Impl* p = Impl::getImpl(pAction);
+  if (p->m_version == to)
+    return;
+  KaDbAssocAlignedDimActionBodyPtr pBody;
+  if (!p->m_body.isNull())
+  {
+    pBody = KaDbAssocAlignedDimActionBody::cast(p->m_body.openObject(KaDb::kForWrite).get());
+    if (pBody.isNull())
+      return;
+  }
+  KaDbAssocAlignedDimActionBodyImpl* pb =
+      pBody.isNull() ? nullptr : KaDbAssocAlignedDimActionBodyImpl::getImpl(pBody.get());
+  if (to == 2)
+  {
+    if (!p->m_params.empty() ||
+        (pb && (pb->m_bodyVersion != 1 || pb->m_paramBasedVersion != 0 || pb->m_paramBasedValue != 0)))
+      return;
+    if (pb)
+    {
+      pBody->assertWriteEnabled(false, false);
+      p->m_params.swap(pb->m_params);
+      pb->m_bodyVersion = 2;
+      pb->m_bodyStatus = 0;
+      ownParams(p->m_params, pAction->objectId());
+    }
+  }
+  else
+  {
+    if ((!pb && !p->m_params.empty()) ||
+        (pb && (pb->m_bodyVersion != 2 || pb->m_bodyStatus != 0 || !pb->m_params.empty())))
+      return;
+    if (pb)
+    {
+      pBody->assertWriteEnabled(false, false);
+      pb->m_params.swap(p->m_params);
+      pb->m_bodyVersion = 1;
+      pb->m_paramBasedVersion = 0;
+      pb->m_paramBasedValue = 0;
+      ownParams(pb->m_params, pBody->objectId());
+    }
+  }
+  p->m_version = to;
+}
 } // namespace
 
 // DXF and DWG alike, in one order: version, status, owning network (soft), body (owned), index, the
@@ -124,6 +186,17 @@ KaDbAssocAction::KaDbAssocAction() : KaDbObject(new KaDbAssocActionImpl)
 
 KaDbAssocAction::KaDbAssocAction(KaDbObjectImpl* pImpl) : KaDbObject(pImpl)
 {
+}
+
+KaSmartPtr<KaDbObject> KaDbAssocAction::decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                                         bool& exchangeXData)
+{
+  if (version > KaDb::kDHL_R12)
+  {
+    assertWriteEnabled(false, false);
+    takeForm(this, kaAssocActionVersionFor(version));
+  }
+  return KaDbObject::decomposeForSave(version, replacementId, exchangeXData);
 }
 
 KaDbAssocActionImpl* KaDbAssocActionImpl::getImpl(const KaDbAssocAction* pObject)

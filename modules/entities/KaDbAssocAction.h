@@ -26,6 +26,10 @@ public:
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+  // Takes the form of the version saved (parameters moved between the action and its body).
+  KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                          bool& exchangeXData) override;
+  using KaDbObject::decomposeForSave;
 
 protected:
   explicit KaDbAssocAction(KaDbObjectImpl* pImpl);

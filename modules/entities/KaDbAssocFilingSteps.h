@@ -123,6 +123,13 @@ inline KaResult kaAssocKnownVersion(KaDbDwgFiler* pFiler, KaInt32& version, KaIn
   return version == known ? eOk : eNotImplementedYet;
 }
 
+// The version of actions (networks alike) a file of `version` holds: 1 before 2013, 2 from 2013 on, as the
+// same drawing's files of 2000 and 2018 show.
+inline KaInt32 kaAssocActionVersionFor(KaDb::DwgVersion version)
+{
+  return version >= KaDb::kDHL_2013 ? 2 : 1;
+}
+
 // A DWG count of entries each made of several bits at least: one beyond what the data can hold is bad input.
 inline KaInt32 kaAssocDwgCount(KaDbDwgFiler* pFiler)
 {
@@ -261,6 +268,16 @@ void kaAssocDxfOutParamHead(const Object* pObject, KaDbDxfFiler* pFiler)
   if (p->m_paramVersion == 1)
     pFiler->wrInt32(90, p->m_paramStatus);
   pFiler->wrString(1, p->m_name);
+}
+
+// A save (DXF as DWG) gives the head the form of the version written; a status that version 0 cannot hold
+// keeps version 1 in DXF.
+template <class Impl>
+void kaAssocParamHeadForSave(Impl* p, KaDb::DwgVersion version)
+{
+  const KaInt32 to = version >= KaDb::kDHL_2013 ? 1 : 0;
+  if (to == 1 || p->m_paramStatus == 0)
+    p->m_paramVersion = to;
 }
 
 template <class Object, class Impl>

@@ -54,6 +54,22 @@ void dxfOut(const KaDbAssocNetwork* pNetwork, KaDbDxfFiler* pFiler)
   for (const KaDbObjectId& id : p->m_namedActions)
     pFiler->wrObjectId(330, id);
 }
+
+// The actions listed again by a network of version 1, none by one of version 2 (the same drawing's 2000
+// and 2018 files). A network whose second list says more keeps its form.
+bool networkTakesForm(Impl* p, KaInt32 to)
+{
+  if (p->m_version == to)
+    return true;
+  std::vector<KaDbObjectId> actions;
+  for (const KaDbAssocListedId& action : p->m_actions)
+    actions.push_back(action.id);
+  if (to == 2 && p->m_namedActions != actions)
+    return false;
+  if (to == 1 && !p->m_namedActions.empty())
+    return false;
+  return true;
+}
 } // namespace
 
 // After the action: version, highest action index, the actions (DWG: a flag for each, owned or not), then
@@ -75,6 +91,26 @@ KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbAssocNetwork, KaDbAssocAction, L"AcDbAsso
 
 KaDbAssocNetwork::KaDbAssocNetwork() : KaDbAssocAction(new KaDbAssocNetworkImpl)
 {
+}
+
+KaSmartPtr<KaDbObject> KaDbAssocNetwork::decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                                          bool& exchangeXData)
+{
+  Impl* p = Impl::getImpl(this);
+  const KaInt32 to = kaAssocActionVersionFor(version);
+  if (version <= KaDb::kDHL_R12 || !networkTakesForm(p, to))
+    return KaDbObject::decomposeForSave(version, replacementId, exchangeXData);
+  const KaInt32 from = p->m_version;
+  KaSmartPtr<KaDbObject> pReplacement = KaDbAssocAction::decomposeForSave(version, replacementId, exchangeXData);
+  if (from != to && p->m_version == to)
+  {
+    if (to == 2)
+      p->m_namedActions.clear();
+    else
+      for (const KaDbAssocListedId& action : p->m_actions)
+        p->m_namedActions.push_back(action.id);
+  }
+  return pReplacement;
 }
 
 KaDbAssocNetworkImpl* KaDbAssocNetworkImpl::getImpl(const KaDbAssocNetwork* pObject)

@@ -18,6 +18,9 @@ public:
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+  KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                          bool& exchangeXData) override;
+  using KaDbAssocAction::decomposeForSave;
 };
 
 using KaDbAssocNetworkPtr = KaSmartPtr<KaDbAssocNetwork>;

@@ -162,4 +162,16 @@ double KaDbAssocOsnapPointRefActionParam::nearParam() const
   return Impl::getImpl(this)->m_nearParam;
 }
 
+KaSmartPtr<KaDbObject> KaDbAssocOsnapPointRefActionParam::decomposeForSave(KaDb::DwgVersion version,
+                                                                           KaDbObjectId& replacementId,
+                                                                           bool& exchangeXData)
+{
+  if (version > KaDb::kDHL_R12)
+  {
+    assertWriteEnabled(false, false);
+    kaAssocParamHeadForSave(Impl::getImpl(this), version);
+  }
+  return KaDbObject::decomposeForSave(version, replacementId, exchangeXData);
+}
+
 KA_ENTITY_DEFINE_DESCRIBED_FILING(KaDbAssocOsnapPointRefActionParam)

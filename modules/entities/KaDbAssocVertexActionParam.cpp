@@ -128,4 +128,15 @@ KaGePoint3d KaDbAssocVertexActionParam::vertexPoint() const
   return Impl::getImpl(this)->m_point;
 }
 
+KaSmartPtr<KaDbObject> KaDbAssocVertexActionParam::decomposeForSave(KaDb::DwgVersion version,
+                                                                    KaDbObjectId& replacementId, bool& exchangeXData)
+{
+  if (version > KaDb::kDHL_R12)
+  {
+    assertWriteEnabled(false, false);
+    kaAssocParamHeadForSave(Impl::getImpl(this), version);
+  }
+  return KaDbObject::decomposeForSave(version, replacementId, exchangeXData);
+}
+
 KA_ENTITY_DEFINE_DESCRIBED_FILING(KaDbAssocVertexActionParam)

@@ -21,6 +21,10 @@ public:
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+  // Takes the head form of the version saved.
+  KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                          bool& exchangeXData) override;
+  using KaDbObject::decomposeForSave;
 };
 
 using KaDbAssocVertexActionParamPtr = KaSmartPtr<KaDbAssocVertexActionParam>;

@@ -4,6 +4,9 @@
 #include "KaEntityClassFixture.h"
 
 #include "KaDbAssocAction.h"
+#include "KaDbAssocActionImpl.h"
+#include "KaDbAssocAlignedDimActionBodyImpl.h"
+#include "KaDbAssocNetworkImpl.h"
 #include "KaDbAssocAlignedDimActionBody.h"
 #include "KaDbAssocDependency.h"
 #include "KaDbAssocGeomDependency.h"
@@ -731,6 +734,125 @@ TEST_F(AssocClasses, DwgCountsBeyondTheDataAreRefused)
   dwg.rewind();
   const KaResult code = resultOf([&] { return p->dwgInFields(&dwg); });
   EXPECT_EQ(code, eInvalidInput);
+}
+
+// A drawing's network, action, body and parameter read from a twin of `version` ("2000: " rows or the
+// 2018 ones) and tied together: the network owns the action, which owns the body.
+struct AssocChain
+{
+  KaDbObjectId network, action, body, param;
+};
+
+KaDbObjectId addTwin(KaDbDatabase* pDb, const std::string& name, const KaDbObjectId& owner)
+{
+  const TwinRow& row = twinNamed(name);
+  Groups in;
+  in.setVersion(KaDb::kDHL_2018);
+  row.groups(in);
+  KaDbObjectPtr p = row.make();
+  if (p->dxfInFields(&in) != eOk)
+    throw std::runtime_error(name);
+  return pDb->addKaDbObject(p.get(), owner);
+}
+
+// The record of an action (a network too) held by the drawing.
+KaDbAssocActionImpl* actionOf(const KaDbObjectId& id)
+{
+  return KaDbAssocActionImpl::getImpl(KaDbAssocAction::cast(id.openObject(KaDb::kForWrite).get()).get());
+}
+
+AssocChain assocChain(KaDbDatabase* pDb, const std::string& prefix, const std::string& bodyRow)
+{
+  AssocChain c;
+  c.network = addTwin(pDb, prefix + "ACDBASSOCNETWORK 38E", KaDbObjectId());
+  c.action = addTwin(pDb, prefix + "ACDBASSOCACTION", c.network);
+  c.body = addTwin(pDb, bodyRow, c.action);
+  const bool older = !prefix.empty();
+  c.param = addTwin(pDb, prefix + "ACDBASSOCVERTEXACTIONPARAM", older ? c.body : c.action);
+  KaDbAssocNetworkPtr pNetworkObject = KaDbAssocNetwork::cast(c.network.openObject(KaDb::kForWrite).get());
+  KaDbAssocNetworkImpl* pNetwork = KaDbAssocNetworkImpl::getImpl(pNetworkObject.get());
+  pNetwork->m_actions.at(0).id = c.action;
+  if (older)
+    pNetwork->m_namedActions.at(0) = c.action;
+  KaDbAssocActionImpl* pAction = actionOf(c.action);
+  pAction->m_owningNetwork = c.network;
+  pAction->m_body = c.body;
+  KaDbAssocAlignedDimActionBodyPtr pBody = KaDbAssocAlignedDimActionBody::cast(c.body.openObject(KaDb::kForWrite).get());
+  if (!pBody.isNull())
+  {
+    auto* pb = KaDbAssocAlignedDimActionBodyImpl::getImpl(pBody.get());
+    (older ? pb->m_params : pAction->m_params) = {c.param};
+  }
+  return c;
+}
+
+void saveConvert(const KaDbObjectId& id, KaDb::DwgVersion version)
+{
+  KaDbObjectPtr p = id.openObject(KaDb::kForWrite);
+  KaDbObjectId replacement;
+  bool exchange = false;
+  p->decomposeForSave(version, replacement, exchange);
+}
+
+// The object's data as the twin's version files it, against the twin's.
+void expectTwin(const KaDbObjectId& id, const std::string& name)
+{
+  SCOPED_TRACE(name);
+  const TwinRow& row = twinNamed(name);
+  EXPECT_EQ(classDataBits(id.openObject().get(), row.version), bitsOfHex(row.hex, row.dataBits));
+}
+
+// A save takes the actions' form of the version written: before 2013 the body owns the parameters (version
+// 1), from 2013 on the action (version 2), as the same drawing's 2000 and 2018 files show; there and back
+// gives each twin's bits.
+TEST_F(AssocClasses, ActionsTakeTheFormOfTheVersionSaved)
+{
+  for (const bool fromOlder : {true, false})
+  {
+    SCOPED_TRACE(fromOlder ? "from 2000" : "from 2018");
+    const std::string prefix = fromOlder ? "2000: " : "";
+    const AssocChain c = assocChain(m_pDb.get(), prefix, prefix + "ACDBASSOCALIGNEDDIMACTIONBODY");
+    for (const KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_2000, KaDb::kDHL_2013, KaDb::kDHL_2010})
+    {
+      SCOPED_TRACE(static_cast<int>(version));
+      saveConvert(c.network, version);
+      saveConvert(c.action, version);
+      saveConvert(c.param, version);
+      const bool later = version >= KaDb::kDHL_2013;
+      const std::string twin = later ? "" : "2000: ";
+      // The status stays as read (the 2000 file marks its actions changed, the 2018 one not): the twin's
+      // is set for the comparison of the rest.
+      for (const KaDbObjectId& id : {c.network, c.action})
+      {
+        KaDbAssocActionImpl* p = actionOf(id);
+        EXPECT_EQ(p->m_status, fromOlder ? 1 : 0);
+        p->m_status = later ? 0 : 1;
+      }
+      expectTwin(c.network, twin + "ACDBASSOCNETWORK 38E");
+      expectTwin(c.action, twin + "ACDBASSOCACTION");
+      for (const KaDbObjectId& id : {c.network, c.action})
+        actionOf(id)->m_status = fromOlder ? 1 : 0;
+      expectTwin(c.body, twin + "ACDBASSOCALIGNEDDIMACTIONBODY");
+      EXPECT_EQ(c.param.openObject()->ownerId(), later ? c.action : c.body);
+      // The parameter's head too, DXF alike (after the common groups).
+      Groups out, expected;
+      out.setVersion(KaDb::kDHL_2018);
+      c.param.openObject()->dxfOutFields(&out);
+      twinNamed(twin + "ACDBASSOCVERTEXACTIONPARAM").groups(expected);
+      EXPECT_TRUE(describe(out).ends_with(describe(expected))) << describe(out);
+      const auto params = KaDbAssocAction::cast(c.action.openObject().get())->params();
+      EXPECT_EQ(params, later ? std::vector<KaDbObjectId>{c.param} : std::vector<KaDbObjectId>{});
+    }
+  }
+}
+
+// An action whose body is of a class not built keeps the form it was read in: its parameters cannot move.
+TEST_F(AssocClasses, ActionWithABodyOfAnotherClassKeepsItsForm)
+{
+  const AssocChain c = assocChain(m_pDb.get(), "2000: ", "2000: ACDBASSOCOSNAPPOINTREFACTIONPARAM");
+  saveConvert(c.action, KaDb::kDHL_2018);
+  expectTwin(c.action, "2000: ACDBASSOCACTION");
+  EXPECT_EQ(c.param.openObject()->ownerId(), c.body);
 }
 } // namespace
 
