@@ -32,6 +32,8 @@ KaDbEntitiesModule* KaDbEntitiesModule::load()
   return pEntities;
 }
 
+void KaDbEntitiesModule::restoreAfterSave(KaDbDatabase*) {}
+
 KaDbObjectId KaDbEntitiesModule::verifyDefMLeaderStyle(KaDbDatabase*, KaDbAuditInfo*)
 {
   throw KaError(eNotImplementedYet, KaString(L"the multileader style of an entity module that makes none"));

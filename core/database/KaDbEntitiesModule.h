@@ -74,6 +74,9 @@ public:
   // The transform from model-space world coordinates to paper-space world coordinates of the viewport
   // (parallel views; its Z is the depth toward the eye). Throws 3 when the module lacks it.
   virtual KaGeMatrix3d msWcsToPsWcs(const KaDbEntity* pViewport);
+  // A save's end, its file written or not: what the save's conversion changed of the drawing only to write
+  // that version goes back as it was. A module without such conversions does nothing.
+  virtual void restoreAfterSave(KaDbDatabase* pDb);
 };
 
 // Unless the drawing runs with the core only (then: null), the entity module's answer above.

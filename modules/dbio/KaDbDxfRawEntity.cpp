@@ -1,5 +1,6 @@
 #include "KaDbDxfRawEntity.h"
 
+#include "KaDbDwgFiler.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupWriter.h"
 #include "KaDxfInFiler.h"
@@ -114,7 +115,76 @@ KaDxfGroupList listOf(const std::string& bytes, std::size_t count)
 {
   return KaDxfGroupList::view(bytes.data(), bytes.size(), count);
 }
+
+// The filers of copies in memory; files never write this class through its fields, and the reference
+// walks have no use for its groups.
+bool carriesGroups(const KaDbDwgFiler* pFiler)
+{
+  switch (pFiler->filerType())
+  {
+  case KaDb::kFileFiler:
+  case KaDb::kIdXlateFiler:
+  case KaDb::kIdFiler:
+  case KaDb::kPurgeFiler:
+    return false;
+  default:
+    return true;
+  }
+}
+
+void writePacked(KaDbDwgFiler* pFiler, const std::string& bytes, std::size_t count)
+{
+  pFiler->wrInt32(static_cast<KaInt32>(count));
+  pFiler->wrInt32(static_cast<KaInt32>(bytes.size()));
+  if (!bytes.empty())
+    pFiler->wrBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+}
+
+void readPacked(KaDbDwgFiler* pFiler, std::string& bytes, std::size_t& count)
+{
+  const KaInt32 n = pFiler->rdInt32();
+  const KaInt32 size = pFiler->rdInt32();
+  if (n < 0 || size < 0)
+    throw KaError(eInvalidInput, KaString(L"carried groups of an entity kept as read"));
+  std::string read(static_cast<std::size_t>(size), '\0');
+  if (size > 0)
+    pFiler->rdBytes(read.data(), static_cast<KaUInt32>(size));
+  bytes = std::move(read);
+  count = static_cast<std::size_t>(n);
+}
 } // namespace
+
+KaResult KaDbDxfRawEntity::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled();
+  if (const KaResult res = KaDbEntity::dwgInFields(pFiler); res != eOk)
+    return res;
+  if (!carriesGroups(pFiler))
+    return eOk;
+  KaDxfCodePage::fromKaString(pFiler->rdString(), m_name);
+  readPacked(pFiler, m_extras, m_extraCount);
+  readPacked(pFiler, m_own, m_ownCount);
+  m_ordinal = static_cast<KaUInt32>(pFiler->rdInt32());
+  m_section = static_cast<KaDbDxfRawObject::Section>(pFiler->rdUInt8());
+  m_r12Form = pFiler->rdBool();
+  m_hasHandle = pFiler->rdBool();
+  return eOk;
+}
+
+void KaDbDxfRawEntity::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbEntity::dwgOutFields(pFiler);
+  if (!carriesGroups(pFiler))
+    return;
+  pFiler->wrString(dxfTypeName());
+  writePacked(pFiler, m_extras, m_extraCount);
+  writePacked(pFiler, m_own, m_ownCount);
+  pFiler->wrInt32(static_cast<KaInt32>(m_ordinal));
+  pFiler->wrUInt8(static_cast<KaUInt8>(m_section));
+  pFiler->wrBool(m_r12Form);
+  pFiler->wrBool(m_hasHandle);
+}
 
 KaSmartPtr<KaDbDxfRawEntity> KaDbDxfRawEntity::create(const KaDxfGroupList& groups, KaDbDxfRawObject::Section section,
                                                       KaUInt32 ordinal, bool r12Form, bool hasHandle,

@@ -35,6 +35,10 @@ public:
   // target version spells them).
   KaSmartPtr<KaDbDxfRawObject> carried(KaDb::DwgVersion target) const;
 
+  // Copies in memory (clones, undo) carry the groups as read with the common part.
+  KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
+  void dwgOutFields(KaDbDwgFiler* pFiler) const override;
+
   std::string_view dxfName() const { return m_name; }
   KaString dxfTypeName() const override;
   KaDbDxfRawObject::Section section() const { return m_section; }

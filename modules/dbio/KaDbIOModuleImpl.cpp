@@ -22,6 +22,7 @@
 #include "KaDwgR12FileWriter.h"
 #include "KaDwgR12Reader.h"
 #include "KaMemoryStreamImpl.h"
+#include "KaRxDynamicLinker.h"
 #include "KaRxObjectImpl.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbObjectNames.h"
@@ -312,6 +313,33 @@ void convertForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion
   if (clearMarks)
     clearConversionMarks(pDb);
 }
+
+// What the conversion changed of the drawing only to write the file goes back once the file is written or
+// the write failed (then the write's error is the one reported).
+template <class Write>
+void writeConverted(KaDbDatabase* pDb, Write&& write)
+{
+  const auto restore = [pDb] {
+    if (auto* pEntities = dynamic_cast<KaDbEntitiesModule*>(karxGetLoadedModule(KaDbEntitiesModule::kModuleName)))
+      pEntities->restoreAfterSave(pDb);
+  };
+  try
+  {
+    write();
+  }
+  catch (...)
+  {
+    try
+    {
+      restore();
+    }
+    catch (...)
+    {
+    }
+    throw;
+  }
+  restore();
+}
 } // namespace
 
 void KaDbIOModuleImpl::decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version)
@@ -459,32 +487,36 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
       writeR12Dwg(pDb, pStream, version, dxfPrecision);
       return;
     }
-    // The DWG save clears the conversion's marks as it starts.
-    convertForSave(pDb, saveType, version, false);
-    try
-    {
-      KaDwgFileIO::write(pDb, pStream, version);
-    }
-    catch (...)
-    {
-      clearConversionMarks(pDb); // a save that failed before its start leaves them too
-      throw;
-    }
+    writeConverted(pDb, [&] {
+      // The DWG save clears the conversion's marks as it starts.
+      convertForSave(pDb, saveType, version, false);
+      try
+      {
+        KaDwgFileIO::write(pDb, pStream, version);
+      }
+      catch (...)
+      {
+        clearConversionMarks(pDb); // a save that failed before its start leaves them too
+        throw;
+      }
+    });
     return;
   case KaDb::kDxf:
   case KaDb::kDxb:
   {
     KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
     pController->openW(pStream, nullptr);
-    // Converted before the save starts, whose start clears the conversion's marks.
-    convertForSave(pDb, saveType, version, false);
-    pController->startDbSaving(pDb);
-    pController->setVersion(version);
-    KaDwgInfoSections::nameLeftOut(pDb, saveType, version);
-    KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision, pController.get());
-    writer.setSaveThumbnail(saveThumbnail);
-    asKaError([&] { writer.write(); });
-    pController->endDbSaving();
+    writeConverted(pDb, [&] {
+      // Converted before the save starts, whose start clears the conversion's marks.
+      convertForSave(pDb, saveType, version, false);
+      pController->startDbSaving(pDb);
+      pController->setVersion(version);
+      KaDwgInfoSections::nameLeftOut(pDb, saveType, version);
+      KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision, pController.get());
+      writer.setSaveThumbnail(saveThumbnail);
+      asKaError([&] { writer.write(); });
+      pController->endDbSaving();
+    });
     return;
   }
   default:

@@ -29,6 +29,7 @@
 #include "KaDbFcf.h"
 #include "KaDbLeader.h"
 #include "KaDbMText.h"
+#include "KaDbMTextImpl.h"
 #include "KaDbMline.h"
 #include "KaDbMlineStyle.h"
 #include "KaDbPoint.h"
@@ -233,6 +234,11 @@ KaDbObjectId KaDbEntitiesModuleImpl::verifyDefTableStyle(KaDbDatabase* pDb)
   return verifyStandardStyle<KaDbTableStyle>(pDb, &KaDbDatabase::getTableStyleDictionaryId, L"ACAD_TABLESTYLE",
                                              L"TableStyle Standard missing", nullptr,
                                              [](KaDbTableStyle* p, int measurement) { p->initTableStyle(measurement); });
+}
+
+void KaDbEntitiesModuleImpl::restoreAfterSave(KaDbDatabase* pDb)
+{
+  KaDbMTextImpl::restoreAfterSave(pDb);
 }
 
 bool KaDbEntitiesModuleImpl::mleaderStyleScale(const KaDbObject* pStyle, bool& annotative, double& scale)

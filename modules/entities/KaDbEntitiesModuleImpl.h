@@ -31,6 +31,8 @@ public:
                            const KaArray<KaGePoint3d>& loopPoints, const KaArray<const KaRxClass*>& unclipped,
                            KaDbEntityPtrArray& pieces) override;
   KaGeMatrix3d msWcsToPsWcs(const KaDbEntity* pViewport) override;
+  // MTEXT columns merged for 2018 are linked again.
+  void restoreAfterSave(KaDbDatabase* pDb) override;
   void initApp() override;
   void uninitApp() override;
 

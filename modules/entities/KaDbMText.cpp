@@ -14,7 +14,10 @@
 #include "KaDbDwgVersionNames.h"
 #include "KaResBuf.h"
 
+#include "KaXData.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -1290,6 +1293,9 @@ KaRxClass* KaDbMText::saveAsClass(KaRxClass* pClass) const
 
 namespace
 {
+// MTEXTs merged and not put back yet, in any drawing: while none is, a save's end looks for none.
+std::atomic<long> g_mergesToRestore{0};
+
 // "DXF AC1032" or "DWG AC1032", as the save in progress writes.
 KaString savedAs(const KaDbObject* pObject, KaDb::DwgVersion version)
 {
@@ -1312,7 +1318,24 @@ void mergeColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
   std::vector<KaResBufPtr> rest;
   splitColumnSections(pAcad.get(), info, columns, height, rest);
   KaDbDatabase* pDb = pText->database();
-  (void)version;
+  // Taken once: a second conversion before the save puts it back keeps the state the drawing had.
+  if (!p->m_pBeforeMerge && (info.found || columns.found || height.found || !p->m_linkedColumns.empty()))
+  {
+    auto pBefore = std::make_shared<KaDbMTextImpl::BeforeMerge>();
+    if (const KaXData* pXData = p->xDataRecord())
+      pBefore->pXData = std::make_shared<KaXData>(*pXData);
+    pBefore->columnType = p->m_columnType;
+    pBefore->columnCount = p->m_columnCount;
+    pBefore->columnWidth = p->m_columnWidth;
+    pBefore->columnGutter = p->m_columnGutter;
+    pBefore->columnAutoHeight = p->m_columnAutoHeight;
+    pBefore->columnFlowReversed = p->m_columnFlowReversed;
+    pBefore->columnHeights = p->m_columnHeights;
+    pBefore->definedHeight = p->m_definedHeight;
+    pBefore->linkedColumns = p->m_linkedColumns;
+    p->m_pBeforeMerge = std::move(pBefore);
+    ++g_mergesToRestore;
+  }
   if (info.found)
   {
     const auto i16 = [&](int key, KaInt16 fallback) {
@@ -1370,11 +1393,43 @@ void mergeColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
     KaDbMTextImpl* c = KaDbMTextImpl::getImpl(pColumn.get());
     p->m_mergedText += c->m_text;
     c->m_writtenByOther = true;
+    if (p->m_pBeforeMerge)
+      p->m_pBeforeMerge->writtenHere.push_back(id);
     kaEntityWarn(pColumn.get(), L"MTEXT",
                  L"column of MTEXT handle " + handleOf(pText->objectId()) + L", written in it, " +
                      savedAs(pText, version) + L" holds columns in one MTEXT");
   }
   p->m_merged = true;
+}
+
+// The merge undone: the extended data, column fields and links as they were, the columns written again
+// by themselves.
+void restoreMerged(KaDbMText* pText, KaDbMTextImpl* p)
+{
+  const std::shared_ptr<KaDbMTextImpl::BeforeMerge> pBefore = std::move(p->m_pBeforeMerge);
+  p->m_pBeforeMerge.reset();
+  if (!pBefore)
+    return;
+  --g_mergesToRestore;
+  pText->assertWriteEnabled(false, false);
+  p->setXDataRecord(pBefore->pXData ? new KaXData(*pBefore->pXData) : nullptr);
+  p->m_columnType = pBefore->columnType;
+  p->m_columnCount = pBefore->columnCount;
+  p->m_columnWidth = pBefore->columnWidth;
+  p->m_columnGutter = pBefore->columnGutter;
+  p->m_columnAutoHeight = pBefore->columnAutoHeight;
+  p->m_columnFlowReversed = pBefore->columnFlowReversed;
+  p->m_columnHeights = pBefore->columnHeights;
+  p->m_definedHeight = pBefore->definedHeight;
+  p->m_linkedColumns = pBefore->linkedColumns;
+  p->m_merged = false;
+  p->m_mergedText = KaString();
+  for (const KaDbObjectId& id : pBefore->writtenHere)
+  {
+    KaDbMTextPtr pColumn = KaDbMText::cast(id.openObject(KaDb::kForWrite, true).get());
+    if (!pColumn.isNull())
+      KaDbMTextImpl::getImpl(pColumn.get())->m_writtenByOther = false;
+  }
 }
 
 // The text cut after each column break ("\\N", kept at the end of its column as the linked form keeps it).
@@ -1513,6 +1568,24 @@ void linkColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
   pText->setXData(chainOf(items).get());
 }
 } // namespace
+
+void KaDbMTextImpl::restoreAfterSave(KaDbDatabase* pDb)
+{
+  if (!pDb || g_mergesToRestore.load() == 0)
+    return;
+  std::vector<KaDbObjectId> merged;
+  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    const KaDbMText* pText = KaDbMText::cast(pStub->getObject().get()).get();
+    if (pText && getImpl(pText)->m_pBeforeMerge)
+      merged.push_back(KaDbObjectId(pStub));
+  });
+  for (const KaDbObjectId& id : merged)
+  {
+    KaDbMTextPtr pText = KaDbMText::cast(id.openObject(KaDb::kForWrite, true).get());
+    if (!pText.isNull())
+      restoreMerged(pText.get(), getImpl(pText.get()));
+  }
+}
 
 namespace
 {

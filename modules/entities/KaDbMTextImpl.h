@@ -8,9 +8,12 @@
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
 
+#include <memory>
 #include <vector>
 
+class KaDbDatabase;
 class KaDbMText;
+class KaXData;
 
 // The record of an MTEXT, filed as KaDbClassDescription<KaDbMText> says (KaDbMText.cpp).
 class KaDbMTextImpl : public KaDbEntityImpl
@@ -97,6 +100,25 @@ public:
   bool m_writtenByOther = false;
   bool m_r12Lines = false;
 
+  // What the merge for 2018 changed, so that the save puts it back once the file is written: the drawing
+  // in memory keeps its linked columns (a copy, an explode, a later save see them as before).
+  struct BeforeMerge
+  {
+    std::shared_ptr<KaXData> pXData; // null: none
+    KaInt16 columnType = 0;
+    KaInt32 columnCount = 0;
+    double columnWidth = 0.0;
+    double columnGutter = 0.0;
+    bool columnAutoHeight = false;
+    bool columnFlowReversed = false;
+    std::vector<double> columnHeights;
+    double definedHeight = 0.0;
+    std::vector<KaDbObjectId> linkedColumns;
+    std::vector<KaDbObjectId> writtenHere; // the columns it marked as written by it
+  };
+  std::shared_ptr<BeforeMerge> m_pBeforeMerge;
+  // Each MTEXT of the drawing that a save merged goes back to its state before (nothing when none was).
+  static void restoreAfterSave(KaDbDatabase* pDb);
 };
 
 template <class Columns>

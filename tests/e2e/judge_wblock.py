@@ -39,9 +39,6 @@ KNOWN = {
     "ezdxf_empty_handles.dxf": "ezdxf cannot read the original",
     "ezdxf_issue1106.dxf": "ezdxf cannot read the original's blocks",
     "ezdxf_r12_blocks_with_no_names.dxf": "ezdxf cannot read the original's blocks",
-    # Entities kept as read (3DLINE, ENDREP) are copied without their data: written with no type.
-    **{name: "entities kept as read lose their data in the copy" for name in (
-        "r2.10_entities.dxf", "r9_entities.dxf")},
     # Dimensions without their geometry block: the plain conversion writes them so too.
     "ezdxf_duplicate_handles.dxf": "dimensions without a geometry block, as read",
     "ezdxf_layout_broken_links.dxf": "ezdxf cannot read the original's layouts",
@@ -53,6 +50,12 @@ KNOWN = {
 }
 
 
+def kind(e):
+    """The entity's type as a 2018 file can hold it: an old file's 3DLINE is the LINE that holds its points."""
+    t = e.dxftype()
+    return "LINE" if t == "3DLINE" else t
+
+
 def layout_counts(doc, skipped=frozenset()):
     """(layout name, type) and (block name, type) counts, blocks named in skipped left out; anonymous blocks as a
     sorted list of counters."""
@@ -60,13 +63,13 @@ def layout_counts(doc, skipped=frozenset()):
     anonymous = []
     for layout in doc.layouts:
         for e in layout:
-            named[("layout " + layout.name, e.dxftype())] += 1
+            named[("layout " + layout.name, kind(e))] += 1
     for block in doc.blocks:
         if block.block_record.is_any_layout:
             continue
         if block.name.upper() in skipped:
             continue
-        counts = collections.Counter(e.dxftype() for e in block)
+        counts = collections.Counter(kind(e) for e in block)
         if block.name.startswith("*"):
             anonymous.append(tuple(sorted(counts.items())))
         else:
@@ -130,8 +133,8 @@ def judge(ezdxf, judge_dwg, originals, out, dwgread, name):
         if block is None:
             problems.append("the insert made no block INSERTED")
         else:
-            want = collections.Counter(e.dxftype() for e in original.modelspace())
-            got = collections.Counter(e.dxftype() for e in block)
+            want = collections.Counter(kind(e) for e in original.modelspace())
+            got = collections.Counter(kind(e) for e in block)
             problems += ["inserted %s: %d, %d in the block" % (t, want[t], got[t]) for t in sorted(set(want) | set(got))
                          if want[t] != got[t]]
 

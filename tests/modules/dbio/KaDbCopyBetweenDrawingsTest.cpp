@@ -13,6 +13,7 @@
 #include "KaDbStub.h"
 #include "KaDbXrecord.h"
 #include "KaDbEntity.h"
+#include "KaDxfItems.h"
 #include "KaDxfTestCore.h"
 #include "KaGeExtents3d.h"
 #include "KaRxInit.h"
@@ -512,4 +513,38 @@ TEST_F(CopyBetweenDrawings, WblockOfTheWholeDrawingKeepsTheEntitiesOfBlocksNothi
   ASSERT_FALSE(copy.isNull());
   EXPECT_EQ(countsOf(copy), (Counts{{L"CIRCLE", 1}, {L"LINE", 1}}));
   EXPECT_EQ(countsOf(blockNamed(pOut.get(), L"DOOR")), (Counts{{L"CIRCLE", 1}}));
+}
+
+// Entities an old file holds and the system keeps as read (3DLINE, REPEAT and ENDREP) come into a copy with
+// their groups: a wblock writes them as the original does, a deep clone in the same drawing doubles them.
+TEST_F(CopyBetweenDrawings, EntitiesKeptAsReadAreCopiedWithTheirGroups)
+{
+  const std::string dxf = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1004;0|ENDSEC;0|SECTION;2|ENTITIES;"
+                                     "0|3DLINE;8|0;10|5.0;20|9.0;30|0.0;11|6.0;21|10.0;31|1.0;"
+                                     "0|REPEAT;8|0;0|POINT;8|0;10|1.0;20|7.0;"
+                                     "0|ENDREP;8|0;70|3;71|2;40|1.0;41|1.5;0|ENDSEC;0|EOF");
+  KaDbDatabasePtr pSource = readBytes(dxf);
+  const std::string original = writeBytes(pSource.get(), KaDb::kDxf, KaDb::kDHL_R10);
+  for (const char* kept : {"0|3DLINE;", "10|5.0;20|9.0;30|0.0;11|6.0;21|10.0;31|1.0;", "0|REPEAT;",
+                           "0|ENDREP;", "70|     3;71|     2;40|1.0;41|1.5;"})
+    ASSERT_TRUE(kaContains(original, kaDxfItems(kept))) << kept << "\n" << original;
+  const auto entitiesOfFile = [](const std::string& file) {
+    const std::size_t from = file.find("ENTITIES");
+    return file.substr(from, file.find("ENDSEC", from) - from);
+  };
+  KaDbDatabasePtr pOut = pSource->wblock();
+  ASSERT_FALSE(pOut.isNull());
+  EXPECT_EQ(entitiesOfFile(writeBytes(pOut.get(), KaDb::kDxf, KaDb::kDHL_R10)), entitiesOfFile(original));
+
+  const Ids sources = entitiesOf(pSource->getModelSpaceId());
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pSource->deepCloneObjects(arrayOf(sources), pSource->getModelSpaceId(), *pMapping);
+  const std::string twice = entitiesOfFile(writeBytes(pSource.get(), KaDb::kDxf, KaDb::kDHL_R10));
+  for (const char* name : {"3DLINE", "REPEAT", "ENDREP"})
+  {
+    std::size_t n = 0;
+    for (std::size_t at = twice.find(name); at != std::string::npos; at = twice.find(name, at + 1))
+      ++n;
+    EXPECT_EQ(n, 2u) << name << "\n" << twice;
+  }
 }

@@ -1,7 +1,11 @@
 // After a save to 2018, which holds an MTEXT's columns in one MTEXT, a second save, or a copy of the drawing
-// (wblock) saved, writes the columns as the first save and as a copy made before it do.
+// (wblock) saved, writes the columns as the first save and as a copy made before it do; the drawing in
+// memory keeps its linked columns as they were.
 #include "KaCorpusFiles.h"
+#include "KaDbEntity.h"
+#include "KaDbUtils.h"
 #include "KaDwgTestCore.h"
+#include "KaMemoryDwgFiler.h"
 
 #include <filesystem>
 #include <sstream>
@@ -38,6 +42,50 @@ std::string entities(const std::string& dxf)
       out += code + "\n" + value + "\n";
   return out;
 }
+
+// An MTEXT as the drawing holds it: what a copy carries (its fields, its linked columns, its extended data),
+// the pieces its explode gives, and whether a save writes it itself.
+struct MTextState
+{
+  std::vector<KaUInt8> copied;
+  int pieces = 0;
+  bool writtenItself = false;
+  bool operator==(const MTextState&) const = default;
+};
+
+std::vector<KaDbObjectId> mtextIds(KaDbDatabase* pDb)
+{
+  std::vector<KaDbObjectId> ids;
+  for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
+    if (id.objectClass() && id.objectClass()->dxfName() == KaString(L"MTEXT"))
+      ids.push_back(id);
+  return ids;
+}
+
+std::vector<MTextState> mtextStates(KaDbDatabase* pDb)
+{
+  std::vector<MTextState> states;
+  for (const KaDbObjectId& id : mtextIds(pDb))
+  {
+    KaDbObjectPtr pObject = id.openObject(KaDb::kForRead);
+    KaMemoryDwgFiler filer;
+    pObject->dwgOut(&filer);
+    KaDbEntityPtrArray pieces;
+    EXPECT_EQ(KaDbEntity::cast(pObject.get())->explode(pieces), eOk);
+    states.push_back({filer.bytes(), static_cast<int>(pieces.size()), pObject->saveAsClass(pObject->isA()) != nullptr});
+  }
+  return states;
+}
+
+// The further columns an MTEXT's extended data lists.
+int linkedColumns(const KaDbObjectId& id)
+{
+  KaDbObjectPtr pObject = id.openObject(KaDb::kForRead);
+  int n = 0;
+  for (KaResBufPtr rb = pObject->xData(L"ACAD"); !rb.isNull(); rb = rb->next())
+    n += rb->restype() == 1005;
+  return n;
+}
 } // namespace
 
 TEST_F(MTextColumnsSave, SecondSaveAndWblockWriteTheColumnsAsTheFirstSave)
@@ -61,5 +109,37 @@ TEST_F(MTextColumnsSave, SecondSaveAndWblockWriteTheColumnsAsTheFirstSave)
     EXPECT_EQ(mtextCount(copied), mtextCount(before));
     EXPECT_EQ(entities(second), entities(first));
     EXPECT_EQ(entities(copied), entities(before));
+  }
+}
+
+// A save to 2018 writes linked columns as one MTEXT without changing the drawing: the columns, their explode
+// and a copy are as before it; the first column erased afterwards leaves the others to be written themselves.
+TEST_F(MTextColumnsSave, SaveTo2018LeavesTheDrawingAsItWas)
+{
+  for (const char* name : {"ezdxf_mtext_columns_R2000.dxf", "ezdxf_columns_R2007.dxf"})
+  {
+    const fs::path file = fs::path(KA_CORPUS) / "dxf" / name;
+    if (!fs::exists(file))
+      continue;
+    SCOPED_TRACE(name);
+    KaDbDatabasePtr pDb = readBytes(kaReadFile(file));
+    // A DWG save gives each entity its linetype record: the state is taken after one that does not merge.
+    writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2013);
+    const std::vector<MTextState> before = mtextStates(pDb.get());
+    const std::string copyBefore = entities(writeBytes(pDb->wblock().get(), KaDb::kDxf, KaDb::kDHL_2013));
+    for (KaDb::SaveType type : {KaDb::kDwg, KaDb::kDxf})
+    {
+      writeBytes(pDb.get(), type, KaDb::kDHL_2018);
+      EXPECT_TRUE(mtextStates(pDb.get()) == before) << "after a save of type " << type;
+    }
+    EXPECT_EQ(entities(writeBytes(pDb->wblock().get(), KaDb::kDxf, KaDb::kDHL_2013)), copyBefore);
+
+    const int merged = mtextCount(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018));
+    std::vector<KaDbObjectId> ids = mtextIds(pDb.get());
+    const auto first = std::find_if(ids.begin(), ids.end(), [](const KaDbObjectId& id) { return linkedColumns(id) > 0; });
+    ASSERT_NE(first, ids.end());
+    const int columns = linkedColumns(*first);
+    ASSERT_EQ(first->openObject(KaDb::kForWrite)->erase(), eOk);
+    EXPECT_EQ(mtextCount(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018)), merged - 1 + columns);
   }
 }

@@ -6,38 +6,65 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaHandleTree.h"
 #include "KaDbStub.h"
+#include "KaResBuf.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-// Whether the last save had another object write this one (the linked columns of an MTEXT in 2018),
-// or one that owns it.
-bool writtenByAnother(KaDbStub* pStub)
+// The linked columns the drawing's MTEXTs list (the form up to 2013), which a 2018 file holds in the first
+// column: their handles.
+std::set<KaUInt64> linkedColumns(KaDbDatabase* pDb)
+{
+  std::set<KaUInt64> out;
+  for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb).handleTree()); !it.done(); it.step())
+  {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    if (!dynamic_cast<KaDbObject*>(pStub->getObject().get()) || pStub->getObject().get() == pDb)
+      continue;
+    const KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead, true);
+    if (pObject.isNull())
+      continue;
+    bool inList = false;
+    for (KaResBufPtr rb = pObject->xData(L"ACAD"); !rb.isNull(); rb = rb->next())
+    {
+      if (rb->restype() == 1000)
+        inList = rb->getString() == KaString(L"ACAD_MTEXT_COLUMNS_BEGIN") ||
+                 (inList && rb->getString() != KaString(L"ACAD_MTEXT_COLUMNS_END"));
+      else if (inList && rb->restype() == 1005)
+        out.insert(KaUInt64(rb->getHandle()));
+    }
+  }
+  return out;
+}
+
+// Whether a 2018 save has another object write this one (a linked column of an MTEXT), or one that owns it.
+bool writtenByAnother(KaDbStub* pStub, const std::set<KaUInt64>& columns)
 {
   for (int depth = 0; pStub && depth < 64; ++depth, pStub = pStub->owner())
-    if (auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get()))
-      if (!pObject->saveAsClass(pObject->isA()))
-        return true;
+    if (columns.count(KaUInt64(KaDbObjectId(pStub).getHandle())))
+      return true;
   return false;
 }
 
-// Handles of the objects a database holds, with their class names.
+// Handles of the objects a database holds, with their class names; the linked columns left out.
 std::vector<std::pair<KaUInt64, std::wstring>> objectsOf(KaDbDatabase* pDb)
 {
+  const std::set<KaUInt64> columns = linkedColumns(pDb);
   std::vector<std::pair<KaUInt64, std::wstring>> out;
   for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb).handleTree()); !it.done(); it.step())
   {
     KaDbStub* pStub = it.getCurrentObjectId();
     KaRxObject* pObject = pStub->getObject().get();
-    if (!pObject || pObject == pDb || writtenByAnother(pStub))
+    if (!pObject || pObject == pDb || writtenByAnother(pStub, columns))
       continue;
     out.emplace_back(KaUInt64(KaDbObjectId(pStub).getHandle()), pObject->isA() ? pObject->isA()->name().str() : L"");
   }
