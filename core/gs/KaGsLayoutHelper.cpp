@@ -1,5 +1,7 @@
 #include "KaGsLayoutHelper.h"
+#include "KaDbAbstractViewportData.h"
 #include "KaDbDatabase.h"
+#include "KaDbObject.h"
 #include "KaGsFilerCreatorPE.h"
 #include "KaGsView.h"
 #include "KaRxDictionary.h"
@@ -21,6 +23,25 @@ int KaGsLayoutHelper::viewUnderPoint(const KaGsDevice* pDevice, const KaGePoint2
       return i;
   }
   return skip1 >= 0 && skip1 < pDevice->numViews() ? skip1 : -1;
+}
+
+void KaGsLayoutHelper::restoreGsViewDbLinkState() const
+{
+  const KaGsDevice* pDevice = underlyingDevice();
+  if (!pDevice || !boundDatabase())
+    return;
+  for (int i = 0; i < pDevice->numViews(); ++i)
+  {
+    KaGsView* pView = pDevice->viewAt(i);
+    if (!pView)
+      continue;
+    KaDbObjectPtr pObject = KaDbObjectId(pView->clientViewInfo().viewportObjectId).openObject(KaDb::kForRead);
+    if (pObject.isNull())
+      continue;
+    KaSmartPtr<KaDbAbstractViewportData> pData(pObject->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+    if (!pData.isNull())
+      pData->setGsView(pObject.get(), pView);
+  }
 }
 
 KaSmartPtr<KaGsFiler> KaGsLayoutHelper::createGsFiler(KaStreamBuf* pStream, int mode, KaDbDatabase* pDb)

@@ -34,6 +34,9 @@ public:
   // paper helper falls back to its sheet view, the model helper answers false and changes nothing.
   virtual bool setActiveViewport(const KaGePoint2d& screenPoint) = 0;
 
+  // Every viewport object shown by a view of the device names that view as its graphics view again.
+  void restoreGsViewDbLinkState() const;
+
   // The helper's state and its device's through the graphics system's state filer, in a caller's stream:
   // false when the graphics system makes no filer, or the state read is not this drawing's or is broken
   // (what was read before stays). Whether the device can keep its state at all.

@@ -1,6 +1,7 @@
 // The layout helpers of one drawing on recording devices: the Gs models they share through the drawing's
 // cache, what the models (or the devices) are told of changes, and the view under a point of the device.
 #include "KaCoreFixture.h"
+#include "KaDbAbstractViewportData.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
@@ -213,4 +214,17 @@ TEST_F(GsLayoutHelpers, ADrawingThatGoesFirstTakesItsCacheAlong)
   // The helper holds nothing of the drawing any more and lets go quietly.
   EXPECT_EQ(m_pHelper->gsModel(), nullptr);
   m_pHelper.release();
+}
+
+TEST_F(GsLayoutHelpers, ViewportObjectsNameTheirViewsAgain)
+{
+  m_pHelper = KaDbGsManager::setupLayoutViews(modelLayout(), m_pDevice.get(), m_pContext.get());
+  ASSERT_EQ(m_pDevice->numViews(), 1);
+  KaGsView* pView = m_pDevice->viewAt(0);
+  KaDbObjectPtr pRecord = KaDbObjectId(pView->clientViewInfo().viewportObjectId).safeOpenObject();
+  KaSmartPtr<KaDbAbstractViewportData> pData(pRecord->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  ASSERT_FALSE(pData.isNull());
+  pData->setGsView(pRecord.get(), nullptr);
+  m_pHelper->restoreGsViewDbLinkState();
+  EXPECT_EQ(pData->gsView(pRecord.get()), pView);
 }

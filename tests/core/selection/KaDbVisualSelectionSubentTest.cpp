@@ -62,6 +62,26 @@ public:
   static inline std::vector<KaInt32> s_asked;
 };
 
+// A block reference that draws a line of its own under marker 7.
+class KaMarkedInsert : public KaDbBlockReference
+{
+public:
+  static inline KaRxClass* g_pDesc = nullptr;
+  static KaRxClass* desc() { return g_pDesc; }
+  KaRxClass* isA() const override { return g_pDesc; }
+  static KaRxObjectPtr pseudoConstructor()
+  {
+    return KaRxObjectPtr(static_cast<KaRxObject*>(new KaMarkedInsert), kKaRxObjAttach);
+  }
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override
+  {
+    const KaGePoint3d line[] = {{60, 0, 0}, {70, 0, 0}};
+    pWd->subEntityTraits().setSelectionMarker(7);
+    pWd->geometry().polyline(2, line);
+    return true;
+  }
+};
+
 class VisualSubents : public KaCoreTest
 {
 protected:
@@ -70,6 +90,8 @@ protected:
     KaCoreTest::SetUp();
     KaMarkedShape::g_pDesc = newKaRxClass(L"KaMarkedShape", KaDbEntity::desc(), &KaMarkedShape::pseudoConstructor, 0,
                                           0, 0, L"MARKEDSHAPE", L"Tests");
+    KaMarkedInsert::g_pDesc = newKaRxClass(L"KaMarkedInsert", KaDbBlockReference::desc(),
+                                           &KaMarkedInsert::pseudoConstructor, 0, 0, 0, L"MARKEDINSERT", L"Tests");
     KaMarkedShape::s_asked.clear();
     m_pDb = m_host.createDatabase(true);
     KaDbViewportTablePtr pTable =
@@ -84,6 +106,8 @@ protected:
   void TearDown() override
   {
     m_pDb.release();
+    deleteKaRxClass(KaMarkedInsert::g_pDesc);
+    KaMarkedInsert::g_pDesc = nullptr;
     deleteKaRxClass(KaMarkedShape::g_pDesc);
     KaMarkedShape::g_pDesc = nullptr;
     KaCoreTest::TearDown();
@@ -121,6 +145,8 @@ protected:
       return "plain";
     if (id == m_insert)
       return "insert";
+    if (id == m_marked)
+      return "marked";
     return "?";
   }
   // Each member as its name, or "path:names/type:marker" for each of its paths.
@@ -148,7 +174,7 @@ protected:
 
   KaStaticRxObject<KaRoundTripHost> m_host;
   KaDbDatabasePtr m_pDb;
-  KaDbObjectId m_view, m_shape, m_inner, m_plain, m_insert;
+  KaDbObjectId m_view, m_shape, m_inner, m_plain, m_insert, m_marked;
 };
 
 using Names = std::vector<std::string>;
@@ -209,4 +235,15 @@ TEST_F(VisualSubents, AnEntityWithoutPartsGivesNothingOrWithNestingItsWholePath)
   m_shape = addShape(m_pDb->getModelSpaceId(), false);
   EXPECT_EQ(pick({{5, 0, 0}}, V::kPoint, V::kEnableSubents), Names{});
   EXPECT_EQ(pick({{5, 0, 0}}, V::kPoint, V::kEnableSubents | V::kNestedEntities), (Names{"path:shape/0:0"}));
+}
+
+TEST_F(VisualSubents, APickedBlockReferenceWithoutPartsGivesItsMarker)
+{
+  KaSmartPtr<KaMarkedInsert> p(KaMarkedInsert::desc()->create());
+  m_marked = KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get())
+                 ->appendKaDbEntity(p.get());
+  p.release();
+  EXPECT_EQ(pick({{65, 0, 0}}, V::kPoint, V::kEnableSubents), (Names{"path:marked/0:7"}));
+  // Only a pick falls back on the marker.
+  EXPECT_EQ(pick({{59, -1, 0}, {71, 1, 0}}, V::kWindow, V::kEnableSubents), Names{});
 }
