@@ -5,8 +5,10 @@
 #include "KaCmTransparency.h"
 #include "KaDbHeaderTypes.h"
 #include "KaDbEntityImpl.h"
+#include "KaDbFullSubentPath.h"
 #include "KaDbObject.h"
 
+#include <cstdint>
 #include <functional>
 
 class KaDbBlockTableRecord;
@@ -15,6 +17,7 @@ class KaDbEntityImpl;
 class KaGePlane;
 class KaGeExtents3d;
 class KaGeMatrix3d;
+class KaGePoint3d;
 class KaGiDrawableTraits;
 class KaGiWorldDraw;
 class KaGiViewportDraw;
@@ -151,6 +154,12 @@ public:
   // by the model of its graphics-cache node; nothing without one. Sub-entity paths are not built.
   void highlight(bool on = true, bool highlightAll = false) const;
   virtual void subHighlight(bool on, bool highlightAll) const;
+  // The entity's parts of a kind drawn under a graphics marker, seen at the pick point through the view;
+  // the stack holds the entity's id after the block references it was drawn through (innermost first).
+  // 4 (not applicable) for an entity without parts of that kind; nothing is appended then.
+  KaResult getSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
+                                    const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
+                                    const KaDbObjectIdArray* pEntAndInsertStack = nullptr) const;
 
   // ---- Listing ----
   // Through the properties overrules to subList; the base lists nothing of its own.
@@ -222,6 +231,9 @@ protected:
   // The base draws only what an attached stored-graphics extension draws.
   virtual bool subWorldDraw(KaGiWorldDraw* pWd) const;
   virtual void subViewportDraw(KaGiViewportDraw* pVd) const;
+  virtual KaResult subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
+                                               const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
+                                               const KaDbObjectIdArray* pEntAndInsertStack) const;
   explicit KaDbEntity(KaDbObjectImpl* pImpl);
   // Visibility as the entity keeps it; overrules reach these through visibility and setVisibility.
   virtual KaDb::Visibility subVisibility() const;

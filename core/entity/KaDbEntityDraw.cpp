@@ -156,3 +156,17 @@ KaDbObjectId KaDbEntityImpl::getPrevEntId(const KaDbEntity* pEntity)
   getImpl(pEntity)->entityLinks(previous, next);
   return previous;
 }
+
+KaResult KaDbEntity::getSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
+                                              const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
+                                              const KaDbObjectIdArray* pEntAndInsertStack) const
+{
+  assertReadEnabled();
+  return subGetSubentPathsAtGsMarker(type, marker, pickPoint, viewXform, paths, pEntAndInsertStack);
+}
+
+KaResult KaDbEntity::subGetSubentPathsAtGsMarker(KaInt32, std::intptr_t, const KaGePoint3d&, const KaGeMatrix3d&,
+                                                 KaArray<KaDbFullSubentPath>&, const KaDbObjectIdArray*) const
+{
+  return eNotApplicable;
+}

@@ -44,6 +44,7 @@ bool ClippingBoundaryBuilder::buildBoundary(const KaDbObjectId& entityId)
   m_counts.clear();
   m_points.clear();
   m_xforms.assign(1, KaGeMatrix3d::kIdentity);
+  m_selectionGeom = false;
   KaDbEntityPtr pEntity = KaDbEntity::cast(entityId.openObject(KaDb::kForRead).get());
   if (!pEntity.isNull())
     draw(pEntity.get());
@@ -52,7 +53,7 @@ bool ClippingBoundaryBuilder::buildBoundary(const KaDbObjectId& entityId)
 
 void ClippingBoundaryBuilder::polylineOut(const std::vector<KaGePoint3d>& input)
 {
-  if (input.size() < 2)
+  if (input.size() < 2 || m_selectionGeom)
     return;
   std::vector<KaGePoint3d> points;
   points.reserve(input.size());
@@ -140,10 +141,14 @@ bool ClippingBoundaryBuilder::draw(const KaGiDrawable* pDrawable)
 {
   if (!pDrawable || m_depth >= kMaxDepth)
     return false;
+  // Each drawable starts with its own traits; the one around it goes on with what it had.
+  const bool outer = m_selectionGeom;
+  m_selectionGeom = false;
   ++m_depth;
   if (!(pDrawable->setAttributes(this) & KaGiDrawable::kDrawableIsInvisible))
     pDrawable->worldDraw(this);
   --m_depth;
+  m_selectionGeom = outer;
   return false;
 }
 

@@ -50,6 +50,8 @@ public:
   bool pushModelTransform(const KaGeMatrix3d& xform) override;
   bool popModelTransform() override;
   bool draw(const KaGiDrawable* pDrawable) override;
+  // Geometry drawn for selection only is no boundary: it goes nowhere while the trait is on.
+  void setSelectionGeom(bool selectionOnly) override { m_selectionGeom = selectionOnly; }
 
 private:
   void polylineOut(const std::vector<KaGePoint3d>& points);
@@ -62,6 +64,7 @@ private:
   std::vector<KaGePoint3d> m_points;
   std::vector<KaGeMatrix3d> m_xforms{KaGeMatrix3d::kIdentity};
   int m_depth = 0;
+  bool m_selectionGeom = false;
 };
 
 // The loops of a viewport in paper space: those of its clip entity while non-rectangular clipping is on

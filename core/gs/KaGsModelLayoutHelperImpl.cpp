@@ -5,6 +5,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaError.h"
 #include "KaGiContextForDbDatabase.h"
+#include "KaGsFiler.h"
 #include "KaGsPaperLayoutHelperImpl.h"
 #include "KaGsView.h"
 #include "KaDbLayout.h"
@@ -24,6 +25,7 @@ KaSmartPtr<KaGsModelLayoutHelperImpl> KaGsModelLayoutHelperImpl::createObject(Ka
 KaGsModelLayoutHelperImpl::KaGsModelLayoutHelperImpl(KaGsDevice* pDevice, const KaDbObjectId& layoutId)
     : m_pDevice(pDevice), m_layoutId(layoutId)
 {
+  m_binding.init(pDevice);
 }
 
 KaGsView* KaGsModelLayoutHelperImpl::activeView() const
@@ -51,6 +53,15 @@ bool KaGsModelLayoutHelperImpl::setActiveViewport(const KaDbObjectId& viewportId
       return true;
     }
   return false;
+}
+
+bool KaGsModelLayoutHelperImpl::setActiveViewport(const KaGePoint2d& screenPoint)
+{
+  const int index = viewUnderPoint(m_pDevice.get(), screenPoint, -1, -1);
+  if (index < 0)
+    return false;
+  m_activeView = index;
+  return true;
 }
 
 KaGiContextForDbDatabase* KaGsModelLayoutHelperImpl::context() const
@@ -102,5 +113,55 @@ void KaGsModelLayoutHelperImpl::update()
       m_lwDisplayScale = scale;
     }
   }
+  if (KaGsModel* pModel = gsModel(); pModel && pDb)
+    pModel->setEnableLightsInBlocks(pDb->getLIGHTSINBLOCKS() != 0);
   m_pDevice->update();
+}
+
+bool KaGsModelLayoutHelperImpl::saveDeviceState(KaGsFiler* pFiler) const
+{
+  if (!pFiler)
+    return m_pDevice->saveDeviceState(nullptr);
+  if (pFiler->wantsSection(kHelperStateSection))
+  {
+    beginHelperSection(pFiler, std::uint32_t(m_activeView), false);
+    pFiler->wrBool(m_lwDisplay);
+    pFiler->wrDouble(m_lwDisplayScale);
+    KaDbDatabase* pDb = boundDatabase();
+    pFiler->wrHandle(pDb ? KaUInt64(pDb->getViewportTableId().getHandle()) : 0);
+    pFiler->wrSectionEnd();
+  }
+  m_pDevice->saveDeviceState(pFiler);
+  return true;
+}
+
+bool KaGsModelLayoutHelperImpl::loadDeviceState(KaGsFiler* pFiler)
+{
+  if (!pFiler)
+    return false;
+  KaDbDatabase* pDb = boundDatabase();
+  std::uint32_t active = 0;
+  const HelperSection section = readHelperSection(pFiler, pDb, &m_layoutId, active);
+  if (section == kSectionBroken)
+    return false;
+  if (section == kSectionRead)
+  {
+    m_activeView = int(active);
+    bool display = false;
+    double scale = 0.0;
+    std::uint64_t table = 0;
+    if (!pFiler->rdBool(display))
+      return false;
+    m_lwDisplay = display;
+    if (!pFiler->rdDouble(scale))
+      return false;
+    m_lwDisplayScale = scale;
+    if (!pFiler->rdHandle(table))
+      return false;
+    if (pDb)
+      m_viewportTable = pDb->getKaDbObjectId(KaDbHandle(table));
+    if (!pFiler->rdSectionEnd())
+      return false;
+  }
+  return m_pDevice->loadDeviceState(pFiler);
 }

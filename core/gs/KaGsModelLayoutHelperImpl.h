@@ -1,6 +1,7 @@
 #ifndef KA_GS_MODEL_LAYOUT_HELPER_IMPL_H
 #define KA_GS_MODEL_LAYOUT_HELPER_IMPL_H
 
+#include "KaGsLayoutHelperInt.h"
 #include "KaGsModelLayoutHelper.h"
 
 class KaDbDatabase;
@@ -18,9 +19,10 @@ public:
   KaDbObjectId layoutId() const override { return m_layoutId; }
   KaGsView* activeView() const override;
   bool makeViewActive(KaGsView* pView) override;
-  KaGsModel* gsModel() override { return nullptr; }
+  KaGsModel* gsModel() override { return m_binding.gsModel(); }
   KaGsDevice* underlyingDevice() const override { return m_pDevice.get(); }
   bool setActiveViewport(const KaDbObjectId& viewportId) override;
+  bool setActiveViewport(const KaGePoint2d& screenPoint) override;
 
   KaGiContext* userGiContext() const override { return m_pDevice->userGiContext(); }
   void setUserGiContext(KaGiContext* pContext) override { m_pDevice->setUserGiContext(pContext); }
@@ -45,6 +47,14 @@ public:
   void update() override;
   void onSize(const KaGsDCRect& rect) override { m_pDevice->onSize(rect); }
   void getSize(KaGsDCRect& rect) const override { m_pDevice->getSize(rect); }
+  // The helper's section (active view, lineweight display as last applied, viewport table), then the device's.
+  bool saveDeviceState(KaGsFiler* pFiler) const override;
+  bool loadDeviceState(KaGsFiler* pFiler) override;
+  bool lineweightDisplayApplied() const { return m_lwDisplay; }
+  double lineweightDisplayScaleApplied() const { return m_lwDisplayScale; }
+
+protected:
+  KaDbDatabase* boundDatabase() const override { return m_binding.database(); }
 
 private:
   KaDbDatabase* database() const;
@@ -55,6 +65,9 @@ private:
   int m_activeView = 0;
   bool m_lwDisplay = false;
   double m_lwDisplayScale = 0.55;
+  KaDbObjectId m_viewportTable;
+  // Last: let go of first, while the device is still held.
+  KaGsLayoutHelperInt m_binding;
 };
 
 #endif

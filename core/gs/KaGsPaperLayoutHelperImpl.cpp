@@ -14,6 +14,7 @@
 #include "KaDbViewportImpl.h"
 #include "KaError.h"
 #include "KaGiContextForDbDatabase.h"
+#include "KaGsFiler.h"
 #include "KaGsView.h"
 #include "KaRxObjectImpl.h"
 
@@ -75,6 +76,7 @@ KaGsPaperLayoutHelperImpl::KaGsPaperLayoutHelperImpl(KaGsDevice* pDevice, const 
 {
   m_link.m_pOwner = this;
   m_viewInfos.resize(std::size_t(std::max(m_pDevice->numViews(), 0)));
+  m_binding.init(pDevice);
 }
 
 KaGsPaperLayoutHelperImpl::~KaGsPaperLayoutHelperImpl()
@@ -148,6 +150,17 @@ bool KaGsPaperLayoutHelperImpl::setActiveViewport(const KaDbObjectId& viewportId
       return true;
     }
   return false;
+}
+
+bool KaGsPaperLayoutHelperImpl::setActiveViewport(const KaGePoint2d& screenPoint)
+{
+  const int last = m_pDevice->numViews() - 1;
+  const bool helperLast = m_pHelperView && last >= 0 && m_pDevice->viewAt(last) == m_pHelperView.get();
+  const int index = viewUnderPoint(m_pDevice.get(), screenPoint, m_overallView, helperLast ? last : -1);
+  if (index < 0)
+    return false;
+  m_activeView = index;
+  return true;
 }
 
 void KaGsPaperLayoutHelperImpl::makeViewOverall(KaGsView* pView)
@@ -722,6 +735,8 @@ void KaGsPaperLayoutHelperImpl::update()
       }
       setViewsParams(pContext, pOverall, pLayout->getPSLTSCALE(), scale);
     }
+    if (KaGsModel* pModel = gsModel())
+      pModel->setEnableLightsInBlocks(pDb->getLIGHTSINBLOCKS() != 0);
   }
   m_pDevice->update();
   if (n > 1)
@@ -755,4 +770,51 @@ void KaGsPaperLayoutHelperImpl::onSize(const KaGsDCRect& rect)
   for (int i = 0; i < m_pDevice->numViews(); ++i)
     if (isViewportView(i))
       placeView(i, m_pDevice->viewAt(i), w);
+}
+
+bool KaGsPaperLayoutHelperImpl::saveDeviceState(KaGsFiler* pFiler) const
+{
+  if (!pFiler)
+    return m_pDevice->saveDeviceState(nullptr);
+  if (pFiler->wantsSection(kHelperStateSection))
+  {
+    beginHelperSection(pFiler, std::uint32_t(m_activeView), true);
+    pFiler->wrHandle(KaUInt64(m_activeViewport.getHandle()));
+    pFiler->wrInt32(m_maxActVp);
+    pFiler->wrUInt32(std::uint32_t(m_overallView));
+    pFiler->wrSectionEnd();
+  }
+  m_pDevice->saveDeviceState(pFiler);
+  return true;
+}
+
+bool KaGsPaperLayoutHelperImpl::loadDeviceState(KaGsFiler* pFiler)
+{
+  if (!pFiler)
+    return false;
+  KaDbDatabase* pDb = boundDatabase();
+  std::uint32_t active = 0;
+  const HelperSection section = readHelperSection(pFiler, pDb, &m_layoutId, active);
+  if (section == kSectionBroken)
+    return false;
+  if (section == kSectionRead)
+  {
+    m_activeView = int(active);
+    std::uint64_t viewport = 0;
+    std::int32_t maxActVp = 0;
+    std::uint32_t overall = 0;
+    if (!pFiler->rdHandle(viewport))
+      return false;
+    if (pDb)
+      m_activeViewport = pDb->getKaDbObjectId(KaDbHandle(viewport));
+    if (!pFiler->rdInt32(maxActVp))
+      return false;
+    m_maxActVp = maxActVp;
+    if (!pFiler->rdUInt32(overall))
+      return false;
+    m_overallView = int(overall);
+    if (!pFiler->rdSectionEnd())
+      return false;
+  }
+  return m_pDevice->loadDeviceState(pFiler);
 }

@@ -4,6 +4,7 @@
 #include "KaDbDatabaseReactor.h"
 #include "KaGePoint2d.h"
 #include "KaGePoint3d.h"
+#include "KaGsLayoutHelperInt.h"
 #include "KaGsPaperLayoutHelper.h"
 
 #include <cstdint>
@@ -118,9 +119,11 @@ public:
   KaDbObjectId layoutId() const override { return m_layoutId; }
   KaGsView* activeView() const override { return m_pDevice->viewAt(m_activeView); }
   bool makeViewActive(KaGsView* pView) override;
-  KaGsModel* gsModel() override { return nullptr; }
+  KaGsModel* gsModel() override { return m_binding.gsModel(); }
   KaGsDevice* underlyingDevice() const override { return m_pDevice.get(); }
   bool setActiveViewport(const KaDbObjectId& viewportId) override;
+  // Viewport views only: the sheet view when none is under the point (and the helper-space view never).
+  bool setActiveViewport(const KaGePoint2d& screenPoint) override;
 
   KaGsView* overallView() const override { return m_pDevice->viewAt(m_overallView); }
   void makeViewOverall(KaGsView* pView) override;
@@ -180,6 +183,15 @@ public:
   // The device's new size, and the viewport views placed anew on it.
   void onSize(const KaGsDCRect& rect) override;
   void getSize(KaGsDCRect& rect) const override { m_pDevice->getSize(rect); }
+  // The helper's section (active view, the layout's active viewport and MAXACTVP as last taken over, the
+  // overall view), then the device's.
+  bool saveDeviceState(KaGsFiler* pFiler) const override;
+  bool loadDeviceState(KaGsFiler* pFiler) override;
+  KaDbObjectId activeViewportTakenOver() const { return m_activeViewport; }
+  int maxActVp() const { return m_maxActVp; }
+
+protected:
+  KaDbDatabase* boundDatabase() const override { return m_binding.database(); }
 
 private:
   // The helper's watch on its drawing while linked.
@@ -224,6 +236,8 @@ private:
   bool m_inLayoutChanged = false;
   DatabaseLink m_link;
   KaDbDatabase* m_pLinkedDb = nullptr;
+  // Last: let go of first, while the device is still held.
+  KaGsLayoutHelperInt m_binding;
 };
 
 #endif

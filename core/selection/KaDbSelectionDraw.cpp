@@ -22,6 +22,7 @@ void KaDbSelectionDraw::drawEntity(const KaGiDrawable* pDrawable)
 std::vector<KaGePoint3d>& KaDbSelectionDraw::newChain()
 {
   m_chainPaths.push_back(m_path);
+  m_chainMarkers.push_back(m_marker);
   return m_chains.emplace_back();
 }
 
@@ -93,9 +94,13 @@ bool KaDbSelectionDraw::draw(const KaGiDrawable* pDrawable)
   const bool named = pEntity && !pEntity->objectId().isNull();
   if (named)
     m_path.push_back(pEntity->objectId());
+  // The nested drawable's markers are its own; the drawing around it goes on under the one it had.
+  const std::intptr_t outer = m_marker;
+  m_marker = 0;
   ++m_depth;
   drawEntity(pDrawable);
   --m_depth;
+  m_marker = outer;
   if (named)
     m_path.pop_back();
   return false;

@@ -21,12 +21,18 @@ public:
   // Per chain, the entities it was drawn through below the one drawn first (outermost first): empty for
   // that entity's own drawing, [entity] for an entity of a block reference's block, and so on.
   const std::vector<std::vector<KaDbObjectId>>& chainPaths() const { return m_chainPaths; }
+  // Per chain, the graphics marker it was drawn under (0 for none); each drawable starts without one.
+  const std::vector<std::intptr_t>& chainMarkers() const { return m_chainMarkers; }
   void reset()
   {
     m_chains.clear();
     m_chainPaths.clear();
+    m_chainMarkers.clear();
     m_path.clear();
+    m_marker = 0;
   }
+
+  void setSelectionMarker(std::intptr_t marker) override { m_marker = marker; }
 
   KaGiGeometry& geometry() const override { return const_cast<KaDbSelectionDraw&>(*this); }
   KaGiSubEntityTraits& subEntityTraits() const override { return const_cast<KaDbSelectionDraw&>(*this); }
@@ -46,6 +52,8 @@ private:
 
   std::vector<std::vector<KaGePoint3d>> m_chains;
   std::vector<std::vector<KaDbObjectId>> m_chainPaths;
+  std::vector<std::intptr_t> m_chainMarkers;
+  std::intptr_t m_marker = 0;
   std::vector<KaDbObjectId> m_path;
   std::vector<KaGeMatrix3d> m_xforms;
   int m_depth = 0;

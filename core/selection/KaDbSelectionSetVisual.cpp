@@ -1,4 +1,5 @@
 #include "KaDbAbstractViewTableRecord.h"
+#include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbEntity.h"
@@ -13,11 +14,15 @@
 #include "KaDbViewportImpl.h"
 #include "KaGeExtents3d.h"
 #include "KaDbVisualSelection.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 #include "KaRxObjectImpl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -31,6 +36,7 @@ constexpr double kDeviceHeight = 1024.0;
 // shows.
 struct View
 {
+  KaGeMatrix3d worldToEye;
   KaGeMatrix3d worldToDevice;
   KaDbObjectId block;
 };
@@ -62,8 +68,8 @@ View viewOf(const KaDbObject* pObject, KaDbDatabase* pDb)
   if (KaDbViewportPtr pViewport = KaDbViewport::cast(pObject); !pViewport.isNull())
   {
     const KaGePoint2d c = pViewport->viewCenter();
-    view.worldToDevice = KaGeMatrix3d::translation(KaGeVector3d(-c.x, -c.y, 0.0)) *
-                         worldToEye(pViewport->viewDirection(), pViewport->viewTarget(), pViewport->twistAngle());
+    view.worldToEye = worldToEye(pViewport->viewDirection(), pViewport->viewTarget(), pViewport->twistAngle());
+    view.worldToDevice = KaGeMatrix3d::translation(KaGeVector3d(-c.x, -c.y, 0.0)) * view.worldToEye;
     height = pViewport->viewHeight();
     // The sheet's own viewport shows paper space, whether its layout is current (numbered 1) or not.
     view.block = pViewport->number() == 1 || KaDbViewportImpl::isOverallVport(pViewport.get())
@@ -73,8 +79,8 @@ View viewOf(const KaDbObject* pObject, KaDbDatabase* pDb)
   else if (KaDbAbstractViewTableRecordPtr pRecord = KaDbAbstractViewTableRecord::cast(pObject); !pRecord.isNull())
   {
     const KaGePoint2d c = pRecord->centerPoint();
-    view.worldToDevice = KaGeMatrix3d::translation(KaGeVector3d(-c.x, -c.y, 0.0)) *
-                         worldToEye(pRecord->viewDirection(), pRecord->target(), pRecord->viewTwist());
+    view.worldToEye = worldToEye(pRecord->viewDirection(), pRecord->target(), pRecord->viewTwist());
+    view.worldToDevice = KaGeMatrix3d::translation(KaGeVector3d(-c.x, -c.y, 0.0)) * view.worldToEye;
     height = pRecord->height();
     view.block = pDb->getModelSpaceId();
   }
@@ -174,6 +180,7 @@ struct Drawn
 {
   std::vector<Chain> chains;
   std::vector<std::vector<KaDbObjectId>> paths;
+  std::vector<std::intptr_t> markers;
 };
 
 Drawn deviceChains(const KaDbEntity* pEntity, const KaGeMatrix3d& toDevice, KaDbSelectionDraw& draw)
@@ -188,6 +195,7 @@ Drawn deviceChains(const KaDbEntity* pEntity, const KaGeMatrix3d& toDevice, KaDb
       c.push_back(onDevice(toDevice, p));
   }
   drawn.paths = draw.chainPaths();
+  drawn.markers = draw.chainMarkers();
   KaGeExtents3d extents;
   if (drawn.chains.empty() && pEntity->getGeomExtents(extents) == eOk && extents.isValid())
   {
@@ -197,30 +205,126 @@ Drawn deviceChains(const KaDbEntity* pEntity, const KaGeMatrix3d& toDevice, KaDb
                             onDevice(toDevice, hi), onDevice(toDevice, KaGePoint3d(lo.x, hi.y, hi.z)),
                             onDevice(toDevice, lo)});
     drawn.paths.emplace_back();
+    drawn.markers.push_back(0);
   }
   return drawn;
 }
 
-// The entities a drawing is made of, each with its chains, in drawing order: the ids from the entity drawn
-// first down to the innermost one drawn.
-std::vector<std::pair<KaDbObjectIdArray, std::vector<Chain>>> leavesOf(const KaDbObjectId& top, const Drawn& drawn)
+// What the graphics system picks: each entity met while drawing, under each graphics marker it drew with,
+// in drawing order, with the ids from the entity drawn first down to the innermost one drawn.
+struct Leaf
 {
-  std::vector<std::pair<KaDbObjectIdArray, std::vector<Chain>>> leaves;
-  std::map<std::vector<KaDbObjectId>, std::size_t> index;
+  KaDbObjectIdArray ids;
+  std::intptr_t marker = 0;
+  std::vector<Chain> chains;
+};
+
+std::vector<Leaf> leavesOf(const KaDbObjectId& top, const Drawn& drawn, bool byMarker)
+{
+  std::vector<Leaf> leaves;
+  std::map<std::pair<std::vector<KaDbObjectId>, std::intptr_t>, std::size_t> index;
   for (std::size_t i = 0; i < drawn.chains.size(); ++i)
   {
-    const auto [it, added] = index.emplace(drawn.paths[i], leaves.size());
+    const std::intptr_t marker = byMarker ? drawn.markers[i] : 0;
+    const auto [it, added] = index.emplace(std::make_pair(drawn.paths[i], marker), leaves.size());
     if (added)
     {
-      KaDbObjectIdArray ids;
-      ids.append(top);
+      Leaf& leaf = leaves.emplace_back();
+      leaf.ids.append(top);
       for (const KaDbObjectId& id : drawn.paths[i])
-        ids.append(id);
-      leaves.emplace_back(ids, std::vector<Chain>());
+        leaf.ids.append(id);
+      leaf.marker = marker;
     }
-    leaves[it->second].second.push_back(drawn.chains[i]);
+    leaves[it->second].chains.push_back(drawn.chains[i]);
   }
   return leaves;
+}
+
+bool isClassNamed(const KaDbObject* pObject, const wchar_t* name)
+{
+  KaRxDictionary* pClasses = karxClassDictionary();
+  KaRxClass* pClass = pClasses ? static_cast<KaRxClass*>(pClasses->getAt(name).get()) : nullptr;
+  return pObject && pClass && pObject->isKindOf(pClass);
+}
+
+// The block references the picked entity lies in put in front of the path, outermost first: those of the
+// collected ids (innermost first) after the path's own first id, or all of them for an empty path.
+void prefixWithInserts(KaDbFullSubentPath& path, const KaDbObjectIdArray& collected)
+{
+  KaDbObjectIdArray& ids = path.objectIds();
+  const int n = int(collected.length());
+  int start = 0;
+  if (!ids.isEmpty())
+  {
+    start = n;
+    for (int i = 0; i < n; ++i)
+      if (collected[unsigned(i)] == ids.first())
+      {
+        start = i + 1;
+        break;
+      }
+  }
+  for (int i = start; i < n; ++i)
+  {
+    KaDbObjectPtr pObject = collected[unsigned(i)].openObject(KaDb::kForRead);
+    if (KaDbBlockTableRecord::cast(pObject.get()).isNull())
+      ids.insertAt(0, collected[unsigned(i)]);
+  }
+}
+
+// The paths a picked part gives (the path-level answer of the graphics system's selection): the entity's
+// subentity paths at its marker, for a pick a block reference's or its attribute's marker, else with
+// nesting the whole path down to the entity. True when the entity's own paths or a marker's were added.
+bool addPathsOf(KaDbSelectionSet* pSet, const Leaf& leaf, int mode, int flags, const KaGePoint3d& pickPoint,
+                const KaGeMatrix3d& worldToEye, KaDbSelectionMethod* pMethod,
+                std::set<std::vector<KaDbObjectId>>& wholePaths)
+{
+  KaDbObjectIdArray collected;
+  for (int i = int(leaf.ids.length()) - 1; i >= 0; --i)
+    collected.append(leaf.ids[unsigned(i)]);
+  KaArray<KaDbFullSubentPath> paths;
+  if (flags & KaDbVisualSelection::kEnableSubents)
+  {
+    KaDbEntityPtr pPicked = KaDbEntity::cast(collected.first().openObject(KaDb::kForRead).get());
+    if (!pPicked.isNull())
+      for (const KaInt32 type : {KaInt32(5), KaInt32(2), KaInt32(1)})
+      {
+        pPicked->getSubentPathsAtGsMarker(type, leaf.marker, pickPoint, worldToEye, paths, &collected);
+        if (!paths.isEmpty())
+          break;
+      }
+    if (paths.isEmpty() && mode == KaDbVisualSelection::kPoint && leaf.marker > 0 && !pPicked.isNull())
+    {
+      if (collected.length() == 2 && isClassNamed(pPicked.get(), L"KaDbAttribute"))
+      {
+        KaDbObjectPtr pOwner = collected[1].openObject(KaDb::kForRead);
+        if (!KaDbBlockReference::cast(pOwner.get()).isNull())
+        {
+          KaDbObjectIdArray ids;
+          ids.append(collected[1]);
+          paths.append(KaDbFullSubentPath(ids, KaDbSubentId(0, leaf.marker)));
+        }
+      }
+      else if (collected.length() == 1 && !KaDbBlockReference::cast(pPicked.get()).isNull())
+        paths.append(KaDbFullSubentPath(collected, KaDbSubentId(0, leaf.marker)));
+    }
+  }
+  for (KaDbFullSubentPath& path : paths)
+  {
+    if (flags & KaDbVisualSelection::kNestedEntities)
+      prefixWithInserts(path, collected);
+    pSet->append(path, pMethod);
+  }
+  if (paths.isEmpty() && (flags & KaDbVisualSelection::kNestedEntities))
+  {
+    KaDbFullSubentPath whole;
+    prefixWithInserts(whole, collected);
+    // Once, however many markers the entity drew with.
+    const KaDbObjectIdArray& ids = std::as_const(whole).objectIds();
+    if (wholePaths.emplace(ids.begin(), ids.end()).second)
+      pSet->append(whole, nullptr);
+  }
+  return !paths.isEmpty();
 }
 
 // The clip entities of the sheet's viewports clipped by them, each with its viewport. The sheet's own layout,
@@ -256,9 +360,6 @@ KaDbSelectionSetPtr KaDbSelectionSet::select(const KaDbObjectId& viewportId, int
 {
   if (mode < KaDbVisualSelection::kPoint || mode > KaDbVisualSelection::kCPoly || count < 0 || (count > 0 && !points))
     throw KaError(eInvalidInput, KaString().format(L"selection mode %d with %d points", mode, count));
-  if (flags & KaDbVisualSelection::kEnableSubents)
-    throw KaError(eNotImplementedYet, KaString(L"selection with subentity paths needs the entities' subentity "
-                                               L"paths at graphics markers, which no entity gives yet"));
   KaDbObjectPtr pObject = viewportId.safeOpenObject(KaDb::kForRead);
   KaDbDatabase* pDb = pObject->database();
   const View view = viewOf(pObject.get(), pDb);
@@ -277,6 +378,7 @@ KaDbSelectionSetPtr KaDbSelectionSet::select(const KaDbObjectId& viewportId, int
   Chain device;
   for (int i = 0; i < count; ++i)
     device.push_back(onDevice(view.worldToDevice, points[i]));
+  const KaGePoint3d pickPoint = count > 0 ? view.worldToDevice * points[count - 1] : KaGePoint3d();
   KaDbSelectionSetPtr pSet = createObject(pDb);
   if ((mode > KaDbVisualSelection::kCrossing && count < 2) || (mode > KaDbVisualSelection::kFence && count < 3) || count == 0)
     return pSet;
@@ -306,26 +408,33 @@ KaDbSelectionSetPtr KaDbSelectionSet::select(const KaDbObjectId& viewportId, int
   if (pBlock.isNull())
     throw KaError(eNotThatKindOfClass, KaString(L"the viewport's space is no block"));
   KaDbSelectionDraw draw;
+  std::set<std::vector<KaDbObjectId>> wholePaths;
   for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, true, false); !it->done(); it->step())
   {
     KaDbEntityPtr pEntity = KaDbEntity::cast(it->entity().get());
     if (pEntity.isNull() || !isShown(pEntity.get()))
       continue;
     const Drawn drawn = deviceChains(pEntity.get(), view.worldToDevice, draw);
-    if (flags & KaDbVisualSelection::kNestedEntities)
+    if (flags & (KaDbVisualSelection::kEnableSubents | KaDbVisualSelection::kNestedEntities))
     {
-      // Each entity met, nested or not, as the path from the entity of this space down to it.
-      bool found = false;
-      for (const auto& [ids, chains] : leavesOf(pEntity->objectId(), drawn))
+      // Each part met, nested or not, answers with its paths; a pick ends at the first that gives some
+      // (with nesting alone, at the first entity met).
+      bool picked = false;
+      for (const Leaf& leaf : leavesOf(pEntity->objectId(), drawn, flags & KaDbVisualSelection::kEnableSubents))
       {
-        if (!touches(chains, area, geometric) || !accepted(ids.last()))
+        if (!touches(leaf.chains, area, geometric) || !accepted(leaf.ids.last()))
           continue;
-        pSet->append(KaDbFullSubentPath(ids, KaDbSubentId()), nullptr);
-        found = true;
-        if (mode == KaDbVisualSelection::kPoint)
+        const int before = pSet->numEntities();
+        const bool own =
+            addPathsOf(pSet.get(), leaf, mode, flags, pickPoint, view.worldToEye, pMethod.get(), wholePaths);
+        if (mode == KaDbVisualSelection::kPoint &&
+            (own || (!(flags & KaDbVisualSelection::kEnableSubents) && pSet->numEntities() != before)))
+        {
+          picked = true;
           break;
+        }
       }
-      if (found && mode == KaDbVisualSelection::kPoint)
+      if (picked)
         break;
       continue;
     }

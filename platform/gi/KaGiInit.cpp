@@ -9,6 +9,7 @@
 #include "KaGiToneOperatorParameters.h"
 #include "KaGiVisualStyle.h"
 #include "KaGsDevice.h"
+#include "KaGsFilerCreatorPE.h"
 #include "KaGsView.h"
 
 KaRxClass* KaGiDrawable::g_pDesc = nullptr;
@@ -20,6 +21,8 @@ KaRxClass* KaGiDisplayStyle::g_pDesc = nullptr;
 KaRxClass* KaGiVisualStyle::g_pDesc = nullptr;
 KaRxClass* KaGsDevice::g_pDesc = nullptr;
 KaRxClass* KaGsView::g_pDesc = nullptr;
+KaRxClass* KaGsFiler::g_pDesc = nullptr;
+KaRxClass* KaGsFilerCreatorPE::g_pDesc = nullptr;
 KaRxClass* KaGiRasterImageLoaderPE::g_pDesc = nullptr;
 KaRxClass* KaGiToneOperatorParameters::g_pDesc = nullptr;
 KaRxClass* KaGiPhotographicExposureParameters::g_pDesc = nullptr;
@@ -39,6 +42,8 @@ const KaRxClassSpec kClasses[] = {
     {&KaGiVisualStyle::g_pDesc, L"KaGiVisualStyle", L"KaRxObject"},
     {&KaGsDevice::g_pDesc, L"KaGsDevice", L"KaRxObject"},
     {&KaGsView::g_pDesc, L"KaGsView", L"KaRxObject"},
+    {&KaGsFiler::g_pDesc, L"KaGsFiler", L"KaRxObject"},
+    {&KaGsFilerCreatorPE::g_pDesc, L"KaGsFilerCreatorPE", L"KaRxObject"},
     {&KaGiRasterImageLoaderPE::g_pDesc, L"KaGiRasterImageLoaderPE", L"KaRxObject"},
     // Exposure settings of views.
     {&KaGiToneOperatorParameters::g_pDesc, L"KaGiToneOperatorParameters", L"KaRxObject"},

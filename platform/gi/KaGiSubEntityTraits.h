@@ -3,6 +3,8 @@
 
 #include "KaGiDrawableTraits.h"
 
+#include <cstdint>
+
 class KaCmEntityColor;
 class KaCmTransparency;
 class KaDbObjectId;
@@ -64,6 +66,11 @@ public:
   virtual unsigned drawFlags() const { return kNoDrawFlags; }
   virtual void setDrawFlags(unsigned /*flags*/) {}
   virtual void setSelectionFlags(unsigned /*flags*/) {}
+  // The graphics marker of what is drawn next, telling the drawable's parts apart when it is picked;
+  // 0 for none.
+  virtual void setSelectionMarker(std::intptr_t /*marker*/) {}
+  // What is drawn next serves selection only: pickable, never shown, never a boundary.
+  virtual void setSelectionGeom(bool /*selectionOnly*/) {}
 };
 
 #endif

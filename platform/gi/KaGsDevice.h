@@ -3,12 +3,14 @@
 
 #include "KaGsClientViewInfo.h"
 #include "KaGsDCRect.h"
+#include "KaGsModel.h"
 #include "KaRxClassList.h"
 #include "KaSmartPtr.h"
 
 #include <cstdint>
 
 class KaGiContext;
+class KaGsFiler;
 class KaGsView;
 
 // A graphics-system device: the views it draws, in order, its logical palette and background, and
@@ -39,6 +41,12 @@ public:
   // The device's own rectangle in device units; its views' parts of the device follow it.
   virtual void onSize(const KaGsDCRect& rect) = 0;
   virtual void getSize(KaGsDCRect& rect) const = 0;
+  // A model to cache drawables in, for the devices that accept it; null for a device that keeps none.
+  virtual KaGsModelPtr createModel() { return nullptr; }
+  virtual bool isModelCompatible(const KaGsModel* /*pModel*/) const { return false; }
+  // The device's own state through a filer; with no filer, whether the device can save its state at all.
+  virtual bool saveDeviceState(KaGsFiler* /*pFiler*/) const { return false; }
+  virtual bool loadDeviceState(KaGsFiler* /*pFiler*/) { return false; }
 };
 
 using KaGsDevicePtr = KaSmartPtr<KaGsDevice>;

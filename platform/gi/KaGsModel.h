@@ -1,7 +1,12 @@
 #ifndef KA_GS_MODEL_H
 #define KA_GS_MODEL_H
 
+#include "KaSmartPtr.h"
+
 #include <cstdint>
+#include <memory>
+
+class KaDbStub;
 
 class KaGiDrawable;
 class KaGiPathNode;
@@ -13,11 +18,23 @@ class KaGsView;
 class KaGsModel
 {
 public:
+  // How the model opens a persistent drawable it was given by id: the object opened for reading, or null.
+  using OpenDrawableFn = KaSmartPtr<KaGiDrawable> (*)(KaDbStub* pId);
+
   virtual ~KaGsModel() = default;
   virtual void onModified(const KaGiDrawable* pModified, std::intptr_t parentId) = 0;
   virtual void onModifiedGraphics(const KaGiDrawable* pModified, std::intptr_t parentId) = 0;
   virtual void highlight(const KaGiPathNode& path, bool on, const KaGsView* pView) = 0;
+  virtual void onAdded(const KaGiDrawable* /*pAdded*/, std::intptr_t /*parentId*/) {}
+  virtual void onErased(const KaGiDrawable* /*pErased*/, std::intptr_t /*parentId*/) {}
+  virtual void onUnerased(const KaGiDrawable* /*pUnerased*/, std::intptr_t /*parentId*/) {}
+  virtual void setOpenDrawableFn(OpenDrawableFn /*fn*/) {}
+  virtual void invalidate() {}
+  virtual void setEnableLightsInBlocks(bool /*enable*/) {}
+  virtual bool isLightsInBlocksEnabled() const { return false; }
 };
+
+using KaGsModelPtr = std::shared_ptr<KaGsModel>;
 
 // The graphics system's node of one cached drawable (KaDbObject::gsNode).
 class KaGsCache

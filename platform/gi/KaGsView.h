@@ -69,6 +69,9 @@ public:
   virtual void setClearColor(ClearColor color) = 0;
   // Layers whose entities the view does not draw.
   virtual void setFrozenLayers(int count, KaDbStub* const* pLayers) = 0;
+  // Whether a point of the device (device units) lies on the view: inside its part of the device and,
+  // when it is clipped by loops, inside them.
+  virtual bool pointInViewport(const KaGePoint2d& screenPoint) const = 0;
 };
 
 using KaGsViewPtr = KaSmartPtr<KaGsView>;

@@ -1,5 +1,7 @@
 #include "KaGsRecordingDevice.h"
 #include "KaGiContext.h"
+#include "KaGsFiler.h"
+#include "KaGsRecordingModel.h"
 #include "KaGsRecordingView.h"
 #include "KaRxObjectImpl.h"
 
@@ -84,4 +86,50 @@ void KaGsRecordingDevice::onSize(const KaGsDCRect& rect)
   *m_pSize = rect;
   m_sizes.push_back(rect);
   m_valid = false;
+}
+
+KaGsModelPtr KaGsRecordingDevice::createModel()
+{
+  if (!m_makesModels)
+    return nullptr;
+  ++m_modelsMade;
+  return std::make_shared<KaGsRecordingModel>(m_deviceKind);
+}
+
+bool KaGsRecordingDevice::isModelCompatible(const KaGsModel* pModel) const
+{
+  const auto* pRecording = dynamic_cast<const KaGsRecordingModel*>(pModel);
+  return pRecording && pRecording->deviceKind() == m_deviceKind;
+}
+
+bool KaGsRecordingDevice::saveDeviceState(KaGsFiler* pFiler) const
+{
+  if (!pFiler)
+    return true;
+  if (!pFiler->wantsSection(kStateSection))
+    return true;
+  pFiler->wrSectionBegin(kStateSection);
+  pFiler->wrUInt32(m_background);
+  pFiler->wrUInt32(std::uint32_t(m_views.size()));
+  pFiler->wrSectionEnd();
+  return true;
+}
+
+bool KaGsRecordingDevice::loadDeviceState(KaGsFiler* pFiler)
+{
+  if (!pFiler)
+    return false;
+  std::uint32_t section = pFiler->currentSection();
+  if (section != kStateSection && !pFiler->rdSectionBegin(section))
+    return true; // nothing of the device was kept
+  if (section != kStateSection)
+  {
+    pFiler->skipSection();
+    return true;
+  }
+  std::uint32_t background = 0, views = 0;
+  if (!pFiler->rdUInt32(background) || !pFiler->rdUInt32(views) || !pFiler->rdSectionEnd())
+    return false;
+  m_background = background;
+  return true;
 }

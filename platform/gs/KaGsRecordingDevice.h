@@ -33,6 +33,19 @@ public:
   void update() override;
   void onSize(const KaGsDCRect& rect) override;
   void getSize(KaGsDCRect& rect) const override { rect = *m_pSize; }
+  // Models only while enabled (off at first); a model fits every device of the same kind.
+  KaGsModelPtr createModel() override;
+  bool isModelCompatible(const KaGsModel* pModel) const override;
+  void enableModels(bool on, int deviceKind = 0)
+  {
+    m_makesModels = on;
+    m_deviceKind = deviceKind;
+  }
+  int modelsMade() const { return m_modelsMade; }
+  // Its own section (number 2): the background colour and the number of views; the background comes back.
+  bool saveDeviceState(KaGsFiler* pFiler) const override;
+  bool loadDeviceState(KaGsFiler* pFiler) override;
+  static constexpr std::uint32_t kStateSection = 2;
 
   int updates() const { return m_updates; }
   // The rectangles given to onSize, in order.
@@ -48,6 +61,9 @@ private:
   // Shared with the views, which place themselves in it.
   std::shared_ptr<KaGsDCRect> m_pSize = std::make_shared<KaGsDCRect>(KaGsDCRect{0, 1000, 0, 1000});
   std::vector<KaGsDCRect> m_sizes;
+  bool m_makesModels = false;
+  int m_deviceKind = 0;
+  int m_modelsMade = 0;
 };
 
 #endif

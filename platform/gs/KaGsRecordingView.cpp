@@ -116,7 +116,7 @@ void KaGsRecordingView::setViewportClipRegion(int loops, const int* pCounts, con
 {
   m_clipCounts.clear();
   m_clipPoints.clear();
-  if (loops <= 0 || !pCounts || !pPoints)
+  if (loops <= 0 || !pCounts || !pPoints || std::any_of(pCounts, pCounts + loops, [](int n) { return n < 0; }))
     return;
   m_clipCounts.assign(pCounts, pCounts + loops);
   m_clipPoints.assign(pPoints, pPoints + std::accumulate(m_clipCounts.begin(), m_clipCounts.end(), 0));
@@ -125,4 +125,47 @@ void KaGsRecordingView::setViewportClipRegion(int loops, const int* pCounts, con
 void KaGsRecordingView::setFrozenLayers(int count, KaDbStub* const* pLayers)
 {
   m_frozenLayers.assign(pLayers, pLayers + std::max(count, 0));
+}
+
+namespace
+{
+// Even-odd over all loops, so that a loop inside another is a hole; a point on an edge is inside.
+bool insideLoops(const std::vector<int>& counts, const std::vector<KaGePoint2d>& points, const KaGePoint2d& p)
+{
+  bool in = false;
+  std::size_t first = 0;
+  for (int count : counts)
+  {
+    if (count < 3)
+    {
+      first += std::size_t(count); // too few points to hold anything
+      continue;
+    }
+    for (std::size_t i = 0, j = std::size_t(count) - 1; i < std::size_t(count); j = i++)
+    {
+      const KaGePoint2d& a = points[first + i];
+      const KaGePoint2d& b = points[first + j];
+      const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+      if (std::fabs(cross) <= 1e-9 * (1.0 + std::fabs(b.x - a.x) + std::fabs(b.y - a.y)) &&
+          std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+          p.y <= std::max(a.y, b.y))
+        return true;
+      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+        in = !in;
+    }
+    first += std::size_t(count);
+  }
+  return in;
+}
+} // namespace
+
+bool KaGsRecordingView::pointInViewport(const KaGePoint2d& screenPoint) const
+{
+  KaGsDCRectDouble rect;
+  getViewport(rect);
+  const double xmin = std::min(rect.m_min.x, rect.m_max.x), xmax = std::max(rect.m_min.x, rect.m_max.x);
+  const double ymin = std::min(rect.m_min.y, rect.m_max.y), ymax = std::max(rect.m_min.y, rect.m_max.y);
+  if (screenPoint.x < xmin || screenPoint.x > xmax || screenPoint.y < ymin || screenPoint.y > ymax)
+    return false;
+  return m_clipCounts.empty() || insideLoops(m_clipCounts, m_clipPoints, screenPoint);
 }

@@ -46,6 +46,7 @@ public:
   void setLinetypeScaleMultiplier(double multiplier) override { m_linetypeScale = multiplier; }
   void setClearColor(ClearColor color) override { m_clearColor = color; }
   void setFrozenLayers(int count, KaDbStub* const* pLayers) override;
+  bool pointInViewport(const KaGePoint2d& screenPoint) const override;
 
   struct RootDrawable
   {

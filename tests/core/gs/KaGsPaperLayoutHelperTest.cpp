@@ -616,3 +616,48 @@ TEST_F(PaperHelper, TurningViewportsFirstOffGivesTheSheetBackToTheOverallViewOnc
   EXPECT_EQ(sheets, 1);
   EXPECT_EQ(openViewport(m_overall)->gsView(), view(0));
 }
+
+TEST_F(PaperHelper, APointOfTheDeviceMakesTheViewportUnderItActive)
+{
+  m_pContext->enableKeepPSLayoutHelperView(true);
+  setUp();
+  m_pPaper->update();
+  const int a = indexOf(m_a);
+  // The sheet (0, 0)-(10, 10) fills the 1000 by 1000 device; the viewport lies over (100, 200)-(500, 400).
+  const KaGePoint2d inA(300, 300), onSheet(800, 800);
+  // The helper-space view, last and over the whole sheet, is never the one picked.
+  ASSERT_NE(m_pPaper->helperSpaceView(), nullptr);
+  ASSERT_EQ(m_pDevice->viewAt(m_pDevice->numViews() - 1), m_pPaper->helperSpaceView());
+  EXPECT_TRUE(m_pPaper->setActiveViewport(inA));
+  EXPECT_EQ(m_pPaper->activeView(), view(a));
+  // Where no viewport is, the sheet's view.
+  EXPECT_TRUE(m_pPaper->setActiveViewport(onSheet));
+  EXPECT_EQ(m_pPaper->activeView(), view(0));
+  // A hidden view is passed over.
+  view(a)->hide();
+  EXPECT_TRUE(m_pPaper->setActiveViewport(inA));
+  EXPECT_EQ(m_pPaper->activeView(), view(0));
+  view(a)->show();
+  // A viewport clipped to a triangle takes only points inside it.
+  const int counts[] = {3};
+  const KaGePoint2d triangle[] = {{100, 200}, {500, 200}, {100, 400}};
+  view(a)->setViewportClipRegion(1, counts, triangle);
+  EXPECT_TRUE(m_pPaper->setActiveViewport(KaGePoint2d(450, 380)));
+  EXPECT_EQ(m_pPaper->activeView(), view(0));
+  EXPECT_TRUE(m_pPaper->setActiveViewport(KaGePoint2d(150, 250)));
+  EXPECT_EQ(m_pPaper->activeView(), view(a));
+}
+
+TEST(ClippingBoundary, GeometryForSelectionOnlyIsNoLoop)
+{
+  ClippingBoundaryBuilder builder;
+  const KaGePoint3d square[] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+  const KaGePoint3d triangle[] = {{1, 1, 0}, {2, 1, 0}, {1, 2, 0}};
+  builder.subEntityTraits().setSelectionGeom(true);
+  builder.polygon(4, square);
+  builder.circle(KaGePoint3d(2, 2, 0), 1, KaGeVector3d::kZAxis);
+  EXPECT_EQ(builder.loops(), 0);
+  builder.subEntityTraits().setSelectionGeom(false);
+  builder.polygon(3, triangle);
+  EXPECT_EQ(builder.countsArray(), std::vector<int>{4});
+}

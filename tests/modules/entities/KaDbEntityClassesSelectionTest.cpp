@@ -188,9 +188,10 @@ TEST_F(VisualSelection, NestedEntitiesComeAsPathsFromTheInsertDown)
   KaDbSelectionSetIteratorPtr it = pSet->newIterator();
   ASSERT_FALSE(it->done());
   EXPECT_TRUE(it->method().isNull());
-  // Subentity paths need what no entity gives yet.
-  EXPECT_THROW(KaDbSelectionSet::select(m_viewport, 1, at, V::kPoint, V::kEnableSubents | V::kNestedEntities, nullptr),
-               KaError);
+  // A circle has no parts to give: asked for subentities, with nesting it still comes as its whole path.
+  EXPECT_EQ(pick(m_viewport, {{21, 0, 0}}, V::kPoint, V::kEnableSubents | V::kNestedEntities),
+            Names{"path:insert:circle"});
+  EXPECT_EQ(pick(m_viewport, {{21, 0, 0}}, V::kPoint, V::kEnableSubents), Names{});
 }
 
 TEST_F(VisualSelection, ThroughTheSheetsViewportsIntoModelSpace)
