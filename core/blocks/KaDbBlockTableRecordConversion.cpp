@@ -150,6 +150,25 @@ KaInt16 KaDbBlockTableRecordImpl::getBlockInsertUnits(const KaDbObject* pRecord)
   return pAt.isNull() || pAt->restype() != 1070 ? 0 : pAt->getInt16();
 }
 
+void KaDbBlockTableRecordImpl::anonymizeDynamicBlock(KaDbBlockTableRecord* pRecord)
+{
+  KaDbDictionaryPtr pXDict = openDictionary(pRecord->extensionDictionary(), KaDb::kForRead);
+  if (pXDict.isNull() || !pXDict->has(KaString(L"ACAD_ENHANCEDBLOCK")))
+    return;
+  pXDict.release();
+  KaResBufPtr pData = pRecord->xData(L"AcDbDynamicBlockTrueName");
+  if (pData.isNull())
+    pData = pRecord->xData(L"AcDbDynamicBlockTrueName2");
+  if (pData.isNull() || pData->next().isNull())
+    return;
+  if (KaResBufPtr pItem = pData->next(); pItem->getString() != m_name)
+  {
+    pItem->setString(m_name);
+    pRecord->setXData(pData.get());
+  }
+  pRecord->setName(KaString(L"*U"));
+}
+
 bool KaDbBlockTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   const bool deeper = KaDbSymbolTableRecordImpl::decomposeObject(pObject, saveType, version);
@@ -175,6 +194,9 @@ bool KaDbBlockTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
       pHost->warning(kaDbGetWarningName(m_id) + L": insert units, explodable and scaling left out, " +
                      KaDb::DwgVersionToStr(version) + L" cannot hold them");
   }
+  if (version <= KaDb::kDHL_2007 && !isFlagSet(kAnonymous) && m_layoutId.isNull() &&
+      !KaDbSymUtil::isBlockModelSpaceName(m_name))
+    anonymizeDynamicBlock(pRecord);
   const bool xref = isFlagSet(kXref) || isFlagSet(kOverlaid);
   if (xref && getFlags(kXrefUnloaded) && version <= KaDb::kDHL_R14)
   {

@@ -75,6 +75,9 @@ public:
   static bool shouldBeAnonymous(const KaString& nameWithIndex);
   // After a load: a dynamic block's representation written anonymous takes its true name back.
   void restoreDynamicBlockName(KaDbBlockTableRecord* pRecord, KaDbBlockTable* pTable);
+  // Before a save to a version without named dynamic blocks: a dynamic block definition keeps its name in
+  // its true-name data and is written anonymous ("*U").
+  void anonymizeDynamicBlock(KaDbBlockTableRecord* pRecord);
   // A block is no external-reference dependant of itself: nothing to check.
   void verifyXrefDependence(KaDbAuditInfo*) override {}
   // The record base's check, then anonymous prefixes cut to the form files know ("*Uxyz": "*U").

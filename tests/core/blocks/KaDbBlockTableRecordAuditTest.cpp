@@ -248,6 +248,51 @@ TEST_F(BlockAudit, LoadFromOlderVersionsDropsTheirEntries)
 
 namespace
 {
+// A named dynamic block is written anonymous to versions that cannot name one, its name in its true-name
+// data, and takes the name back when read.
+TEST_F(BlockAudit, DynamicBlockIsWrittenAnonymousBefore2010)
+{
+  struct Case
+  {
+    KaDb::DwgVersion version;
+    bool dynamic;
+    bool anonymous;
+  };
+  const Case cases[] = {{KaDb::kDHL_2007, true, true},
+                        {KaDb::kDHL_2000, true, true},
+                        {KaDb::kDHL_2010, true, false},
+                        {KaDb::kDHL_2007, false, false}};
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    const std::wstring name = L"Door" + std::to_wstring(n++);
+    const KaDbObjectId door = add(name.c_str());
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::cast(door.safeOpenObject(KaDb::kForWrite).get());
+    if (c.dynamic)
+    {
+      p->createExtensionDictionary();
+      KaDbDictionaryPtr pXDict = KaDbDictionary::cast(p->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+      pXDict->setAt(KaString(L"ACAD_ENHANCEDBLOCK"), KaDbXrecord::createObject().get());
+    }
+    KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(L"AcDbDynamicBlockTrueName"));
+    pChain->setNext(KaResBuf::newRb(1000, KaString(L"Old")).get());
+    p->setXData(pChain.get());
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+    pImpl->decomposeObject(p.get(), KaDb::kDwg, c.version);
+    const KaString saved = p->getName();
+    EXPECT_EQ(saved.c_str()[0] == L'*', c.anonymous) << name;
+    EXPECT_EQ(p->isAnonymous(), c.anonymous) << name;
+    const KaString kept = p->xData(L"AcDbDynamicBlockTrueName")->next()->getString();
+    EXPECT_EQ(kept, c.dynamic && c.version <= KaDb::kDHL_2007 ? KaString(name.c_str()) : KaString(L"Old")) << name;
+    if (!c.anonymous)
+      continue;
+    EXPECT_EQ(m_pTable->getAt(saved.c_str()), door);
+    pImpl->composeForLoad(p.get(), KaDb::kDwg, c.version);
+    EXPECT_EQ(p->getName(), KaString(name.c_str()));
+    EXPECT_FALSE(p->isAnonymous());
+  }
+}
+
 TEST_F(BlockAudit, ScaleOfALayerAndDecompositionData)
 {
   KaDbXrecordPtr pOther = KaDbXrecord::createObject();
