@@ -158,6 +158,7 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
       return;
     }
     break;
+  case KaDbXrefIdMapping::kLoadUnloadOpcode:
   case KaDbXrefIdMapping::kRestoreOriginalOpcode:
   case KaDbXrefIdMapping::kRestoreForwardingOpcode:
     if (KaDbXrefIdMapping::UndoReplay pReplay = KaDbXrefIdMapping::undoReplay())

@@ -265,6 +265,9 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
     }
   // The copies are made from the drawing's own symbols, which the host no longer lists; its layer states
   // come in under their own names.
+  if (!pBlock->isWriteEnabled())
+    pBlock->upgradeOpen();
+  KaDbXrefSymbols::writeXrefLoadUnloadUndo(pBlock);
   KaDbXrefLayerStates::clean(pHost, pXref.get(), pBlock->getName());
   KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref.get());
   KaXRefLayerPropertyOverride::removeXRefLayerOverrides(pXref.get());
