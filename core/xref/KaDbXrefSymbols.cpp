@@ -97,6 +97,37 @@ KaSmartPtr<KaDbSymbolTableRecord> listedRecord(const KaDbObjectId& id, const KaD
   return pRecord;
 }
 
+// The drawing's records the host's tables list again (their own undo put them back) wear the dependent
+// name, owner and block once more: an operation between took them back into the drawing without undo.
+void relistInHost(KaDbDatabase* pHost, KaDbDatabase* pXref, KaDbBlockTableRecord* pBlock)
+{
+  const KaString blockName = pBlock->getName();
+  for (TableOf table : {&KaDbDatabase::getTextStyleTableId, &KaDbDatabase::getBlockTableId,
+                        &KaDbDatabase::getDimStyleTableId, &KaDbDatabase::getLinetypeTableId})
+  {
+    const KaDbObjectId hostTable = (pHost->*table)();
+    bool renamed = false;
+    for (const KaDbObjectId& id : liveRecords(hostTable))
+    {
+      if (id.originalDatabase() != pXref)
+        continue;
+      KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForWrite).get());
+      if (pRecord.isNull() || pRecord->ownerId() == hostTable)
+        continue;
+      RecordImpl::setXrefBlockIdOf(pRecord.get(), pBlock->objectId());
+      RecordImpl::getImpl(pRecord.get())
+          ->mangleName(KaDb::kDcSymTableMerge, KaDb::kDrcXrefMangleName, pRecord->getName(), 0, blockName);
+      pRecord->setOwnerId(hostTable);
+      renamed = true;
+    }
+    if (renamed)
+    {
+      resort(pHost, {table});
+      resort(pXref, {table});
+    }
+  }
+}
+
 // The drawing's mapping as the record has it: what forwards now stops, the saved forwarding is put back.
 void replayLoadUnload(KaDbDatabase* pHost, KaDbDwgFiler* pFiler)
 {
@@ -123,6 +154,8 @@ void replayLoadUnload(KaDbDatabase* pHost, KaDbDwgFiler* pFiler)
   const KaDbObjectId blockId = pXref->xrefBlockId();
   KaDbXrefIdMapping::set(pXref, pMapping.get());
   KaDbXrefIdMapping::setXrefBlockId(pXref, blockId);
+  if (!pMapping.isNull())
+    relistInHost(pHost, pXref, pBlock.get());
 }
 
 void replayUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)

@@ -517,6 +517,28 @@ TEST_F(XrefMapping, UndoOfALoadAndOfAnUnloadInTheHost)
   EXPECT_FALSE(block()->isUnloaded());
 }
 
+TEST_F(XrefMapping, UndoOfABindAndOfADetachInTheHost)
+{
+  m_pHost->disableUndoRecording(false);
+  m_pHost->startUndoRecord();
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  for (const bool detach : {false, true})
+  {
+    SCOPED_TRACE(detach ? "detach" : "bind");
+    m_pHost->startUndoRecord();
+    if (detach)
+      ASSERT_EQ(KaDbXRefMan::detach(block().get()), eOk);
+    else
+      ASSERT_EQ(KaDbXRefMan::bind(block().get(), false), eOk);
+    EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR").isNull());
+    m_pHost->undo();
+    ASSERT_FALSE(m_x.isErased());
+    EXPECT_TRUE(block()->isFromExternalReference());
+    EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(block().get())->m_pXrefDatabase, m_pX.get());
+    expectMapped();
+  }
+}
+
 TEST_F(XrefMapping, UndoOfARestoreBringsTheMappingBack)
 {
   ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
