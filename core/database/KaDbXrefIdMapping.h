@@ -19,6 +19,8 @@ public:
   static constexpr KaInt16 kLoadUnloadOpcode = 5;
   static constexpr KaInt16 kRestoreOriginalOpcode = 12;
   static constexpr KaInt16 kRestoreForwardingOpcode = 13;
+  static constexpr KaInt16 kXbindSymbolUndoOpcode = 460;
+  static constexpr KaInt16 kXbindSymbolRedoOpcode = 461;
 
   // Null when the drawing's symbols are not mapped; 122 for no drawing.
   static KaDbIdMapping* of(const KaDbDatabase* pDb);

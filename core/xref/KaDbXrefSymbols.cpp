@@ -158,8 +158,33 @@ void replayLoadUnload(KaDbDatabase* pHost, KaDbDwgFiler* pFiler)
     relistInHost(pHost, pXref, pBlock.get());
 }
 
+void replayXbindSymbol(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, bool undo)
+{
+  const KaDbObjectId symbolId = pFiler->rdSoftPointerId();
+  KaDbStub* pStub = static_cast<KaDbStub*>(symbolId);
+  if (undo)
+    KaDbXrefSymbols::writeXbindSymbolRedo(pDb, symbolId);
+  else
+    KaDbXrefSymbols::writeXbindSymbolUndo(pDb, symbolId);
+  const KaDbObjectId target = pFiler->rdSoftPointerId();
+  const auto marks = static_cast<KaUInt32>(pFiler->rdInt32());
+  if (!pStub)
+    return;
+  pStub->setFlags(kStubRedirected | kStubXrefForwarded, false);
+  pStub->setFlags(marks & (kStubRedirected | kStubXrefForwarded), true);
+  if (target.isNull())
+    pStub->getData(kStubAuxRedirection, true);
+  else
+    pStub->setData(kStubAuxRedirection, reinterpret_cast<std::uintptr_t>(static_cast<KaDbStub*>(target)));
+}
+
 void replayUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)
 {
+  if (opcode == KaDbXrefIdMapping::kXbindSymbolUndoOpcode || opcode == KaDbXrefIdMapping::kXbindSymbolRedoOpcode)
+  {
+    replayXbindSymbol(pDb, pFiler, opcode == KaDbXrefIdMapping::kXbindSymbolUndoOpcode);
+    return;
+  }
   if (opcode == KaDbXrefIdMapping::kLoadUnloadOpcode)
   {
     replayLoadUnload(pDb, pFiler);
@@ -261,6 +286,33 @@ void KaDbXrefSymbols::writeXrefLoadUnloadUndo(KaDbBlockTableRecord* pBlock)
     if (pMapping)
       saveIdMap(*pMapping, pFiler);
   });
+}
+
+namespace
+{
+void writeXbindSymbol(KaDbDatabase* pDb, const KaDbObjectId& symbolId, KaInt16 opcode)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  const KaDbStub* pStub = static_cast<KaDbStub*>(symbolId);
+  const KaDbObjectId target(pStub ? pStub->redirectionTarget() : nullptr);
+  // The marks as they are, so that a symbol that forwarded before the bind forwards again after its undo.
+  writeRecord(pDb, opcode, [&](KaDbDwgFiler* pFiler) {
+    pFiler->wrSoftPointerId(symbolId);
+    pFiler->wrSoftPointerId(target);
+    pFiler->wrInt32(static_cast<KaInt32>(pStub ? pStub->flags() & (kStubRedirected | kStubXrefForwarded) : 0));
+  });
+}
+} // namespace
+
+void KaDbXrefSymbols::writeXbindSymbolUndo(KaDbDatabase* pDb, const KaDbObjectId& symbolId)
+{
+  writeXbindSymbol(pDb, symbolId, KaDbXrefIdMapping::kXbindSymbolUndoOpcode);
+}
+
+void KaDbXrefSymbols::writeXbindSymbolRedo(KaDbDatabase* pDb, const KaDbObjectId& symbolId)
+{
+  writeXbindSymbol(pDb, symbolId, KaDbXrefIdMapping::kXbindSymbolRedoOpcode);
 }
 
 void KaDbXrefSymbols::unlistFromHost(KaDbDatabase* pHost, KaDbDatabase* pXref)

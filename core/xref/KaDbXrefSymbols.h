@@ -31,6 +31,12 @@ public:
   // come back with the host's undo. Without undo the linked drawing is only dropped from the kept ones.
   static void writeXrefLoadUnloadUndo(KaDbBlockTableRecord* pBlock);
 
+  // Records 460 (undo) and 461 (redo) into pDb: a symbol of a reference's drawing with the record its
+  // id forwards to and its forwarding and bound marks as they are now, before a bind changes them;
+  // replayed, they are so again.
+  static void writeXbindSymbolUndo(KaDbDatabase* pDb, const KaDbObjectId& symbolId);
+  static void writeXbindSymbolRedo(KaDbDatabase* pDb, const KaDbObjectId& symbolId);
+
   // The host's text style, block, dimension style and linetype tables stop listing the drawing's records
   // (each table's state goes to the host's undo first).
   static void unlistFromHost(KaDbDatabase* pHost, KaDbDatabase* pXref);

@@ -539,6 +539,28 @@ TEST_F(XrefMapping, UndoOfABindAndOfADetachInTheHost)
   }
 }
 
+TEST_F(XrefMapping, UndoOfBindingRecordsShowsTheReferenceAsBefore)
+{
+  m_pHost->disableUndoRecording(false);
+  m_pHost->startUndoRecord();
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  m_pHost->startUndoRecord();
+  KaDbObjectIdArray ids;
+  ids.append(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR"));
+  ids.append(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS"));
+  ASSERT_EQ(KaDbXRefManExt::bindRecords(ids, m_pHost.get()), eOk);
+  ASSERT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+  m_pHost->undo();
+  EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+  expectMapped();
+  EXPECT_FALSE(static_cast<KaDbStub*>(m_door)->isSet(kStubXrefForwarded));
+  EXPECT_FALSE(static_cast<KaDbStub*>(m_walls)->isSet(kStubXrefForwarded));
+  // A reload copies nothing bound any more.
+  KaDbXRefMan::unload(block().get());
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  expectMapped();
+}
+
 TEST_F(XrefMapping, UndoOfARestoreBringsTheMappingBack)
 {
   ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
