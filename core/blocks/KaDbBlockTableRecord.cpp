@@ -144,9 +144,12 @@ KaDbBlockTableRecordImpl::KaDbBlockTableRecordImpl() : KaObjectContainer(16) {}
 
 KaDbBlockTableRecordImpl::~KaDbBlockTableRecordImpl()
 {
-  // The linked drawing may outlive this record: its ids must not forward into a host going away.
+  // The drawings linked or kept may outlive this record: their ids must not forward into a host going away.
   if (m_pXrefDatabase)
     KaDbXrefIdMapping::releaseFromBlock(m_pXrefDatabase, m_id);
+  for (const SavedXref& saved : m_savedXrefs)
+    if (saved.pDb.get() != m_pXrefDatabase)
+      KaDbXrefIdMapping::releaseFromBlock(static_cast<KaDbDatabase*>(saved.pDb.get()), m_id);
 }
 
 KaDbBlockTableRecordImpl* KaDbBlockTableRecordImpl::getImpl(const KaDbBlockTableRecord* pRecord)

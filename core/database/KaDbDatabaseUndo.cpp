@@ -158,8 +158,11 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
       return;
     }
     break;
+  case KaDbXrefIdMapping::kLoadUnloadOpcode:
   case KaDbXrefIdMapping::kRestoreOriginalOpcode:
   case KaDbXrefIdMapping::kRestoreForwardingOpcode:
+  case KaDbXrefIdMapping::kXbindSymbolUndoOpcode:
+  case KaDbXrefIdMapping::kXbindSymbolRedoOpcode:
     if (KaDbXrefIdMapping::UndoReplay pReplay = KaDbXrefIdMapping::undoReplay())
     {
       pReplay(this, pFiler, opcode);

@@ -11,12 +11,16 @@ class KaDbIdMapping;
 // What a drawing loaded for an external reference keeps of its mapping into the host: the id mapping of the
 // last load (keys in this drawing, values in the host) and the host's block that references it. The undo
 // records of taking the mapping down (12) and putting it up again (13) are replayed by the external
-// reference operations, which install their replay before they write the first one.
+// reference operations, which install their replay before they write the first one; so is the host's
+// record of a reference block's load state (5).
 class KA_EXPORT KaDbXrefIdMapping
 {
 public:
+  static constexpr KaInt16 kLoadUnloadOpcode = 5;
   static constexpr KaInt16 kRestoreOriginalOpcode = 12;
   static constexpr KaInt16 kRestoreForwardingOpcode = 13;
+  static constexpr KaInt16 kXbindSymbolUndoOpcode = 460;
+  static constexpr KaInt16 kXbindSymbolRedoOpcode = 461;
 
   // Null when the drawing's symbols are not mapped; 122 for no drawing.
   static KaDbIdMapping* of(const KaDbDatabase* pDb);

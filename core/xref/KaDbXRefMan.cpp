@@ -16,6 +16,7 @@
 #include "KaDbLayerTable.h"
 #include "KaDbLinetypeTable.h"
 #include "KaDbTextStyleTable.h"
+#include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "XrefSubCommandEvent.h"
 #include "KaDbDatabase.h"
@@ -236,22 +237,34 @@ void eraseDependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& bloc
   }
 }
 
-// The host stops listing the block's drawing, which takes back its own symbols; without VISRETAIN (or
-// when the block goes) the records the host copied for it go too.
+// The host stops listing the block's drawing and drops the layer states it took over from it; without
+// VISRETAIN (or when the block goes) the records the host copied for it go too. With undo the drawing
+// keeps its mapping, so that an undo can link it again as it was (a later load takes the mapping down
+// first).
 void unmapDrawing(KaDbBlockTableRecord* pBlock, bool eraseCopies)
 {
+  KaDbDatabase* pHost = pBlock->database();
   if (KaDbDatabase* pXref = Impl::getImpl(pBlock)->m_pXrefDatabase)
   {
-    KaDbXrefLayerStates::clean(pBlock->database(), pXref, pBlock->getName());
-    KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref);
+    KaDbXrefSymbols::unlistFromHost(pHost, pXref);
+    KaDbXrefLayerStates::clean(pHost, pXref, pBlock->getName());
+    // Without undo nothing links the drawing again: it has its own symbols back at once.
+    if (!KaDbUndoRecording(pHost).filer(false))
+      KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref);
   }
   if (!eraseCopies)
     return;
-  KaDbDatabase* pHost = pBlock->database();
   const KaDbObjectId blockId = pBlock->objectId();
   eraseDependentRecords(pHost->getLayerTableId(), blockId);
   eraseDependentRecords(pHost->getTextStyleTableId(), blockId);
   eraseDependentRecords(pHost->getLinetypeTableId(), blockId);
+}
+
+// The block's state goes to undo first; without undo the drawing it links is no longer kept.
+void recordLoadState(KaDbBlockTableRecord* pBlock)
+{
+  KaDbXrefSymbols::writeXrefLoadUnloadUndo(pBlock);
+  forgetLinkedWithoutUndo(pBlock);
 }
 
 bool hasReferenceInHost(const KaDbBlockTableRecord* pBlock)
@@ -273,6 +286,8 @@ void detachBlock(KaDbBlockTableRecord* pBlock)
   KaDbDatabase* pHost = pBlock->database();
   const KaDbObjectId blockId = pBlock->objectId();
   announceItem([&](KaRxEventImpl* p) { p->fire_xrefSubcommandDetachItem(0, blockId); });
+  ensureWritable(pBlock);
+  KaDbXrefSymbols::writeXrefLoadUnloadUndo(pBlock);
   const std::vector<KaDbObjectId> nested = pImpl->m_nestedXrefs;
   for (const KaDbObjectId& nestedId : nested)
   {
@@ -458,6 +473,8 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
       KaDbXrefAttachEvent attach(pHost, storedPath, pXrefDb.get());
       // The drawing's own references, so that it shows whole.
       KaDbXRefMan::loadAll(pXrefDb.get());
+      // A drawing the host services hand out again may still be mapped from an earlier load.
+      KaDbXrefSymbols::restoreOriginalXrefSymbols(pXrefDb.get());
       KaDbXrefMapping::mapIntoHost(pBlock, pXrefDb.get());
       Impl::setXRefDatabase(pBlock, pXrefDb.get());
       retainLayerProperties(pXrefDb.get(), pHost);
@@ -504,10 +521,10 @@ KaResult KaDbXRefMan::load(KaDbBlockTableRecord* pBlock)
   if (!isXref(pBlock))
     return kNotAnXref;
   ensureWritable(pBlock);
+  recordLoadState(pBlock);
   Impl::getImpl(pBlock)->setFlags(Impl::kXrefUnloaded, 0);
   if (isLoaded(pBlock))
     return eOk;
-  forgetLinkedWithoutUndo(pBlock);
   const KaString storedPath = pBlock->pathName();
   Subjects subjects(pBlock);
   XrefSubCommandEvent event(pHost, kXrefSubCommandLoad, subjects.ids, subjects.names, subjects.paths);
@@ -603,8 +620,8 @@ void KaDbXRefMan::unload(KaDbBlockTableRecord* pBlock)
     p->fire_xrefSubcommandUnloadItem(0, blockId);
     p->fire_xrefSubcommandUnloadItem(2, blockId);
   });
+  recordLoadState(pBlock);
   unmapDrawing(pBlock, !pHost->getVISRETAIN() || KaDbUndoRecording(pHost).isPerformingUndo());
-  forgetLinkedWithoutUndo(pBlock);
   Impl::setXRefDatabase(pBlock, nullptr);
   // Marked so, the next draw or explode does not read the file again.
   Impl::getImpl(pBlock)->setFlags(Impl::kXrefUnloaded, Impl::kXrefUnloaded);

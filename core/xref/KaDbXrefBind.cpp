@@ -265,6 +265,9 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
     }
   // The copies are made from the drawing's own symbols, which the host no longer lists; its layer states
   // come in under their own names.
+  if (!pBlock->isWriteEnabled())
+    pBlock->upgradeOpen();
+  KaDbXrefSymbols::writeXrefLoadUnloadUndo(pBlock);
   KaDbXrefLayerStates::clean(pHost, pXref.get(), pBlock->getName());
   KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref.get());
   KaXRefLayerPropertyOverride::removeXRefLayerOverrides(pXref.get());
@@ -446,7 +449,10 @@ void markBoundInDrawing(const KaDbObjectId& hostRecord, const KaDbObjectId& xref
   {
     KaDbIdPair pair;
     if (it->getMap(pair) && pair.value() == hostRecord && pair.key().originalDatabase() == pXref)
+    {
+      KaDbXrefSymbols::writeXbindSymbolUndo(hostRecord.database(), pair.key());
       static_cast<KaDbStub*>(pair.key())->setFlags(kStubXrefForwarded, true);
+    }
   }
 }
 
@@ -499,6 +505,7 @@ void bindDrawingRecords(KaDbDatabase* pXref, const std::vector<KaDbObjectId>& id
     if (pClone.isNull() || pClone->isA() == nullptr || pClone->isA()->name() == KaString(L"AcDbRegAppTableRecord"))
       continue;
     KaDbStub* pKey = static_cast<KaDbStub*>(pair.key());
+    KaDbXrefSymbols::writeXbindSymbolUndo(pHost, pair.key());
     // A symbol the host already has a record of (a layer it copied at the load) is bound as that record.
     const KaDbObjectId forwarded(pKey->redirectionTarget());
     if (!forwarded.isNull() && forwarded != pair.value() && forwarded.originalDatabase() == pHost && !forwarded.isErased())
@@ -573,7 +580,14 @@ KaResult KaDbXrefBind::bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatab
       bindHostRecord(id);
     }
     for (const auto& [pXref, ids] : drawings)
+    {
+      // The reference's mapping as it is goes to undo before the bind takes it down and puts it up.
+      if (KaDbBlockTableRecordPtr pBlock =
+              KaDbBlockTableRecord::cast(pXref->xrefBlockId().openObject(KaDb::kForWrite).get());
+          !pBlock.isNull())
+        KaDbXrefSymbols::writeXrefLoadUnloadUndo(pBlock.get());
       bindDrawingRecords(pXref, ids, pHost);
+    }
     pHost->endTransaction();
   }
   catch (const KaError& error)

@@ -97,8 +97,99 @@ KaSmartPtr<KaDbSymbolTableRecord> listedRecord(const KaDbObjectId& id, const KaD
   return pRecord;
 }
 
+// The drawing's records the host's tables list again (their own undo put them back) wear the dependent
+// name, owner and block once more: an operation between took them back into the drawing without undo.
+void relistInHost(KaDbDatabase* pHost, KaDbDatabase* pXref, KaDbBlockTableRecord* pBlock)
+{
+  const KaString blockName = pBlock->getName();
+  for (TableOf table : {&KaDbDatabase::getTextStyleTableId, &KaDbDatabase::getBlockTableId,
+                        &KaDbDatabase::getDimStyleTableId, &KaDbDatabase::getLinetypeTableId})
+  {
+    const KaDbObjectId hostTable = (pHost->*table)();
+    bool renamed = false;
+    for (const KaDbObjectId& id : liveRecords(hostTable))
+    {
+      if (id.originalDatabase() != pXref)
+        continue;
+      KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForWrite).get());
+      if (pRecord.isNull() || pRecord->ownerId() == hostTable)
+        continue;
+      RecordImpl::setXrefBlockIdOf(pRecord.get(), pBlock->objectId());
+      RecordImpl::getImpl(pRecord.get())
+          ->mangleName(KaDb::kDcSymTableMerge, KaDb::kDrcXrefMangleName, pRecord->getName(), 0, blockName);
+      pRecord->setOwnerId(hostTable);
+      renamed = true;
+    }
+    if (renamed)
+    {
+      resort(pHost, {table});
+      resort(pXref, {table});
+    }
+  }
+}
+
+// The drawing's mapping as the record has it: what forwards now stops, the saved forwarding is put back.
+void replayLoadUnload(KaDbDatabase* pHost, KaDbDwgFiler* pFiler)
+{
+  using BlockImpl = KaDbBlockTableRecordImpl;
+  KaDbBlockTableRecordPtr pBlock =
+      KaDbBlockTableRecord::cast(pFiler->rdSoftPointerId().safeOpenObject(KaDb::kForWrite, true).get());
+  if (pBlock.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the block of an external reference's undo record"));
+  KaDbXrefSymbols::writeXrefLoadUnloadUndo(pBlock.get());
+  BlockImpl* pImpl = BlockImpl::getImpl(pBlock.get());
+  pImpl->m_flags = pFiler->rdUInt8();
+  pImpl->setFlags(0xFFFF, static_cast<KaUInt16>(pFiler->rdInt16()));
+  auto* pXref = static_cast<KaDbDatabase*>(pFiler->rdAddress());
+  pImpl->m_pXrefDatabase = pXref;
+  pImpl->m_xrefHold = pXref;
+  if (!pXref)
+    return;
+  KaDbXrefIdMapping::setXrefBlockId(pXref, pFiler->rdSoftPointerId());
+  if (KaDbIdMappingPtr pNow(KaDbXrefIdMapping::of(pXref)); !pNow.isNull())
+    stopForwarding(*pNow);
+  KaDbIdMappingPtr pMapping;
+  if (pFiler->rdBool())
+    pMapping = KaDbXrefSymbols::restoreIdMap(pFiler, pHost, pXref);
+  const KaDbObjectId blockId = pXref->xrefBlockId();
+  KaDbXrefIdMapping::set(pXref, pMapping.get());
+  KaDbXrefIdMapping::setXrefBlockId(pXref, blockId);
+  if (!pMapping.isNull())
+    relistInHost(pHost, pXref, pBlock.get());
+}
+
+void replayXbindSymbol(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, bool undo)
+{
+  const KaDbObjectId symbolId = pFiler->rdSoftPointerId();
+  KaDbStub* pStub = static_cast<KaDbStub*>(symbolId);
+  if (undo)
+    KaDbXrefSymbols::writeXbindSymbolRedo(pDb, symbolId);
+  else
+    KaDbXrefSymbols::writeXbindSymbolUndo(pDb, symbolId);
+  const KaDbObjectId target = pFiler->rdSoftPointerId();
+  const auto marks = static_cast<KaUInt32>(pFiler->rdInt32());
+  if (!pStub)
+    return;
+  pStub->setFlags(kStubRedirected | kStubXrefForwarded, false);
+  pStub->setFlags(marks & (kStubRedirected | kStubXrefForwarded), true);
+  if (target.isNull())
+    pStub->getData(kStubAuxRedirection, true);
+  else
+    pStub->setData(kStubAuxRedirection, reinterpret_cast<std::uintptr_t>(static_cast<KaDbStub*>(target)));
+}
+
 void replayUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)
 {
+  if (opcode == KaDbXrefIdMapping::kXbindSymbolUndoOpcode || opcode == KaDbXrefIdMapping::kXbindSymbolRedoOpcode)
+  {
+    replayXbindSymbol(pDb, pFiler, opcode == KaDbXrefIdMapping::kXbindSymbolUndoOpcode);
+    return;
+  }
+  if (opcode == KaDbXrefIdMapping::kLoadUnloadOpcode)
+  {
+    replayLoadUnload(pDb, pFiler);
+    return;
+  }
   if (opcode == KaDbXrefIdMapping::kRestoreOriginalOpcode)
   {
     KaDbXrefSymbols::writeRestoreForwardingXrefSymbols(pDb);
@@ -172,6 +263,71 @@ KaDbIdMappingPtr KaDbXrefSymbols::restoreIdMap(KaDbDwgFiler* pFiler, KaDbDatabas
     setForwarding(key, value, (flags & kPairForwarded) != 0);
   }
   return KaDbIdMappingPtr(pMapping.get());
+}
+
+void KaDbXrefSymbols::writeXrefLoadUnloadUndo(KaDbBlockTableRecord* pBlock)
+{
+  using BlockImpl = KaDbBlockTableRecordImpl;
+  KaDbDatabase* pHost = pBlock->database();
+  if (!pHost)
+    throw KaError(eNoDatabase);
+  const BlockImpl* pImpl = BlockImpl::getImpl(pBlock);
+  KaDbDatabase* pXref = pImpl->m_pXrefDatabase;
+  writeRecord(pHost, KaDbXrefIdMapping::kLoadUnloadOpcode, [&](KaDbDwgFiler* pFiler) {
+    pFiler->wrSoftPointerId(pBlock->objectId());
+    pFiler->wrUInt8(pImpl->m_flags);
+    pFiler->wrInt16(static_cast<KaInt16>(pImpl->getFlags(0xFFFF) & ~BlockImpl::kXrefReentered));
+    pFiler->wrAddress(pXref);
+    if (!pXref)
+      return;
+    pFiler->wrSoftPointerId(pXref->xrefBlockId());
+    KaDbIdMapping* pMapping = KaDbXrefIdMapping::of(pXref);
+    pFiler->wrBool(pMapping != nullptr);
+    if (pMapping)
+      saveIdMap(*pMapping, pFiler);
+  });
+}
+
+namespace
+{
+void writeXbindSymbol(KaDbDatabase* pDb, const KaDbObjectId& symbolId, KaInt16 opcode)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  const KaDbStub* pStub = static_cast<KaDbStub*>(symbolId);
+  const KaDbObjectId target(pStub ? pStub->redirectionTarget() : nullptr);
+  // The marks as they are, so that a symbol that forwarded before the bind forwards again after its undo.
+  writeRecord(pDb, opcode, [&](KaDbDwgFiler* pFiler) {
+    pFiler->wrSoftPointerId(symbolId);
+    pFiler->wrSoftPointerId(target);
+    pFiler->wrInt32(static_cast<KaInt32>(pStub ? pStub->flags() & (kStubRedirected | kStubXrefForwarded) : 0));
+  });
+}
+} // namespace
+
+void KaDbXrefSymbols::writeXbindSymbolUndo(KaDbDatabase* pDb, const KaDbObjectId& symbolId)
+{
+  writeXbindSymbol(pDb, symbolId, KaDbXrefIdMapping::kXbindSymbolUndoOpcode);
+}
+
+void KaDbXrefSymbols::writeXbindSymbolRedo(KaDbDatabase* pDb, const KaDbObjectId& symbolId)
+{
+  writeXbindSymbol(pDb, symbolId, KaDbXrefIdMapping::kXbindSymbolRedoOpcode);
+}
+
+void KaDbXrefSymbols::unlistFromHost(KaDbDatabase* pHost, KaDbDatabase* pXref)
+{
+  for (TableOf table : {&KaDbDatabase::getTextStyleTableId, &KaDbDatabase::getBlockTableId,
+                        &KaDbDatabase::getDimStyleTableId, &KaDbDatabase::getLinetypeTableId})
+  {
+    const KaDbObjectId tableId = (pHost->*table)();
+    KaDbSymbolTablePtr pTable =
+        tableId.isNull() ? KaDbSymbolTablePtr() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForWrite).get());
+    if (pTable.isNull())
+      continue;
+    pTable->assertWriteEnabled();
+    KaDbSymbolTableImpl::removeDependentRecords(tableId, pXref);
+  }
 }
 
 void KaDbXrefSymbols::writeRestoreOriginalXrefSymbolsUndo(KaDbIdMapping* pMapping)
@@ -259,10 +415,7 @@ void KaDbXrefSymbols::restoreOriginalXrefSymbols(KaDbDatabase* pXref)
   writeRestoreOriginalXrefSymbolsUndo(pMapping.get());
   stopForwarding(*pMapping);
   if (KaDbDatabase* pHost = pMapping->destDb(); pHost && pHost != pXref)
-    for (TableOf table : {&KaDbDatabase::getTextStyleTableId, &KaDbDatabase::getBlockTableId,
-                          &KaDbDatabase::getLinetypeTableId, &KaDbDatabase::getDimStyleTableId})
-      if (!(pHost->*table)().isNull())
-        KaDbSymbolTableImpl::removeDependentRecords((pHost->*table)(), pXref);
+    unlistFromHost(pHost, pXref);
   const KaDbObjectId blockId = pMapping->insertingXrefBlockId();
   KaDbXrefIdMapping::set(pXref, nullptr);
   takeBackOwnSymbols(pXref, blockId);

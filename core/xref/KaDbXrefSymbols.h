@@ -4,6 +4,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbIdMapping.h"
 #include "KaDbSymbolTableRecord.h"
+#include "KaDbBlockTableRecord.h"
 
 class KaDbDwgFiler;
 
@@ -23,6 +24,22 @@ public:
   // The drawing's own symbols back without touching the host (the block that links it is going away); it
   // no longer knows a block. Installed as the release of KaDbXrefIdMapping by the mapping.
   static void releaseFromHost(KaDbDatabase* pXref);
+
+  // Record 5 into the block's host, before a load, unload, detach or bind changes the block: its flags,
+  // its state word, the drawing it links and that drawing's block and mapping (with the keys' forwarding).
+  // Undone, the block links that drawing again and the drawing forwards as it did; the host's own records
+  // come back with the host's undo. Without undo the linked drawing is only dropped from the kept ones.
+  static void writeXrefLoadUnloadUndo(KaDbBlockTableRecord* pBlock);
+
+  // Records 460 (undo) and 461 (redo) into pDb: a symbol of a reference's drawing with the record its
+  // id forwards to and its forwarding and bound marks as they are now, before a bind changes them;
+  // replayed, they are so again.
+  static void writeXbindSymbolUndo(KaDbDatabase* pDb, const KaDbObjectId& symbolId);
+  static void writeXbindSymbolRedo(KaDbDatabase* pDb, const KaDbObjectId& symbolId);
+
+  // The host's text style, block, dimension style and linetype tables stop listing the drawing's records
+  // (each table's state goes to the host's undo first).
+  static void unlistFromHost(KaDbDatabase* pHost, KaDbDatabase* pXref);
 
   // Record 12 into the mapping's origin: the mapping as it is.
   static void writeRestoreOriginalXrefSymbolsUndo(KaDbIdMapping* pMapping);

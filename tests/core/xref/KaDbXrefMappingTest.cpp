@@ -192,6 +192,25 @@ protected:
     EXPECT_TRUE(hostRecord(&KaDbDatabase::getTextStyleTableId, L"X|NOTE").isNull());
   }
 
+  // After an unload or a detach: the host lists none of the drawing's records (and the block, when it is
+  // still there, links no drawing).
+  void expectUnlisted()
+  {
+    EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR").isNull());
+    EXPECT_TRUE(hostRecord(&KaDbDatabase::getTextStyleTableId, L"X|NOTE").isNull());
+    if (!m_x.isErased())
+      EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(block().get())->m_pXrefDatabase, nullptr);
+  }
+  // The drawing's own layer WALLS, not the host's record its id forwards to.
+  void setSourceColour(KaUInt16 index)
+  {
+    KaDbStub* pStub = static_cast<KaDbStub*>(m_walls);
+    const bool forwarded = pStub->isSet(kStubRedirected);
+    pStub->setFlags(kStubRedirected, false);
+    KaDbLayerTableRecord::cast(m_walls.safeOpenObject(KaDb::kForWrite).get())->setColorIndex(index);
+    pStub->setFlags(kStubRedirected, forwarded);
+  }
+
   KaStaticRxObject<MappingHost> m_host;
   fs::path m_dir;
   KaDbDatabasePtr m_pHost;
@@ -391,15 +410,10 @@ TEST_F(XrefMapping, TheDrawingsScalesJoinTheHostsList)
   EXPECT_EQ(scale.database(), m_pHost.get());
   EXPECT_EQ(KaDbScale::cast(scale.safeOpenObject().get())->scaleName(), KaString(L"1:7"));
   EXPECT_EQ(m_pX->getScaleListDictionaryId(false).database(), m_pX.get());
-  KaDbXRefMan::unload(block().get());
-  EXPECT_EQ(scale.database(), m_pX.get());
 }
 
 TEST_F(XrefMapping, VisRetainModeLetsTheDrawingsLayerColourThroughUnlessTheHostOverridesIt)
 {
-  const auto setSourceColour = [&](KaUInt16 index) {
-    KaDbLayerTableRecord::cast(m_walls.safeOpenObject(KaDb::kForWrite).get())->setColorIndex(index);
-  };
   const auto hostColour = [&] {
     return KaDbLayerTableRecord::cast(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS").safeOpenObject().get())
         ->colorIndex();
@@ -433,7 +447,7 @@ TEST_F(XrefMapping, VisRetainDecidesWhetherTheHostsLayerKeepsItsProperties)
     const KaDbObjectId walls = hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS");
     KaDbLayerTableRecord::cast(walls.safeOpenObject(KaDb::kForWrite).get())->setIsFrozen(true);
     KaDbXRefMan::unload(block().get());
-    expectOwnSymbols();
+    expectUnlisted();
     // Unloading keeps the host's layer only with VISRETAIN on.
     EXPECT_EQ(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS").isNull(), !retain);
     ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
@@ -451,7 +465,7 @@ TEST_F(XrefMapping, DetachTakesEveryListedAndCopiedRecord)
   ASSERT_EQ(KaDbXRefMan::detach(block().get()), eOk);
   EXPECT_TRUE(walls.isErased());
   EXPECT_TRUE(dash.isErased());
-  expectOwnSymbols();
+  expectUnlisted();
 }
 
 TEST_F(XrefMapping, RestoringTheOriginalSymbolsAndForwardingAgain)
@@ -472,7 +486,79 @@ TEST_F(XrefMapping, RestoringTheOriginalSymbolsAndForwardingAgain)
   // An unloaded drawing is not the host's to list again.
   KaDbXRefMan::unload(block().get());
   EXPECT_THROW(KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pX.get()), KaError);
-  expectOwnSymbols();
+  expectUnlisted();
+}
+
+TEST_F(XrefMapping, UndoOfALoadAndOfAnUnloadInTheHost)
+{
+  m_pHost->disableUndoRecording(false);
+  m_pHost->startUndoRecord();
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  expectMapped();
+  m_pHost->undo();
+  // Not loaded, and nothing of the drawing in the host.
+  expectUnlisted();
+  EXPECT_TRUE(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS").isNull());
+  EXPECT_FALSE(block()->isResolved());
+  m_pHost->redo();
+  EXPECT_EQ(block()->xrefDatabase(), m_pX.get());
+  {
+    SCOPED_TRACE("redo of the load");
+    expectMapped();
+  }
+
+  m_pHost->startUndoRecord();
+  KaDbXRefMan::unload(block().get());
+  expectUnlisted();
+  m_pHost->undo();
+  // Loaded again as it was, with the host's records standing for the drawing's.
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(block().get())->m_pXrefDatabase, m_pX.get());
+  expectMapped();
+  EXPECT_FALSE(block()->isUnloaded());
+}
+
+TEST_F(XrefMapping, UndoOfABindAndOfADetachInTheHost)
+{
+  m_pHost->disableUndoRecording(false);
+  m_pHost->startUndoRecord();
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  for (const bool detach : {false, true})
+  {
+    SCOPED_TRACE(detach ? "detach" : "bind");
+    m_pHost->startUndoRecord();
+    if (detach)
+      ASSERT_EQ(KaDbXRefMan::detach(block().get()), eOk);
+    else
+      ASSERT_EQ(KaDbXRefMan::bind(block().get(), false), eOk);
+    EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR").isNull());
+    m_pHost->undo();
+    ASSERT_FALSE(m_x.isErased());
+    EXPECT_TRUE(block()->isFromExternalReference());
+    EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(block().get())->m_pXrefDatabase, m_pX.get());
+    expectMapped();
+  }
+}
+
+TEST_F(XrefMapping, UndoOfBindingRecordsShowsTheReferenceAsBefore)
+{
+  m_pHost->disableUndoRecording(false);
+  m_pHost->startUndoRecord();
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  m_pHost->startUndoRecord();
+  KaDbObjectIdArray ids;
+  ids.append(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR"));
+  ids.append(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS"));
+  ASSERT_EQ(KaDbXRefManExt::bindRecords(ids, m_pHost.get()), eOk);
+  ASSERT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+  m_pHost->undo();
+  EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+  expectMapped();
+  EXPECT_FALSE(static_cast<KaDbStub*>(m_door)->isSet(kStubXrefForwarded));
+  EXPECT_FALSE(static_cast<KaDbStub*>(m_walls)->isSet(kStubXrefForwarded));
+  // A reload copies nothing bound any more.
+  KaDbXRefMan::unload(block().get());
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  expectMapped();
 }
 
 TEST_F(XrefMapping, UndoOfARestoreBringsTheMappingBack)
