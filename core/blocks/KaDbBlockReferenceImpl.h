@@ -42,6 +42,9 @@ public:
   // After a load: the reference joins its block's list of inserts.
   using KaDbEntityImpl::composeForLoad;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  // After a load: an annotative reference keeps one default placement (the current scale's when it has
+  // none); another one in a paper space takes the placement of the current scale's data it carries.
+  void composeAnnotation(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
   // Only when asked to: the entity's, and the sequence end follows the reference's layer.
   void restoreAnnotativeLayer(KaDbObject* pObject, bool addContext) override;
   // Rotation, position and scale of the data at a scale.
