@@ -336,20 +336,19 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (pHost && xDataRecord() && !kadbGetDecompositionXdata(this).isNull())
   {
-    bool moduleLoaded = true;
+    KaDbEntitiesModule* pModule = nullptr;
     try
     {
-      KaDbEntitiesModule::load();
+      pModule = KaDbEntitiesModule::load();
     }
     catch (const KaError&)
     {
-      moduleLoaded = false;
     }
-    if (!moduleLoaded)
+    if (!pModule)
       pHost->warning(KaString(L"XV_DbFull module was not found to compose annotative object"));
     else if (KaDbEntityPtr pSelf = KaDbEntity::cast(KaDbObjectId(m_id).openObject(KaDb::kForRead, true).get()); !pSelf.isNull())
-      pHost->warning(pSelf->warningName() +
-                     L": kept as an older version decomposed it, composing it waits for the annotative context data");
+      // An audit that does not fix has the reference open for read: the module then leaves it as it is.
+      (void)pModule->composeDecomposedAnnotative(pSelf.get());
   }
   const KaDbObjectId block = resolveBlock();
   // A sound block that opens quietly is checked, and takes the reference, in place (as at load).
@@ -472,6 +471,25 @@ void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType 
   KaDbEntityImpl::composeForLoad(pObject, saveType, version);
   if (m_id.isNull() || pObject->isErased())
     return;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
+  if (pHost && xDataRecord() && pHost->getRestoreHatchFromBlkRef())
+    if (KaResBufPtr pAcad = xData(KaDbSymUtil::regAppAcadName().c_str(), false); !pAcad.isNull())
+    {
+      KaDbEntitiesModule* pModule = nullptr;
+      try
+      {
+        pModule = KaDbEntitiesModule::load();
+      }
+      catch (const KaError&)
+      {
+      }
+      if (pModule)
+        (void)pModule->restoreHatchFromBlockReference(saveType, pAcad.get(), pObject);
+      // Handed over: the id names the hatch now, this reference is in no drawing.
+      if (m_id.isNull())
+        return;
+    }
+  composeAnnotation(pObject, saveType, version);
   // A reference read by its block's id joins the block's list of its inserts here; one read by name
   // joined it when the name was looked up: no second open for write.
   const bool byName = m_blockId.isNull() && hasBlockName() && database();

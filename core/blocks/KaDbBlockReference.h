@@ -118,6 +118,11 @@ KA_EXPORT KaResBufPtr kadbGetDecompositionXdata(const KaDbObjectImpl* pImpl);
 // The annotation scale a layer of an older save stands for (its "ASDK_XREC_ANNO_SCALE_INFO" record), or
 // null; a layer whose scale is gone is brought back from erased. The second id goes to pSecondId.
 KA_EXPORT KaDbObjectId kadbGetScaleFromLayer(const KaDbObjectId& layerId, KaDbObjectId* pSecondId = nullptr);
+// Every object of the drawing's recompose set that knows annotation contexts is put together again (an
+// object that fails to is left as it is).
+KA_EXPORT void kadbComposeAnnotativeObjects(KaDbDatabase* pDb);
+// One object's part of that (open for write): its per-scale layer undone through the context protocol.
+KA_EXPORT void kadbComposeAnnotatively(KaDbObject* pObject);
 class KaDbAnnotationScale;
 // The same scale as an annotation scale of the collection (not temporary), or null.
 KA_EXPORT KaSmartPtr<KaDbAnnotationScale> kadbGetAnnotationScaleFromLayer(const KaDbObjectId& layerId,

@@ -2,6 +2,19 @@
 // scale a layer stands for.
 
 #include "KaDbAnnotationScale.h"
+#include "KaDbAnnotationScaleAccess.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbObjectContextManager.h"
+#include "KaDbObjectContextDataManager.h"
+#include "KaDbObjectContextPE.h"
+#include "KaDbEntityImpl.h"
+
+#include <memory>
+#include <set>
+#include "KaDbRecomposeSet.h"
+#include "KaDbSymUtil.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockReferenceImpl.h"
@@ -83,4 +96,98 @@ void KaDbBlockReferenceImpl::copyFromContextData(KaDbObject*, KaDbObjectContextD
   // The position is kept in the plane's coordinates, as the data keep theirs.
   m_position = pPlaced->positionInEcs();
   setScale(pPlaced->scaleFactors());
+}
+
+void KaDbBlockReferenceImpl::composeAnnotation(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  KaDbDatabase* pDb = database();
+  const KaDbObjectContextPE* pContexts = KaDbObjectContextPE::of(pObject);
+  if (!pDb || !pContexts || !contextDataManager())
+    return;
+  const KaString collection(KADB_ANNOTATIONSCALES_COLLECTION);
+  const KaRxObjectPtr pCurrent = kadbAnnotationScaleAccess() ? kadbCannoscale(pDb) : KaRxObjectPtr();
+  const KaDbObjectContextPtr pContext = KaDbObjectContext::cast(pCurrent.get());
+  if (isBlockAnnotative())
+  {
+    if (!pContexts->getDefaultContextData(pObject, collection).isNull())
+      syncDefaultAnnotationContextData(pObject, saveType, version, false);
+    else if (!pContext.isNull())
+      pContexts->addContext(pObject, pContext.get());
+    return;
+  }
+  KaDbObjectContextDataPtr pData = pContext.isNull() ? KaDbObjectContextDataPtr() : pContexts->getContextData(pObject, pContext.get());
+  if (pData.isNull())
+    return;
+  KaDbObjectPtr pOwner = pObject->ownerId().openObject(KaDb::kForRead);
+  KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(pOwner.get());
+  if (!pSpace.isNull() && KaDbSymUtil::isKindOfBlockPaperSpaceName(pSpace->getName(), KaDb::kDHL_CURRENT))
+    copyFromContextData(pObject, pData.get(), nullptr);
+}
+
+namespace
+{
+// Scales are added to an entity only through its collection's sub-manager: one is made for the composing,
+// and taken away again when the entity got no data in it.
+struct ScalesForComposing
+{
+  explicit ScalesForComposing(KaDbObject* pObject)
+  {
+    KaDbEntityPtr pEntity = KaDbEntity::cast(pObject);
+    if (pEntity.isNull())
+      return;
+    m_pImpl = KaDbEntityImpl::getImpl(pEntity.get());
+    const bool hadManager = m_pImpl->contextDataManager() != nullptr;
+    KaDbObjectContextDataManager* pManager = m_pImpl->ensureContextDataManager(pObject);
+    if (!pManager || pManager->getSubManager(KaString(KADB_ANNOTATIONSCALES_COLLECTION)))
+      return;
+    m_made = !hadManager || pManager->isEmpty();
+    pManager->addSubManager(std::make_unique<KaDbContextDataSubManager>(KaString(KADB_ANNOTATIONSCALES_COLLECTION)));
+  }
+  ~ScalesForComposing()
+  {
+    const KaDbObjectContextDataManager* pManager = m_pImpl ? m_pImpl->contextDataManager() : nullptr;
+    const KaDbContextDataSubManager* pSub =
+        pManager ? pManager->getSubManager(KaString(KADB_ANNOTATIONSCALES_COLLECTION)) : nullptr;
+    if (m_made && pSub && pSub->getDataCount() == 0)
+      m_pImpl->createContextDataManager();
+  }
+  ScalesForComposing(const ScalesForComposing&) = delete;
+  ScalesForComposing& operator=(const ScalesForComposing&) = delete;
+
+  KaDbEntityImpl* m_pImpl = nullptr;
+  bool m_made = false;
+};
+} // namespace
+
+void kadbComposeAnnotatively(KaDbObject* pObject)
+{
+  const KaDbObjectContextPE* pContexts = pObject ? KaDbObjectContextPE::of(pObject) : nullptr;
+  if (!pContexts)
+    return;
+  const ScalesForComposing scales(pObject);
+  if (!KaDbObjectContextPE::managerOf(pObject))
+    return;
+  pContexts->compose(pObject);
+}
+
+void kadbComposeAnnotativeObjects(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    return;
+  // A copy: composing may change the set.
+  const std::set<KaDbObjectId> ids = KaDbDatabaseFiling(pDb).recomposeSet().ids();
+  for (const KaDbObjectId& id : ids)
+  {
+    KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
+    if (pObject.isNull())
+      continue;
+    try
+    {
+      kadbComposeAnnotatively(pObject.get());
+    }
+    catch (const KaError&)
+    {
+      // One object that cannot be put together keeps its older form; the others are still composed.
+    }
+  }
 }

@@ -14,6 +14,9 @@
 
 class KaDbBlockReference;
 class KaDbBlkRefObjectContextData;
+class KaGiGeometry;
+class KaGiViewport;
+class KaGiWorldDraw;
 
 // The state of a block reference: placement, block and the attribute list with its SEQEND.
 class KA_EXPORT KaDbBlockReferenceImpl : public KaDbEntityImpl, public KaObjectContainer
@@ -42,6 +45,9 @@ public:
   // After a load: the reference joins its block's list of inserts.
   using KaDbEntityImpl::composeForLoad;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  // After a load: an annotative reference keeps one default placement (the current scale's when it has
+  // none); another one in a paper space takes the placement of the current scale's data it carries.
+  void composeAnnotation(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
   // Only when asked to: the entity's, and the sequence end follows the reference's layer.
   void restoreAnnotativeLayer(KaDbObject* pObject, bool addContext) override;
   // Rotation, position and scale of the data at a scale.
@@ -79,6 +85,12 @@ public:
   KaResult setBlockTransform(const KaGeMatrix3d& xform);
   // The placement kept for each annotation scale follows a transform of the reference.
   void transformAnnotationData(const KaGeMatrix3d& xform);
+  // The turn that shows a paper-oriented block upright: in its own plane (no view), or on the sheet of the
+  // view drawn (mirrored when the view looks at the block's back).
+  static KaGeMatrix3d paperOrientation(const KaGeMatrix3d& xform, const KaGiViewport* pViewport);
+  // The reference's enabled spatial filter pushed as the geometry's clip boundary (inverted ones with their
+  // outside form); whether the geometry took it.
+  virtual bool applyClipBoundary(const KaDbBlockReference* pReference, KaGiWorldDraw* pWd, KaGiGeometry& geometry) const;
   // The common groups and the insert's own, R12 form included.
   bool readGroup(KaDbDxfFiler* pFiler, int groupCode);
 

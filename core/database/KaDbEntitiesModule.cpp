@@ -77,6 +77,16 @@ KaResult KaDbEntitiesModule::explodeGeometry(const KaDbEntity*, KaDbEntityPtrArr
   return eNotImplementedYet;
 }
 
+KaResult KaDbEntitiesModule::composeDecomposedAnnotative(KaDbEntity*)
+{
+  return eNotImplementedYet;
+}
+
+KaResult KaDbEntitiesModule::restoreHatchFromBlockReference(int, const KaResBuf*, KaDbObject*)
+{
+  return eNotImplementedYet;
+}
+
 KaResult KaDbEntitiesModule::breakGeometry(const KaDbEntity*, const KaArray<double>&, KaDbEntityPtrArray&)
 {
   return eNotImplementedYet;

@@ -8,6 +8,8 @@
 #include "KaString.h"
 
 class KaDbAuditInfo;
+class KaDbObject;
+class KaResBuf;
 class KaDbBlockReference;
 class KaDbDatabase;
 class KaDbMlineStyle;
@@ -63,6 +65,16 @@ public:
   // entity for as 3D polylines of chords within the first deviation (0: a ten-thousandth of their size).
   // A module that does not break answers 3.
   virtual KaResult breakGeometry(const KaDbEntity* pEntity, const KaArray<double>& deviations, KaDbEntityPtrArray& pieces);
+
+  // Puts an annotative entity that an older save decomposed together again while it is audited: its
+  // per-scale layer undone, its scale's context added, its decomposition data dropped and its id out of the
+  // drawing's recompose set. The entity must be open for write (eNotOpenForWrite otherwise, nothing done).
+  // A module without it answers 3.
+  virtual KaResult composeDecomposedAnnotative(KaDbEntity* pEntity);
+  // A block reference that stands for a hatch in a version without hatches, as its "ACAD" extended data tells
+  // (save type 0 DWG, 1 DXF, 2 binary DXF), hands its id over to the hatch made again; data of another form
+  // changes nothing. A module without it answers 3.
+  virtual KaResult restoreHatchFromBlockReference(int saveType, const KaResBuf* pAcadData, KaDbObject* pReference);
 
   // Viewport explode: model space as the floating viewport shows it, new paper-space entities clipped to
   // the loops (paper points, a vertex count per loop, inside by the even-odd rule); entities of the

@@ -21,7 +21,9 @@ public:
     if (!id.isNull())
       m_ids.insert(id);
   }
+  void remove(const KaDbObjectId& id) { m_ids.erase(id); }
   bool has(const KaDbObjectId& id) const { return m_ids.count(id) != 0; }
+  const std::set<KaDbObjectId>& ids() const { return m_ids; }
   void clear() { m_ids.clear(); }
   bool isEmpty() const { return m_ids.empty(); }
   std::size_t size() const { return m_ids.size(); }

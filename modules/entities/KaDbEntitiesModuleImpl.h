@@ -22,6 +22,9 @@ public:
   KaDbObjectId arrowBlock(KaDbDatabase* pDb, const KaString& name) override;
   KaSmartPtr<KaDbMlineStyle> newDefaultMlineStyle(const KaDbObjectId& linetypeId) override;
   void appendAttributeToBlockRef(KaDbBlockReference* pBlockRef, const KaDbObjectId& blockId) override;
+  // KaDbEntitiesModuleCompose.cpp
+  KaResult composeDecomposedAnnotative(KaDbEntity* pEntity) override;
+  KaResult restoreHatchFromBlockReference(int saveType, const KaResBuf* pAcadData, KaDbObject* pObject) override;
   // KaDbEntitiesModuleExplode.cpp
   KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces) override;
   KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces) override;

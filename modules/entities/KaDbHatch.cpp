@@ -1886,6 +1886,8 @@ KaSmartPtr<KaDbObject> KaDbHatch::decomposeForSave(KaDb::DwgVersion version, KaD
   KaDbDatabase* pDb = database();
   if (!pDb)
     return KaDbEntity::decomposeForSave(version, replacementId, exchangeXData);
+  // The insert carries the hatch's own data besides its outline.
+  exchangeXData = false;
   return r12Block(version);
 }
 
@@ -1983,8 +1985,224 @@ KaSmartPtr<KaDbObject> KaDbHatch::r12Block(KaDb::DwgVersion version)
   KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
   pInsert->setPropertiesFrom(this);
   pInsert->setBlockTableRecord(recordId);
+  // The hatch's own data go with the insert, which carries the outline to make the hatch again from.
+  if (KaResBufPtr pOwn = xData(); !pOwn.isNull())
+    pInsert->setXData(pOwn.get());
+  if (KaResBufPtr pSection = r12Section(); !pSection.isNull())
+  {
+    KaResBufPtr pAcad = pInsert->xData(L"ACAD");
+    if (pAcad.isNull())
+      pAcad = KaResBuf::newRb(1001, KaString(L"ACAD"));
+    KaResBufPtr pLast = pSection;
+    while (!pLast->next().isNull())
+      pLast = pLast->next();
+    pLast->setNext(pAcad->next().get());
+    pAcad->setNext(pSection.get());
+    pInsert->setXData(pAcad.get());
+  }
   kaEntityWarn(this, L"HATCH", L"written as an INSERT of the anonymous block \"" + blockName + L"\" of " + what + why);
   return KaSmartPtr<KaDbObject>(pInsert);
+}
+
+namespace
+{
+// The form of the section: its name, a tag that tells it from the sections other programs write, and the
+// room it may take of the 16 kB an application's extended data has (the rest is left to others).
+const wchar_t kHatchSection[] = L"HATCH";
+const wchar_t kOutlineTag[] = L"OUTLINE";
+constexpr std::size_t kSectionRoom = 12000;
+
+KaResBufPtr chained(std::vector<KaResBufPtr>& items)
+{
+  for (std::size_t i = 1; i < items.size(); ++i)
+    items[i - 1]->setNext(items[i].get());
+  return items.empty() ? KaResBufPtr() : items.front();
+}
+
+// The items of a section from its name to its closing brace, each checked for its type as read.
+class SectionReader
+{
+public:
+  explicit SectionReader(const KaResBuf* p) : m_p(p) {}
+  bool take(int code)
+  {
+    if (!m_p || m_p->restype() != code)
+      return false;
+    m_last = m_p;
+    m_p = m_p->next().get();
+    return true;
+  }
+  bool text(KaString& out)
+  {
+    if (!take(1000))
+      return false;
+    out = m_last->getString();
+    return true;
+  }
+  bool int16(int& out)
+  {
+    if (!take(1070))
+      return false;
+    out = m_last->getInt16();
+    return true;
+  }
+  bool real(double& out)
+  {
+    if (!take(1040))
+      return false;
+    out = m_last->getDouble();
+    return std::isfinite(out);
+  }
+  bool point(KaGePoint2d& out)
+  {
+    if (!take(1010))
+      return false;
+    const KaGePoint3d q = m_last->getPoint3d();
+    out.set(q.x, q.y);
+    return std::isfinite(q.x) && std::isfinite(q.y);
+  }
+  bool brace(const wchar_t* which)
+  {
+    return take(1002) && m_last->getString() == which;
+  }
+
+private:
+  const KaResBuf* m_p;
+  const KaResBuf* m_last = nullptr;
+};
+
+// The item that opens the section (1000 "HATCH" then 1002 "{"), or null.
+const KaResBuf* sectionStart(const KaResBuf* pAcadData)
+{
+  for (const KaResBuf* p = pAcadData; p; p = p->next().get())
+    if (p->restype() == 1000 && p->getString() == kHatchSection && p->next() && p->next()->restype() == 1002)
+      return p;
+  return nullptr;
+}
+} // namespace
+
+KaResBufPtr KaDbHatch::r12Section() const
+{
+  assertReadEnabled();
+  const KaDbHatchImpl* p = KaDbHatchImpl::getImpl(this);
+  std::vector<KaResBufPtr> items;
+  items.push_back(KaResBuf::newRb(1000, KaString(kHatchSection)));
+  items.push_back(KaResBuf::newRb(1002, KaString(L"{")));
+  items.push_back(KaResBuf::newRb(1000, KaString(kOutlineTag)));
+  items.push_back(KaResBuf::newRb(1000, p->m_patternName));
+  items.push_back(KaResBuf::newRb(1070, static_cast<KaInt16>(p->m_patternType)));
+  items.push_back(KaResBuf::newRb(1040, p->m_patternAngle));
+  items.push_back(KaResBuf::newRb(1040, p->m_patternScale));
+  items.push_back(KaResBuf::newRb(1070, static_cast<KaInt16>((p->m_solidFill || p->m_gradientFlag != 0 ? 1 : 0) |
+                                                             (p->m_patternDouble ? 2 : 0))));
+  items.push_back(KaResBuf::newRb(1070, static_cast<KaInt16>(p->m_style)));
+  items.push_back(KaResBuf::newRb(1040, p->m_elevation));
+  for (int i = 0; i < 3; ++i)
+    items.push_back(KaResBuf::newRb(1040, p->m_normal[i]));
+  items.push_back(KaResBuf::newRb(1070, static_cast<KaInt16>(p->m_loops.size())));
+  std::size_t room = 4 + p->m_patternName.getLength() + 11 * 10 + 64;
+  std::vector<Polygon> polygons;
+  for (const Loop& loop : p->m_loops)
+    polygons.push_back(loopPolygon(loop, 1e300));
+  const KaGeExtents3d plane = planeBox(polygons);
+  const double size = plane.isValid() ? (plane.maxPoint() - plane.minPoint()).length() : 0.0;
+  // Curves followed within a thousandth of the hatch's size: close at any zoom a drawing of that version shows.
+  const double tol = std::max(size * 1e-3, 1e-9);
+  if (p->m_loops.size() > 32767)
+    return KaResBufPtr();
+  for (std::size_t i = 0; i < p->m_loops.size(); ++i)
+  {
+    const Polygon poly = loopPolygon(p->m_loops[i], tol);
+    room += 8 + poly.size() * 26;
+    if (room > kSectionRoom)
+      return KaResBufPtr();
+    items.push_back(KaResBuf::newRb(1070, static_cast<KaInt16>(p->m_loops[i].type & ~kPolyline)));
+    items.push_back(KaResBuf::newRb(1070, static_cast<KaInt16>(poly.size())));
+    for (const KaGePoint2d& q : poly)
+      items.push_back(KaResBuf::newRb(1010, KaGePoint3d(q.x, q.y, 0.0)));
+  }
+  items.push_back(KaResBuf::newRb(1002, KaString(L"}")));
+  return chained(items);
+}
+
+KaDbHatchPtr KaDbHatch::fromR12Section(const KaResBuf* pAcadData)
+{
+  const KaResBuf* pStart = sectionStart(pAcadData);
+  if (!pStart)
+    return KaDbHatchPtr();
+  SectionReader in(pStart->next().get());
+  KaString tag, name;
+  int type = 0, flags = 0, style = 0, loops = 0;
+  double angle = 0.0, scale = 1.0, elevation = 0.0;
+  KaGeVector3d normal;
+  if (!in.brace(L"{") || !in.text(tag) || tag != kOutlineTag || !in.text(name) || !in.int16(type) || !in.real(angle) ||
+      !in.real(scale) || !in.int16(flags) || !in.int16(style) || !in.real(elevation) || !in.real(normal.x) ||
+      !in.real(normal.y) || !in.real(normal.z) || !in.int16(loops) || loops < 0)
+    return KaDbHatchPtr();
+  if (type < KaHatchPatternManager::kUserDefined || type > KaHatchPatternManager::kCustomDefined || !(scale > 0.0) ||
+      normal.length() < 1e-12)
+    return KaDbHatchPtr();
+  KaDbHatchPtr pHatch = KaDbHatch::createObject();
+  KaDbHatchImpl* p = KaDbHatchImpl::getImpl(pHatch.get());
+  for (int i = 0; i < loops; ++i)
+  {
+    int loopType = 0, count = 0;
+    if (!in.int16(loopType) || !in.int16(count) || count < 0)
+      return KaDbHatchPtr();
+    Loop loop;
+    loop.type = (loopType & ~kPolyline) | kPolyline;
+    for (int k = 0; k < count; ++k)
+    {
+      KaGePoint2d q;
+      if (!in.point(q))
+        return KaDbHatchPtr();
+      loop.vertices.push_back(q);
+    }
+    loop.bulges.assign(loop.vertices.size(), 0.0);
+    p->m_loops.push_back(std::move(loop));
+  }
+  if (!in.brace(L"}"))
+    return KaDbHatchPtr();
+  p->m_patternName = name;
+  p->m_patternType = static_cast<KaInt16>(type);
+  p->m_patternAngle = angle;
+  p->m_patternScale = scale;
+  p->m_solidFill = (flags & 1) != 0;
+  p->m_patternDouble = (flags & 2) != 0;
+  p->m_style = static_cast<KaInt16>(style >= kNormal && style <= kIgnore ? style : kNormal);
+  p->m_elevation = elevation;
+  p->m_normal = normal.normal();
+  return pHatch;
+}
+
+KaResBufPtr KaDbHatch::withoutR12Section(const KaResBuf* pAcadData, bool& found)
+{
+  found = false;
+  const KaResBuf* pStart = sectionStart(pAcadData);
+  std::vector<KaResBufPtr> items;
+  int depth = 0;
+  for (const KaResBuf* q = pAcadData; q; q = q->next().get())
+  {
+    if (q == pStart)
+    {
+      found = true;
+      // The name, then the braces to the one that closes the section.
+      for (q = q->next().get(); q; q = q->next().get())
+      {
+        if (q->restype() == 1002)
+          depth += q->getString() == L"{" ? 1 : -1;
+        if (depth <= 0)
+          break;
+      }
+      if (!q)
+        break;
+      continue;
+    }
+    KaResBufPtr pCopy = KaResBuf::newRb(q->restype());
+    pCopy->copyFrom(q);
+    items.push_back(pCopy);
+  }
+  return chained(items);
 }
 
 void KaDbHatchImpl::dxfOutPatternLines(KaDbDxfFiler* pFiler, const std::vector<KaHatchPatternManager::Line>& lines)

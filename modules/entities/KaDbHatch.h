@@ -137,6 +137,16 @@ public:
   // The loops as closed point chains in the hatch's plane (arcs and splines followed within tol).
   std::vector<std::vector<KaGePoint2d>> loopPolygons(double tol) const;
 
+  // What a version without hatches keeps of a hatch on the insert that stands for it: the section "HATCH"
+  // of "ACAD" extended data (pattern, fill, plane and each loop's outline, curves followed closely), to be
+  // put after the application name. Null when the outline would not fit the room of extended data.
+  KaResBufPtr r12Section() const;
+  // The hatch such a section (found among the items of "ACAD" data) describes, in no database, its pattern
+  // lines not looked up yet; null when the data hold no section of that form.
+  static KaSmartPtr<KaDbHatch> fromR12Section(const KaResBuf* pAcadData);
+  // Whether a chain of "ACAD" data holds a "HATCH" section; the chain without it.
+  static KaResBufPtr withoutR12Section(const KaResBuf* pAcadData, bool& found);
+
   bool isPlanar() const override { return true; }
   KaResult transformBy(const KaGeMatrix3d& xform) override;
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;

@@ -5,7 +5,9 @@
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
 
+class KaGiAbstractClipBoundary;
 class KaGiDrawable;
+struct KaGiClipBoundary;
 
 // Where a drawable's geometry goes. Coordinates are in the current model space, which
 // pushModelTransform composes with what is pushed already.
@@ -24,6 +26,16 @@ public:
   virtual bool popModelTransform() = 0;
   // Another drawable (a block's entity) drawn under the current transform.
   virtual bool draw(const KaGiDrawable* pDrawable) = 0;
+  // What is drawn next is clipped to the boundary (and, given, to the other form of boundary too) until the
+  // matching pop. A drawer that does not clip answers false and draws unclipped.
+  virtual bool pushClipBoundary(KaGiClipBoundary* /*pBoundary*/) { return false; }
+  virtual bool pushClipBoundary(KaGiClipBoundary* pBoundary, KaGiAbstractClipBoundary* /*pClipInfo*/)
+  {
+    return pushClipBoundary(pBoundary);
+  }
+  virtual void popClipBoundary() {}
+  // The drawables drawn next, up to the end of the drawing of the current one, are its attributes.
+  virtual bool startAttributesSegment() { return false; }
 };
 
 #endif

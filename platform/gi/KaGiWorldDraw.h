@@ -24,6 +24,8 @@ public:
     kForExtents = 7
   };
   virtual int regenType() const { return kStandardDisplay; }
+  // True once the drawing was asked to stop: what is left is not drawn.
+  virtual bool regenAbort() const { return false; }
   // True while a plot is made: the sheet is not drawn then.
   virtual bool isPlotGeneration() const { return false; }
   // The display's background colour, red in bits 0-7, green 8-15, blue 16-23.
