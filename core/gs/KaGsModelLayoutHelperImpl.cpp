@@ -113,6 +113,9 @@ void KaGsModelLayoutHelperImpl::update()
       m_lwDisplayScale = scale;
     }
   }
+  if (pContext && pContext->isContextualColorsManagementEnabled())
+    for (int i = 0; i < m_pDevice->numViews(); ++i)
+      pContext->updateContextualColors(m_pDevice->viewAt(i));
   if (KaGsModel* pModel = gsModel(); pModel && pDb)
     pModel->setEnableLightsInBlocks(pDb->getLIGHTSINBLOCKS() != 0);
   m_pDevice->update();

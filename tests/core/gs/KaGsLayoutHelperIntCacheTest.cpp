@@ -11,7 +11,9 @@
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
 #include "KaGiContextForDbDatabase.h"
+#include "KaGiContextualColors.h"
 #include "KaGsLayoutHelperIntCache.h"
+#include "KaGsRecordingContextualColors.h"
 #include "KaGsRecordingDevice.h"
 #include "KaGsRecordingModel.h"
 #include "KaGsRecordingView.h"
@@ -227,4 +229,25 @@ TEST_F(GsLayoutHelpers, ViewportObjectsNameTheirViewsAgain)
   pData->setGsView(pRecord.get(), nullptr);
   m_pHelper->restoreGsViewDbLinkState();
   EXPECT_EQ(pData->gsView(pRecord.get()), pView);
+}
+
+TEST_F(GsLayoutHelpers, TheModelHelperKeepsItsViewsContextualColoursToTheirKind)
+{
+  KaGsRecordingContextualColors::install();
+  m_pContext->enableContextualColorsManagement(true);
+  m_pHelper = KaDbGsManager::setupLayoutViews(modelLayout(), m_pDevice.get(), m_pContext.get());
+  ASSERT_EQ(m_pDevice->numViews(), 1);
+  auto* pColors =
+      dynamic_cast<KaGsRecordingContextualColors*>(m_pDevice->viewAt(0)->clientViewInfo().contextualColors.get());
+  ASSERT_NE(pColors, nullptr);
+  m_pHelper->update();
+  EXPECT_EQ(pColors->contextualColorsType(), KaGiContextualColors::k2dModel);
+  m_pDevice->viewAt(0)->setRenderMode(1);
+  m_pHelper->update();
+  m_pHelper->update();
+  EXPECT_EQ(pColors->contextualColorsType(), KaGiContextualColors::k3dParallel);
+  EXPECT_EQ(pColors->updates(), 2);
+  m_pHelper.release();
+  m_pDevice->eraseAllViews();
+  KaGsRecordingContextualColors::uninstall();
 }
