@@ -178,6 +178,7 @@ KaGsLayoutHelperPtr KaDbGsManager::setupModelSpaceViews(KaGsDevice* pDevice, KaG
   }
   if (!pLayout.isNull())
     pHelper->setActiveViewport(pLayout->activeViewportId());
+  pHelper->attachLinkReactors();
   return KaGsLayoutHelperPtr(pHelper.get());
 }
 

@@ -1,4 +1,6 @@
 #include "KaGiContextForDbDatabase.h"
+#include "KaGiContextualColors.h"
+#include "KaGsView.h"
 
 #include "KaDbBaseDatabasePE.h"
 #include "KaDbDatabase.h"
@@ -296,4 +298,29 @@ void KaGiContextForDbDatabase::fillGsClientViewInfo(const KaDbObjectId& viewport
   if (!pClass)
     throw KaError(eNotInitializedYet, KaString(L"KaGiContextualColorsImpl"));
   info.contextualColors = pClass->create();
+}
+
+void KaGiContextForDbDatabase::updateContextualColors(KaGsView* pView)
+{
+  if (!pView)
+    return;
+  const KaGsClientViewInfo& info = pView->clientViewInfo();
+  auto* pColors = dynamic_cast<KaGiContextualColors*>(info.contextualColors.get());
+  if (!pColors)
+    return;
+  int type = KaGiContextualColors::k2dModel;
+  if (info.viewportFlags & KaGsClientViewInfo::kHelperView)
+    type = KaGiContextualColors::kLayout;
+  else if (pView->renderMode() != 0)
+    type = pView->isPerspective() ? KaGiContextualColors::k3dPerspective : KaGiContextualColors::k3dParallel;
+  if (type == pColors->contextualColorsType())
+    return;
+  pColors->setContextualColorsType(type);
+  fillContextualColors(pColors);
+}
+
+void KaGiContextForDbDatabase::fillContextualColors(KaGiContextualColors* pColors)
+{
+  if (pColors)
+    pColors->update();
 }

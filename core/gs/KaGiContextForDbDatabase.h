@@ -11,6 +11,9 @@ class KaDbObjectId;
 
 // The drawing context of a database: every answer is read live from the bound drawing's header
 // variables and its host's variables; unbound, it answers as the default context.
+class KaGiContextualColors;
+class KaGsView;
+
 class KA_EXPORT KaGiContextForDbDatabase : public KaGiDefaultContext
 {
 public:
@@ -80,6 +83,11 @@ public:
   // The view's viewport object and no window; with contextual colours managed, a new colours object of
   // the graphics library (255 while that class is not registered).
   virtual void fillGsClientViewInfo(const KaDbObjectId& viewportId, KaGsClientViewInfo& info);
+  // The view's colours switched to its kind (the sheet, two-dimensional, parallel or perspective) and
+  // filled anew when the kind changed; nothing for a view without colours.
+  void updateContextualColors(KaGsView* pView);
+  // Fills the colours for their kind; a derived context puts in colours of its own.
+  virtual void fillContextualColors(KaGiContextualColors* pColors);
 
   // Whether a plot style table has been loaded; none can be until the plot style module exists.
   bool hasPlotStyleTable() const { return m_hasPlotStyleTable; }

@@ -1,6 +1,10 @@
 #include "KaGsModelLayoutHelperImpl.h"
 
+#include "KaDbAbstractViewportData.h"
 #include "KaDbDatabase.h"
+#include "KaDbGsViewSync.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
 #include "KaDbGsManager.h"
 #include "KaDbHostAppServices.h"
 #include "KaError.h"
@@ -25,7 +29,135 @@ KaSmartPtr<KaGsModelLayoutHelperImpl> KaGsModelLayoutHelperImpl::createObject(Ka
 KaGsModelLayoutHelperImpl::KaGsModelLayoutHelperImpl(KaGsDevice* pDevice, const KaDbObjectId& layoutId)
     : m_pDevice(pDevice), m_layoutId(layoutId)
 {
+  m_link.m_pOwner = this;
   m_binding.init(pDevice);
+}
+
+KaGsModelLayoutHelperImpl::~KaGsModelLayoutHelperImpl()
+{
+  try
+  {
+    detachLinkReactors();
+  }
+  catch (...)
+  {
+    // The drawing may be half gone; the views are released with the device anyway.
+  }
+}
+
+void KaGsModelLayoutHelperImpl::linkView(KaGsView* pView, bool link)
+{
+  const KaDbObjectId id(pView ? pView->clientViewInfo().viewportObjectId : nullptr);
+  if (!m_pLinkedDb || id.isNull())
+    return;
+  KaDbObjectPtr pObject = id.openObject(KaDb::kForRead, true);
+  if (pObject.isNull())
+    return;
+  KaSmartPtr<KaDbAbstractViewportData> pData(pObject->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  if (pData.isNull())
+    return;
+  if (link)
+    pData->setGsView(pObject.get(), pView);
+  else if (pData->gsView(pObject.get()) == pView)
+    pData->setGsView(pObject.get(), nullptr);
+}
+
+void KaGsModelLayoutHelperImpl::addView(KaGsView* pView)
+{
+  m_pDevice->addView(pView);
+  linkView(pView, true);
+}
+
+void KaGsModelLayoutHelperImpl::insertView(int index, KaGsView* pView)
+{
+  m_pDevice->insertView(index, pView);
+  linkView(pView, true);
+}
+
+bool KaGsModelLayoutHelperImpl::eraseView(KaGsView* pView)
+{
+  linkView(pView, false);
+  return m_pDevice->eraseView(pView);
+}
+
+bool KaGsModelLayoutHelperImpl::eraseView(int index)
+{
+  linkView(m_pDevice->viewAt(index), false);
+  return m_pDevice->eraseView(index);
+}
+
+void KaGsModelLayoutHelperImpl::eraseAllViews()
+{
+  detachLinkReactors();
+  m_pDevice->eraseAllViews();
+  m_activeView = 0;
+}
+
+void KaGsModelLayoutHelperImpl::attachLinkReactors()
+{
+  KaGiContextForDbDatabase* pContext = context();
+  KaDbDatabase* pDb = database();
+  if (m_pLinkedDb || !pDb || (pContext && pContext->isLayoutHelperLinkReactorsDisabled()))
+    return;
+  m_pLinkedDb = pDb;
+  m_viewportTable = pDb->getViewportTableId();
+  pDb->addReactor(&m_link);
+  for (int i = 0; i < m_pDevice->numViews(); ++i)
+    linkView(m_pDevice->viewAt(i), true);
+}
+
+void KaGsModelLayoutHelperImpl::detachLinkReactors()
+{
+  if (!m_pLinkedDb)
+    return;
+  for (int i = m_pDevice->numViews() - 1; i >= 0; --i)
+    linkView(m_pDevice->viewAt(i), false);
+  m_pLinkedDb->removeReactor(&m_link);
+  m_pLinkedDb = nullptr;
+}
+
+bool KaGsModelLayoutHelperImpl::viewportTableRecordModified(const KaDbViewportTable* pTable)
+{
+  if (!m_pLinkedDb || !pTable)
+    return false;
+  const KaGsView* pActive = activeView();
+  const KaDbObjectId active = pTable->getActiveViewportId();
+  if (pActive && KaDbObjectId(pActive->clientViewInfo().viewportObjectId) == active)
+    return false;
+  return setActiveViewport(active);
+}
+
+void KaGsModelLayoutHelperImpl::recordModified(const KaDbObject* pRecord)
+{
+  for (int i = 0; i < m_pDevice->numViews(); ++i)
+  {
+    KaGsView* pView = m_pDevice->viewAt(i);
+    if (!pView || KaDbObjectId(pView->clientViewInfo().viewportObjectId) != pRecord->objectId())
+      continue;
+    KaDbGsViewSync::setView(pView, pRecord);
+    if (const auto* pViewport = dynamic_cast<const KaDbViewportTableRecord*>(pRecord))
+      pView->setViewport(pViewport->lowerLeftCorner(), pViewport->upperRightCorner());
+    pView->invalidate();
+  }
+}
+
+void KaGsModelLayoutHelperImpl::DatabaseLink::objectModified(const KaDbDatabase*, const KaDbObject* pObject)
+{
+  if (!pObject || pObject->isErased())
+    return;
+  if (pObject->objectId() == m_pOwner->m_viewportTable)
+  {
+    if (const auto* pTable = dynamic_cast<const KaDbViewportTable*>(pObject))
+      m_pOwner->viewportTableRecordModified(pTable);
+    return;
+  }
+  if (dynamic_cast<const KaDbViewportTableRecord*>(pObject))
+    m_pOwner->recordModified(pObject);
+}
+
+void KaGsModelLayoutHelperImpl::DatabaseLink::goodbye(const KaDbDatabase*)
+{
+  m_pOwner->m_pLinkedDb = nullptr;
 }
 
 KaGsView* KaGsModelLayoutHelperImpl::activeView() const
@@ -113,6 +245,9 @@ void KaGsModelLayoutHelperImpl::update()
       m_lwDisplayScale = scale;
     }
   }
+  if (pContext && pContext->isContextualColorsManagementEnabled())
+    for (int i = 0; i < m_pDevice->numViews(); ++i)
+      pContext->updateContextualColors(m_pDevice->viewAt(i));
   if (KaGsModel* pModel = gsModel(); pModel && pDb)
     pModel->setEnableLightsInBlocks(pDb->getLIGHTSINBLOCKS() != 0);
   m_pDevice->update();

@@ -1,10 +1,13 @@
 #ifndef KA_GS_MODEL_LAYOUT_HELPER_IMPL_H
 #define KA_GS_MODEL_LAYOUT_HELPER_IMPL_H
 
+#include "KaDbDatabaseReactor.h"
 #include "KaGsLayoutHelperInt.h"
 #include "KaGsModelLayoutHelper.h"
 
 class KaDbDatabase;
+class KaDbObject;
+class KaDbViewportTable;
 class KaGiContextForDbDatabase;
 
 // Model space on a caller's device: the device's views are the active viewport records' views, and
@@ -15,6 +18,7 @@ public:
   static KaSmartPtr<KaGsModelLayoutHelperImpl> createObject(KaGsDevice* pDevice, const KaDbObjectId& layoutId);
 
   KaGsModelLayoutHelperImpl(KaGsDevice* pDevice, const KaDbObjectId& layoutId);
+  ~KaGsModelLayoutHelperImpl() override;
 
   KaDbObjectId layoutId() const override { return m_layoutId; }
   KaGsView* activeView() const override;
@@ -30,11 +34,13 @@ public:
   {
     return m_pDevice->createView(pInfo, enableLayerVisibilityPerView);
   }
-  void addView(KaGsView* pView) override { m_pDevice->addView(pView); }
-  void insertView(int index, KaGsView* pView) override { m_pDevice->insertView(index, pView); }
-  bool eraseView(KaGsView* pView) override { return m_pDevice->eraseView(pView); }
-  bool eraseView(int index) override { return m_pDevice->eraseView(index); }
-  void eraseAllViews() override { m_pDevice->eraseAllViews(); }
+  // Once linked, a view added names its viewport record as it goes on the device, and one erased lets go
+  // of it.
+  void addView(KaGsView* pView) override;
+  void insertView(int index, KaGsView* pView) override;
+  bool eraseView(KaGsView* pView) override;
+  bool eraseView(int index) override;
+  void eraseAllViews() override;
   int numViews() const override { return m_pDevice->numViews(); }
   KaGsView* viewAt(int index) const override { return m_pDevice->viewAt(index); }
   void setBackgroundColor(std::uint32_t color) override { m_pDevice->setBackgroundColor(color); }
@@ -51,12 +57,35 @@ public:
   bool saveDeviceState(KaGsFiler* pFiler) const override;
   bool loadDeviceState(KaGsFiler* pFiler) override;
   bool lineweightDisplayApplied() const { return m_lwDisplay; }
+
+  // Follows the drawing from now on (unless the drawing context disables it): each view its viewport
+  // record, the active view the viewport table's active record; each record names its view.
+  void attachLinkReactors();
+  void detachLinkReactors();
+  bool linkReactorsAttached() const { return m_pLinkedDb != nullptr; }
+  // The view of the table's active record becomes active; false when it already was.
+  bool viewportTableRecordModified(const KaDbViewportTable* pTable);
   double lineweightDisplayScaleApplied() const { return m_lwDisplayScale; }
 
 protected:
   KaDbDatabase* boundDatabase() const override { return m_binding.database(); }
 
 private:
+  // The helper's watch on its drawing while linked.
+  class DatabaseLink : public KaDbDatabaseReactor
+  {
+  public:
+    void addRef() override {}
+    void release() override {}
+    long numRefs() const override { return 1; }
+    void objectModified(const KaDbDatabase* pDb, const KaDbObject* pObject) override;
+    void goodbye(const KaDbDatabase* pDb) override;
+
+    KaGsModelLayoutHelperImpl* m_pOwner = nullptr;
+  };
+
+  void linkView(KaGsView* pView, bool link);
+  void recordModified(const KaDbObject* pRecord);
   KaDbDatabase* database() const;
   KaGiContextForDbDatabase* context() const;
 
@@ -66,6 +95,8 @@ private:
   bool m_lwDisplay = false;
   double m_lwDisplayScale = 0.55;
   KaDbObjectId m_viewportTable;
+  DatabaseLink m_link;
+  KaDbDatabase* m_pLinkedDb = nullptr;
   // Last: let go of first, while the device is still held.
   KaGsLayoutHelperInt m_binding;
 };

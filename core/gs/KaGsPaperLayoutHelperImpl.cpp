@@ -620,6 +620,8 @@ void KaGsPaperLayoutHelperImpl::setViewsParams(KaGiContextForDbDatabase* pContex
   for (int i = 0; i < m_pDevice->numViews(); ++i)
   {
     KaGsView* pView = m_pDevice->viewAt(i);
+    if (pContext && pContext->isContextualColorsManagementEnabled())
+      pContext->updateContextualColors(pView);
     if (!isViewportView(i))
       continue;
     ViewInfo& info = m_viewInfos[std::size_t(i)];

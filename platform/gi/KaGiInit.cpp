@@ -1,5 +1,6 @@
 #include "KaGiInit.h"
 #include "KaGiContext.h"
+#include "KaGiContextualColors.h"
 #include "KaGiDefaultContext.h"
 #include "KaGiDisplayStyle.h"
 #include "KaGiDrawable.h"
@@ -22,6 +23,7 @@ KaRxClass* KaGiVisualStyle::g_pDesc = nullptr;
 KaRxClass* KaGsDevice::g_pDesc = nullptr;
 KaRxClass* KaGsView::g_pDesc = nullptr;
 KaRxClass* KaGsFiler::g_pDesc = nullptr;
+KaRxClass* KaGiContextualColors::g_pDesc = nullptr;
 KaRxClass* KaGsFilerCreatorPE::g_pDesc = nullptr;
 KaRxClass* KaGiRasterImageLoaderPE::g_pDesc = nullptr;
 KaRxClass* KaGiToneOperatorParameters::g_pDesc = nullptr;
@@ -43,6 +45,7 @@ const KaRxClassSpec kClasses[] = {
     {&KaGsDevice::g_pDesc, L"KaGsDevice", L"KaRxObject"},
     {&KaGsView::g_pDesc, L"KaGsView", L"KaRxObject"},
     {&KaGsFiler::g_pDesc, L"KaGsFiler", L"KaRxObject"},
+    {&KaGiContextualColors::g_pDesc, L"KaGiContextualColors", L"KaRxObject"},
     {&KaGsFilerCreatorPE::g_pDesc, L"KaGsFilerCreatorPE", L"KaRxObject"},
     {&KaGiRasterImageLoaderPE::g_pDesc, L"KaGiRasterImageLoaderPE", L"KaRxObject"},
     // Exposure settings of views.

@@ -72,6 +72,9 @@ public:
   // Whether a point of the device (device units) lies on the view: inside its part of the device and,
   // when it is clipped by loops, inside them.
   virtual bool pointInViewport(const KaGePoint2d& screenPoint) const = 0;
+  // How the view renders: 0 two-dimensional, above 0 the three-dimensional modes.
+  virtual int renderMode() const = 0;
+  virtual void setRenderMode(int mode) = 0;
 };
 
 using KaGsViewPtr = KaSmartPtr<KaGsView>;

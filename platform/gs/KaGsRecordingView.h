@@ -47,6 +47,8 @@ public:
   void setClearColor(ClearColor color) override { m_clearColor = color; }
   void setFrozenLayers(int count, KaDbStub* const* pLayers) override;
   bool pointInViewport(const KaGePoint2d& screenPoint) const override;
+  int renderMode() const override { return m_renderMode; }
+  void setRenderMode(int mode) override { m_renderMode = mode; }
 
   struct RootDrawable
   {
@@ -89,6 +91,7 @@ private:
   double m_linetypeScale = 1.0;
   ClearColor m_clearColor = kDeviceBackground;
   std::vector<KaDbStub*> m_frozenLayers;
+  int m_renderMode = 0;
 };
 
 #endif

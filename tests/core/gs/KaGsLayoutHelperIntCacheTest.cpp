@@ -11,7 +11,10 @@
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
 #include "KaGiContextForDbDatabase.h"
+#include "KaGiContextualColors.h"
 #include "KaGsLayoutHelperIntCache.h"
+#include "KaGsModelLayoutHelperImpl.h"
+#include "KaGsRecordingContextualColors.h"
 #include "KaGsRecordingDevice.h"
 #include "KaGsRecordingModel.h"
 #include "KaGsRecordingView.h"
@@ -227,4 +230,73 @@ TEST_F(GsLayoutHelpers, ViewportObjectsNameTheirViewsAgain)
   pData->setGsView(pRecord.get(), nullptr);
   m_pHelper->restoreGsViewDbLinkState();
   EXPECT_EQ(pData->gsView(pRecord.get()), pView);
+}
+
+TEST_F(GsLayoutHelpers, TheModelHelperKeepsItsViewsContextualColoursToTheirKind)
+{
+  KaGsRecordingContextualColors::install();
+  m_pContext->enableContextualColorsManagement(true);
+  m_pHelper = KaDbGsManager::setupLayoutViews(modelLayout(), m_pDevice.get(), m_pContext.get());
+  ASSERT_EQ(m_pDevice->numViews(), 1);
+  auto* pColors =
+      dynamic_cast<KaGsRecordingContextualColors*>(m_pDevice->viewAt(0)->clientViewInfo().contextualColors.get());
+  ASSERT_NE(pColors, nullptr);
+  m_pHelper->update();
+  EXPECT_EQ(pColors->contextualColorsType(), KaGiContextualColors::k2dModel);
+  m_pDevice->viewAt(0)->setRenderMode(1);
+  m_pHelper->update();
+  m_pHelper->update();
+  EXPECT_EQ(pColors->contextualColorsType(), KaGiContextualColors::k3dParallel);
+  EXPECT_EQ(pColors->updates(), 2);
+  m_pHelper.release();
+  m_pDevice->eraseAllViews();
+  KaGsRecordingContextualColors::uninstall();
+}
+
+TEST_F(GsLayoutHelpers, ModelSpaceViewsFollowTheirRecordsAndTheActiveRecord)
+{
+  const KaDbObjectId right = addActiveRecord(KaGePoint2d(0.5, 0), KaGePoint2d(1, 1));
+  m_pHelper = KaDbGsManager::setupLayoutViews(modelLayout(), m_pDevice.get(), m_pContext.get());
+  ASSERT_EQ(m_pDevice->numViews(), 2);
+  KaGsView* pRight = m_pDevice->viewAt(1);
+  const auto gsViewOf = [&](const KaDbObjectId& id) {
+    KaDbObjectPtr p = id.safeOpenObject();
+    KaSmartPtr<KaDbAbstractViewportData> pData(p->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+    return pData->gsView(p.get());
+  };
+  EXPECT_EQ(gsViewOf(right), pRight);
+  const KaDbObjectId left(m_pDevice->viewAt(0)->clientViewInfo().viewportObjectId);
+  m_pHelper->makeViewActive(m_pDevice->viewAt(0));
+
+  // A record changed: its view takes its view and its place on the device.
+  {
+    KaDbViewportTableRecordPtr p = KaDbViewportTableRecord::cast(right.safeOpenObject(KaDb::kForWrite).get());
+    p->setLowerLeftCorner(KaGePoint2d(0.6, 0));
+    p->setCenterPoint(KaGePoint2d(7, 3));
+    p->setHeight(40);
+  }
+  KaGePoint2d lowerLeft, upperRight;
+  pRight->getViewport(lowerLeft, upperRight);
+  EXPECT_EQ(lowerLeft, KaGePoint2d(0.6, 0));
+  EXPECT_DOUBLE_EQ(pRight->fieldHeight(), 40);
+  EXPECT_NEAR(pRight->target().x, 7, 1e-9);
+  EXPECT_NEAR(pRight->target().y, 3, 1e-9);
+
+  // The table's active record changes: its view becomes the active one.
+  KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForWrite).get())->SetActiveViewport(right);
+  EXPECT_EQ(m_pHelper->activeView(), pRight);
+
+  // Erasing the views lets go of the records.
+  m_pHelper->eraseAllViews();
+  EXPECT_EQ(gsViewOf(right), nullptr);
+  EXPECT_EQ(gsViewOf(left), nullptr);
+}
+
+TEST_F(GsLayoutHelpers, AContextWithoutLinkReactorsLeavesTheModelViewsUnlinked)
+{
+  m_pContext->disableLayoutHelperLinkReactors(true);
+  m_pHelper = KaDbGsManager::setupLayoutViews(modelLayout(), m_pDevice.get(), m_pContext.get());
+  auto* pModel = dynamic_cast<KaGsModelLayoutHelperImpl*>(m_pHelper.get());
+  ASSERT_NE(pModel, nullptr);
+  EXPECT_FALSE(pModel->linkReactorsAttached());
 }

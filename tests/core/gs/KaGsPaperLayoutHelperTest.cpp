@@ -16,7 +16,9 @@
 #include "KaDbViewport.h"
 #include "KaGiContextForDbDatabase.h"
 #include "KaGiWorldDraw.h"
+#include "KaGiContextualColors.h"
 #include "KaGsPaperLayoutHelperImpl.h"
+#include "KaGsRecordingContextualColors.h"
 #include "KaGsRecordingDevice.h"
 #include "KaGsRecordingView.h"
 #include "KaResultOf.h"
@@ -660,4 +662,42 @@ TEST(ClippingBoundary, GeometryForSelectionOnlyIsNoLoop)
   builder.subEntityTraits().setSelectionGeom(false);
   builder.polygon(3, triangle);
   EXPECT_EQ(builder.countsArray(), std::vector<int>{4});
+}
+
+TEST_F(PaperHelper, EachViewsContextualColoursFollowItsKindOnUpdate)
+{
+  KaGsRecordingContextualColors::install();
+  m_pContext->enableContextualColorsManagement(true);
+  setUp();
+  const int a = indexOf(m_a);
+  const auto colors = [&](int i) {
+    return dynamic_cast<KaGsRecordingContextualColors*>(view(i)->clientViewInfo().contextualColors.get());
+  };
+  ASSERT_NE(colors(0), nullptr);
+  ASSERT_NE(colors(a), nullptr);
+  EXPECT_EQ(colors(a)->updates(), 0);
+  m_pPaper->update();
+  EXPECT_EQ(colors(0)->contextualColorsType(), KaGiContextualColors::kLayout);
+  EXPECT_EQ(colors(a)->contextualColorsType(), KaGiContextualColors::k2dModel);
+  EXPECT_EQ(colors(a)->updates(), 1);
+  // Filled again only when the kind changes.
+  m_pPaper->update();
+  EXPECT_EQ(colors(a)->updates(), 1);
+  view(a)->setRenderMode(2);
+  m_pPaper->update();
+  EXPECT_EQ(colors(a)->contextualColorsType(), KaGiContextualColors::k3dParallel);
+  view(a)->setView(view(a)->position(), view(a)->target(), view(a)->upVector(), view(a)->fieldWidth(),
+                   view(a)->fieldHeight(), KaGsView::kPerspective);
+  m_pPaper->update();
+  EXPECT_EQ(colors(a)->contextualColorsType(), KaGiContextualColors::k3dPerspective);
+  EXPECT_EQ(colors(a)->updates(), 3);
+  // Without the management nothing is touched.
+  m_pContext->enableContextualColorsManagement(false);
+  view(a)->setRenderMode(0);
+  m_pPaper->update();
+  EXPECT_EQ(colors(a)->updates(), 3);
+  m_pPaper.release();
+  m_pHelper.release();
+  m_pDevice->eraseAllViews();
+  KaGsRecordingContextualColors::uninstall();
 }
