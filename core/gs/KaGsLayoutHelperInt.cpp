@@ -104,3 +104,9 @@ void KaGsLayoutHelperInt::goodbye(const KaDbDatabase*)
     if (KaGsLayoutHelperIntCache::of(pDb))
       KaGsLayoutHelperIntCache::release(pDb, pModel.get());
 }
+
+void KaGsLayoutHelperInt::headerSysVar_MAXACTVP_Changed(const KaDbDatabase*)
+{
+  if (m_pDevice)
+    m_pDevice->invalidate();
+}

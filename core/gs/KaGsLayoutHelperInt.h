@@ -35,6 +35,8 @@ public:
   void objectModified(const KaDbDatabase* pDb, const KaDbObject* pObject) override;
   void objectErased(const KaDbDatabase* pDb, const KaDbObject* pObject, bool erased) override;
   void goodbye(const KaDbDatabase* pDb) override;
+  // Fewer or more viewports may be drawn: the device draws anew.
+  void headerSysVar_MAXACTVP_Changed(const KaDbDatabase* pDb) override;
 
 private:
   KaDbDatabase* m_pDb = nullptr;

@@ -537,6 +537,16 @@ void KaGsPaperLayoutHelperImpl::DatabaseLink::objectErased(const KaDbDatabase*, 
     m_pOwner->viewportErased(pViewport, erased);
 }
 
+void KaGsPaperLayoutHelperImpl::DatabaseLink::headerSysVar_MAXACTVP_Changed(const KaDbDatabase* pDb)
+{
+  if (!m_pOwner->m_pLinkedDb || !pDb)
+    return;
+  m_pOwner->m_maxActVp = pDb->getMAXACTVP();
+  KaSmartPtr<KaDbLayout> pLayout = KaDbLayout::cast(m_pOwner->m_layoutId.openObject(KaDb::kForRead).get());
+  if (!pLayout.isNull())
+    m_pOwner->layoutChanged(pLayout.get(), false);
+}
+
 void KaGsPaperLayoutHelperImpl::DatabaseLink::goodbye(const KaDbDatabase*)
 {
   m_pOwner->m_pLinkedDb = nullptr;
@@ -801,6 +811,10 @@ bool KaGsPaperLayoutHelperImpl::loadDeviceState(KaGsFiler* pFiler)
     return false;
   if (section == kSectionRead)
   {
+    // Positions that are no views of the device are a state of another set-up: refused.
+    const std::uint32_t views = std::uint32_t(std::max(m_pDevice->numViews(), 0));
+    if (active >= views)
+      return false;
     m_activeView = int(active);
     std::uint64_t viewport = 0;
     std::int32_t maxActVp = 0;
@@ -813,6 +827,8 @@ bool KaGsPaperLayoutHelperImpl::loadDeviceState(KaGsFiler* pFiler)
       return false;
     m_maxActVp = maxActVp;
     if (!pFiler->rdUInt32(overall))
+      return false;
+    if (overall >= views)
       return false;
     m_overallView = int(overall);
     if (!pFiler->rdSectionEnd())

@@ -701,3 +701,13 @@ TEST_F(PaperHelper, EachViewsContextualColoursFollowItsKindOnUpdate)
   m_pDevice->eraseAllViews();
   KaGsRecordingContextualColors::uninstall();
 }
+
+TEST_F(PaperHelper, AChangedMaxActVpIsTakenOverAndRedrawn)
+{
+  setUp();
+  m_pPaper->update();
+  ASSERT_TRUE(m_pDevice->isValid());
+  m_pDb->setMAXACTVP(3);
+  EXPECT_EQ(m_pPaper->maxActVp(), 3);
+  EXPECT_FALSE(m_pDevice->isValid());
+}
