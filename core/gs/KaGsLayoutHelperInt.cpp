@@ -47,6 +47,14 @@ void KaGsLayoutHelperInt::unbind()
     KaGsLayoutHelperIntCache::release(pDb, pModel.get());
 }
 
+void KaGsLayoutHelperInt::reattach()
+{
+  if (!m_pDb)
+    return;
+  m_pDb->removeReactor(this);
+  m_pDb->addReactor(this);
+}
+
 KaSmartPtr<KaGiDrawable> KaGsLayoutHelperInt::openDrawable(KaDbStub* pId)
 {
   KaDbObjectPtr pObject = KaDbObjectId(pId).openObject(KaDb::kForRead);

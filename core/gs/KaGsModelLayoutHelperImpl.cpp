@@ -113,6 +113,7 @@ void KaGsModelLayoutHelperImpl::attachLinkReactors()
   pDb->addReactor(&m_link);
   for (int i = 0; i < m_pDevice->numViews(); ++i)
     linkView(m_pDevice->viewAt(i), true);
+  m_binding.reattach();
 }
 
 void KaGsModelLayoutHelperImpl::detachLinkReactors()

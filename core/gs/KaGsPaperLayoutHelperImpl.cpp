@@ -403,6 +403,7 @@ void KaGsPaperLayoutHelperImpl::attachLinkReactors()
     m_knownViewports.push_back(viewportOf(m_pDevice->viewAt(i)));
   m_activeViewport = pLayout.isNull() ? KaDbObjectId() : pLayout->activeViewportId();
   m_maxActVp = pDb->getMAXACTVP();
+  m_binding.reattach();
 }
 
 void KaGsPaperLayoutHelperImpl::detachLinkReactors()
