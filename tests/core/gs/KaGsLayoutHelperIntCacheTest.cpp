@@ -22,6 +22,7 @@
 #include "KaStaticRxObject.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace
 {
@@ -316,4 +317,22 @@ TEST_F(GsLayoutHelpers, TheModelHelpersActiveViewStaysAViewOfTheDeviceWhenViewsG
   EXPECT_TRUE(m_pHelper->eraseView(pLast));
   EXPECT_EQ(m_pHelper->activeView(), m_pDevice->viewAt(0));
   EXPECT_FALSE(m_pHelper->eraseView(pLast));
+}
+
+TEST_F(GsLayoutHelpers, AHelperBoundOnAnotherThreadGetsAModelOfItsOwn)
+{
+  m_pContext->enableGsModel(true);
+  m_pDevice->enableModels(true);
+  m_pHelper = KaDbGsManager::setupLayoutViews(modelLayout(), m_pDevice.get(), m_pContext.get());
+  KaSmartPtr<KaGsRecordingDevice> pOtherDevice = KaGsRecordingDevice::createObject();
+  pOtherDevice->enableModels(true);
+  KaGsLayoutHelperPtr pOther;
+  std::thread([&] {
+    pOther = KaDbGsManager::setupLayoutViews(modelLayout(), pOtherDevice.get(), m_pContext.get());
+  }).join();
+  ASSERT_FALSE(pOther.isNull());
+  EXPECT_NE(pOther->gsModel(), m_pHelper->gsModel());
+  EXPECT_EQ(cache()->numModels(), 2);
+  pOther.release();
+  EXPECT_EQ(cache()->numModels(), 1);
 }
