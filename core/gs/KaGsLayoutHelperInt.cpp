@@ -47,6 +47,14 @@ void KaGsLayoutHelperInt::unbind()
     KaGsLayoutHelperIntCache::release(pDb, pModel.get());
 }
 
+void KaGsLayoutHelperInt::reattach()
+{
+  if (!m_pDb)
+    return;
+  m_pDb->removeReactor(this);
+  m_pDb->addReactor(this);
+}
+
 KaSmartPtr<KaGiDrawable> KaGsLayoutHelperInt::openDrawable(KaDbStub* pId)
 {
   KaDbObjectPtr pObject = KaDbObjectId(pId).openObject(KaDb::kForRead);
@@ -103,4 +111,10 @@ void KaGsLayoutHelperInt::goodbye(const KaDbDatabase*)
   if (KaGsModelPtr pModel = std::move(m_pModel))
     if (KaGsLayoutHelperIntCache::of(pDb))
       KaGsLayoutHelperIntCache::release(pDb, pModel.get());
+}
+
+void KaGsLayoutHelperInt::headerSysVar_MAXACTVP_Changed(const KaDbDatabase*)
+{
+  if (m_pDevice)
+    m_pDevice->invalidate();
 }

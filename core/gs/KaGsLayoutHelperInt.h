@@ -22,6 +22,9 @@ public:
   void init(KaGsDevice* pDevice);
   // Lets go of the drawing and the model.
   void unbind();
+  // The watch goes after the drawing's other reactors, so that the helper's own following of a change (its
+  // views, the viewports it takes in) comes before the model hears of it.
+  void reattach();
   KaDbDatabase* database() const { return m_pDb; }
   KaGsModel* gsModel() const { return m_pModel.get(); }
 
@@ -35,6 +38,8 @@ public:
   void objectModified(const KaDbDatabase* pDb, const KaDbObject* pObject) override;
   void objectErased(const KaDbDatabase* pDb, const KaDbObject* pObject, bool erased) override;
   void goodbye(const KaDbDatabase* pDb) override;
+  // Fewer or more viewports may be drawn: the device draws anew.
+  void headerSysVar_MAXACTVP_Changed(const KaDbDatabase* pDb) override;
 
 private:
   KaDbDatabase* m_pDb = nullptr;

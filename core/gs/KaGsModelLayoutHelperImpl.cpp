@@ -15,6 +15,7 @@
 #include "KaDbLayout.h"
 #include "KaRxObjectImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -76,14 +77,22 @@ void KaGsModelLayoutHelperImpl::insertView(int index, KaGsView* pView)
 
 bool KaGsModelLayoutHelperImpl::eraseView(KaGsView* pView)
 {
-  linkView(pView, false);
-  return m_pDevice->eraseView(pView);
+  for (int i = 0; i < m_pDevice->numViews(); ++i)
+    if (m_pDevice->viewAt(i) == pView)
+      return eraseView(i);
+  return false;
 }
 
 bool KaGsModelLayoutHelperImpl::eraseView(int index)
 {
   linkView(m_pDevice->viewAt(index), false);
-  return m_pDevice->eraseView(index);
+  if (!m_pDevice->eraseView(index))
+    return false;
+  // The active view stays the same view; when it is the one erased, the one after it (or the last).
+  if (index < m_activeView)
+    --m_activeView;
+  m_activeView = std::max(0, std::min(m_activeView, m_pDevice->numViews() - 1));
+  return true;
 }
 
 void KaGsModelLayoutHelperImpl::eraseAllViews()
@@ -104,6 +113,7 @@ void KaGsModelLayoutHelperImpl::attachLinkReactors()
   pDb->addReactor(&m_link);
   for (int i = 0; i < m_pDevice->numViews(); ++i)
     linkView(m_pDevice->viewAt(i), true);
+  m_binding.reattach();
 }
 
 void KaGsModelLayoutHelperImpl::detachLinkReactors()
@@ -281,6 +291,9 @@ bool KaGsModelLayoutHelperImpl::loadDeviceState(KaGsFiler* pFiler)
     return false;
   if (section == kSectionRead)
   {
+    // A position that is no view of the device is a state of another set-up: refused.
+    if (active >= std::uint32_t(m_pDevice->numViews()))
+      return false;
     m_activeView = int(active);
     bool display = false;
     double scale = 0.0;

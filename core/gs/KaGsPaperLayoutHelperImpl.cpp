@@ -403,6 +403,7 @@ void KaGsPaperLayoutHelperImpl::attachLinkReactors()
     m_knownViewports.push_back(viewportOf(m_pDevice->viewAt(i)));
   m_activeViewport = pLayout.isNull() ? KaDbObjectId() : pLayout->activeViewportId();
   m_maxActVp = pDb->getMAXACTVP();
+  m_binding.reattach();
 }
 
 void KaGsPaperLayoutHelperImpl::detachLinkReactors()
@@ -535,6 +536,16 @@ void KaGsPaperLayoutHelperImpl::DatabaseLink::objectErased(const KaDbDatabase*, 
 {
   if (const KaDbViewport* pViewport = dynamic_cast<const KaDbViewport*>(pObject))
     m_pOwner->viewportErased(pViewport, erased);
+}
+
+void KaGsPaperLayoutHelperImpl::DatabaseLink::headerSysVar_MAXACTVP_Changed(const KaDbDatabase* pDb)
+{
+  if (!m_pOwner->m_pLinkedDb || !pDb)
+    return;
+  m_pOwner->m_maxActVp = pDb->getMAXACTVP();
+  KaSmartPtr<KaDbLayout> pLayout = KaDbLayout::cast(m_pOwner->m_layoutId.openObject(KaDb::kForRead).get());
+  if (!pLayout.isNull())
+    m_pOwner->layoutChanged(pLayout.get(), false);
 }
 
 void KaGsPaperLayoutHelperImpl::DatabaseLink::goodbye(const KaDbDatabase*)
@@ -801,6 +812,10 @@ bool KaGsPaperLayoutHelperImpl::loadDeviceState(KaGsFiler* pFiler)
     return false;
   if (section == kSectionRead)
   {
+    // Positions that are no views of the device are a state of another set-up: refused.
+    const std::uint32_t views = std::uint32_t(std::max(m_pDevice->numViews(), 0));
+    if (active >= views)
+      return false;
     m_activeView = int(active);
     std::uint64_t viewport = 0;
     std::int32_t maxActVp = 0;
@@ -813,6 +828,8 @@ bool KaGsPaperLayoutHelperImpl::loadDeviceState(KaGsFiler* pFiler)
       return false;
     m_maxActVp = maxActVp;
     if (!pFiler->rdUInt32(overall))
+      return false;
+    if (overall >= views)
       return false;
     m_overallView = int(overall);
     if (!pFiler->rdSectionEnd())

@@ -204,6 +204,8 @@ private:
     void objectModified(const KaDbDatabase* pDb, const KaDbObject* pObject) override;
     void objectErased(const KaDbDatabase* pDb, const KaDbObject* pObject, bool erased) override;
     void goodbye(const KaDbDatabase* pDb) override;
+    // The new limit taken over, and viewports the layout has that no view shows yet taken in.
+    void headerSysVar_MAXACTVP_Changed(const KaDbDatabase* pDb) override;
 
     KaGsPaperLayoutHelperImpl* m_pOwner = nullptr;
   };

@@ -3,6 +3,7 @@
 
 #include "KaGsModel.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
   bool isLightsInBlocksEnabled() const override { return m_lightsInBlocks; }
 
   const std::vector<Notice>& notices() const { return m_notices; }
+  // Called with each notice as it comes.
+  void setListener(std::function<void(const Notice&)> listener) { m_listener = std::move(listener); }
   void clearNotices() { m_notices.clear(); }
   OpenDrawableFn openDrawableFn() const { return m_openDrawable; }
   int highlights() const { return m_highlights; }
@@ -44,6 +47,8 @@ private:
   OpenDrawableFn m_openDrawable = nullptr;
   bool m_lightsInBlocks = false;
   int m_highlights = 0;
+  std::function<void(const Notice&)> m_listener;
+  void note(const char* kind, const KaGiDrawable* pDrawable, std::intptr_t parentId);
 };
 
 #endif

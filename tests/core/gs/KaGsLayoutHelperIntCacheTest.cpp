@@ -22,6 +22,7 @@
 #include "KaStaticRxObject.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace
 {
@@ -299,4 +300,39 @@ TEST_F(GsLayoutHelpers, AContextWithoutLinkReactorsLeavesTheModelViewsUnlinked)
   auto* pModel = dynamic_cast<KaGsModelLayoutHelperImpl*>(m_pHelper.get());
   ASSERT_NE(pModel, nullptr);
   EXPECT_FALSE(pModel->linkReactorsAttached());
+}
+
+TEST_F(GsLayoutHelpers, TheModelHelpersActiveViewStaysAViewOfTheDeviceWhenViewsGo)
+{
+  addActiveRecord(KaGePoint2d(0.5, 0), KaGePoint2d(1, 1));
+  addActiveRecord(KaGePoint2d(0.5, 0.5), KaGePoint2d(1, 1));
+  m_pHelper = KaDbGsManager::setupLayoutViews(modelLayout(), m_pDevice.get(), m_pContext.get());
+  ASSERT_EQ(m_pDevice->numViews(), 3);
+  KaGsView* pLast = m_pDevice->viewAt(2);
+  m_pHelper->makeViewActive(pLast);
+  // An earlier view goes: the active one is still the same view.
+  EXPECT_TRUE(m_pHelper->eraseView(0));
+  EXPECT_EQ(m_pHelper->activeView(), pLast);
+  // The active one goes: the last view left.
+  EXPECT_TRUE(m_pHelper->eraseView(pLast));
+  EXPECT_EQ(m_pHelper->activeView(), m_pDevice->viewAt(0));
+  EXPECT_FALSE(m_pHelper->eraseView(pLast));
+}
+
+TEST_F(GsLayoutHelpers, AHelperBoundOnAnotherThreadGetsAModelOfItsOwn)
+{
+  m_pContext->enableGsModel(true);
+  m_pDevice->enableModels(true);
+  m_pHelper = KaDbGsManager::setupLayoutViews(modelLayout(), m_pDevice.get(), m_pContext.get());
+  KaSmartPtr<KaGsRecordingDevice> pOtherDevice = KaGsRecordingDevice::createObject();
+  pOtherDevice->enableModels(true);
+  KaGsLayoutHelperPtr pOther;
+  std::thread([&] {
+    pOther = KaDbGsManager::setupLayoutViews(modelLayout(), pOtherDevice.get(), m_pContext.get());
+  }).join();
+  ASSERT_FALSE(pOther.isNull());
+  EXPECT_NE(pOther->gsModel(), m_pHelper->gsModel());
+  EXPECT_EQ(cache()->numModels(), 2);
+  pOther.release();
+  EXPECT_EQ(cache()->numModels(), 1);
 }

@@ -5,6 +5,8 @@
 #include "KaDbDatabase.h"
 #include "KaDbGsManager.h"
 #include "KaDbLayout.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
 #include "KaGiContextForDbDatabase.h"
 #include "KaGsModelLayoutHelperImpl.h"
 #include "KaGsPaperLayoutHelperImpl.h"
@@ -147,4 +149,25 @@ TEST_F(GsLayoutState, ThePaperHelpersStateAndItsRefusals)
   EXPECT_GT(pDeviceOnly->length(), 0u);
   pDeviceOnly->rewind();
   EXPECT_FALSE(m_pHelper->restoreLayoutGsState(pDeviceOnly.get()));
+}
+
+TEST_F(GsLayoutState, AStateOfMoreViewsThanTheDeviceHasIsRefused)
+{
+  KaGsRecordingFilerCreator::install();
+  KaDbViewportTablePtr pTable =
+      KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbViewportTableRecordPtr pRecord = KaDbViewportTableRecord::createObject();
+  pRecord->setName(KaString(L"*Active"));
+  pRecord->setLowerLeftCorner(KaGePoint2d(0.5, 0));
+  pTable->add(pRecord.get());
+  pRecord.release();
+  pTable.release();
+  m_pHelper = KaDbGsManager::setupLayoutViews(layoutOf(m_pDb->getModelSpaceId()), m_pDevice.get(), m_pContext.get());
+  ASSERT_EQ(m_pDevice->numViews(), 2);
+  m_pHelper->makeViewActive(m_pDevice->viewAt(1));
+  ASSERT_TRUE(m_pHelper->storeLayoutGsState(m_pStream.get()));
+  m_pHelper->eraseView(1);
+  m_pStream->rewind();
+  EXPECT_FALSE(m_pHelper->restoreLayoutGsState(m_pStream.get()));
+  EXPECT_EQ(m_pHelper->activeView(), m_pDevice->viewAt(0));
 }

@@ -19,6 +19,7 @@
 #include "KaGiContextualColors.h"
 #include "KaGsPaperLayoutHelperImpl.h"
 #include "KaGsRecordingContextualColors.h"
+#include "KaGsRecordingModel.h"
 #include "KaGsRecordingDevice.h"
 #include "KaGsRecordingView.h"
 #include "KaResultOf.h"
@@ -700,4 +701,33 @@ TEST_F(PaperHelper, EachViewsContextualColoursFollowItsKindOnUpdate)
   m_pHelper.release();
   m_pDevice->eraseAllViews();
   KaGsRecordingContextualColors::uninstall();
+}
+
+TEST_F(PaperHelper, AChangedMaxActVpIsTakenOverAndRedrawn)
+{
+  setUp();
+  m_pPaper->update();
+  ASSERT_TRUE(m_pDevice->isValid());
+  m_pDb->setMAXACTVP(3);
+  EXPECT_EQ(m_pPaper->maxActVp(), 3);
+  EXPECT_FALSE(m_pDevice->isValid());
+}
+
+TEST_F(PaperHelper, TheHelperFollowsAChangeBeforeItsModelHearsOfIt)
+{
+  m_pContext->enableGsModel(true);
+  m_pDevice->enableModels(true);
+  setUp();
+  auto* pModel = static_cast<KaGsRecordingModel*>(m_pPaper->gsModel());
+  ASSERT_NE(pModel, nullptr);
+  const int a = indexOf(m_a);
+  KaGePoint2d seenLowerLeft(-1, -1);
+  pModel->setListener([&](const KaGsRecordingModel::Notice& notice) {
+    KaGePoint2d upperRight;
+    if (notice.kind == "modified" && dynamic_cast<const KaDbViewport*>(notice.pDrawable))
+      m_pPaper->viewPsCoordinates(a, seenLowerLeft, upperRight);
+  });
+  openViewport(m_a, KaDb::kForWrite)->setCenterPoint(KaGePoint3d(6, 6, 0));
+  EXPECT_EQ(seenLowerLeft, KaGePoint2d(4, 5));
+  pModel->setListener(nullptr);
 }
