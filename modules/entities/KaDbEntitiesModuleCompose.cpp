@@ -82,15 +82,10 @@ KaResult KaDbEntitiesModuleImpl::restoreHatchFromBlockReference(int, const KaRes
     pNow->setXData(pRest.get());
   if (!pNow->isSolidFill())
     (void)pNow->setPattern(pNow->patternType(), pNow->patternName());
-  // The fill's anonymous block goes with the last insert that stood for a hatch.
+  // The fill's anonymous block no longer lists the insert; it stays, unreferenced, until a purge takes it.
   if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForWrite).get());
       !pBlock.isNull())
-  {
-    KaDbBlockTableRecordImpl* pBlockImpl = KaDbBlockTableRecordImpl::getImpl(pBlock.get());
-    pBlockImpl->removeReferenceId(id);
-    if (pBlock->isAnonymous() && !KaDbBlockTableRecordImpl::hasBlockReferenceIds(pBlock.get()))
-      pBlock->erase();
-  }
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->removeReferenceId(id);
   if (KaDbHostAppServices* pHost = pDb->appServices())
     pHost->warning(kaDbGetWarningName(id) + L": the insert of an older version's hatch made a HATCH again");
   return eOk;

@@ -1998,7 +1998,15 @@ KaSmartPtr<KaDbObject> KaDbHatch::r12Block(KaDb::DwgVersion version)
       pLast = pLast->next();
     pLast->setNext(pAcad->next().get());
     pAcad->setNext(pSection.get());
-    pInsert->setXData(pAcad.get());
+    try
+    {
+      pInsert->setXData(pAcad.get());
+    }
+    catch (const KaError&)
+    {
+      // No room beside the hatch's own "ACAD" data: the insert is written without its outline.
+      kaEntityWarn(this, L"HATCH", L"its outline left out of the insert's data, no room beside its own" + why);
+    }
   }
   kaEntityWarn(this, L"HATCH", L"written as an INSERT of the anonymous block \"" + blockName + L"\" of " + what + why);
   return KaSmartPtr<KaDbObject>(pInsert);

@@ -545,6 +545,12 @@ TEST_F(HatchClass, R12FormIsAnInsertOfItsFill)
       }
     }
     EXPECT_GT(count, 0);
+    // The insert keeps the hatch's outline to be made a hatch again, not the hatch's data in its stead.
+    EXPECT_FALSE(exchange);
+    KaDbHatchPtr pBack = KaDbHatch::fromR12Section(pInsert->xData(L"ACAD").get());
+    ASSERT_FALSE(pBack.isNull());
+    EXPECT_EQ(pBack->loops().size(), 2u);
+    EXPECT_EQ(pBack->isSolidFill(), row.solid);
     if (row.solid)
       EXPECT_NEAR(area, 12.0, 1e-9);
     else
@@ -552,6 +558,39 @@ TEST_F(HatchClass, R12FormIsAnInsertOfItsFill)
       EXPECT_NEAR(length * 0.125, 12.0, 0.5);
     (void)id;
   }
+}
+
+// A hatch whose own "ACAD" data leave no room for its outline is still saved, as an insert without it.
+TEST_F(HatchClass, R12FormWithoutRoomForTheOutline)
+{
+  // An outline of 400 points, which fits the data alone, and 8000 characters of the hatch's own.
+  KaDbHatchPtr p = KaDbHatch::createObject();
+  KaDbHatch::Loop loop;
+  loop.type = KaDbHatch::kExternal | KaDbHatch::kPolyline;
+  for (int i = 0; i < 400; ++i)
+    loop.vertices.emplace_back(std::cos(i * std::numbers::pi / 200), std::sin(i * std::numbers::pi / 200));
+  loop.bulges.assign(loop.vertices.size(), 0.0);
+  ASSERT_EQ(p->appendLoop(loop), eOk);
+  EXPECT_FALSE(p->r12Section().isNull());
+  KaDbObjectPtr pSpace = modelSpace().openObject(KaDb::kForWrite);
+  KaDbBlockTableRecord::cast(pSpace.get())->appendKaDbEntity(p.get());
+  KaResBufPtr pData = KaResBuf::newRb(1001, KaString(L"ACAD"));
+  KaResBufPtr pLast = pData;
+  for (int i = 0; i < 40; ++i)
+  {
+    KaResBufPtr pItem = KaResBuf::newRb(1000, KaString(std::wstring(200, L'x').c_str()));
+    pLast->setNext(pItem.get());
+    pLast = pItem;
+  }
+  p->setXData(pData.get());
+  KaDbObjectId replacementId;
+  bool exchange = true;
+  KaDbBlockReferencePtr pInsert =
+      KaDbBlockReference::cast(p->decomposeForSave(KaDb::kDHL_R12, replacementId, exchange).get());
+  ASSERT_FALSE(pInsert.isNull());
+  KaResBufPtr pKept = pInsert->xData(L"ACAD");
+  ASSERT_FALSE(pKept.isNull());
+  EXPECT_TRUE(KaDbHatch::fromR12Section(pKept.get()).isNull());
 }
 
 // A square of 10 with a hole of 6 holding an island of 2: the style chooses the levels of nesting filled.

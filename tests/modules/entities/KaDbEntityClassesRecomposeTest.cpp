@@ -6,6 +6,7 @@
 #include "KaDbAnnotativeObjectPE.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockReferenceImpl.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDefaultScales.h"
 #include "KaDbDictionary.h"
@@ -197,8 +198,8 @@ TEST_F(Recompose, HatchOutlineSection)
   EXPECT_TRUE(pRest->next().isNull());
 }
 
-// An insert that stands for a hatch becomes the hatch again after a load, its fill's block gone; with the
-// host's RestoreHatchFromBlkRef off it stays an insert.
+// An insert that stands for a hatch becomes the hatch again after a load, its fill's block no longer
+// referenced; with the host's RestoreHatchFromBlkRef off it stays an insert.
 TEST_F(Recompose, InsertOfAnR12HatchBecomesTheHatch)
 {
   for (bool restore : {false, true})
@@ -224,7 +225,8 @@ TEST_F(Recompose, InsertOfAnR12HatchBecomesTheHatch)
     KaDbObjectPtr pNow = id.safeOpenObject();
     KaDbHatchPtr pMade = KaDbHatch::cast(pNow.get());
     EXPECT_EQ(pMade.isNull(), !restore);
-    EXPECT_EQ(fill.isErased(), restore);
+    KaDbBlockTableRecordPtr pFillNow = KaDbBlockTableRecord::cast(fill.safeOpenObject().get());
+    EXPECT_EQ(KaDbBlockTableRecordImpl::hasBlockReferenceIds(pFillNow.get()), !restore);
     if (!restore)
       continue;
     EXPECT_EQ(pMade->layerId(), m_walls);
