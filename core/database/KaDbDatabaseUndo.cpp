@@ -8,6 +8,7 @@
 #include "KaDbQuasiVariables.h"
 #include "KaDbLayoutSwitch.h"
 #include "KaDbLongTransactionForDatabase.h"
+#include "KaDbCurrentVersion.h"
 
 using KaDbDatabaseInternal::filerImpl;
 using KaDbDatabaseInternal::isDimensionOpcode;
@@ -74,7 +75,10 @@ enum DatabaseUndoOpcode : KaInt16
   kRedoMark = -4,
   kRedoGroupStart = -5,
   kDimensionData = 6,
-  kSummaryInfo = 14
+  kSummaryInfo = 14,
+  kFirstUnassigned = 248,
+  kLastUnassigned = 368,
+  kLastOpcode = 461
 };
 
 // A record of the database written straight into the filer the database records into now.
@@ -98,16 +102,19 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   }
   KaDbDatabaseImpl* pImpl = m_pDbImpl;
   const KaInt16 opcode = pFiler->rdInt16();
+  // Opcodes no writer of the family ever uses: skipped, so a newer writer's record does not stop an undo.
+  if (opcode < kRedoGroupStart || opcode > kLastOpcode || (opcode >= kFirstUnassigned && opcode <= kLastUnassigned))
+    return;
   switch (opcode)
   {
   case kStepStart:
-  {
     // The replay stops here when its depth is reached, unless a whole group is being undone.
-    const KaInt32 depth = pFiler->rdInt32();
     if (!pImpl->isUndoingBlock())
-      static_cast<KaDbUndoFiler*>(pFiler)->recordUndone(static_cast<KaUInt32>(depth));
+      static_cast<KaDbUndoFiler*>(pFiler)->recordUndone(static_cast<KaUInt32>(pFiler->rdInt32()));
     return;
-  }
+  case kKaDbCurrentVersionOpcode:
+    kaDbReplayCurrentVersionUndo(this, pFiler);
+    return;
   case kGroupEnd:
     pImpl->setUndoingBlock(true);
     return;
