@@ -1,6 +1,7 @@
 // Blocks in clones (mapped onto a block of the destination, names mangled, references translated),
 // entities moved between blocks and the block's partial-undo records.
 #include "KaDbBlockTableRecord.h"
+#include "KaDbAssumeOwnershipUndo.h"
 
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockEnd.h"
@@ -196,6 +197,27 @@ void replayOwnership(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)
       Impl::getImpl(pOwner.get())->setFlags(Impl::kSortentsNeedUpdate, Impl::kSortentsNeedUpdate);
 }
 } // namespace
+
+void kadbWriteAssumeOwnershipUndo(KaDbBlockTableRecord* pBlock, bool hasAttributes,
+                                  const std::vector<KaDbObjectPtr>& entities, const std::vector<int>& positions)
+{
+  if (!pBlock || !pBlock->database())
+    throw KaError(eNoDatabase);
+  if (positions.size() != entities.size())
+    throw KaError(eInvalidInput, KaString(L"an ownership record needs one place per entity"));
+  std::vector<KaDbObjectId> ids, owners;
+  for (const KaDbObjectPtr& pEntity : entities)
+  {
+    if (pEntity.isNull())
+      throw KaError(eNullObjectPointer);
+    ids.push_back(pEntity->objectId());
+    owners.push_back(pEntity->ownerId());
+  }
+  KaDbUndoRecording(pBlock->database()).forceOutput(true);
+  pBlock->assertWriteEnabled(false, true);
+  writeOwnershipRecord(pBlock->database(), kKaDbAssumeOwnershipUndo, pBlock->objectId(), hasAttributes, ids, owners,
+                       positions);
+}
 
 // ---- Cloning ----
 
@@ -536,8 +558,7 @@ void KaDbBlockTableRecordImpl::assumeOwnershipOf(KaDbBlockTableRecord* pRecord, 
   std::vector<KaDbObjectId> ids;
   for (const KaDbObjectPtr& pEntity : entities)
     ids.push_back(pEntity->objectId());
-  writeOwnershipRecord(pDb, kKaDbAssumeOwnershipUndo, pRecord->objectId(), pImpl->isFlagSet(kHasAttributes), ids,
-                       previousOwners, positions);
+  kadbWriteAssumeOwnershipUndo(pRecord, pImpl->isFlagSet(kHasAttributes), entities, positions);
   pImpl->setFlag(kHasAttributes, hasAttributeDefinitions);
   std::map<KaDbObjectId, KaDbBlockTableRecordPtr> owners;
   for (std::size_t i = 0; i < entities.size(); ++i)

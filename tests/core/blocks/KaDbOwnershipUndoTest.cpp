@@ -110,3 +110,44 @@ TEST_F(OwnershipUndo, AnUndoneMovePutsEachEntityBackAtItsPlaceAndARedoMovesThemA
     EXPECT_EQ(entitiesOf(target), beforeT) << c.what;
   }
 }
+
+#include "KaDbAssumeOwnershipUndo.h"
+#include "KaDbXrecord.h"
+
+// A recorded owner that no longer is a block keeps nothing: the entity stays where it is, not lost.
+TEST_F(OwnershipUndo, AnEntityWhoseOwnerIsNoBlockStaysInTheBlockThatTookIt)
+{
+  m_pDb->disableUndoRecording(false);
+  const KaDbObjectId source = block(L"S", 2), target = block(L"T", 0);
+  const Ids entities = entitiesOf(source);
+  const KaDbObjectId notABlock = m_pDb->addKaDbObject(KaDbXrecord::createObject().get());
+  m_pDb->startUndoRecord();
+  {
+    KaDbBlockTableRecordPtr pTarget = KaDbBlockTableRecord::cast(target.safeOpenObject(KaDb::kForWrite).get());
+    std::vector<KaDbObjectPtr> moving{entities[0].safeOpenObject(KaDb::kForWrite),
+                                      entities[1].safeOpenObject(KaDb::kForWrite)};
+    // The record as if the first entity had come from the record that is no block; only the record is
+    // recorded, the move itself is made by hand.
+    m_pDb->disableUndoRecording(true);
+    moving[0]->setOwnerId(notABlock);
+    m_pDb->disableUndoRecording(false);
+    kadbWriteAssumeOwnershipUndo(pTarget.get(), false, moving, {0, 1});
+    m_pDb->disableUndoRecording(true);
+    moving[0]->setOwnerId(source);
+    KaDbBlockTableRecordPtr pSource = KaDbBlockTableRecord::cast(source.safeOpenObject(KaDb::kForWrite).get());
+    for (const KaDbObjectPtr& p : moving)
+    {
+      KaDbBlockTableRecordImpl::getImpl(pSource.get())->remove(p->objectId());
+      p->setOwnerId(target);
+      KaDbBlockTableRecordImpl::getImpl(pTarget.get())->append(p.get());
+    }
+    m_pDb->disableUndoRecording(false);
+  }
+  ASSERT_EQ(entitiesOf(target), entities);
+  m_pDb->undo();
+  EXPECT_EQ(entitiesOf(target), Ids{entities[0]});
+  EXPECT_EQ(ownerOf(entities[0]), target);
+  EXPECT_EQ(entitiesOf(source), Ids{entities[1]});
+  EXPECT_EQ(ownerOf(entities[1]), source);
+  EXPECT_TRUE(m_pDb->hasRedo());
+}

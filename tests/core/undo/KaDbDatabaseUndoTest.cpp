@@ -2,6 +2,7 @@
 #include "KaTestUndoController.h"
 #include "KaDbCurrentVersion.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbErasedObjectUndo.h"
 #include "KaDbDatabaseReactor.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbUndoControllerRecord.h"
@@ -319,5 +320,17 @@ TEST_F(DatabaseUndoTest, AVersionChangeIsUndoneAndRedoneExactly)
   m_pDb->disableUndoRecording(true);
   kaDbSetCurrentVersion(m_pDb, KaDb::kDHL_2000, KaDb::kMRelease0);
   EXPECT_EQ(version(), (std::pair<int, int>(KaDb::kDHL_2000, 0)));
+  EXPECT_FALSE(m_pDb->hasUndo());
+}
+
+TEST_F(DatabaseUndoTest, SavingAnErasedObjectForUndoWritesNothing)
+{
+  enableUndo(false);
+  auto* pFiler = static_cast<KaDbUndoFilerImpl*>(KaDbDatabaseImpl::getImpl(m_pDb)->getDbUndoFiler(true));
+  KaSmartPtr<KaTestObject> p(m_x.safeOpenObject(KaDb::kForWrite));
+  ASSERT_EQ(p->erase(), eOk);
+  m_pDb->clearUndo();
+  saveErasedObjectForUndo(p.get(), pFiler);
+  saveErasedObjectForUndo(nullptr, nullptr);
   EXPECT_FALSE(m_pDb->hasUndo());
 }
