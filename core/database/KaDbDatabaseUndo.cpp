@@ -3,12 +3,12 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbUndoFiler.h"
 #include "KaDbDatabaseInternal.h"
+#include "KaDbCurrentVersion.h"
 #include "KaDbDimDataUndo.h"
 #include "KaDbOwnershipUndo.h"
 #include "KaDbQuasiVariables.h"
 #include "KaDbLayoutSwitch.h"
 #include "KaDbLongTransactionForDatabase.h"
-#include "KaDbCurrentVersion.h"
 
 using KaDbDatabaseInternal::filerImpl;
 using KaDbDatabaseInternal::isDimensionOpcode;
@@ -75,10 +75,7 @@ enum DatabaseUndoOpcode : KaInt16
   kRedoMark = -4,
   kRedoGroupStart = -5,
   kDimensionData = 6,
-  kSummaryInfo = 14,
-  kFirstUnassigned = 248,
-  kLastUnassigned = 368,
-  kLastOpcode = 461
+  kSummaryInfo = 14
 };
 
 // A record of the database written straight into the filer the database records into now.
@@ -103,6 +100,7 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   KaDbDatabaseImpl* pImpl = m_pDbImpl;
   const KaInt16 opcode = pFiler->rdInt16();
   // Opcodes no writer of the family ever uses: skipped, so a newer writer's record does not stop an undo.
+  constexpr KaInt16 kFirstUnassigned = 248, kLastUnassigned = 368, kLastOpcode = 461;
   if (opcode < kRedoGroupStart || opcode > kLastOpcode || (opcode >= kFirstUnassigned && opcode <= kLastUnassigned))
     return;
   switch (opcode)
