@@ -1,6 +1,7 @@
 // Blocks in clones (mapped onto a block of the destination, names mangled, references translated),
 // entities moved between blocks and the block's partial-undo records.
 #include "KaDbBlockTableRecord.h"
+#include "KaDbAssumeOwnershipUndo.h"
 
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockEnd.h"
@@ -119,20 +120,20 @@ void writeOwnershipRecord(KaDbDatabase* pDb, KaInt16 opcode, const KaDbObjectId&
   pFiler->writeObjectUndo(pDb, false);
   pFiler->wrClass(KaDbDatabase::desc());
   pFiler->wrInt16(opcode);
-  pFiler->wrSoftPointerId(target);
+  pFiler->wrHardPointerId(target);
   pFiler->wrBool(hadAttributeDefinitions);
   pFiler->wrInt32(static_cast<KaInt32>(entities.size()));
   for (std::size_t i = 0; i < entities.size(); ++i)
   {
-    pFiler->wrSoftPointerId(owners[i]);
-    pFiler->wrSoftPointerId(entities[i]);
+    pFiler->wrHardPointerId(owners[i]);
+    pFiler->wrHardPointerId(entities[i]);
     pFiler->wrInt32(positions[i]);
   }
 }
 
 void replayOwnership(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)
 {
-  const KaDbObjectId target = pFiler->rdSoftPointerId();
+  const KaDbObjectId target = pFiler->rdHardPointerId();
   const bool hadAttributeDefinitions = pFiler->rdBool();
   const KaInt32 count = pFiler->rdInt32();
   std::vector<KaDbObjectId> owners;
@@ -140,8 +141,8 @@ void replayOwnership(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)
   std::vector<int> positions;
   for (KaInt32 i = 0; i < count; ++i)
   {
-    owners.push_back(pFiler->rdSoftPointerId());
-    entities.push_back(pFiler->rdSoftPointerId());
+    owners.push_back(pFiler->rdHardPointerId());
+    entities.push_back(pFiler->rdHardPointerId());
     positions.push_back(pFiler->rdInt32());
   }
   KaDbBlockTableRecordPtr pTarget = KaDbBlockTableRecord::cast(target.safeOpenObject(KaDb::kForWrite, true).get());
@@ -156,29 +157,67 @@ void replayOwnership(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)
     Impl::assumeOwnershipOf(pTarget.get(), opened, owners, positions, hadAttributeDefinitions);
     return;
   }
-  // Undo: back to the previous owners, each at its place, lowest places first.
+  // Undo. The redo record goes first, so a failure part way still leaves the whole move to redo.
   KaDbUndoRecording(pDb).forceOutput(true);
   pTarget->assertWriteEnabled(false, true);
-  const bool movedAttributeDefinitions = pImpl->isFlagSet(Impl::kHasAttributes);
-  for (const KaDbObjectId& id : entities)
-    pImpl->remove(id);
-  std::vector<std::size_t> order(entities.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
-  for (std::size_t i : order)
+  writeOwnershipRecord(pDb, kKaDbAssumeOwnershipRedo, target, pImpl->isFlagSet(Impl::kHasAttributes), entities, owners,
+                       positions);
+  // Lowest places first, so each saved place exists when its entity goes back.
+  std::vector<OwnershipData> entries;
+  entries.reserve(entities.size());
+  for (std::size_t i = 0; i < entities.size(); ++i)
+    entries.push_back(OwnershipData{owners[i], entities[i], positions[i]});
+  std::stable_sort(entries.begin(), entries.end(), compareOwnershipIndex);
+  std::map<KaDbObjectId, KaDbBlockTableRecordPtr> opened;
+  for (const OwnershipData& entry : entries)
   {
-    KaDbBlockTableRecordPtr pOwner = KaDbBlockTableRecord::cast(owners[i].safeOpenObject(KaDb::kForWrite, true).get());
-    KaDbObjectPtr pEntity = entities[i].safeOpenObject(KaDb::kForWrite, true);
-    if (pOwner.isNull())
+    auto found = opened.find(entry.owner);
+    if (found == opened.end())
+    {
+      KaDbBlockTableRecordPtr pOwner =
+          KaDbBlockTableRecord::cast(entry.owner.openObject(KaDb::kForWrite, true).get());
+      if (!pOwner.isNull())
+        pOwner->assertWriteEnabled(false, true);
+      found = opened.emplace(entry.owner, pOwner).first;
+    }
+    KaDbObjectPtr pEntity = entry.entity.safeOpenObject(KaDb::kForWrite, true);
+    pImpl->setFlag(Impl::kHasAttributes, hadAttributeDefinitions);
+    // An owner that is gone keeps nothing: the entity stays in the block that took it.
+    if (found->second.isNull())
       continue;
-    pEntity->setOwnerId(owners[i]);
-    Impl::getImpl(pOwner.get())->insertEntityAt(positions[i], entities[i]);
+    pEntity->assertWriteEnabled(false, true);
+    pImpl->remove(entry.entity);
+    pEntity->setOwnerId(entry.owner);
+    Impl::getImpl(found->second.get())->insertEntityAt(entry.position, entry.entity);
   }
-  pImpl->setFlag(Impl::kHasAttributes, hadAttributeDefinitions);
-  writeOwnershipRecord(pDb, kKaDbAssumeOwnershipRedo, target, movedAttributeDefinitions, entities, owners, positions);
+  // The draw orders of the blocks that changed are rebuilt when next used.
+  pImpl->setFlags(Impl::kSortentsNeedUpdate, Impl::kSortentsNeedUpdate);
+  for (auto& [ownerId, pOwner] : opened)
+    if (!pOwner.isNull())
+      Impl::getImpl(pOwner.get())->setFlags(Impl::kSortentsNeedUpdate, Impl::kSortentsNeedUpdate);
 }
 } // namespace
+
+void kadbWriteAssumeOwnershipUndo(KaDbBlockTableRecord* pBlock, bool hasAttributes,
+                                  const std::vector<KaDbObjectPtr>& entities, const std::vector<int>& positions)
+{
+  if (!pBlock || !pBlock->database())
+    throw KaError(eNoDatabase);
+  if (positions.size() != entities.size())
+    throw KaError(eInvalidInput, KaString(L"an ownership record needs one place per entity"));
+  std::vector<KaDbObjectId> ids, owners;
+  for (const KaDbObjectPtr& pEntity : entities)
+  {
+    if (pEntity.isNull())
+      throw KaError(eNullObjectPointer);
+    ids.push_back(pEntity->objectId());
+    owners.push_back(pEntity->ownerId());
+  }
+  KaDbUndoRecording(pBlock->database()).forceOutput(true);
+  pBlock->assertWriteEnabled(false, true);
+  writeOwnershipRecord(pBlock->database(), kKaDbAssumeOwnershipUndo, pBlock->objectId(), hasAttributes, ids, owners,
+                       positions);
+}
 
 // ---- Cloning ----
 
@@ -519,8 +558,7 @@ void KaDbBlockTableRecordImpl::assumeOwnershipOf(KaDbBlockTableRecord* pRecord, 
   std::vector<KaDbObjectId> ids;
   for (const KaDbObjectPtr& pEntity : entities)
     ids.push_back(pEntity->objectId());
-  writeOwnershipRecord(pDb, kKaDbAssumeOwnershipUndo, pRecord->objectId(), pImpl->isFlagSet(kHasAttributes), ids,
-                       previousOwners, positions);
+  kadbWriteAssumeOwnershipUndo(pRecord, pImpl->isFlagSet(kHasAttributes), entities, positions);
   pImpl->setFlag(kHasAttributes, hasAttributeDefinitions);
   std::map<KaDbObjectId, KaDbBlockTableRecordPtr> owners;
   for (std::size_t i = 0; i < entities.size(); ++i)

@@ -3,6 +3,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbUndoFiler.h"
 #include "KaDbDatabaseInternal.h"
+#include "KaDbCurrentVersion.h"
 #include "KaDbDimDataUndo.h"
 #include "KaDbOwnershipUndo.h"
 #include "KaDbQuasiVariables.h"
@@ -99,16 +100,20 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   }
   KaDbDatabaseImpl* pImpl = m_pDbImpl;
   const KaInt16 opcode = pFiler->rdInt16();
+  // Opcodes no writer of the family ever uses: skipped, so a newer writer's record does not stop an undo.
+  constexpr KaInt16 kFirstUnassigned = 248, kLastUnassigned = 368, kLastOpcode = 461;
+  if (opcode < kRedoGroupStart || opcode > kLastOpcode || (opcode >= kFirstUnassigned && opcode <= kLastUnassigned))
+    return;
   switch (opcode)
   {
   case kStepStart:
-  {
     // The replay stops here when its depth is reached, unless a whole group is being undone.
-    const KaInt32 depth = pFiler->rdInt32();
     if (!pImpl->isUndoingBlock())
-      static_cast<KaDbUndoFiler*>(pFiler)->recordUndone(static_cast<KaUInt32>(depth));
+      static_cast<KaDbUndoFiler*>(pFiler)->recordUndone(static_cast<KaUInt32>(pFiler->rdInt32()));
     return;
-  }
+  case kKaDbCurrentVersionOpcode:
+    kaDbReplayCurrentVersionUndo(this, pFiler);
+    return;
   case kGroupEnd:
     pImpl->setUndoingBlock(true);
     return;

@@ -233,8 +233,10 @@ KaSmartPtr<KaDbObject> KaDbObject::subWblockClone(KaDbIdMapping& mapping, KaDbOb
     throw KaError(eNotInDatabase);
   if (isMappedAlready(mapping, key))
     return KaDbObjectPtr();
-  if (context == KaDb::kDcInsert)
-    throw KaError(eNotImplementedYet, L"moving an object into another drawing waits for the insert operation");
+  // An insert that moves takes the object itself: it must have been let go by any other drawing first.
+  const bool moves = context == KaDb::kDcInsert;
+  if (moves && m_pImpl->database() && m_pImpl->database() != pDest)
+    throw KaError(eWrongDatabase);
   // A proxy that cannot say what it stands for is refused before anything changes.
   const KaProxyStuff* pProxyData = KaProxyStuff::of(this);
   const KaRxClass* pProxied = pProxyData ? proxiedClass(this, pProxyData) : nullptr;
@@ -253,15 +255,30 @@ KaSmartPtr<KaDbObject> KaDbObject::subWblockClone(KaDbIdMapping& mapping, KaDbOb
     }
   }
   KaDbWblockCloneFilerPtr pFiler = KaDbWblockCloneFiler::createObject(&mapping);
-  KaDbObjectPtr pClone = copyThrough(this, pFiler.get(), pDest, isPrimary, pOwner);
-  if (pProxied)
+  KaDbObjectPtr pClone;
+  if (moves)
+  {
+    KaDbObject* pSelf = const_cast<KaDbObject*>(this);
+    if (!isWriteEnabled())
+      pSelf->upgradeOpen();
+    dwgOut(pFiler.get());
+    pDest->addKaDbObject(pSelf);
+    pFiler->seek(0, KaDb::kSeekFromStart);
+    pSelf->dwgIn(pFiler.get());
+    setOwnerToPrimaryClone(isPrimary, pSelf, pOwner);
+    pClone = pSelf;
+  }
+  else
+    pClone = copyThrough(this, pFiler.get(), pDest, isPrimary, pOwner);
+  if (pProxied && !moves)
     adoptProxiedClass(pClone.get(), pProxied, pDest);
   pClone->setKaDbObjectIdsInFlux();
   recordClone(mapping, key, pClone->objectId(), isPrimary);
   pFiler->defaultProcessReferences();
   if (key.isErased())
   {
-    pClone->erase(true);
+    if (!moves)
+      pClone->erase(true);
     mapping.del(key);
     return KaDbObjectPtr();
   }

@@ -248,3 +248,42 @@ TEST_F(LayoutOperations, TheDatabasesLayoutMembersForwardToTheManager)
   EXPECT_EQ(pDb->countLayouts(), 3);
   EXPECT_EQ(kaResultOf([&] { pDb->deleteLayout(KaString(L"Model")); }), static_cast<KaResult>(230));
 }
+
+TEST_F(LayoutOperations, AnUndoneSwitchGivesBackTheLayoutAndThePaperSpaceBlock)
+{
+  m_pDb->disableUndoRecording(false);
+  const struct
+  {
+    const wchar_t* from;
+    const wchar_t* to;
+    KaDbObjectId paperAfter;
+  } cases[] = {
+      // To a paper layout whose block is not the paper space: the undo makes the block before it paper space again.
+      {L"Model", L"Layout2", m_paper2},
+      // Between paper layouts the switch back itself gives the paper space back.
+      {L"Layout1", L"Layout2", m_paper2},
+      // The new layout's block is the paper space already: the undo leaves the paper space alone.
+      {L"Model", L"Layout1", m_paper1},
+  };
+  for (const auto& c : cases)
+  {
+    kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout1"));
+    kadbSetCurrentLayout(m_pDb.get(), KaString(c.from));
+    ASSERT_EQ(m_pDb->getPaperSpaceId(), m_paper1);
+    const bool fromModel = KaString(c.from) == KaString(L"Model");
+    m_pDb->startUndoRecord();
+    kadbSetCurrentLayout(m_pDb.get(), KaString(c.to));
+    EXPECT_EQ(kadbCurrentLayoutId(m_pDb.get()), kadbFindLayoutNamed(m_pDb.get(), KaString(c.to)));
+    EXPECT_EQ(m_pDb->getPaperSpaceId(), c.paperAfter);
+
+    m_pDb->undo();
+    EXPECT_EQ(kadbCurrentLayoutId(m_pDb.get()), kadbFindLayoutNamed(m_pDb.get(), KaString(c.from))) << KaString(c.from).c_str();
+    EXPECT_EQ(m_pDb->getPaperSpaceId(), m_paper1) << KaString(c.from).c_str();
+    EXPECT_EQ(m_pDb->getTILEMODE(), fromModel);
+
+    m_pDb->redo();
+    EXPECT_EQ(kadbCurrentLayoutId(m_pDb.get()), kadbFindLayoutNamed(m_pDb.get(), KaString(c.to)));
+    EXPECT_EQ(m_pDb->getPaperSpaceId(), c.paperAfter);
+    EXPECT_FALSE(m_pDb->getTILEMODE());
+  }
+}

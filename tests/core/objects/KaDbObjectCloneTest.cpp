@@ -409,10 +409,44 @@ TEST_F(ObjectClone, WblockCloneOwnerErrors)
   EXPECT_EQ(kaResultOf([&] { p->wblockClone(*pEmpty, nullptr, false); }), eNoDatabase);
   KaSmartPtr<KaTestObject> pLoose = newObject();
   EXPECT_EQ(kaResultOf([&] { pLoose->wblockClone(*m_pMapping, nullptr, false); }), eNotInDatabase);
+  // An insert that moves takes only an object no other drawing holds.
   m_pMapping->setDeepCloneContext(KaDb::kDcInsert);
   KaDbDictionaryPtr pOwner = newDictionary(pDest);
-  EXPECT_EQ(kaResultOf([&] { p->wblockClone(*m_pMapping, pOwner.get(), true); }), eNotImplementedYet);
+  EXPECT_EQ(kaResultOf([&] { p->wblockClone(*m_pMapping, pOwner.get(), true); }), eWrongDatabase);
   EXPECT_FALSE(isMapped(p->objectId()));
+  EXPECT_FALSE(isMapped(pOwner->ownerId()));
+  EXPECT_EQ(p->database(), m_pDb.get());
+}
+
+TEST_F(ObjectClone, WblockCloneOfAnInsertThatMovesAnswersTheObjectItself)
+{
+  m_pMapping->setDestDb(m_pDb.get());
+  m_pMapping->setDeepCloneContext(KaDb::kDcInsert);
+  KaDbDictionaryPtr pOwner = newDictionary(m_pDb.get());
+  const struct
+  {
+    const char* what;
+    bool xrecord;
+    bool primary;
+  } cases[] = {{"object, primary", false, true}, {"xrecord, primary", true, true}, {"xrecord, owned", true, false}};
+  for (const auto& c : cases)
+  {
+    KaDbObjectPtr p = c.xrecord ? KaDbObjectPtr(KaDbXrecord::createObject().get()) : KaDbObjectPtr(newObject().get());
+    const KaDbObjectId id = m_pDb->addKaDbObject(p);
+    p->downgradeOpen();
+    const KaDbObjectId ownerBefore = p->ownerId();
+    const KaDbObjectPtr pMoved = p->wblockClone(*m_pMapping, pOwner.get(), c.primary);
+    EXPECT_EQ(pMoved.get(), p.get()) << c.what;
+    EXPECT_TRUE(p->isWriteEnabled()) << c.what;
+    EXPECT_EQ(p->objectId(), id) << c.what;
+    const KaDbIdPair pair = pairOf(id);
+    EXPECT_EQ(pair.value(), id) << c.what;
+    EXPECT_TRUE(pair.isCloned()) << c.what;
+    EXPECT_EQ(pair.isPrimary(), c.primary) << c.what;
+    EXPECT_EQ(p->ownerId(), c.primary ? pOwner->objectId() : ownerBefore) << c.what;
+    // Asked again it is mapped already.
+    EXPECT_TRUE(p->wblockClone(*m_pMapping, pOwner.get(), c.primary).isNull()) << c.what;
+  }
 }
 
 TEST_F(ObjectClone, WblockCloneOfAnErasedObjectLeavesAnErasedCopyAndNoKey)

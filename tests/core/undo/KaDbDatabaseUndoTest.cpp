@@ -1,6 +1,8 @@
 #include "KaCoreFixture.h"
 #include "KaTestUndoController.h"
+#include "KaDbCurrentVersion.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbErasedObjectUndo.h"
 #include "KaDbDatabaseReactor.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbUndoControllerRecord.h"
@@ -270,15 +272,65 @@ TEST_F(DatabaseUndoTest, SuppressedNotifications)
   EXPECT_EQ(m_reactor.journal, (Journal{"redoStarted", "redoEnded"}));
 }
 
-TEST_F(DatabaseUndoTest, UnknownDatabaseRecordIsRefused)
+TEST_F(DatabaseUndoTest, RecordsOfNoKindTheDatabaseWritesAreSkipped)
 {
   enableUndo(false);
   auto* pFiler = static_cast<KaDbUndoFilerImpl*>(KaDbDatabaseImpl::getImpl(m_pDb)->getDbUndoFiler(true));
-  m_pDb->startUndoRecord();
-  pFiler->writeObjectUndo(m_pDb, false);
-  pFiler->wrClass(KaDbDatabase::desc());
-  pFiler->wrInt16(-99);
-  EXPECT_EQ(kaResultOf([&] { m_pDb->undo(); }), eFilerError);
-  EXPECT_EQ(m_reactor.journal, (Journal{"undoStarted", "undoAborted"}));
-  EXPECT_FALSE(KaDbDatabaseImpl::getImpl(m_pDb)->isPerformingDbUndo());
+  // Below the first opcode, in the unassigned range and past the last one.
+  for (const KaInt16 opcode : {KaInt16(-99), KaInt16(-6), KaInt16(248), KaInt16(300), KaInt16(368), KaInt16(462),
+                               KaInt16(600)})
+  {
+    step(2);
+    pFiler->writeObjectUndo(m_pDb, false);
+    pFiler->wrClass(KaDbDatabase::desc());
+    pFiler->wrInt16(opcode);
+    pFiler->wrInt32(12345); // a tail the replay does not read
+    m_reactor.journal.clear();
+    m_pDb->undo();
+    EXPECT_EQ(x(), 1) << opcode;
+    EXPECT_EQ(m_reactor.journal, (Journal{"undoStarted", "undoEnded"})) << opcode;
+    EXPECT_FALSE(KaDbDatabaseImpl::getImpl(m_pDb)->isPerformingDbUndo()) << opcode;
+  }
+}
+
+TEST_F(DatabaseUndoTest, AVersionChangeIsUndoneAndRedoneExactly)
+{
+  enableUndo(false);
+  const auto version = [&] {
+    KaDb::MaintReleaseVer maint = KaDb::kMRelease0;
+    const KaDb::DwgVersion v = m_pDb->version(&maint);
+    return std::pair<int, int>(v, maint);
+  };
+  ASSERT_EQ(version(), (std::pair<int, int>(33, 55)));
+  // Named versions and releases, and values outside their lists.
+  const std::pair<int, int> cases[] = {{27, 55}, {24, 0}, {99, 1234}, {-3, -7}};
+  for (const auto& c : cases)
+  {
+    const std::pair<int, int> before = version();
+    m_pDb->startUndoRecord();
+    kaDbSetCurrentVersion(m_pDb, static_cast<KaDb::DwgVersion>(c.first), static_cast<KaDb::MaintReleaseVer>(c.second));
+    EXPECT_EQ(version(), c);
+    m_pDb->undo();
+    EXPECT_EQ(version(), before) << c.first;
+    m_pDb->redo();
+    EXPECT_EQ(version(), c) << c.first;
+  }
+  // Without undo recording the version is still stored, and nothing is left to undo it.
+  m_pDb->clearUndo();
+  m_pDb->disableUndoRecording(true);
+  kaDbSetCurrentVersion(m_pDb, KaDb::kDHL_2000, KaDb::kMRelease0);
+  EXPECT_EQ(version(), (std::pair<int, int>(KaDb::kDHL_2000, 0)));
+  EXPECT_FALSE(m_pDb->hasUndo());
+}
+
+TEST_F(DatabaseUndoTest, SavingAnErasedObjectForUndoWritesNothing)
+{
+  enableUndo(false);
+  auto* pFiler = static_cast<KaDbUndoFilerImpl*>(KaDbDatabaseImpl::getImpl(m_pDb)->getDbUndoFiler(true));
+  KaSmartPtr<KaTestObject> p(m_x.safeOpenObject(KaDb::kForWrite));
+  ASSERT_EQ(p->erase(), eOk);
+  m_pDb->clearUndo();
+  saveErasedObjectForUndo(p.get(), pFiler);
+  saveErasedObjectForUndo(nullptr, nullptr);
+  EXPECT_FALSE(m_pDb->hasUndo());
 }

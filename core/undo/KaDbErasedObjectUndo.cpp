@@ -1,0 +1,5 @@
+#include "KaDbErasedObjectUndo.h"
+
+void saveErasedObjectForUndo(KaDbObject*, KaDbUndoFiler*)
+{
+}
