@@ -2,6 +2,9 @@
 # linked; a dynamic list, written from its objects just before the link, names the rest of its data,
 # which stays one object for the whole program (see KaDataSymbolList.cmake).
 function(ka_bind_own_symbols target)
+  if(NOT CMAKE_NM)
+    return() # without nm to write the list: its functions alone are bound when linked (app/CMakeLists.txt)
+  endif()
   set(objects ${CMAKE_BINARY_DIR}/dynamic-lists/${target}.objects)
   set(list ${CMAKE_BINARY_DIR}/dynamic-lists/${target}.list)
   file(GENERATE OUTPUT ${objects}
