@@ -1,11 +1,7 @@
 #include "KaDbAppInfoRecordImpl.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
+#include "KaDbXmlLibrary.h"
 
 #include <climits>
-#include <mutex>
 #include <string>
 
 namespace
@@ -34,12 +30,6 @@ std::string toParserText(const KaString& text)
   }
   return kaWideToUtf8(joined);
 }
-
-void initParser()
-{
-  static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
-}
 } // namespace
 
 KaDbAppInfoRecordImpl::KaDbAppInfoRecordImpl(const KaGUID& guid, const KaString& text) : m_guid(guid), m_text(text)
@@ -49,7 +39,7 @@ KaDbAppInfoRecordImpl::KaDbAppInfoRecordImpl(const KaGUID& guid, const KaString&
 KaDbAppInfoRecordImpl::~KaDbAppInfoRecordImpl()
 {
   if (m_pDocument)
-    xmlFreeDoc(m_pDocument);
+    KaDbXmlLibrary::get()->freeDoc(m_pDocument);
 }
 
 int KaDbAppInfoRecordImpl::recordType() const
@@ -99,23 +89,25 @@ bool KaDbAppInfoRecordImpl::findProductValue(const wchar_t* key, KaString& value
 
 bool KaDbAppInfoRecordImpl::evaluate(const char* xpath, KaString& value)
 {
+  const KaDbXmlLibrary* pXml = KaDbXmlLibrary::get();
+  if (!pXml)
+    return false;
   if (!m_pDocument)
   {
-    initParser();
     const std::string bytes = toParserText(m_text);
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
       return false;
     // Text from a file: no network, no DTD loading, no entity substitution, no error printing.
-    m_pDocument = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    m_pDocument = pXml->readMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!m_pDocument)
       return false;
   }
-  xmlXPathContextPtr pContext = xmlXPathNewContext(m_pDocument);
+  xmlXPathContextPtr pContext = pXml->newContext(m_pDocument);
   if (!pContext)
     return false;
   bool found = false;
-  xmlXPathObjectPtr pResult = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath), pContext);
+  xmlXPathObjectPtr pResult = pXml->evalExpression(reinterpret_cast<const xmlChar*>(xpath), pContext);
   if (pResult && pResult->nodesetval && pResult->nodesetval->nodeNr > 0)
   {
     xmlNodePtr pNode = pResult->nodesetval->nodeTab[0];
@@ -128,8 +120,8 @@ bool KaDbAppInfoRecordImpl::evaluate(const char* xpath, KaString& value)
     }
   }
   if (pResult)
-    xmlXPathFreeObject(pResult);
-  xmlXPathFreeContext(pContext);
+    pXml->freeObject(pResult);
+  pXml->freeContext(pContext);
   return found;
 }
 

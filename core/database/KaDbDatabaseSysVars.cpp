@@ -610,9 +610,10 @@ KaSmartPtr<KaSysVarInfo> entryOf(const KaString& name)
 }
 } // namespace
 
-void kadbInitSysVarDict()
+namespace
 {
-  kadbCreateSysVarDicts();
+void registerAllEntries()
+{
   registerDimensionEntries();
   replaceSetter(L"DIMADEC", &setDimadecByName);
   registerHeaderEntries();
@@ -620,6 +621,12 @@ void kadbInitSysVarDict()
   registerTransientEntries();
   replaceSetter(L"ANNOTATIVEDWG", &setAnnotativeDwgByName);
   KaDbQuasiVariables::registerAll();
+}
+} // namespace
+
+void kadbInitSysVarDict()
+{
+  kadbCreateSysVarDicts(&registerAllEntries);
 }
 
 KaDbDate KaDbDatabase::getTDCREATE() const

@@ -3,7 +3,7 @@
 #include "KaRxInit.h"
 #include "KaDbDwgClassMap.h"
 
-#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "KaViVezaClassTable.inc"
@@ -51,10 +51,12 @@ struct Binding
   KaPseudoConstructorType pConstr = nullptr;
 };
 
+// Keyed by the rows' own names, so that neither building the index nor looking a name up copies it.
+// A binding is kept by row: only a row's binding is ever asked for.
 struct State
 {
-  std::unordered_map<std::wstring, std::size_t> index;
-  std::unordered_map<std::wstring, Binding> bindings;
+  std::unordered_map<std::wstring_view, std::size_t> index;
+  Binding bindings[kRowCount] = {};
   KaRxClass* ownSlots[kRowCount] = {};
 };
 
@@ -93,13 +95,14 @@ std::span<const Row> KaViVezaClassTable::group(Group g)
 const Row* KaViVezaClassTable::find(const wchar_t* symbol)
 {
   State& s = state();
-  auto it = s.index.find(symbol);
+  auto it = s.index.find(std::wstring_view(symbol ? symbol : L""));
   return it == s.index.end() ? nullptr : &kRows[it->second];
 }
 
 void KaViVezaClassTable::bind(const wchar_t* symbol, KaRxClass** ppDesc, KaPseudoConstructorType pConstr)
 {
-  state().bindings[symbol] = Binding{ppDesc, pConstr};
+  if (const Row* pRow = find(symbol))
+    state().bindings[pRow - kRows] = Binding{ppDesc, pConstr};
 }
 
 KaRxClass** KaViVezaClassTable::slot(const Row& row)
@@ -107,10 +110,10 @@ KaRxClass** KaViVezaClassTable::slot(const Row& row)
   if (row.fixedType >= 0)
     return &g_kaDbRegistredDwgClasses[row.fixedType];
   State& s = state();
-  auto it = s.bindings.find(row.symbol);
-  if (it != s.bindings.end() && it->second.ppDesc)
-    return it->second.ppDesc;
-  return &s.ownSlots[&row - kRows];
+  const std::size_t i = &row - kRows;
+  if (s.bindings[i].ppDesc)
+    return s.bindings[i].ppDesc;
+  return &s.ownSlots[i];
 }
 
 KaRxClass* KaViVezaClassTable::desc(const wchar_t* symbol)
@@ -123,10 +126,8 @@ KaPseudoConstructorType KaViVezaClassTable::constructor(const Row& row)
 {
   if (!row.concrete)
     return nullptr;
-  State& s = state();
-  auto it = s.bindings.find(row.symbol);
-  if (it != s.bindings.end() && it->second.pConstr)
-    return it->second.pConstr;
+  if (KaPseudoConstructorType pConstr = state().bindings[&row - kRows].pConstr)
+    return pConstr;
   return &notImplementedConstructor;
 }
 

@@ -1,13 +1,16 @@
 #include "KaDbSysVarDict.h"
+#include "KaDbSysVarDictionaryImpl.h"
 #include "KaRxDictionaryImpl.h"
 #include "KaRxInit.h"
 #include "KaRxObjectImpl.h"
 
 KaRxDictionary* g_SysVarDict = nullptr; // the registry holds the reference
 
-void kadbCreateSysVarDicts()
+void kadbCreateSysVarDicts(void (*fill)())
 {
-  KaRxDictionaryPtr pVars = KaRxObjectImpl<KaRxDictionaryImplNoCase, KaRxDictionary>::createObject();
+  KaSmartPtr<KaDbSysVarDictionaryImpl> pLazy = KaRxObjectImpl<KaDbSysVarDictionaryImpl>::createObject();
+  pLazy->setFill(fill);
+  KaRxDictionaryPtr pVars(pLazy.get());
   KaRxDictionaryPtr pSetVars = KaRxObjectImpl<KaRxDictionaryImplNoCase, KaRxDictionary>::createObject();
   karxSysRegistry()->putAt(L"KADB_SYSVARDICT", pVars);
   karxSysRegistry()->putAt(L"KADB_SETVARDICT", pSetVars);

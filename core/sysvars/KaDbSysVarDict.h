@@ -8,8 +8,9 @@
 // for variables set through the database, published in the system registry as "KADB_SYSVARDICT" and
 // "KADB_SETVARDICT".
 //
-// kadbInitSysVarDict builds both and enters every variable the database serves (defined with the
-// database's entries); kadbUninitSysVarDict takes both out of the registry.
+// kadbInitSysVarDict builds both; every variable the database serves (defined with the database's
+// entries) is entered on the first use of the dictionary. kadbUninitSysVarDict takes both out of the
+// registry.
 KA_EXPORT void kadbInitSysVarDict();
 KA_EXPORT void kadbUninitSysVarDict();
 // The process's system-variable dictionary, not owning (the registry holds it); null outside the core
@@ -17,8 +18,9 @@ KA_EXPORT void kadbUninitSysVarDict();
 KA_EXPORT extern KaRxDictionary* g_SysVarDict;
 KA_EXPORT KaRxDictionary* kadbSysVarDict();
 
-// Makes both dictionaries and publishes them; the first step of the build.
-KA_EXPORT void kadbCreateSysVarDicts();
+// Makes both dictionaries and publishes them; the first step of the build. fill, when given, enters the
+// variables on the first use of the dictionary instead of at once.
+KA_EXPORT void kadbCreateSysVarDicts(void (*fill)() = nullptr);
 // Enters a variable under its upper-cased name; an entry already there is replaced.
 KA_EXPORT void kadbRegisterSysVar(const KaString& name, KaSysVarInfo::Getter getter, KaSysVarInfo::Setter setter,
                                   KaSysVarInfo::MapType mapType);

@@ -30,8 +30,9 @@ public:
   {
     KaRxObjectPtr pPrevious;
     KaUInt32 id;
-    auto it = m_index.find(key);
-    if (it != m_index.end())
+    // One walk down the tree finds the key or where it goes (a class registered at start is new).
+    auto it = m_index.lower_bound(key);
+    if (it != m_index.end() && !(key < it->first))
     {
       id = it->second;
       pPrevious = m_items[id].value;
@@ -50,7 +51,7 @@ public:
         id = static_cast<KaUInt32>(m_items.size());
         m_items.push_back({key, KaRxObjectPtr(pObject)});
       }
-      m_index.emplace(key, id);
+      m_index.emplace_hint(it, key, id);
     }
     if (pId)
       *pId = id;

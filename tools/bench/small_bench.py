@@ -5,7 +5,8 @@ ended) beside its start-up: the same program on an empty folder (started, initia
 usage: small_bench.py [BUILD_DIR] [DXF_FILE] [--runs N] [--no-callgrind]
 DXF_FILE: default /work/shared/corpus/dxf/ezdxf_POLI-ALL210_12.DXF (25 kB), else a generated drawing of
 100 entities. It is copied under BUILD_DIR/bench/, never converted where it lies.
-Prints, interleaved over N runs (default 10): the least and median wall and processor time of each; then,
+Prints, interleaved over N runs (default 10): the least and median wall and processor time of each, its page
+faults and the dynamic linker's symbol lookups (LD_DEBUG=statistics); then,
 under valgrind --tool=callgrind if present, the instructions of one run of each, split into the loader's
 start, opening the modules' libraries when first asked for, the core's start and end, and the conversion proper: the
 instruction counts hold on a busy machine, where the times do not.
@@ -57,20 +58,30 @@ def run_measured(command):
         _, status, usage = os.wait4(process.pid, 0)
         elapsed = time.monotonic() - start
         process.returncode = os.waitstatus_to_exitcode(status)
-        return process.returncode, elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+        return process.returncode, elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, usage.ru_minflt
+
+
+def symbol_lookups(command):
+    """The symbols the dynamic linker looked up by name in one run, the modules' included."""
+    result = subprocess.run(command, env=dict(env, LD_DEBUG="statistics"), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, errors="replace")
+    found = re.findall(r"final number of relocations:\s*(\d+)", result.stderr)
+    return int(found[-1]) if found else None
 
 
 walls = {"small": [], "start": []}
 cpus = {"small": [], "start": []}
 peaks = {}
+faults = {"small": [], "start": []}
 for _ in range(runs):
     for name, command in (("small", small_run), ("start", start_run)):
-        code, wall, cpu, peak = run_measured(command)
+        code, wall, cpu, peak, minor = run_measured(command)
         # The small run converts (0, or 3 with warnings); the empty folder is refused (1) after the start.
         if name == "small" and code not in (0, 3):
             sys.exit(f"the conversion of {drawing} failed with exit code {code}")
         walls[name].append(wall)
         cpus[name].append(cpu)
+        faults[name].append(minor)
         peaks[name] = peak
 
 print(f"drawing {os.path.basename(drawing)}, {os.path.getsize(drawing) / 1e3:.1f} kB; {runs} interleaved runs each")
@@ -78,6 +89,9 @@ for name, label in (("small", "whole run"), ("start", "start-up alone (empty fol
     print(f"  {label:32}: wall {min(walls[name]) * 1000:6.1f} ms least, {statistics.median(walls[name]) * 1000:6.1f} "
           f"median; processor {min(cpus[name]) * 1000:6.1f} ms least, {statistics.median(cpus[name]) * 1000:6.1f} "
           f"median; peak {peaks[name] / 1024:.1f} MiB")
+    lookups = symbol_lookups(small_run if name == "small" else start_run)
+    print(f"  {'':32}  page faults {statistics.median(faults[name]):.0f} median; symbol lookups "
+          f"{lookups if lookups is not None else '-'}")
 share = statistics.median(cpus["start"]) / max(statistics.median(cpus["small"]), 1e-9)
 print(f"  start-up share of the processor time (medians): {share * 100:.0f} %")
 

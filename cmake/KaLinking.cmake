@@ -1,0 +1,18 @@
+# A shared library of ours binds its functions, type information and virtual tables to itself when
+# linked; a dynamic list, written from its objects just before the link, names the rest of its data,
+# which stays one object for the whole program (see KaDataSymbolList.cmake).
+function(ka_bind_own_symbols target)
+  if(NOT CMAKE_NM)
+    return() # without nm to write the list: its functions alone are bound when linked (app/CMakeLists.txt)
+  endif()
+  set(objects ${CMAKE_BINARY_DIR}/dynamic-lists/${target}.objects)
+  set(list ${CMAKE_BINARY_DIR}/dynamic-lists/${target}.list)
+  file(GENERATE OUTPUT ${objects}
+       CONTENT "$<JOIN:$<TARGET_OBJECTS:${target}>,\n>\n$<JOIN:$<TARGET_OBJECTS:XV_AllocOperators>,\n>\n")
+  add_custom_command(TARGET ${target} PRE_LINK
+                     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJECTS=${objects} -DOUTPUT=${list}
+                             -P ${PROJECT_SOURCE_DIR}/cmake/KaDataSymbolList.cmake
+                     VERBATIM)
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${list}")
+  set_target_properties(${target} PROPERTIES KA_DATA_SYMBOL_LIST ${list})
+endfunction()
