@@ -1293,8 +1293,31 @@ KaRxClass* KaDbMText::saveAsClass(KaRxClass* pClass) const
 
 namespace
 {
-// MTEXTs merged and not put back yet, in any drawing: while none is, a save's end looks for none.
-std::atomic<long> g_mergesToRestore{0};
+// MTEXTs converted and not put back yet, in any drawing: while none is, a save's end looks for none.
+std::atomic<long> g_savesToRestore{0};
+
+// What the object is before the conversion changes it: taken once, so that a second conversion before the
+// save puts it back keeps the state the drawing had.
+void keepStateBeforeSave(KaDbMTextImpl* p)
+{
+  if (p->m_pBeforeSave)
+    return;
+  auto pBefore = std::make_shared<KaDbMTextImpl::BeforeSave>();
+  if (const KaXData* pXData = p->xDataRecord())
+    pBefore->pXData = std::make_shared<KaXData>(*pXData);
+  pBefore->text = p->m_text;
+  pBefore->columnType = p->m_columnType;
+  pBefore->columnCount = p->m_columnCount;
+  pBefore->columnWidth = p->m_columnWidth;
+  pBefore->columnGutter = p->m_columnGutter;
+  pBefore->columnAutoHeight = p->m_columnAutoHeight;
+  pBefore->columnFlowReversed = p->m_columnFlowReversed;
+  pBefore->columnHeights = p->m_columnHeights;
+  pBefore->definedHeight = p->m_definedHeight;
+  pBefore->linkedColumns = p->m_linkedColumns;
+  p->m_pBeforeSave = std::move(pBefore);
+  ++g_savesToRestore;
+}
 
 // "DXF AC1032" or "DWG AC1032", as the save in progress writes.
 KaString savedAs(const KaDbObject* pObject, KaDb::DwgVersion version)
@@ -1318,24 +1341,8 @@ void mergeColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
   std::vector<KaResBufPtr> rest;
   splitColumnSections(pAcad.get(), info, columns, height, rest);
   KaDbDatabase* pDb = pText->database();
-  // Taken once: a second conversion before the save puts it back keeps the state the drawing had.
-  if (!p->m_pBeforeMerge && (info.found || columns.found || height.found || !p->m_linkedColumns.empty()))
-  {
-    auto pBefore = std::make_shared<KaDbMTextImpl::BeforeMerge>();
-    if (const KaXData* pXData = p->xDataRecord())
-      pBefore->pXData = std::make_shared<KaXData>(*pXData);
-    pBefore->columnType = p->m_columnType;
-    pBefore->columnCount = p->m_columnCount;
-    pBefore->columnWidth = p->m_columnWidth;
-    pBefore->columnGutter = p->m_columnGutter;
-    pBefore->columnAutoHeight = p->m_columnAutoHeight;
-    pBefore->columnFlowReversed = p->m_columnFlowReversed;
-    pBefore->columnHeights = p->m_columnHeights;
-    pBefore->definedHeight = p->m_definedHeight;
-    pBefore->linkedColumns = p->m_linkedColumns;
-    p->m_pBeforeMerge = std::move(pBefore);
-    ++g_mergesToRestore;
-  }
+  if (info.found || columns.found || height.found || !p->m_linkedColumns.empty())
+    keepStateBeforeSave(p);
   if (info.found)
   {
     const auto i16 = [&](int key, KaInt16 fallback) {
@@ -1393,8 +1400,8 @@ void mergeColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
     KaDbMTextImpl* c = KaDbMTextImpl::getImpl(pColumn.get());
     p->m_mergedText += c->m_text;
     c->m_writtenByOther = true;
-    if (p->m_pBeforeMerge)
-      p->m_pBeforeMerge->writtenHere.push_back(id);
+    if (p->m_pBeforeSave)
+      p->m_pBeforeSave->writtenHere.push_back(id);
     kaEntityWarn(pColumn.get(), L"MTEXT",
                  L"column of MTEXT handle " + handleOf(pText->objectId()) + L", written in it, " +
                      savedAs(pText, version) + L" holds columns in one MTEXT");
@@ -1402,17 +1409,18 @@ void mergeColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
   p->m_merged = true;
 }
 
-// The merge undone: the extended data, column fields and links as they were, the columns written again
-// by themselves.
-void restoreMerged(KaDbMText* pText, KaDbMTextImpl* p)
+// The conversion undone: the text, extended data, column fields and links as they were, the columns
+// written again by themselves, the MTEXTs made for columns erased.
+void restoreBeforeSave(KaDbMText* pText, KaDbMTextImpl* p)
 {
-  const std::shared_ptr<KaDbMTextImpl::BeforeMerge> pBefore = std::move(p->m_pBeforeMerge);
-  p->m_pBeforeMerge.reset();
+  const std::shared_ptr<KaDbMTextImpl::BeforeSave> pBefore = std::move(p->m_pBeforeSave);
+  p->m_pBeforeSave.reset();
   if (!pBefore)
     return;
-  --g_mergesToRestore;
+  --g_savesToRestore;
   pText->assertWriteEnabled(false, false);
   p->setXDataRecord(pBefore->pXData ? new KaXData(*pBefore->pXData) : nullptr);
+  p->m_text = pBefore->text;
   p->m_columnType = pBefore->columnType;
   p->m_columnCount = pBefore->columnCount;
   p->m_columnWidth = pBefore->columnWidth;
@@ -1430,6 +1438,9 @@ void restoreMerged(KaDbMText* pText, KaDbMTextImpl* p)
     if (!pColumn.isNull())
       KaDbMTextImpl::getImpl(pColumn.get())->m_writtenByOther = false;
   }
+  for (const KaDbObjectId& id : pBefore->made)
+    if (KaDbObjectPtr pMade = id.openObject(KaDb::kForWrite); !pMade.isNull())
+      pMade->erase();
 }
 
 // The text cut after each column break ("\\N", kept at the end of its column as the linked form keeps it).
@@ -1517,6 +1528,7 @@ void linkColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
   p->m_merged = false;
   if (p->m_columnType == KaDbMText::kNoColumns)
     return;
+  keepStateBeforeSave(p);
   KaResBufPtr pAcad = pText->xData(L"ACAD");
   XdataSection info, columns, height;
   std::vector<KaResBufPtr> rest;
@@ -1542,7 +1554,10 @@ void linkColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
       live.push_back(id);
   // Static columns break where the text says; dynamic ones flow by font metrics, which readers have.
   if (live.empty() && p->m_columnCount > 1 && p->m_columnType == KaDbMText::kStaticColumns)
+  {
     live = makeColumns(pText, p);
+    p->m_pBeforeSave->made.insert(p->m_pBeforeSave->made.end(), live.begin(), live.end());
+  }
   if (!live.empty())
   {
     append(items, KaResBuf::newRb(1000, KaString(kColumnsBegin)));
@@ -1571,19 +1586,19 @@ void linkColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
 
 void KaDbMTextImpl::restoreAfterSave(KaDbDatabase* pDb)
 {
-  if (!pDb || g_mergesToRestore.load() == 0)
+  if (!pDb || g_savesToRestore.load() == 0)
     return;
-  std::vector<KaDbObjectId> merged;
+  std::vector<KaDbObjectId> converted;
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
     const KaDbMText* pText = KaDbMText::cast(pStub->getObject().get()).get();
-    if (pText && getImpl(pText)->m_pBeforeMerge)
-      merged.push_back(KaDbObjectId(pStub));
+    if (pText && getImpl(pText)->m_pBeforeSave)
+      converted.push_back(KaDbObjectId(pStub));
   });
-  for (const KaDbObjectId& id : merged)
+  for (const KaDbObjectId& id : converted)
   {
     KaDbMTextPtr pText = KaDbMText::cast(id.openObject(KaDb::kForWrite, true).get());
     if (!pText.isNull())
-      restoreMerged(pText.get(), getImpl(pText.get()));
+      restoreBeforeSave(pText.get(), getImpl(pText.get()));
   }
 }
 

@@ -100,11 +100,13 @@ public:
   bool m_writtenByOther = false;
   bool m_r12Lines = false;
 
-  // What the merge for 2018 changed, so that the save puts it back once the file is written: the drawing
-  // in memory keeps its linked columns (a copy, an explode, a later save see them as before).
-  struct BeforeMerge
+  // What a save's conversion changed to write the columns in the form of its version (merged for 2018,
+  // linked up to 2013), put back once the file is written: the drawing in memory keeps its own form (a copy,
+  // an explode, a later save see it as before).
+  struct BeforeSave
   {
     std::shared_ptr<KaXData> pXData; // null: none
+    KaString text;
     KaInt16 columnType = 0;
     KaInt32 columnCount = 0;
     double columnWidth = 0.0;
@@ -114,10 +116,11 @@ public:
     std::vector<double> columnHeights;
     double definedHeight = 0.0;
     std::vector<KaDbObjectId> linkedColumns;
-    std::vector<KaDbObjectId> writtenHere; // the columns it marked as written by it
+    std::vector<KaDbObjectId> writtenHere; // the columns it marked as written by it (2018)
+    std::vector<KaDbObjectId> made;        // the MTEXTs made for its columns (up to 2013)
   };
-  std::shared_ptr<BeforeMerge> m_pBeforeMerge;
-  // Each MTEXT of the drawing that a save merged goes back to its state before (nothing when none was).
+  std::shared_ptr<BeforeSave> m_pBeforeSave;
+  // Each MTEXT of the drawing that a save converted goes back to its state before (nothing when none was).
   static void restoreAfterSave(KaDbDatabase* pDb);
 };
 

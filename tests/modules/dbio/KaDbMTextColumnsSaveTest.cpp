@@ -143,3 +143,23 @@ TEST_F(MTextColumnsSave, SaveTo2018LeavesTheDrawingAsItWas)
     EXPECT_EQ(mtextCount(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018)), merged - 1 + columns);
   }
 }
+
+// A save to 2013 writes the columns of a 2018 MTEXT as linked MTEXTs without changing the drawing: no MTEXT
+// made for a column stays in it, and the first keeps its whole text.
+TEST_F(MTextColumnsSave, SaveTo2013LeavesTheDrawingAsItWas)
+{
+  const fs::path file = fs::path(KA_CORPUS) / "dxf" / "ezdxf_mtext_columns_R2018.dxf";
+  if (!fs::exists(file))
+    GTEST_SKIP() << "no " << file;
+  KaDbDatabasePtr pDb = readBytes(kaReadFile(file));
+  writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2018);
+  const std::vector<MTextState> before = mtextStates(pDb.get());
+  const std::string first = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2013);
+  ASSERT_GT(mtextCount(first), static_cast<int>(before.size())); // columns written as MTEXTs of their own
+  for (KaDb::SaveType type : {KaDb::kDwg, KaDb::kDxf})
+  {
+    writeBytes(pDb.get(), type, KaDb::kDHL_2013);
+    EXPECT_TRUE(mtextStates(pDb.get()) == before) << "after a save of type " << type;
+  }
+  EXPECT_EQ(entities(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2013)), entities(first));
+}

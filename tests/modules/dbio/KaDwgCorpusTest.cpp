@@ -13,6 +13,7 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbStub.h"
 #include "KaHandleTree.h"
+#include "KaResBuf.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -165,6 +166,44 @@ std::set<KaUInt64> roundTripRecordsOf(KaDbDatabase* pDb)
       out.insert(KaUInt64(KaDbObjectId(pStub).getHandle()));
   }
   return out;
+}
+
+// The MTEXTs a save up to 2013 makes for the columns of a 2018 MTEXT, which the drawing keeps only while the
+// file is written (a new handle each save): the linked columns a file lists at handles the saved drawing holds
+// no object at.
+std::set<KaUInt64> madeColumnsOf(KaDbDatabase* pBack, KaDbDatabase* pSaved)
+{
+  std::set<KaUInt64> out;
+  for (KaHandleTreeIterator it(KaDbDatabaseFiling(pBack).handleTree()); !it.done(); it.step())
+  {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    if (!dynamic_cast<KaDbObject*>(pStub->getObject().get()) || pStub->getObject().get() == pBack)
+      continue;
+    const KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
+    if (pObject.isNull())
+      continue;
+    bool inList = false;
+    for (KaResBufPtr rb = pObject->xData(L"ACAD"); !rb.isNull(); rb = rb->next())
+    {
+      if (rb->restype() == 1000)
+        inList = rb->getString() == KaString(L"ACAD_MTEXT_COLUMNS_BEGIN") ||
+                 (inList && rb->getString() != KaString(L"ACAD_MTEXT_COLUMNS_END"));
+      else if (inList && rb->restype() == 1005)
+      {
+        const KaDbObjectId saved = pSaved->getKaDbObjectId(rb->getHandle());
+        if (saved.isNull() || saved.isErased())
+          out.insert(KaUInt64(rb->getHandle()));
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::pair<KaUInt64, std::string>> without(std::vector<std::pair<KaUInt64, std::string>> objects,
+                                                      const std::set<KaUInt64>& handles)
+{
+  std::erase_if(objects, [&](const auto& object) { return handles.count(object.first) != 0; });
+  return objects;
 }
 
 // The objects only one of two lists holds, one a line, "+" for the first list and "-" for the second.
@@ -365,7 +404,7 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
       const std::string bytes2004 = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2004);
       leftOutOf2004 = m_host.warnings;
       KaDbDatabasePtr pBack2004 = readBytes(bytes2004);
-      expected = objectsOf(pBack2004.get());
+      expected = without(objectsOf(pBack2004.get()), madeColumnsOf(pBack2004.get(), pDb.get()));
       roundTrip2004 = roundTripRecordsOf(pBack2004.get());
     }
     catch (const KaError&)
@@ -380,7 +419,8 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
       {
         m_host.warnings.clear();
         const std::string bytes = writeBytes(pDb.get(), KaDb::kDwg, version);
-        const auto back = objectsOf(readBytes(bytes).get());
+        KaDbDatabasePtr pBack = readBytes(bytes);
+        const auto back = without(objectsOf(pBack.get()), madeColumnsOf(pBack.get(), pDb.get()));
         // What 2004 left out, named, a newer version may hold (a DXF 2013 solid's data from 2013 on).
         auto expectedHere = withoutLeftOut(expected, m_host.warnings);
         const auto heldOnly2004 = withoutLeftOut(back, leftOutOf2004);
