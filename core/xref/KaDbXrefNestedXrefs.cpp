@@ -60,7 +60,9 @@ bool isSameFile(const KaString& a, const KaString& b)
 std::vector<KaDbObjectId> xrefBlocksOf(KaDbDatabase* pDb)
 {
   std::vector<KaDbObjectId> ids;
-  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForRead).get());
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return ids;
   for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
   {
     const KaDbObjectId id = it->getRecordId();
@@ -103,8 +105,8 @@ KaDbObjectId KaDbXrefNestedXrefs::hostHasSuchXref(const KaDbBlockTableRecord* pN
 {
   if (!pNested || !pHost)
     return KaDbObjectId();
-  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pHost->getBlockTableId().safeOpenObject(KaDb::kForRead).get());
-  const KaDbObjectId id = pTable->getAt(pNested->getName());
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pHost->getBlockTableId().openObject(KaDb::kForRead).get());
+  const KaDbObjectId id = pTable.isNull() ? KaDbObjectId() : pTable->getAt(pNested->getName());
   if (id.isNull())
     return id;
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());
@@ -166,14 +168,24 @@ void KaDbXrefNestedXrefs::xrefNestedXrefBlocks(KaDbIdMappingImpl& mapping, KaDbB
   KaDbDatabase* pHost = mapping.destDb();
   if (!pLoadingBlock || !pXref || !pHost)
     throw KaError(eNoDatabase);
+  std::vector<KaDbObjectId> nestedBlocks = xrefBlocksOf(pXref);
+  Impl* pLoading = Impl::getImpl(pLoadingBlock);
+  // A drawing that nests nothing, in a host that lists nothing as nested in it, leaves the host as it is.
+  if (nestedBlocks.empty() && pLoading->m_nestedXrefs.empty())
+    return;
   if (!pLoadingBlock->isWriteEnabled())
     pLoadingBlock->upgradeOpen();
-  Impl* pLoading = Impl::getImpl(pLoadingBlock);
-  std::vector<KaDbObjectId> oldNested = pLoading->m_nestedXrefs;
+    std::vector<KaDbObjectId> oldNested = pLoading->m_nestedXrefs;
   Impl::clearNestedXrefIds(pLoadingBlock);
 
+  KaDbObjectId deadEndId;
+  auto deadEnd = [&] {
+    if (deadEndId.isNull())
+      deadEndId = KaDbXrefDeadEnd::blockOf(pHost);
+    return deadEndId;
+  };
   std::vector<KaDbObjectId> remembered;
-  for (const KaDbObjectId& nestedId : xrefBlocksOf(pXref))
+  for (const KaDbObjectId& nestedId : nestedBlocks)
   {
     KaDbBlockTableRecordPtr pNested = KaDbBlockTableRecord::cast(nestedId.openObject(KaDb::kForRead).get());
     if (pNested.isNull())
@@ -183,7 +195,7 @@ void KaDbXrefNestedXrefs::xrefNestedXrefBlocks(KaDbIdMappingImpl& mapping, KaDbB
     const bool referenced = Impl::hasBlockReferenceIds(pNested.get());
     if (pNested->isFromOverlayReference() || (existing.isNull() && !referenced))
     {
-      pair.setValue(KaDbXrefDeadEnd::blockOf(pHost));
+      pair.setValue(deadEnd());
       mapping.assign(pair);
       continue;
     }
@@ -192,7 +204,7 @@ void KaDbXrefNestedXrefs::xrefNestedXrefBlocks(KaDbIdMappingImpl& mapping, KaDbB
     findNestedXref(path, found, pXref, pHost);
     if (!found.isEmpty() && isSameFile(found, pHost->getFilename()))
     {
-      pair.setValue(KaDbXrefDeadEnd::blockOf(pHost));
+      pair.setValue(deadEnd());
       mapping.assign(pair);
       KaDbXrefWarnings::outBreakXrefCycleWarning(pHost, KaString(L"current drawing"), pNested->getName());
       continue;
@@ -239,18 +251,17 @@ void KaDbXrefNestedXrefs::xrefNestedXrefBlocks(KaDbIdMappingImpl& mapping, KaDbB
       if (it == targets.end())
         continue;
       Impl::removeNestedXrefId(pLoadingBlock, pair.value());
-      pair.setValue(KaDbXrefDeadEnd::blockOf(pHost));
+      pair.setValue(deadEnd());
       mapping.assign(pair);
       targets.erase(it);
     }
   }
 
   // The host block is inserted wherever the drawing inserts the nested one.
-  const KaDbObjectId deadEnd = KaDbXrefDeadEnd::blockOf(pHost);
   for (const KaDbObjectId& key : remembered)
   {
     KaDbIdPair pair(key, KaDbObjectId(), false);
-    if (!mapping.compute(pair) || pair.value().isNull() || pair.value() == deadEnd)
+    if (!mapping.compute(pair) || pair.value().isNull() || (!deadEndId.isNull() && pair.value() == deadEndId))
       continue;
     KaDbBlockTableRecordPtr pNested = KaDbBlockTableRecord::cast(key.openObject(KaDb::kForRead).get());
     KaDbBlockTableRecordPtr pHostBlock = KaDbBlockTableRecord::cast(pair.value().openObject(KaDb::kForWrite).get());

@@ -8,6 +8,8 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbXRefMan.h"
 #include "KaDbXRefManExt.h"
 #include "KaDbXrefDeadEnd.h"
 #include "KaDbXrefNestedXrefs.h"
@@ -18,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,16 @@ public:
   KaDbKey* key() override { return nullptr; }
   using KaDbHostAppServices::warning;
   void warning(const char*, const KaString& text) override { lines.push_back(text); }
+  KaSmartPtr<KaDbDatabase> readFile(const KaString& path, bool, bool, int, const KaString&) override
+  {
+    const std::string name = fs::path(kaWideToUtf8(path.c_str())).filename().string();
+    auto it = drawings.find(name);
+    if (it == drawings.end())
+      throw KaError(eFileNotFound, path);
+    it->second->setFilename(path);
+    return it->second;
+  }
+  std::map<std::string, KaDbDatabasePtr> drawings;
   std::vector<KaString> lines;
 };
 
@@ -106,6 +119,7 @@ protected:
   }
   void TearDown() override
   {
+    m_host.drawings.clear();
     m_pX.release();
     m_pHost.release();
     fs::remove_all(m_dir);
@@ -221,4 +235,27 @@ TEST_F(XrefNested, ARelativePathIsMadeRelativeToTheHost)
     KaDbXrefNestedXrefs::findNestedXref(path, found, m_pX.get(), m_pHost.get());
     EXPECT_EQ(path.str(), c.expected) << kaWideToUtf8(c.path.c_str());
   }
+}
+
+TEST_F(XrefNested, LoadingGivesTheHostItsOwnLoadedBlockForTheNestedReference)
+{
+  KaDbDatabasePtr pY = newDrawing("y.dwg");
+  KaDbLayerTableRecordPtr pPipes = KaDbLayerTableRecord::createObject();
+  pPipes->setName(KaString(L"PIPES"));
+  table(pY->getLayerTableId())->add(pPipes.get());
+  pPipes.release();
+  addInsert(pY->getModelSpaceId(), addBlock(pY.get(), L"VALVE"));
+  m_host.drawings["x.dwg"] = m_pX;
+  m_host.drawings["y.dwg"] = pY;
+
+  ASSERT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
+  const KaDbObjectId y = hostBlock(L"Y");
+  ASSERT_FALSE(y.isNull());
+  EXPECT_EQ(nestedOf(m_x), std::vector<KaDbObjectId>{y});
+  EXPECT_EQ(block(y)->xrefDatabase(), pY.get());
+  EXPECT_EQ(block(y)->xrefStatus(), KaDbBlockTableRecord::kXrfResolved);
+  EXPECT_TRUE(table(m_pHost->getLayerTableId())->has(KaString(L"Y|PIPES")));
+  EXPECT_TRUE(table(m_pHost->getBlockTableId())->has(KaString(L"Y|VALVE")));
+  // The drawing's own block of the nested reference now opens as the host's.
+  EXPECT_EQ(m_xY, y);
 }
