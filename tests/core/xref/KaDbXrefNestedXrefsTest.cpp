@@ -258,4 +258,13 @@ TEST_F(XrefNested, LoadingGivesTheHostItsOwnLoadedBlockForTheNestedReference)
   EXPECT_TRUE(table(m_pHost->getBlockTableId())->has(KaString(L"Y|VALVE")));
   // The drawing's own block of the nested reference now opens as the host's.
   EXPECT_EQ(m_xY, y);
+
+  // A reload shares the same block; a detach takes it along, as nothing else in the host uses it.
+  KaDbXRefMan::unload(block(m_x).get());
+  ASSERT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
+  EXPECT_EQ(hostBlock(L"Y"), y);
+  EXPECT_EQ(nestedOf(m_x), std::vector<KaDbObjectId>{y});
+  ASSERT_EQ(KaDbXRefMan::detach(block(m_x).get()), eOk);
+  EXPECT_TRUE(y.isErased());
+  EXPECT_FALSE(table(m_pHost->getLayerTableId())->has(KaString(L"Y|PIPES")));
 }
