@@ -57,6 +57,15 @@ void recodeOldBlock(KaBinaryData& block, const std::function<std::string(std::st
   }
 }
 
+// The form of the data follows the writer's translate switch, and a copy or a paged-in record starts with
+// its own: the in-memory filers that read back what they wrote carry the switch ahead of the data, so the
+// reader takes the writer's form (and the copy keeps the source's switch).
+bool carriesXlateSwitch(int filerType)
+{
+  return filerType > KaDb::kBagFiler && filerType <= KaDb::kWblockCloneFiler && filerType != KaDb::kPurgeFiler &&
+         filerType != KaDb::kIdFiler;
+}
+
 KaDbObjectId resolve(KaDbDatabase* pDb, const KaResBuf* pRb)
 {
   if (!pDb)
@@ -263,6 +272,8 @@ struct KaDbClassDescription<KaDbXrecord>
     KaDbXrecordImpl* pImpl = Impl::getImpl(pXrec);
     const KaDb::FilerType type = pFiler->filerType();
     const int version = pFiler->dwgVersion();
+    if (carriesXlateSwitch(type))
+      pImpl->m_xlateReferences = pFiler->rdBool();
     const bool xlate = pImpl->m_xlateReferences;
     if (type <= KaDb::kBagFiler || !xlate)
     {
@@ -332,6 +343,8 @@ struct KaDbClassDescription<KaDbXrecord>
     if (type == KaDb::kFileFiler)
       pXrec->reportReferences(pFiler);
     const bool xlate = pImpl->m_xlateReferences;
+    if (carriesXlateSwitch(type))
+      pFiler->wrBool(xlate);
     if (type <= KaDb::kBagFiler || !xlate)
     {
       const bool wantOld = version < kFirstWideVersion;

@@ -471,14 +471,17 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
     if (!pXrefDb.isNull())
     {
       KaDbXrefAttachEvent attach(pHost, storedPath, pXrefDb.get());
-      // The drawing's own references, so that it shows whole.
-      KaDbXRefMan::loadAll(pXrefDb.get());
       // A drawing the host services hand out again may still be mapped from an earlier load.
       KaDbXrefSymbols::restoreOriginalXrefSymbols(pXrefDb.get());
       KaDbXrefMapping::mapIntoHost(pBlock, pXrefDb.get());
       Impl::setXRefDatabase(pBlock, pXrefDb.get());
       retainLayerProperties(pXrefDb.get(), pHost);
       saveXrefDatabase(p, pXrefDb.get(), found);
+      // The references nested in the drawing are the host's own blocks now, loaded in the host.
+      KaDbObjectIdArray nested;
+      for (const KaDbObjectId& id : p->m_nestedXrefs)
+        nested.append(id);
+      KaDbXRefMan::load(nested);
       announceItems(3, found, pBlock->objectId());
       attach.finalize();
     }

@@ -1,4 +1,5 @@
 #include "KaDbXrefMapping.h"
+#include "KaDbXrefNestedXrefs.h"
 
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbClone.h"
@@ -496,6 +497,7 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
     }
     xrefScales(mapping);
     KaDbClone::xlateObjects(mapping, &erased);
+    KaDbXrefNestedXrefs::xrefNestedXrefBlocks(mapping, pBlock);
     KaDbXrefLayerStates::xrefLayerStates(mapping, pBlock->getName());
     xrefBlocks(mapping, false);
     xrefStylesCopy(mapping, &KaDbDatabase::getTextStyleTableId);

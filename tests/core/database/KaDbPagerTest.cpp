@@ -10,6 +10,8 @@
 #include "KaObjPageResolver2.h"
 #include "KaObjUnloadResolverEx.h"
 #include "KaDbViewportTableRecord.h"
+#include "KaDbXrecord.h"
+#include "KaResBuf.h"
 #include "KaGsRecordingView.h"
 #include "KaRxObjectImpl.h"
 
@@ -541,3 +543,27 @@ TEST_F(KaDbPagerTest, PageFilerSpeaksTheNewestVersionOfItsDatabase)
   EXPECT_EQ(pFiler->rdAddress(), pDb.get());
 }
 } // namespace
+
+TEST_F(KaDbPagerTest, XrecordWithoutReferenceTranslationComesBackAsItWas)
+{
+  KaDbDatabasePtr pDb = newPagedDatabase(KaDbPageController::kPagingPage);
+  KaDbObjectId id;
+  {
+    KaSmartPtr<KaDbXrecord> pRec = KaDbXrecord::createObject();
+    id = pDb->addKaDbObject(pRec.get());
+    KaResBufPtr pChain = KaResBuf::newRb(1, KaString(L"kept"));
+    pChain->setNext(KaResBuf::newRb(70, static_cast<KaInt16>(5)).get());
+    pRec->setFromRbChain(pChain.get(), pDb.get());
+    pRec->setXlateReferences(false);
+  }
+  ASSERT_TRUE(pDb->pageObjects());
+  ASSERT_TRUE(isPagedOut(id));
+  KaSmartPtr<KaDbXrecord> pRec = KaDbXrecord::cast(id.openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pRec.isNull());
+  EXPECT_FALSE(pRec->isXlateReferences());
+  KaResBufPtr pChain = pRec->rbChain(pDb.get());
+  ASSERT_FALSE(pChain.isNull());
+  EXPECT_EQ(pChain->getString(), KaString(L"kept"));
+  ASSERT_FALSE(pChain->next().isNull());
+  EXPECT_EQ(pChain->next()->getInt16(), 5);
+}
