@@ -12,6 +12,8 @@
 #include "KaError.h"
 #include "KaGeMatrix3d.h"
 #include "KaResBuf.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 
 #include <cmath>
 
@@ -48,6 +50,32 @@ const KaDbAbstractViewportData* dataOf(const KaRxObject* pObject)
 bool KaDbAbstractViewportData::hasViewOffset(const KaRxObject*) const
 {
   return true;
+}
+
+void KaDbAbstractViewportData::setUcs(KaRxObject* pDst, const KaRxObject* pSrc) const
+{
+  const KaDbAbstractViewportData* s = dataOf(pSrc);
+  if (!s->hasUcs(pSrc))
+    return;
+  const auto* pSrcObject = dynamic_cast<const KaDbObject*>(pSrc);
+  const auto* pDstObject = dynamic_cast<const KaDbObject*>(pDst);
+  const KaDbDatabase* pDb = pSrcObject && pSrcObject->database() ? pSrcObject->database()
+                            : pDstObject                        ? pDstObject->database()
+                                                                : nullptr;
+  const KaDb::OrthographicView view = s->orthoUcs(pSrc, pDb);
+  const KaDbObjectId named = s->ucsName(pSrc);
+  if (view > 0)
+    setUcs(pDst, view, pDb);
+  else if (!named.isNull() && !named.isErased())
+    setUcs(pDst, named);
+  else
+  {
+    KaGePoint3d origin;
+    KaGeVector3d xAxis, yAxis;
+    s->getUcs(pSrc, origin, xAxis, yAxis);
+    setUcs(pDst, origin, xAxis, yAxis);
+  }
+  setElevation(pDst, s->elevation(pSrc));
 }
 
 void KaDbAbstractViewportData::setProps(KaRxObject* pDst, const KaRxObject* pSrc) const
@@ -119,6 +147,15 @@ KaResult KaDbAbstractViewportData::setNavvcubedisplay(KaRxObject* pViewport, int
 KaGeVector3d KaDbAbstractViewportData::directionOr(const KaGeVector3d& direction)
 {
   return direction.isZeroLength() ? KaGeVector3d::kZAxis : direction;
+}
+
+KaRxClass* KaDbAbstractViewportData::sunClass()
+{
+  KaRxDictionary* pClasses = karxClassDictionary();
+  KaRxClass* pClass = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(L"AcDbSun")).get()) : nullptr;
+  if (!pClass)
+    throw KaError(eNotInitializedYet, KaString(L"AcDbSun class not registered"));
+  return pClass;
 }
 
 KaGeVector3d KaDbAbstractViewportData::upVectorOf(const KaGeVector3d& direction, double twist)

@@ -25,6 +25,7 @@
 #include "KaGiViewportTraits.h"
 #include "KaGiWorldDraw.h"
 #include "KaError.h"
+#include "KaDbToneOperatorParameters.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaResBuf.h"
@@ -690,6 +691,8 @@ KaDbObjectId KaDbViewport::setSun(KaDbObject* pSun)
   KaDbDatabase* pDb = database();
   if (!pDb)
     throw KaError(eNoDatabase, KaString(L"a sun needs the viewport in a drawing"));
+  if (!pSun)
+    throw KaError(eNullObjectPointer, KaString(L"no sun given"));
   assertWriteEnabled();
   KaDbObjectId id = pSun->objectId();
   if (id.isNull())
@@ -698,6 +701,18 @@ KaDbObjectId KaDbViewport::setSun(KaDbObject* pSun)
     pSun->setOwnerId(objectId());
   impl(this)->m_sunId = id;
   return id;
+}
+
+void KaDbViewport::toneOperatorParameters(KaGiToneOperatorParameters& params) const
+{
+  assertReadEnabled();
+  kadbGetToneOperatorParameters(this, params);
+}
+
+void KaDbViewport::setToneOperatorParameters(const KaGiToneOperatorParameters& params)
+{
+  assertWriteEnabled();
+  kadbSetToneOperatorParameters(this, params);
 }
 
 KA_VP_GET(KaDbViewport::ShadePlotType, shadePlot, static_cast<ShadePlotType>(p->m_shadePlotMode))
