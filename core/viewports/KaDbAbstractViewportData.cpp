@@ -6,6 +6,9 @@
 #include "KaDbObjectIterator.h"
 #include "KaDbViewTableRecord.h"
 #include "KaDbViewport.h"
+#include "KaDbDictionary.h"
+#include "KaDbVisualStyle.h"
+#include "SavePeWriteEnabler.h"
 #include "KaDbObject.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
@@ -50,6 +53,36 @@ const KaDbAbstractViewportData* dataOf(const KaRxObject* pObject)
 bool KaDbAbstractViewportData::hasViewOffset(const KaRxObject*) const
 {
   return true;
+}
+
+void KaDbAbstractViewportData::setView(KaRxObject* pDst, const KaRxObject* pSrc) const
+{
+  const KaDbAbstractViewportData* s = dataOf(pSrc);
+  SavePeWriteEnabler write(pDst);
+  setView(pDst, s->target(pSrc), s->direction(pSrc), s->upVector(pSrc), s->fieldWidth(pSrc), s->fieldHeight(pSrc),
+          s->isPerspective(pSrc), s->viewOffset(pSrc));
+  setLensLength(pDst, s->lensLength(pSrc));
+}
+
+KaDbObjectId KaDbAbstractViewportData::compatibleCopyObject(const KaRxObject* pViewport, const KaDbObjectId& id) const
+{
+  if (id.isNull())
+    return id;
+  const KaDbObject* pObject = dbObjectOf(pViewport);
+  KaDbDatabase* pDb = pObject->database();
+  if (id.database() == pDb)
+    return id;
+  KaDbVisualStylePtr pStyle = KaDbVisualStyle::cast(id.openObject(KaDb::kForRead).get());
+  if (pStyle.isNull())
+    return id;
+  if (!pDb)
+    return KaDbObjectId();
+  KaDbDictionaryPtr pFrom = KaDbDictionary::cast(pStyle->ownerId().openObject(KaDb::kForRead).get());
+  KaDbDictionaryPtr pTo =
+      KaDbDictionary::cast(pDb->getVisualStyleDictionaryId(false).openObject(KaDb::kForRead).get());
+  if (pFrom.isNull() || pTo.isNull())
+    return KaDbObjectId();
+  return pTo->getAt(pFrom->nameAt(id));
 }
 
 void KaDbAbstractViewportData::setUcs(KaRxObject* pDst, const KaRxObject* pSrc) const

@@ -135,6 +135,12 @@ public:
   virtual KaGsView* gsView(const KaRxObject* pViewport) const = 0;
   virtual void setGsView(KaRxObject* pViewport, KaGsView* pView) const = 0;
 
+  // Shows the view of pSource in pDestination (open for read alike): target, direction, up vector, field,
+  // perspective, view offset and lens length. 63 for a source without this protocol.
+  void setView(KaRxObject* pDestination, const KaRxObject* pSource) const;
+  // An id fit to keep in the object: an id of its own drawing as it is; a visual style of another
+  // drawing as the style of that name in the object's drawing (null when it has none); others as given.
+  KaDbObjectId compatibleCopyObject(const KaRxObject* pViewport, const KaDbObjectId& id) const;
   // Copies the UCS of pSource (its orthographic view, else its named UCS when that is not erased, else
   // its axes) and then its elevation; nothing at all when pSource keeps no UCS. 63 for a source without
   // this protocol.

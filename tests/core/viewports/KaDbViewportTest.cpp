@@ -806,6 +806,53 @@ TEST_F(ViewportTest, UcsCopiedFromAnotherViewObject)
   EXPECT_FALSE(pRead->isWriteEnabled());
 }
 
+TEST_F(ViewportTest, ViewCopiedAndIdsMadeFitForTheDrawing)
+{
+  addViewport();
+  KaDbViewportPtr pTo = addViewport();
+  pTo->setWidth(4);
+  pTo->setHeight(2);
+  KaDbViewTableRecordPtr pView = KaDbViewTableRecord::createObject();
+  pView->setName(L"Copied");
+  KaDbViewTable::cast(m_pDb->getViewTableId().safeOpenObject(KaDb::kForWrite).get())->add(pView.get());
+  pView->setTarget(KaGePoint3d(1, 2, 3));
+  pView->setViewDirection(KaGeVector3d(0, 0, 1));
+  pView->setHeight(6);
+  pView->setWidth(12);
+  pView->setLensLength(80);
+  KaSmartPtr<KaDbAbstractViewportData> pData(pTo->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  pData->setView(pTo.get(), pView.get());
+  EXPECT_NEAR(pTo->viewHeight(), 6, 1e-9);
+  EXPECT_NEAR(pTo->lensLength(), 80, 1e-9);
+  EXPECT_TRUE(pTo->viewTarget().isEqualTo(KaGePoint3d(1, 2, 3)));
+
+  // Styles of another drawing by name; other ids as they are.
+  const auto addStyle = [](KaDbDatabase* pDb, const wchar_t* name) {
+    if (pDb->getNamedObjectsDictionaryId().isNull())
+      KaDbDatabaseFiling(pDb).namedObjectsDictionaryId() = pDb->addKaDbObject(KaDbDictionary::createObject().get());
+    KaDbDictionaryPtr pDict =
+        KaDbDictionary::cast(pDb->getVisualStyleDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
+    KaDbVisualStylePtr pStyle = KaDbVisualStyle::createObject();
+    return pDict->setAt(name, pStyle.get());
+  };
+  KaDbDatabasePtr pOther = m_host.createDatabase(false, KaDb::kEnglish);
+  kadbCreateStandardTables(pOther.get());
+  const KaDbObjectId mine = addStyle(m_pDb.get(), L"Sketch");
+  const KaDbObjectId theirs = addStyle(pOther.get(), L"Sketch");
+  const KaDbObjectId only = addStyle(pOther.get(), L"OnlyThere");
+  const struct
+  {
+    KaDbObjectId given, expected;
+  } rows[] = {{KaDbObjectId(), KaDbObjectId()},
+              {mine, mine},
+              {theirs, mine},
+              {only, KaDbObjectId()},
+              {pOther->getLayerTableId(), pOther->getLayerTableId()}};
+  for (const auto& row : rows)
+    EXPECT_EQ(pData->compatibleCopyObject(pTo.get(), row.given), row.expected);
+  EXPECT_EQ(codeOf([&] { pData->compatibleCopyObject(pData.get(), mine); }), eNotThatKindOfClass);
+}
+
 TEST_F(ViewportTest, WhetherAViewportPlotsAsWireframe)
 {
   KaDbViewportPtr p = addViewport();
