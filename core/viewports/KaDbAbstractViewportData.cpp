@@ -99,7 +99,10 @@ void KaDbAbstractViewportData::setUcs(KaRxObject* pDst, const KaRxObject* pSrc) 
   const KaDbObjectId named = s->ucsName(pSrc);
   if (view > 0)
     setUcs(pDst, view, pDb);
-  else if (!named.isNull() && !named.isErased())
+  // A named UCS of another drawing (a view inside an external reference) is taken by its axes: the
+  // destination cannot keep an id that its drawing does not hold.
+  else if (!named.isNull() && !named.isErased() &&
+           (!pDstObject || !pDstObject->database() || named.database() == pDstObject->database()))
     setUcs(pDst, named);
   else
   {

@@ -268,17 +268,11 @@ KaResult KaDbViewport::syncModelView()
     return static_cast<KaResult>(404);
   assertWriteEnabled();
   KaSmartPtr<KaDbAbstractViewportData> pData(queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
-  KaSmartPtr<KaDbAbstractViewportData> pFrom(pView->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
-  if (pData.isNull() || pFrom.isNull())
-    throw KaError(eNotThatKindOfClass, KaString(L"the viewport or its model view has no view data"));
+  if (pData.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the viewport has no view data"));
   const KaDbViewTableRecord* pSource = pView.get();
-  pData->setView(this, pFrom->target(pSource), pFrom->direction(pSource), pFrom->upVector(pSource),
-                 pFrom->fieldWidth(pSource), pFrom->fieldHeight(pSource), pFrom->isPerspective(pSource),
-                 pFrom->viewOffset(pSource));
-  KaGePoint3d origin;
-  KaGeVector3d xAxis, yAxis;
-  pFrom->getUcs(pSource, origin, xAxis, yAxis);
-  pData->setUcs(this, origin, xAxis, yAxis);
+  pData->setView(this, pSource);
+  pData->setUcs(this, pSource);
   pData->setProps(this, pSource);
   return eOk;
 }

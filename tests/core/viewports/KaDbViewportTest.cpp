@@ -641,11 +641,21 @@ TEST_F(ViewportTest, ModelViewLink)
     KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(xrefBlock.safeOpenObject(KaDb::kForWrite).get());
     KaDbBlockTableRecordImpl::getImpl(pBlock.get())->m_pXrefDatabase = pOther.get();
   }
+  KaDbUCSTableRecordPtr pUcs = KaDbUCSTableRecord::createObject();
+  pUcs->setName(L"FarUcs");
+  pUcs->setOrigin(KaGePoint3d(9, 9, 9));
+  const KaDbObjectId farUcs =
+      KaDbUCSTable::cast(pOther->getUCSTableId().safeOpenObject(KaDb::kForWrite).get())->add(pUcs.get());
+  pUcs.release();
+  KaDbViewTableRecord::cast(remote.safeOpenObject(KaDb::kForWrite).get())->setUcs(farUcs);
   const KaDbXrefObjectId far(xrefBlock, remote.getHandle());
   q->setModelView(far);
   EXPECT_EQ(q->getModelView(), far);
   EXPECT_EQ(q->syncModelView(), eOk);
   EXPECT_NEAR(q->viewHeight(), 12, 1e-9);
+  q->getUcs(origin, xAxis, yAxis);
+  EXPECT_TRUE(origin.isEqualTo(KaGePoint3d(9, 9, 9))) << "the far drawing's named UCS by its axes";
+  EXPECT_TRUE(q->ucsName().isNull());
   EXPECT_EQ(codeOf([&] { q->setModelView(KaDbXrefObjectId(xrefBlock, KaDbHandle(0x7777))); }),
             static_cast<KaResult>(406));
   {
