@@ -19,6 +19,7 @@
 #include "KaDbUCSTableRecord.h"
 #include "KaDbPlotSettings.h"
 #include "KaDbAnnoScaleXrecord.h"
+#include "KaDbAnnotationScaleReactorMgr.h"
 #include "KaDbViewAnnotationScale.h"
 #include "KaDbViewFields.h"
 #include "KaDbViewTraits.h"
@@ -989,7 +990,15 @@ KaSmartPtr<KaDbAnnotationScale> KaDbViewport::annotationScale() const
 KaResult KaDbViewport::setAnnotationScale(const KaDbAnnotationScale* pScale)
 {
   assertWriteEnabled();
-  return kadbStoreAnnoScale(this, kKaDbViewportAnnoScaleKey, pScale, true);
+  // The scale it keeps already: nothing written, nobody told.
+  KaSmartPtr<KaDbAnnotationScale> pBefore = annotationScale();
+  if (pScale && !pBefore.isNull() && pBefore->getName() == pScale->getName())
+    return eOk;
+  const KaResult result = kadbStoreAnnoScale(this, kKaDbViewportAnnoScaleKey, pScale, true);
+  if (result == eOk)
+    if (KaDbAnnotationScaleReactorMgr* pManager = kadbGetAnnotationScaleReactorMgr())
+      pManager->fire_AnnotationScaleChanged(database(), this, pScale, pBefore.isNull());
+  return result;
 }
 
 unsigned KaDbViewport::subSetAttributes(KaGiDrawableTraits* pTraits) const

@@ -25,6 +25,12 @@
 #include "KaDbXrefObjectId.h"
 #include "KaDbToneOperatorParameters.h"
 #include "KaRxClass.h"
+#include "KaDbAnnotationScaleAccess.h"
+#include "KaDbAnnotationScaleCollection.h"
+#include "KaDbAnnotationScaleReactor.h"
+#include "KaDbAnnotationScaleReactorMgr.h"
+#include "KaDbObjectContextManager.h"
+#include "KaStaticRxObject.h"
 #include "KaDbUCSTable.h"
 #include "KaDbUCSTableRecord.h"
 #include "KaRxObjectImpl.h"
@@ -861,6 +867,46 @@ TEST_F(ViewportTest, ViewCopiedAndIdsMadeFitForTheDrawing)
   for (const auto& row : rows)
     EXPECT_EQ(pData->compatibleCopyObject(pTo.get(), row.given), row.expected);
   EXPECT_EQ(codeOf([&] { pData->compatibleCopyObject(pData.get(), mine); }), eNotThatKindOfClass);
+}
+
+// Hears each change of a viewport's annotation scale.
+class HeardScales : public KaDbAnnotationScaleReactor
+{
+public:
+  void annotationScaleChanged(const KaDbDatabase*, const KaDbViewport* pViewport, const KaDbAnnotationScale* pScale,
+                              bool initial) override
+  {
+    heard.push_back((pViewport ? "viewport " : "drawing ") + pScale->getName().toUtf8() + (initial ? " first" : ""));
+  }
+  std::vector<std::string> heard;
+};
+
+TEST_F(ViewportTest, AnAnnotationScaleSetOnceIsWrittenAndToldOnce)
+{
+  KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
+  m_pDb->setMEASUREMENT(KaDb::kMetric);
+  kadbInitializeAnnotationScales(m_pDb.get());
+  kadbAnnotationScaleAccess()->initializeRuntime(m_pDb.get());
+  const auto scale = [&](const wchar_t* name) {
+    return KaDbAnnotationScale::cast(kadbObjectContextManager(m_pDb.get())
+                                         ->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION))
+                                         ->getContext(KaString(name))
+                                         .get());
+  };
+  KaStaticRxObject<HeardScales> reactor;
+  ASSERT_FALSE(kadbAddAnnotationScaleReactor(&reactor));
+  addViewport();
+  KaDbViewportPtr p = addViewport();
+  ASSERT_FALSE(scale(L"1:2").isNull());
+  EXPECT_NE(scale(L"1:2")->uniqueIdentifier(), 0);
+  EXPECT_EQ(p->setAnnotationScale(scale(L"1:2").get()), eOk);
+  EXPECT_EQ(p->setAnnotationScale(scale(L"1:2").get()), eOk);
+  EXPECT_EQ(p->setAnnotationScale(scale(L"1:4").get()), eOk);
+  KaSmartPtr<KaDbAnnotationScale> pStray = KaDbAnnotationScale::cast(KaDbAnnotationScale::desc()->create().get());
+  EXPECT_EQ(p->setAnnotationScale(pStray.get()), eInvalidInput);
+  EXPECT_EQ(reactor.heard, (std::vector<std::string>{"viewport 1:2 first", "viewport 1:4"}));
+  EXPECT_EQ(p->annotationScale()->getName(), KaString(L"1:4"));
+  kadbRemoveAnnotationScaleReactor(&reactor);
 }
 
 TEST_F(ViewportTest, WhetherAViewportPlotsAsWireframe)
