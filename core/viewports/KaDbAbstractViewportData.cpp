@@ -6,12 +6,17 @@
 #include "KaDbObjectIterator.h"
 #include "KaDbViewTableRecord.h"
 #include "KaDbViewport.h"
+#include "KaDbDictionary.h"
+#include "KaDbVisualStyle.h"
+#include "SavePeWriteEnabler.h"
 #include "KaDbObject.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaError.h"
 #include "KaGeMatrix3d.h"
 #include "KaResBuf.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 
 #include <cmath>
 
@@ -48,6 +53,65 @@ const KaDbAbstractViewportData* dataOf(const KaRxObject* pObject)
 bool KaDbAbstractViewportData::hasViewOffset(const KaRxObject*) const
 {
   return true;
+}
+
+void KaDbAbstractViewportData::setView(KaRxObject* pDst, const KaRxObject* pSrc) const
+{
+  const KaDbAbstractViewportData* s = dataOf(pSrc);
+  SavePeWriteEnabler write(pDst);
+  setView(pDst, s->target(pSrc), s->direction(pSrc), s->upVector(pSrc), s->fieldWidth(pSrc), s->fieldHeight(pSrc),
+          s->isPerspective(pSrc), s->viewOffset(pSrc));
+  setLensLength(pDst, s->lensLength(pSrc));
+}
+
+KaDbObjectId KaDbAbstractViewportData::compatibleCopyObject(const KaRxObject* pViewport, const KaDbObjectId& id) const
+{
+  if (id.isNull())
+    return id;
+  const KaDbObject* pObject = dbObjectOf(pViewport);
+  KaDbDatabase* pDb = pObject->database();
+  if (id.database() == pDb)
+    return id;
+  KaDbVisualStylePtr pStyle = KaDbVisualStyle::cast(id.openObject(KaDb::kForRead).get());
+  if (pStyle.isNull())
+    return id;
+  if (!pDb)
+    return KaDbObjectId();
+  KaDbDictionaryPtr pFrom = KaDbDictionary::cast(pStyle->ownerId().openObject(KaDb::kForRead).get());
+  KaDbDictionaryPtr pTo =
+      KaDbDictionary::cast(pDb->getVisualStyleDictionaryId(false).openObject(KaDb::kForRead).get());
+  if (pFrom.isNull() || pTo.isNull())
+    return KaDbObjectId();
+  return pTo->getAt(pFrom->nameAt(id));
+}
+
+void KaDbAbstractViewportData::setUcs(KaRxObject* pDst, const KaRxObject* pSrc) const
+{
+  const KaDbAbstractViewportData* s = dataOf(pSrc);
+  if (!s->hasUcs(pSrc))
+    return;
+  const auto* pSrcObject = dynamic_cast<const KaDbObject*>(pSrc);
+  const auto* pDstObject = dynamic_cast<const KaDbObject*>(pDst);
+  const KaDbDatabase* pDb = pSrcObject && pSrcObject->database() ? pSrcObject->database()
+                            : pDstObject                        ? pDstObject->database()
+                                                                : nullptr;
+  const KaDb::OrthographicView view = s->orthoUcs(pSrc, pDb);
+  const KaDbObjectId named = s->ucsName(pSrc);
+  if (view > 0)
+    setUcs(pDst, view, pDb);
+  // A named UCS of another drawing (a view inside an external reference) is taken by its axes: the
+  // destination cannot keep an id that its drawing does not hold.
+  else if (!named.isNull() && !named.isErased() &&
+           (!pDstObject || !pDstObject->database() || named.database() == pDstObject->database()))
+    setUcs(pDst, named);
+  else
+  {
+    KaGePoint3d origin;
+    KaGeVector3d xAxis, yAxis;
+    s->getUcs(pSrc, origin, xAxis, yAxis);
+    setUcs(pDst, origin, xAxis, yAxis);
+  }
+  setElevation(pDst, s->elevation(pSrc));
 }
 
 void KaDbAbstractViewportData::setProps(KaRxObject* pDst, const KaRxObject* pSrc) const
@@ -119,6 +183,15 @@ KaResult KaDbAbstractViewportData::setNavvcubedisplay(KaRxObject* pViewport, int
 KaGeVector3d KaDbAbstractViewportData::directionOr(const KaGeVector3d& direction)
 {
   return direction.isZeroLength() ? KaGeVector3d::kZAxis : direction;
+}
+
+KaRxClass* KaDbAbstractViewportData::sunClass()
+{
+  KaRxDictionary* pClasses = karxClassDictionary();
+  KaRxClass* pClass = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(L"AcDbSun")).get()) : nullptr;
+  if (!pClass)
+    throw KaError(eNotInitializedYet, KaString(L"AcDbSun class not registered"));
+  return pClass;
 }
 
 KaGeVector3d KaDbAbstractViewportData::upVectorOf(const KaGeVector3d& direction, double twist)

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class KaGiToneOperatorParameters;
 class KaGsView;
 
 // View data of viewports and view records as the graphics system needs it: one set of operations for
@@ -73,6 +74,9 @@ public:
                       KaGeVector3d& yAxis) const = 0;
   virtual void setUcs(KaRxObject* pViewport, const KaGePoint3d& origin, const KaGeVector3d& xAxis,
                       const KaGeVector3d& yAxis) const = 0;
+  // Answer true: the object took the orthographic UCS, or the named one.
+  virtual bool setUcs(KaRxObject* pViewport, KaDb::OrthographicView view, const KaDbDatabase* pDb) const = 0;
+  virtual bool setUcs(KaRxObject* pViewport, const KaDbObjectId& ucsId) const = 0;
   virtual double elevation(const KaRxObject* pViewport) const = 0;
   virtual void setElevation(KaRxObject* pViewport, double elevation) const = 0;
 
@@ -122,11 +126,25 @@ public:
   virtual KaCmColor ambientLightColor(const KaRxObject* pViewport) const = 0;
   virtual void setAmbientLightColor(KaRxObject* pViewport, const KaCmColor& color) const = 0;
   virtual KaDbObjectId sunId(const KaRxObject* pViewport) const = 0;
+  // Adds the sun (null for anything not of the class "AcDbSun") to the object's drawing, owned by it.
+  virtual KaDbObjectId setSun(KaRxObject* pViewport, KaDbObject* pSun) const = 0;
+  virtual void toneOperatorParameters(const KaRxObject* pViewport, KaGiToneOperatorParameters& params) const = 0;
+  virtual void setToneOperatorParameters(KaRxObject* pViewport, const KaGiToneOperatorParameters& params) const = 0;
 
   // The graphics view showing the object, or null.
   virtual KaGsView* gsView(const KaRxObject* pViewport) const = 0;
   virtual void setGsView(KaRxObject* pViewport, KaGsView* pView) const = 0;
 
+  // Shows the view of pSource in pDestination (open for read alike): target, direction, up vector, field,
+  // perspective, view offset and lens length. 63 for a source without this protocol.
+  void setView(KaRxObject* pDestination, const KaRxObject* pSource) const;
+  // An id fit to keep in the object: an id of its own drawing as it is; a visual style of another
+  // drawing as the style of that name in the object's drawing (null when it has none); others as given.
+  KaDbObjectId compatibleCopyObject(const KaRxObject* pViewport, const KaDbObjectId& id) const;
+  // Copies the UCS of pSource (its orthographic view, else its named UCS when that is not erased, else
+  // its axes) and then its elevation; nothing at all when pSource keeps no UCS. 63 for a source without
+  // this protocol.
+  void setUcs(KaRxObject* pDestination, const KaRxObject* pSource) const;
   // Copies the 21 per-viewport settings (UCS per viewport to ambient colour) from pSource; view, UCS,
   // shading and lighting switch stay.
   virtual void setProps(KaRxObject* pDestination, const KaRxObject* pSource) const;
@@ -172,6 +190,8 @@ protected:
   static double twistOf(const KaGeVector3d& screenX, const KaGeVector3d& direction);
   // The direction, or the Z axis when it has no length.
   static KaGeVector3d directionOr(const KaGeVector3d& direction);
+  // The class of suns, registered by the module that models them; 255 when none is.
+  static KaRxClass* sunClass();
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "KaDbAbstractViewportDataForAbstractViewTabRec.h"
 #include "KaDbAbstractViewTableRecord.h"
 #include "KaError.h"
+#include "KaGiToneOperatorParameters.h"
 #include "SavePeWriteEnabler.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbAbstractViewportDataForAbstractViewTabRec, KaDbAbstractViewportData,
@@ -76,6 +77,21 @@ void Data::getUcs(const KaRxObject* pViewport, KaGePoint3d& origin, KaGeVector3d
   rec(pViewport)->getUcs(origin, xAxis, yAxis);
 }
 
+bool Data::setUcs(KaRxObject* pViewport, KaDb::OrthographicView view, const KaDbDatabase* pDb) const
+{
+  KaDbAbstractViewTableRecord* p = rec(pViewport);
+  SavePeWriteEnabler write(p);
+  p->setUcs(view, pDb);
+  return true;
+}
+
+// No write enabler: a record open for read refuses the named UCS.
+bool Data::setUcs(KaRxObject* pViewport, const KaDbObjectId& ucsId) const
+{
+  rec(pViewport)->setUcs(ucsId);
+  return true;
+}
+
 void Data::setUcs(KaRxObject* pViewport, const KaGePoint3d& origin, const KaGeVector3d& xAxis,
                   const KaGeVector3d& yAxis) const
 {
@@ -93,6 +109,26 @@ KA_VTR_SETTER(double, setContrast, p->setContrast(value))
 KA_VTR_GETTER(KaCmColor, ambientLightColor, p->ambientLightColor())
 KA_VTR_SETTER(const KaCmColor&, setAmbientLightColor, p->setAmbientLightColor(value))
 KA_VTR_GETTER(KaDbObjectId, sunId, p->sunId())
+
+KaDbObjectId Data::setSun(KaRxObject* pViewport, KaDbObject* pSun) const
+{
+  KaDbAbstractViewTableRecord* p = rec(pViewport);
+  KaRxClass* pClass = sunClass();
+  SavePeWriteEnabler write(p);
+  return p->setSun(pSun && pSun->isKindOf(pClass) ? pSun : nullptr);
+}
+
+void Data::toneOperatorParameters(const KaRxObject* pViewport, KaGiToneOperatorParameters& params) const
+{
+  rec(pViewport)->toneOperatorParameters(params);
+}
+
+void Data::setToneOperatorParameters(KaRxObject* pViewport, const KaGiToneOperatorParameters& params) const
+{
+  KaDbAbstractViewTableRecord* p = rec(pViewport);
+  SavePeWriteEnabler write(p);
+  p->setToneOperatorParameters(params);
+}
 
 void Data::setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
                    const KaGeVector3d& up, double fieldWidth, double fieldHeight, bool isPerspective,

@@ -47,6 +47,8 @@ public:
   KaDbObjectId ucsName(const KaRxObject* pViewport) const override;
   void getUcs(const KaRxObject* pViewport, KaGePoint3d& origin, KaGeVector3d& xAxis,
               KaGeVector3d& yAxis) const override;
+  bool setUcs(KaRxObject* pViewport, KaDb::OrthographicView view, const KaDbDatabase* pDb) const override;
+  bool setUcs(KaRxObject* pViewport, const KaDbObjectId& ucsId) const override;
   void setUcs(KaRxObject* pViewport, const KaGePoint3d& origin, const KaGeVector3d& xAxis,
               const KaGeVector3d& yAxis) const override;
   void setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
@@ -61,6 +63,9 @@ public:
   KaCmColor ambientLightColor(const KaRxObject* pViewport) const override;
   void setAmbientLightColor(KaRxObject* pViewport, const KaCmColor& color) const override;
   KaDbObjectId sunId(const KaRxObject* pViewport) const override;
+  KaDbObjectId setSun(KaRxObject* pViewport, KaDbObject* pSun) const override;
+  void toneOperatorParameters(const KaRxObject* pViewport, KaGiToneOperatorParameters& params) const override;
+  void setToneOperatorParameters(KaRxObject* pViewport, const KaGiToneOperatorParameters& params) const override;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
 #include "KaError.h"
+#include "KaDbToneOperatorParameters.h"
 #include "SavePeWriteEnabler.h"
 
 #include <cmath>
@@ -172,6 +173,22 @@ void Data::getUcs(const KaRxObject* pViewport, KaGePoint3d& origin, KaGeVector3d
   yAxis = paper ? pDb->getPUCSYDIR() : pDb->getUCSYDIR();
 }
 
+bool Data::setUcs(KaRxObject* pViewport, KaDb::OrthographicView view, const KaDbDatabase* pDb) const
+{
+  KaDbViewport* p = vp(pViewport);
+  SavePeWriteEnabler write(p);
+  p->setUcs(view, pDb);
+  return true;
+}
+
+bool Data::setUcs(KaRxObject* pViewport, const KaDbObjectId& ucsId) const
+{
+  KaDbViewport* p = vp(pViewport);
+  SavePeWriteEnabler write(p);
+  p->setUcs(ucsId);
+  return true;
+}
+
 void Data::setUcs(KaRxObject* pViewport, const KaGePoint3d& origin, const KaGeVector3d& xAxis,
                   const KaGeVector3d& yAxis) const
 {
@@ -226,6 +243,27 @@ KA_VPD_SETTER(double, setContrast, p->setContrast(value))
 KA_VPD_GETTER(KaCmColor, ambientLightColor, p->ambientLightColor())
 KA_VPD_SETTER(const KaCmColor&, setAmbientLightColor, p->setAmbientLightColor(value))
 KA_VPD_GETTER(KaDbObjectId, sunId, p->sunId())
+
+KaDbObjectId Data::setSun(KaRxObject* pViewport, KaDbObject* pSun) const
+{
+  KaDbViewport* p = vp(pViewport);
+  if (pSun && !pSun->isKindOf(sunClass()))
+    throw KaError(eNotThatKindOfClass, KaString(L"not a sun"));
+  SavePeWriteEnabler write(p);
+  return p->setSun(pSun);
+}
+
+void Data::toneOperatorParameters(const KaRxObject* pViewport, KaGiToneOperatorParameters& params) const
+{
+  vp(pViewport)->toneOperatorParameters(params);
+}
+
+void Data::setToneOperatorParameters(KaRxObject* pViewport, const KaGiToneOperatorParameters& params) const
+{
+  KaDbViewport* p = vp(pViewport);
+  SavePeWriteEnabler write(p);
+  p->setToneOperatorParameters(params);
+}
 KA_VPD_GETTER(KaGsView*, gsView, p->gsView())
 
 void Data::setGsView(KaRxObject* pViewport, KaGsView* pView) const

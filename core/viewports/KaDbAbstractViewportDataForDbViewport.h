@@ -17,6 +17,8 @@ public:
 #undef KA_VPD_SET
   void getUcs(const KaRxObject* pViewport, KaGePoint3d& origin, KaGeVector3d& xAxis,
               KaGeVector3d& yAxis) const override;
+  bool setUcs(KaRxObject* pViewport, KaDb::OrthographicView view, const KaDbDatabase* pDb) const override;
+  bool setUcs(KaRxObject* pViewport, const KaDbObjectId& ucsId) const override;
   void setUcs(KaRxObject* pViewport, const KaGePoint3d& origin, const KaGeVector3d& xAxis,
               const KaGeVector3d& yAxis) const override;
   void setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
@@ -33,6 +35,9 @@ public:
   bool plotExtents(const KaRxObject* pViewport, KaGeExtents3d& extents, bool extendOnly, bool& valid,
                    const KaGeMatrix3d* pMatrix = nullptr) const override;
   std::intptr_t annotationScale(const KaRxObject* pViewport) const override;
+  KaDbObjectId setSun(KaRxObject* pViewport, KaDbObject* pSun) const override;
+  void toneOperatorParameters(const KaRxObject* pViewport, KaGiToneOperatorParameters& params) const override;
+  void setToneOperatorParameters(KaRxObject* pViewport, const KaGiToneOperatorParameters& params) const override;
   // The layout for the sheet's own viewport, else the viewport; null when its owner is no block.
   KaDbObjectPtr plotDataObject(const KaRxObject* pViewport, bool forWrite) const override;
 };

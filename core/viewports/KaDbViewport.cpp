@@ -19,12 +19,14 @@
 #include "KaDbUCSTableRecord.h"
 #include "KaDbPlotSettings.h"
 #include "KaDbAnnoScaleXrecord.h"
+#include "KaDbAnnotationScaleReactorMgr.h"
 #include "KaDbViewAnnotationScale.h"
 #include "KaDbViewFields.h"
 #include "KaDbViewTraits.h"
 #include "KaGiViewportTraits.h"
 #include "KaGiWorldDraw.h"
 #include "KaError.h"
+#include "KaDbToneOperatorParameters.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaResBuf.h"
@@ -690,6 +692,8 @@ KaDbObjectId KaDbViewport::setSun(KaDbObject* pSun)
   KaDbDatabase* pDb = database();
   if (!pDb)
     throw KaError(eNoDatabase, KaString(L"a sun needs the viewport in a drawing"));
+  if (!pSun)
+    throw KaError(eNullObjectPointer, KaString(L"no sun given"));
   assertWriteEnabled();
   KaDbObjectId id = pSun->objectId();
   if (id.isNull())
@@ -698,6 +702,18 @@ KaDbObjectId KaDbViewport::setSun(KaDbObject* pSun)
     pSun->setOwnerId(objectId());
   impl(this)->m_sunId = id;
   return id;
+}
+
+void KaDbViewport::toneOperatorParameters(KaGiToneOperatorParameters& params) const
+{
+  assertReadEnabled();
+  kadbGetToneOperatorParameters(this, params);
+}
+
+void KaDbViewport::setToneOperatorParameters(const KaGiToneOperatorParameters& params)
+{
+  assertWriteEnabled();
+  kadbSetToneOperatorParameters(this, params);
 }
 
 KA_VP_GET(KaDbViewport::ShadePlotType, shadePlot, static_cast<ShadePlotType>(p->m_shadePlotMode))
@@ -974,7 +990,15 @@ KaSmartPtr<KaDbAnnotationScale> KaDbViewport::annotationScale() const
 KaResult KaDbViewport::setAnnotationScale(const KaDbAnnotationScale* pScale)
 {
   assertWriteEnabled();
-  return kadbStoreAnnoScale(this, kKaDbViewportAnnoScaleKey, pScale, true);
+  // The scale it keeps already: nothing written, nobody told.
+  KaSmartPtr<KaDbAnnotationScale> pBefore = annotationScale();
+  if (pScale && !pBefore.isNull() && pBefore->getName() == pScale->getName())
+    return eOk;
+  const KaResult result = kadbStoreAnnoScale(this, kKaDbViewportAnnoScaleKey, pScale, true);
+  if (result == eOk)
+    if (KaDbAnnotationScaleReactorMgr* pManager = kadbGetAnnotationScaleReactorMgr())
+      pManager->fire_AnnotationScaleChanged(database(), this, pScale, pBefore.isNull());
+  return result;
 }
 
 unsigned KaDbViewport::subSetAttributes(KaGiDrawableTraits* pTraits) const

@@ -11,7 +11,9 @@
 #include "KaGeMatrix3d.h"
 
 class KaDbAnnotationScale;
+class KaGiToneOperatorParameters;
 class KaDbViewportImpl;
+class KaDbXrefObjectId;
 class KaGsView;
 
 // A paper-space viewport: a rectangle in a layout's block through which a view of model space is shown
@@ -274,6 +276,9 @@ public:
   KaDbObjectId sunId() const;
   // Adds pSun to the viewport's database, owned by the viewport; result 122 without a database.
   KaDbObjectId setSun(KaDbObject* pSun);
+  // Exposure settings kept in the extension dictionary; the defaults when none are stored.
+  void toneOperatorParameters(KaGiToneOperatorParameters& params) const;
+  void setToneOperatorParameters(const KaGiToneOperatorParameters& params);
 
   // The viewport's own annotation scale ("ASDK_XREC_ANNOTATION_SCALE_INFO" of its extension
   // dictionary): the collection's context of its name, null when it keeps none.
@@ -281,10 +286,17 @@ public:
   // 5 for a scale without identity or one the drawing's scale list does not name.
   KaResult setAnnotationScale(const KaDbAnnotationScale* pScale);
 
-  // Links to a named sheet view and to a label block reference, kept in "ASDK_XREC_VIEWS" of the
-  // extension dictionary beside the model view link. Setters: 401 for an id that is not a view record
-  // (a block reference), nothing written. Getters: null when not linked; 441 when the link is flagged
-  // but its id is gone. Removers do nothing where nothing is linked.
+  // Links to a named view of the model (perhaps inside an external reference), to a named sheet view and
+  // to a label block reference, kept in "ASDK_XREC_VIEWS" of the extension dictionary. Setters: 401 for
+  // an id that is not a view record (a block reference), nothing written; the model view 406 for an
+  // external object that is no view, 444 for a host object that is none. Getters: null when not linked;
+  // 441 when the link is flagged but its id is gone. Removers do nothing where nothing is linked.
+  void setModelView(const KaDbXrefObjectId& viewId);
+  KaDbXrefObjectId getModelView() const;
+  void removeModelView();
+  // Takes view, UCS and view properties from the linked model view: 419 when none is linked, 445 when
+  // the link cannot be read or no longer resolves, 404 when it resolves to no view record.
+  KaResult syncModelView();
   void setSheetView(const KaDbObjectId& viewId);
   KaDbObjectId getSheetView() const;
   void removeSheetView();

@@ -1,8 +1,10 @@
+#include "KaDbAbstractViewportData.h"
 #include "KaDbBlockReference.h"
 #include "KaDbDictionary.h"
 #include "KaDbViewTableRecord.h"
 #include "KaDbViewport.h"
 #include "KaDbXrecord.h"
+#include "KaDbXrefObjectId.h"
 #include "KaError.h"
 #include "KaResBuf.h"
 
@@ -118,6 +120,29 @@ void setLink(KaDbViewport* pViewport, int flagCode, int code, const KaDbObjectId
   pRecord->setFromRbChain(pChain.get(), pViewport->database());
 }
 
+// The model view's group goes whole: what came before it is linked to what follows its closing brace.
+void unlinkGroup(const KaResBufPtr& pChain)
+{
+  KaResBufPtr pStart = pChain, pEnd;
+  KaDbXrefObjectId::seekToResbuf(pStart, pEnd);
+  if (pStart.isNull())
+    return;
+  for (KaResBufPtr p = pChain; !p.isNull(); p = p->next())
+    if (p->next() == pStart)
+    {
+      p->setNext(pEnd.isNull() ? nullptr : pEnd->next().get());
+      return;
+    }
+}
+
+void storeChain(KaDbViewport* pViewport, const KaResBufPtr& pChain)
+{
+  KaDbDictionaryPtr pDict =
+      KaDbDictionary::cast(pViewport->extensionDictionary().openObject(KaDb::kForRead).get());
+  KaSmartPtr<KaDbXrecord> pRecord = KaDbXrecord::cast(pDict->getAt(kViewsKey, KaDb::kForWrite).get());
+  pRecord->setFromRbChain(pChain.get(), pViewport->database());
+}
+
 void removeLink(KaDbViewport* pViewport, int flagCode, int code)
 {
   pViewport->assertWriteEnabled();
@@ -126,12 +151,11 @@ void removeLink(KaDbViewport* pViewport, int flagCode, int code)
   if (pFlag.isNull() || !pFlag->getBool())
     return;
   pFlag->setBool(false);
-  if (KaResBufPtr pItem = firstOutside(pChain, code); !pItem.isNull())
+  if (code == kModelFlag)
+    unlinkGroup(pChain);
+  else if (KaResBufPtr pItem = firstOutside(pChain, code); !pItem.isNull())
     unlink(pChain, pItem.get());
-  KaDbDictionaryPtr pDict =
-      KaDbDictionary::cast(pViewport->extensionDictionary().openObject(KaDb::kForRead).get());
-  KaSmartPtr<KaDbXrecord> pRecord = KaDbXrecord::cast(pDict->getAt(kViewsKey, KaDb::kForWrite).get());
-  pRecord->setFromRbChain(pChain.get(), pViewport->database());
+  storeChain(pViewport, pChain);
 }
 
 template <class Target>
@@ -174,4 +198,81 @@ KaDbObjectId KaDbViewport::getLabelBlock() const
 void KaDbViewport::removeLabelBlock()
 {
   removeLink(this, kLabelFlag, kLabelCode);
+}
+
+void KaDbViewport::setModelView(const KaDbXrefObjectId& viewId)
+{
+  assertWriteEnabled();
+  if (!viewId.localId().isValid())
+    throw KaError(static_cast<KaResult>(401), KaString(L"the viewport cannot link to that object"));
+  const KaDbObjectId resolved = viewId.resolveObjectId();
+  if (KaDbViewTableRecord::cast(resolved.openObject(KaDb::kForRead).get()).isNull())
+  {
+    if (viewId.isXref())
+      throw KaError(static_cast<KaResult>(406), KaString(L"the external object is not a view"));
+    throw KaError(static_cast<KaResult>(444), KaString(L"the model view link needs a view"));
+  }
+  KaSmartPtr<KaDbXrecord> pRecord;
+  KaResBufPtr pChain = writableChain(this, pRecord);
+  firstOutside(pChain, kModelFlag)->setBool(true);
+  unlinkGroup(pChain);
+  KaResBufPtr pFirst, pLast;
+  viewId.serializeToResbuf(pFirst, pLast);
+  KaResBufPtr pTail = pChain;
+  while (!pTail->next().isNull())
+    pTail = pTail->next();
+  pTail->setNext(pFirst.get());
+  pRecord->setFromRbChain(pChain.get(), database());
+}
+
+KaDbXrefObjectId KaDbViewport::getModelView() const
+{
+  assertReadEnabled();
+  KaResBufPtr pChain = readChain(this);
+  KaResBufPtr pFlag = firstOutside(pChain, kModelFlag);
+  if (pFlag.isNull() || !pFlag->getBool())
+    return KaDbXrefObjectId();
+  KaResBufPtr pStart = pChain, pEnd;
+  KaDbXrefObjectId::seekToResbuf(pStart, pEnd);
+  if (pStart.isNull())
+    throw KaError(static_cast<KaResult>(441), KaString(L"the viewport's model view is flagged but missing"));
+  KaDbXrefObjectId id;
+  KaResBufPtr pNext;
+  id.serializeFromResbuf(pStart.get(), pNext, database());
+  return id;
+}
+
+void KaDbViewport::removeModelView()
+{
+  removeLink(this, kModelFlag, kModelFlag);
+}
+
+KaResult KaDbViewport::syncModelView()
+{
+  KaDbXrefObjectId linkedView;
+  try
+  {
+    linkedView = getModelView();
+  }
+  catch (const KaError&)
+  {
+    return static_cast<KaResult>(445);
+  }
+  if (linkedView.isNull())
+    return static_cast<KaResult>(419);
+  const KaDbObjectId resolved = linkedView.resolveObjectId();
+  if (!resolved.isValid())
+    return static_cast<KaResult>(445);
+  KaDbViewTableRecordPtr pView = KaDbViewTableRecord::cast(resolved.openObject(KaDb::kForRead).get());
+  if (pView.isNull())
+    return static_cast<KaResult>(404);
+  assertWriteEnabled();
+  KaSmartPtr<KaDbAbstractViewportData> pData(queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  if (pData.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the viewport has no view data"));
+  const KaDbViewTableRecord* pSource = pView.get();
+  pData->setView(this, pSource);
+  pData->setUcs(this, pSource);
+  pData->setProps(this, pSource);
+  return eOk;
 }

@@ -696,9 +696,10 @@ KaResult KaDbViewportClipper::explode(const KaArray<int>& loopCounts, const KaAr
       pHost->warning(text);
   };
   const KaString viewportName = d.name(d.pViewport);
-  if (d.pViewport->isPerspectiveOn() || d.pViewport->isFrontClipOn() || d.pViewport->isBackClipOn())
+  // The viewport's front and back clipping planes do not cut what an explode lays on the sheet.
+  if (d.pViewport->isPerspectiveOn())
   {
-    warn(viewportName + L": not exploded, a perspective view or front and back clipping is not flattened yet");
+    warn(viewportName + L": not exploded, a perspective view is not flattened yet");
     return eNotImplementedYet;
   }
   unsigned at = 0;

@@ -22,6 +22,19 @@
 #include "KaDbVisualStyle.h"
 #include "KaDbDictionary.h"
 #include "KaDbXrecord.h"
+#include "KaDbXrefObjectId.h"
+#include "KaDbToneOperatorParameters.h"
+#include "KaRxClass.h"
+#include "KaDbAnnotationScaleAccess.h"
+#include "KaDbAnnotationScaleCollection.h"
+#include "KaDbAnnotationScaleReactor.h"
+#include "KaDbAnnotationScaleReactorMgr.h"
+#include "KaDbObjectContextManager.h"
+#include "KaStaticRxObject.h"
+#include "KaDbUCSTable.h"
+#include "KaDbUCSTableRecord.h"
+#include "KaRxObjectImpl.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaMemoryDwgFiler.h"
@@ -525,6 +538,375 @@ TEST_F(ViewportTest, SheetViewAndLabelBlockLinks)
   p->setSheetView(view);
   EXPECT_EQ(p->getSheetView(), view);
   EXPECT_EQ(codes(p.get())[3], 330) << "placed after the flags, before the model view's group";
+}
+
+TEST_F(ViewportTest, ModelViewLink)
+{
+  const auto addView = [](KaDbDatabase* pDb, const wchar_t* name, double height) {
+    KaDbViewTablePtr pViews = KaDbViewTable::cast(pDb->getViewTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbViewTableRecordPtr pView = KaDbViewTableRecord::createObject();
+    pView->setName(name);
+    pView->setTarget(KaGePoint3d(1, 2, 3));
+    pView->setViewDirection(KaGeVector3d(0, 0, 2));
+    pView->setHeight(height);
+    pView->setWidth(2 * height);
+    pView->setUcs(KaGePoint3d(4, 5, 6), KaGeVector3d(0, 1, 0), KaGeVector3d(-1, 0, 0));
+    return pViews->add(pView.get());
+  };
+  const KaDbObjectId plan = addView(m_pDb.get(), L"Plan", 30);
+  const KaDbObjectId detail = addView(m_pDb.get(), L"Detail", 7);
+  const auto codes = [](const KaDbViewport* p) {
+    std::vector<int> out;
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(p->extensionDictionary().openObject(KaDb::kForRead).get());
+    KaSmartPtr<KaDbXrecord> pRecord =
+        pDict.isNull() ? KaSmartPtr<KaDbXrecord>()
+                       : KaDbXrecord::cast(pDict->getAt(L"ASDK_XREC_VIEWS", KaDb::kForRead).get());
+    for (KaResBufPtr rb = pRecord.isNull() ? KaResBufPtr() : pRecord->rbChain(); !rb.isNull(); rb = rb->next())
+      out.push_back(rb->restype() >= 290 && rb->restype() <= 292 ? rb->restype() * 10 + rb->getBool()
+                                                                 : rb->restype());
+    return out;
+  };
+  const std::vector<int> group{102, 330, 90, 91, 102};
+  const auto with = [&](std::vector<int> head) {
+    head.insert(head.end(), group.begin(), group.end());
+    return head;
+  };
+
+  // Nothing linked; refused links write nothing, each with its own code. (The sheet's own viewport first.)
+  addViewport();
+  KaDbViewportPtr p = addViewport();
+  EXPECT_TRUE(p->getModelView().isNull());
+  p->removeModelView();
+  EXPECT_EQ(p->syncModelView(), static_cast<KaResult>(419));
+  KaDbBlockTableRecordPtr pXref = KaDbBlockTableRecord::createObject();
+  pXref->setName(L"Site");
+  const KaDbObjectId xrefBlock =
+      KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get())->add(pXref.get());
+  const struct
+  {
+    KaDbXrefObjectId id;
+    int code;
+  } refused[] = {{KaDbXrefObjectId(), 401},
+                 {KaDbXrefObjectId(m_pDb->getLayerTableId()), 444},
+                 {KaDbXrefObjectId(xrefBlock, KaDbHandle(0x99)), 406}};
+  for (const auto& r : refused)
+    EXPECT_EQ(codeOf([&] { p->setModelView(r.id); }), static_cast<KaResult>(r.code)) << r.code;
+  EXPECT_TRUE(p->extensionDictionary().isNull());
+
+  // After the sheet view and the label, the model view's group comes last; a second link replaces it.
+  KaDbBlockReferencePtr pLabel = KaDbBlockReference::createObject();
+  const KaDbObjectId label =
+      KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get())
+          ->appendKaDbEntity(pLabel.get());
+  p->setSheetView(detail);
+  p->setLabelBlock(label);
+  p->setModelView(KaDbXrefObjectId(plan));
+  EXPECT_EQ(codes(p.get()), with({2901, 2911, 2921, 330, 331}));
+  EXPECT_EQ(p->getModelView(), KaDbXrefObjectId(plan));
+  p->setModelView(KaDbXrefObjectId(detail));
+  EXPECT_EQ(codes(p.get()), with({2901, 2911, 2921, 330, 331})) << "one group, the newest";
+  EXPECT_EQ(p->getModelView(), KaDbXrefObjectId(detail));
+  EXPECT_EQ(p->getSheetView(), detail);
+  EXPECT_EQ(p->getLabelBlock(), label);
+
+  // Taken over: the view, the UCS, the view settings.
+  p->setViewHeight(1);
+  EXPECT_EQ(p->syncModelView(), eOk);
+  EXPECT_NEAR(p->viewHeight(), 7, 1e-9);
+  EXPECT_TRUE(p->viewTarget().isEqualTo(KaGePoint3d(1, 2, 3)));
+  EXPECT_TRUE(p->viewDirection().normal().isEqualTo(KaGeVector3d::kZAxis));
+  KaGePoint3d origin;
+  KaGeVector3d xAxis, yAxis;
+  p->getUcs(origin, xAxis, yAxis);
+  EXPECT_TRUE(origin.isEqualTo(KaGePoint3d(4, 5, 6)));
+  EXPECT_TRUE(xAxis.isEqualTo(KaGeVector3d(0, 1, 0)));
+
+  // Removed: the flag off and the group gone, the other links kept.
+  p->removeModelView();
+  EXPECT_EQ(codes(p.get()), (std::vector<int>{2900, 2911, 2921, 330, 331}));
+  EXPECT_TRUE(p->getModelView().isNull());
+  EXPECT_EQ(p->syncModelView(), static_cast<KaResult>(419));
+
+  // A new viewport linked to a model view only; flagged without its group it fails to read and to sync.
+  KaDbViewportPtr q = addViewport();
+  q->setModelView(KaDbXrefObjectId(plan));
+  EXPECT_EQ(codes(q.get()), with({2901, 2910, 2920}));
+  EXPECT_EQ(codeOf([&] { q->getSheetView(); }), eOk) << "the group's 330 is no sheet view";
+  KaResBufPtr pChain = KaResBuf::newRb(290, true);
+  pChain->setNext(KaResBuf::newRb(291, false).get())->setNext(KaResBuf::newRb(292, false).get());
+  q->createXrecord(KaString(L"ASDK_XREC_VIEWS"))->setFromRbChain(pChain.get());
+  EXPECT_EQ(codeOf([&] { q->getModelView(); }), static_cast<KaResult>(441));
+  EXPECT_EQ(q->syncModelView(), static_cast<KaResult>(445));
+
+  // A view inside an external reference: linked by the block and the view's handle there; once the
+  // reference's drawing is gone the link no longer resolves.
+  KaDbDatabasePtr pOther = m_host.createDatabase(false, KaDb::kEnglish);
+  kadbCreateStandardTables(pOther.get());
+  const KaDbObjectId remote = addView(pOther.get(), L"Far", 12);
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(xrefBlock.safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->m_pXrefDatabase = pOther.get();
+  }
+  KaDbUCSTableRecordPtr pUcs = KaDbUCSTableRecord::createObject();
+  pUcs->setName(L"FarUcs");
+  pUcs->setOrigin(KaGePoint3d(9, 9, 9));
+  const KaDbObjectId farUcs =
+      KaDbUCSTable::cast(pOther->getUCSTableId().safeOpenObject(KaDb::kForWrite).get())->add(pUcs.get());
+  pUcs.release();
+  KaDbViewTableRecord::cast(remote.safeOpenObject(KaDb::kForWrite).get())->setUcs(farUcs);
+  const KaDbXrefObjectId far(xrefBlock, remote.getHandle());
+  q->setModelView(far);
+  EXPECT_EQ(q->getModelView(), far);
+  EXPECT_EQ(q->syncModelView(), eOk);
+  EXPECT_NEAR(q->viewHeight(), 12, 1e-9);
+  q->getUcs(origin, xAxis, yAxis);
+  EXPECT_TRUE(origin.isEqualTo(KaGePoint3d(9, 9, 9))) << "the far drawing's named UCS by its axes";
+  EXPECT_TRUE(q->ucsName().isNull());
+  EXPECT_EQ(codeOf([&] { q->setModelView(KaDbXrefObjectId(xrefBlock, KaDbHandle(0x7777))); }),
+            static_cast<KaResult>(406));
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(xrefBlock.safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->m_pXrefDatabase = nullptr;
+  }
+  EXPECT_EQ(q->getModelView(), far);
+  EXPECT_EQ(q->syncModelView(), static_cast<KaResult>(445));
+}
+
+// A sun of the class registered under the sun's name for the test.
+class StandInSun : public KaDbObject
+{
+public:
+  static inline KaRxClass* g_pDesc = nullptr;
+  KaRxClass* isA() const override { return g_pDesc; }
+  static KaRxObjectPtr pseudoConstructor()
+  {
+    return KaRxObjectPtr(static_cast<KaRxObject*>(new StandInSun), kKaRxObjAttach);
+  }
+};
+
+TEST_F(ViewportTest, SunAndExposureThroughTheViewProtocol)
+{
+  KaDbViewTablePtr pViews = KaDbViewTable::cast(m_pDb->getViewTableId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbViewTableRecordPtr pNew = KaDbViewTableRecord::createObject();
+  pNew->setName(L"Lit");
+  const KaDbObjectId view = pViews->add(pNew.get());
+  pNew.release();
+  pViews.release();
+  const KaDbObjectId viewport = addViewport()->objectId();
+  const auto dataOf = [](const KaRxObject* p) {
+    return KaSmartPtr<KaDbAbstractViewportData>(p->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  };
+
+  // Exposure, on objects open for read alike.
+  KaGiToneOperatorParametersStatic exposure;
+  exposure.setBrightness(70.0);
+  for (const KaDbObjectId& id : {viewport, view})
+  {
+    KaDbObjectPtr p = id.safeOpenObject(KaDb::kForRead);
+    KaGiToneOperatorParametersStatic got;
+    dataOf(p.get())->toneOperatorParameters(p.get(), got);
+    EXPECT_TRUE(got == KaGiToneOperatorParametersStatic()) << "nothing stored: the defaults";
+    dataOf(p.get())->setToneOperatorParameters(p.get(), exposure);
+    EXPECT_FALSE(p->isWriteEnabled());
+    dataOf(p.get())->toneOperatorParameters(p.get(), got);
+    EXPECT_EQ(got.brightness(), 70.0);
+  }
+  KaGiToneOperatorParametersStatic direct;
+  KaDbViewport::cast(viewport.safeOpenObject(KaDb::kForRead).get())->toneOperatorParameters(direct);
+  EXPECT_EQ(direct.brightness(), 70.0);
+
+  // Suns: none without their class; a viewport refuses what is no sun, a record takes it as none.
+  KaDbObjectPtr pViewport = viewport.safeOpenObject(KaDb::kForRead);
+  KaDbObjectPtr pView = view.safeOpenObject(KaDb::kForRead);
+  KaDbObjectPtr pOther(KaDbXrecord::createObject().get());
+  try
+  {
+    dataOf(pViewport.get())->setSun(pViewport.get(), pOther.get());
+    ADD_FAILURE() << "a sun without its class";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eNotInitializedYet);
+    EXPECT_EQ(e.detail(), KaString(L"AcDbSun class not registered"));
+  }
+  StandInSun::g_pDesc = newKaRxClass(L"AcDbSun", KaDbObject::desc(), &StandInSun::pseudoConstructor);
+  EXPECT_EQ(codeOf([&] { dataOf(pViewport.get())->setSun(pViewport.get(), pOther.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { dataOf(pView.get())->setSun(pView.get(), pOther.get()); }), eNullObjectPointer);
+  EXPECT_EQ(codeOf([&] { KaDbViewport::cast(pViewport.get())->upgradeOpen(); KaDbViewport::cast(pViewport.get())->setSun(nullptr); }),
+            eNullObjectPointer);
+  KaDbViewport::cast(pViewport.get())->downgradeOpen();
+  for (KaDbObject* p : {pViewport.get(), pView.get()})
+  {
+    KaDbObjectPtr pSun = KaDbObject::cast(StandInSun::pseudoConstructor().get());
+    const KaDbObjectId sun = dataOf(p)->setSun(p, pSun.get());
+    EXPECT_FALSE(sun.isNull());
+    EXPECT_EQ(dataOf(p)->sunId(p), sun);
+    EXPECT_EQ(pSun->ownerId(), p->objectId());
+    EXPECT_FALSE(p->isWriteEnabled());
+  }
+  pViewport.release();
+  pView.release();
+  deleteKaRxClass(StandInSun::g_pDesc);
+  StandInSun::g_pDesc = nullptr;
+}
+
+TEST_F(ViewportTest, UcsCopiedFromAnotherViewObject)
+{
+  addViewport();
+  KaDbViewportPtr pTo = addViewport();
+  KaDbViewTablePtr pViews = KaDbViewTable::cast(m_pDb->getViewTableId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbViewTableRecordPtr pView = KaDbViewTableRecord::createObject();
+  pView->setName(L"Source");
+  pViews->add(pView.get());
+  pViews.release();
+  KaDbUCSTableRecordPtr pUcs = KaDbUCSTableRecord::createObject();
+  pUcs->setName(L"Tilted");
+  pUcs->setOrigin(KaGePoint3d(7, 8, 9));
+  pUcs->setXAxis(KaGeVector3d(0, 0, 1));
+  pUcs->setYAxis(KaGeVector3d(0, 1, 0));
+  const KaDbObjectId ucs =
+      KaDbUCSTable::cast(m_pDb->getUCSTableId().safeOpenObject(KaDb::kForWrite).get())->add(pUcs.get());
+  pUcs.release();
+  KaSmartPtr<KaDbAbstractViewportData> pData(pTo->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  KaGePoint3d origin;
+  KaGeVector3d xAxis, yAxis;
+
+  // A view without its own UCS gives nothing, not even its elevation.
+  pTo->setUcsPerViewport(true);
+  pTo->setElevation(3);
+  pView->setElevation(5);
+  pData->setUcs(pTo.get(), pView.get());
+  EXPECT_EQ(pTo->elevation(), 3);
+
+  // Its axes, then its elevation.
+  pView->setUcs(KaGePoint3d(1, 2, 3), KaGeVector3d(0, 1, 0), KaGeVector3d(-1, 0, 0));
+  pView->setElevation(5);
+  pData->setUcs(pTo.get(), pView.get());
+  pTo->getUcs(origin, xAxis, yAxis);
+  EXPECT_TRUE(origin.isEqualTo(KaGePoint3d(1, 2, 3)));
+  EXPECT_TRUE(xAxis.isEqualTo(KaGeVector3d(0, 1, 0)));
+  EXPECT_EQ(pTo->elevation(), 5);
+
+  // A named UCS by its record; once erased, by its axes.
+  pView->setUcs(ucs);
+  pData->setUcs(pTo.get(), pView.get());
+  EXPECT_EQ(pTo->ucsName(), ucs);
+  pTo->setUcsToWorld();
+  ucs.safeOpenObject(KaDb::kForWrite)->erase();
+  pData->setUcs(pTo.get(), pView.get());
+  EXPECT_NE(pTo->ucsName(), ucs);
+  pTo->getUcs(origin, xAxis, yAxis);
+  EXPECT_TRUE(origin.isEqualTo(KaGePoint3d(7, 8, 9)));
+
+  // An orthographic one by its kind.
+  pView->setUcs(KaDb::kFrontView, m_pDb.get());
+  pData->setUcs(pTo.get(), pView.get());
+  EXPECT_EQ(pTo->ucsOrthographicType(), KaDb::kFrontView);
+
+  // Through the protocol a record open for read takes axes, not a named UCS.
+  const KaDbObjectId viewId = pView->objectId();
+  pView.release();
+  KaDbObjectPtr pRead = viewId.safeOpenObject(KaDb::kForRead);
+  KaSmartPtr<KaDbAbstractViewportData> pRecordData(pRead->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  KaDbUCSTableRecordPtr pOther = KaDbUCSTableRecord::createObject();
+  pOther->setName(L"Other");
+  const KaDbObjectId other =
+      KaDbUCSTable::cast(m_pDb->getUCSTableId().safeOpenObject(KaDb::kForWrite).get())->add(pOther.get());
+  pOther.release();
+  EXPECT_EQ(codeOf([&] { pRecordData->setUcs(pRead.get(), other); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] {
+              pRecordData->setUcs(pRead.get(), KaGePoint3d(1, 1, 1), KaGeVector3d(1, 0, 0), KaGeVector3d(0, 1, 0));
+            }),
+            eOk);
+  EXPECT_TRUE(pRecordData->setUcs(pRead.get(), KaDb::kTopView, m_pDb.get()));
+  EXPECT_FALSE(pRead->isWriteEnabled());
+}
+
+TEST_F(ViewportTest, ViewCopiedAndIdsMadeFitForTheDrawing)
+{
+  addViewport();
+  KaDbViewportPtr pTo = addViewport();
+  pTo->setWidth(4);
+  pTo->setHeight(2);
+  KaDbViewTableRecordPtr pView = KaDbViewTableRecord::createObject();
+  pView->setName(L"Copied");
+  KaDbViewTable::cast(m_pDb->getViewTableId().safeOpenObject(KaDb::kForWrite).get())->add(pView.get());
+  pView->setTarget(KaGePoint3d(1, 2, 3));
+  pView->setViewDirection(KaGeVector3d(0, 0, 1));
+  pView->setHeight(6);
+  pView->setWidth(12);
+  pView->setLensLength(80);
+  KaSmartPtr<KaDbAbstractViewportData> pData(pTo->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  pData->setView(pTo.get(), pView.get());
+  EXPECT_NEAR(pTo->viewHeight(), 6, 1e-9);
+  EXPECT_NEAR(pTo->lensLength(), 80, 1e-9);
+  EXPECT_TRUE(pTo->viewTarget().isEqualTo(KaGePoint3d(1, 2, 3)));
+
+  // Styles of another drawing by name; other ids as they are.
+  const auto addStyle = [](KaDbDatabase* pDb, const wchar_t* name) {
+    if (pDb->getNamedObjectsDictionaryId().isNull())
+      KaDbDatabaseFiling(pDb).namedObjectsDictionaryId() = pDb->addKaDbObject(KaDbDictionary::createObject().get());
+    KaDbDictionaryPtr pDict =
+        KaDbDictionary::cast(pDb->getVisualStyleDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
+    KaDbVisualStylePtr pStyle = KaDbVisualStyle::createObject();
+    return pDict->setAt(name, pStyle.get());
+  };
+  KaDbDatabasePtr pOther = m_host.createDatabase(false, KaDb::kEnglish);
+  kadbCreateStandardTables(pOther.get());
+  const KaDbObjectId mine = addStyle(m_pDb.get(), L"Sketch");
+  const KaDbObjectId theirs = addStyle(pOther.get(), L"Sketch");
+  const KaDbObjectId only = addStyle(pOther.get(), L"OnlyThere");
+  const struct
+  {
+    KaDbObjectId given, expected;
+  } rows[] = {{KaDbObjectId(), KaDbObjectId()},
+              {mine, mine},
+              {theirs, mine},
+              {only, KaDbObjectId()},
+              {pOther->getLayerTableId(), pOther->getLayerTableId()}};
+  for (const auto& row : rows)
+    EXPECT_EQ(pData->compatibleCopyObject(pTo.get(), row.given), row.expected);
+  EXPECT_EQ(codeOf([&] { pData->compatibleCopyObject(pData.get(), mine); }), eNotThatKindOfClass);
+}
+
+// Hears each change of a viewport's annotation scale.
+class HeardScales : public KaDbAnnotationScaleReactor
+{
+public:
+  void annotationScaleChanged(const KaDbDatabase*, const KaDbViewport* pViewport, const KaDbAnnotationScale* pScale,
+                              bool initial) override
+  {
+    heard.push_back((pViewport ? "viewport " : "drawing ") + pScale->getName().toUtf8() + (initial ? " first" : ""));
+  }
+  std::vector<std::string> heard;
+};
+
+TEST_F(ViewportTest, AnAnnotationScaleSetOnceIsWrittenAndToldOnce)
+{
+  KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
+  m_pDb->setMEASUREMENT(KaDb::kMetric);
+  kadbInitializeAnnotationScales(m_pDb.get());
+  kadbAnnotationScaleAccess()->initializeRuntime(m_pDb.get());
+  const auto scale = [&](const wchar_t* name) {
+    return KaDbAnnotationScale::cast(kadbObjectContextManager(m_pDb.get())
+                                         ->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION))
+                                         ->getContext(KaString(name))
+                                         .get());
+  };
+  KaStaticRxObject<HeardScales> reactor;
+  ASSERT_FALSE(kadbAddAnnotationScaleReactor(&reactor));
+  addViewport();
+  KaDbViewportPtr p = addViewport();
+  ASSERT_FALSE(scale(L"1:2").isNull());
+  EXPECT_NE(scale(L"1:2")->uniqueIdentifier(), 0);
+  EXPECT_EQ(p->setAnnotationScale(scale(L"1:2").get()), eOk);
+  EXPECT_EQ(p->setAnnotationScale(scale(L"1:2").get()), eOk);
+  EXPECT_EQ(p->setAnnotationScale(scale(L"1:4").get()), eOk);
+  KaSmartPtr<KaDbAnnotationScale> pStray = KaDbAnnotationScale::cast(KaDbAnnotationScale::desc()->create().get());
+  EXPECT_EQ(p->setAnnotationScale(pStray.get()), eInvalidInput);
+  EXPECT_EQ(reactor.heard, (std::vector<std::string>{"viewport 1:2 first", "viewport 1:4"}));
+  EXPECT_EQ(p->annotationScale()->getName(), KaString(L"1:4"));
+  kadbRemoveAnnotationScaleReactor(&reactor);
 }
 
 TEST_F(ViewportTest, WhetherAViewportPlotsAsWireframe)

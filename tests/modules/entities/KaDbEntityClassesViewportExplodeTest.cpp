@@ -337,6 +337,19 @@ TEST_F(ViewportExplode, RefusalsLeaveThePiecesAlone)
   EXPECT_TRUE(logged(L"perspective"));
 }
 
+// Front and back clipping of the view leave the explode whole: only the outline cuts.
+TEST_F(ViewportExplode, FrontAndBackClippingDoNotCut)
+{
+  line({-10, 0, 5}, {10, 0, 5});
+  m_pViewport->setFrontClipOn();
+  m_pViewport->setFrontClipDistance(1);
+  m_pViewport->setBackClipOn();
+  m_pViewport->setBackClipDistance(2);
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), (std::vector<std::string>{"8.000,10.000-12.000,10.000"}));
+}
+
 // A polyline is cut through its segments; one with width is refused (its outline would be lost).
 TEST_F(ViewportExplode, PolylinesAreCutThroughTheirPieces)
 {
