@@ -66,6 +66,8 @@
 #include "KaDbSymUtil.h"
 #include "KaViVezaClassTable.h"
 #include "KaDbQuietOpen.h"
+#include "KaDbClipBoundaryAccess.h"
+#include "KaDbSpatialFilterClipBoundary.h"
 
 const wchar_t* const kKaViVezaModuleName = L"XV_ViVeza.dll";
 const KaString ANNOTATION_SCALE_REACTOR_MANAGER(L"ANNOTATION_SCALE_REACTOR_MANAGER");
@@ -301,6 +303,7 @@ void KaViVezaModule::initApp()
   attach(L"KaDbViewTableRecord", KaAbstractViewPE::desc(), &s_viewRecordData);
   KaDbActiveViewport::install();
   kadbSetActiveGsViewAccess(&activeGsView);
+  kadbSetClipBoundaryAccess(&kadbPushSpatialFilterClipBoundary);
   KaDbCurrentSpaceVariables::install();
   KaDbCurrentAnnotationScale::install();
   KaDbObjectUndoRecords::setAnnotativeSwitch(&switchAnnotative);
@@ -389,6 +392,7 @@ void KaViVezaModule::uninitApp()
   detach(L"KaDbViewport", KaAbstractViewPE::desc());
   KaDbActiveViewport::uninstall();
   kadbSetActiveGsViewAccess(nullptr);
+  kadbSetClipBoundaryAccess(nullptr);
   KaDbCurrentSpaceVariables::uninstall();
   KaDbCurrentAnnotationScale::uninstall();
   KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);

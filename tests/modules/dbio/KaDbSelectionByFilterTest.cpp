@@ -272,5 +272,6 @@ TEST_F(SelectionByFilter, WindowCrossingFenceAndPolygonsGiveTheKnownSets)
   const KaGePoint3d three[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
   EXPECT_THROW(KaDbSelectionSet::select(view, 3, three, V::kBox, 0, nullptr), KaError);
   EXPECT_THROW(KaDbSelectionSet::select(view, 3, three, 7, 0, nullptr), KaError);
-  EXPECT_THROW(KaDbSelectionSet::select(view, 3, three, V::kWindow, V::kEnableSubents, nullptr), KaError);
+  // Subentities asked for of entities that give no parts: nothing throws.
+  EXPECT_NO_THROW(KaDbSelectionSet::select(view, 3, three, V::kWindow, V::kEnableSubents, nullptr));
 }
