@@ -8,6 +8,7 @@
 #include "KaDbVisualStyleDefVSChk.h"
 #include "KaDbXrecord.h"
 #include "KaGiVisualStyleDataContainer.h"
+#include "KaGiVisualStyleImpl.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaResBuf.h"
@@ -436,3 +437,59 @@ TEST_F(VisualStyles, TrueColoursComeBackFromAnR2000File)
   EXPECT_EQ(p->trait(6).asColor(), rgb.entityColor());
 }
 } // namespace
+
+// The colour form hands the whole colour to the properties, so a named colour keeps its names through
+// the files of every layout that holds names.
+TEST_F(VisualStyles, NamedColoursKeepTheirNamesThroughEveryLayout)
+{
+  KaCmColor ochre;
+  ochre.setRGB(200, 120, 30);
+  ochre.setNames(L"Ochre", L"Pigments");
+  KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+  p->setTrait(15, &ochre, 4);
+  p->setTrait(41, &ochre, 4);
+  EXPECT_EQ(p->edgeStyle().edgeColor().colorName(), KaString(L"Ochre"));
+  EXPECT_EQ(p->trait(41).asColor().color(), ochre.color());
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2018})
+  {
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(version);
+    p->dwgOutFields(&dwg);
+    dwg.rewind();
+    KaDbVisualStylePtr pDwg = KaDbVisualStyle::createObject();
+    ASSERT_EQ(pDwg->dwgInFields(&dwg), eOk);
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(version);
+    p->dxfOutFields(&dxf);
+    KaDbVisualStylePtr pDxf = KaDbVisualStyle::createObject();
+    ASSERT_EQ(pDxf->dxfInFields(&dxf), eOk);
+    for (const KaDbVisualStylePtr& pBack : {pDwg, pDxf})
+    {
+      EXPECT_EQ(pBack->edgeStyle().edgeColor().colorName(), KaString(L"Ochre")) << version;
+      EXPECT_EQ(pBack->edgeStyle().edgeColor().bookName(), KaString(L"Pigments")) << version;
+      EXPECT_EQ(pBack->trait(15).asColor().color(), ochre.color()) << version;
+    }
+    if (version >= KaDb::kDHL_2013)
+      EXPECT_EQ(pDwg->trait(41).asColor().color(), ochre.color());
+  }
+}
+
+TEST_F(VisualStyles, PartsOfTheObjectAndFreeStandingStyles)
+{
+  KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+  KaSmartPtr<KaGiEdgeStyleImpl> pEdge = KaDbVisualStyle::createEdgeStyle();
+  pEdge->setEdgeWidth(4, true);
+  p->setEdgeStyle(*pEdge);
+  EXPECT_EQ(p->trait(17).asInt(), 4);
+  EXPECT_EQ(p->trait(14).asInt(), 8 | 4);
+  KaSmartPtr<KaGiFaceStyleImpl> pFace = KaDbVisualStyle::createFaceStyle();
+  pFace->setLightingModel(0);
+  p->setFaceStyle(*pFace);
+  EXPECT_EQ(p->faceStyle().lightingModel(), 0);
+  KaSmartPtr<KaGiDisplayStyleImpl> pDisplay = KaDbVisualStyle::createDisplayStyle();
+  pDisplay->setBrightness(0.5);
+  p->setDisplayStyle(*pDisplay);
+  EXPECT_EQ(p->trait(26).asDouble(), 0.5);
+  EXPECT_EQ(p->displayStyle().brightness(), 0.5);
+  EXPECT_EQ(KaDbVisualStyle::createVisualStyle()->type(), 10);
+}
