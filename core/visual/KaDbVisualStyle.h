@@ -59,6 +59,9 @@ public:
   // a live owner. The description does not name the entry.
   void name(KaString& name) const;
 
+  // A visual style is its own drawable.
+  KaGiDrawable* drawable() override { return this; }
+
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;

@@ -287,3 +287,15 @@ void KaDbVisualStyleImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType sav
   pXDict.release();
   pObject->releaseExtensionDictionary();
 }
+
+KaDbVisualStyleMorpher* KaDbVisualStyleImpl::getVisualStyleMorpher()
+{
+  if (m_pMorpher.isNull())
+  {
+    m_pMorpher = KaDbVisualStyleMorpher::createObject();
+    m_pMorpher->setBaseVisualStyle(m_pProps.get());
+  }
+  else
+    m_pMorpher->updateVisualStyle();
+  return m_pMorpher.get();
+}

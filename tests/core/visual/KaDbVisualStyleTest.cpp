@@ -6,6 +6,7 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbVisualStyle.h"
 #include "KaDbVisualStyleDefVSChk.h"
+#include "KaDbVisualStyleImpl.h"
 #include "KaDbXrecord.h"
 #include "KaGiVisualStyleDataContainer.h"
 #include "KaGiVisualStyleImpl.h"
@@ -492,4 +493,41 @@ TEST_F(VisualStyles, PartsOfTheObjectAndFreeStandingStyles)
   EXPECT_EQ(p->trait(26).asDouble(), 0.5);
   EXPECT_EQ(p->displayStyle().brightness(), 0.5);
   EXPECT_EQ(KaDbVisualStyle::createVisualStyle()->type(), 10);
+}
+
+// The graphics system draws with the object's own properties, or with a 2D wireframe made once while
+// property 28 is set; the silhouette colour reads as none either way.
+TEST_F(VisualStyles, DrawingAdapterFollowsTheTwoDWireframeMark)
+{
+  KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+  EXPECT_EQ(p->drawable(), p.get());
+  KaDbVisualStyleImpl* pImpl = KaDbVisualStyleImpl::getImpl(p.get());
+  p->setTrait(0, KaInt32(3));
+  KaCmColor red;
+  red.setRGB(255, 0, 0);
+  p->setTrait(20, &red);
+  KaDbVisualStyleMorpher* pAdapter = pImpl->getVisualStyleMorpher();
+  EXPECT_EQ(pAdapter->currentVisualStyle(), &pImpl->props());
+  EXPECT_EQ(pAdapter->trait(0).asInt(), 3);
+  int op = 42;
+  EXPECT_EQ(pAdapter->trait(20, &op).asColor().colorMethod(), KaCmEntityColor::kNone);
+  EXPECT_EQ(op, 42);
+  EXPECT_EQ(p->trait(20).asColor().color(), red.color());
+
+  p->setTrait(28, true);
+  EXPECT_EQ(pImpl->getVisualStyleMorpher(), pAdapter);
+  EXPECT_NE(pAdapter->currentVisualStyle(), &pImpl->props());
+  EXPECT_EQ(pAdapter->type(), 4);
+  EXPECT_EQ(pAdapter->trait(0).asInt(), 0); // the wireframe's lighting, not the object's
+  EXPECT_TRUE(pAdapter->setTrait(5, 12.0, 1));
+  const KaGiVisualStyle* pWireframe = pAdapter->currentVisualStyle();
+
+  p->setTrait(28, false);
+  pImpl->getVisualStyleMorpher();
+  EXPECT_EQ(pAdapter->currentVisualStyle(), &pImpl->props());
+  EXPECT_EQ(pAdapter->trait(5).asDouble(), 30.0);
+  p->setTrait(28, true);
+  pImpl->getVisualStyleMorpher();
+  EXPECT_EQ(pAdapter->currentVisualStyle(), pWireframe); // kept, not configured again
+  EXPECT_EQ(pAdapter->trait(5).asDouble(), 12.0);
 }
