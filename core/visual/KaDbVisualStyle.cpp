@@ -368,7 +368,9 @@ struct StyleSteps
       case 70:
         count = pFiler->rdInt16();
         if (count < 1 || count > KaGiVisualStyle::kPropertyCount)
-          throw KaError(eDwgObjectImproperlyRead, KaString().format(L"KaDbVisualStyle: %d properties", count));
+          throw KaError(eDwgObjectImproperlyRead, KaString(L"KaDbVisualStyle handle ") +
+                                                      pStyle->objectId().getHandle().ascii() +
+                                                      KaString().format(L": %d properties", count));
         continue;
       case 291:
         pImpl->m_internalUseOnly = pFiler->rdBool();

@@ -216,7 +216,18 @@ TEST_F(VisualStyles, DxfReadingOfDamagedOrOlderGroups)
     dxf.wrInt16(177, 3);
     dxf.wrInt16(70, 59);
     KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
-    EXPECT_EQ(errorOf([&] { p->dxfInFields(&dxf); }), eDwgObjectImproperlyRead);
+    m_pDb->addKaDbObject(p);
+    try
+    {
+      p->dxfInFields(&dxf);
+      ADD_FAILURE() << "a count of 59 was taken";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eDwgObjectImproperlyRead);
+      EXPECT_EQ(e.detail(), KaString(L"KaDbVisualStyle handle ") + p->objectId().getHandle().ascii() +
+                                     L": 59 properties");
+    }
   }
   {
     // An operation after a value counts only from 2010 on.
