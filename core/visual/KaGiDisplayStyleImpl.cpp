@@ -13,7 +13,7 @@ void KaGiDisplayStyleImpl::setDisplaySettingsFlag(KaUInt32 bits, bool on)
 
 void KaGiDisplayStyleImpl::set(const KaGiDisplayStyleImpl& other)
 {
-  m_displaySettings = other.m_displaySettings;
-  m_shadowType = other.m_shadowType;
-  m_brightness = other.m_brightness;
+  setDisplaySettings(other.displaySettings());
+  setShadowType(other.shadowType());
+  setBrightness(other.brightness());
 }

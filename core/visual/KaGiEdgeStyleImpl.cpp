@@ -70,24 +70,24 @@ void KaGiEdgeStyleImpl::setHaloGap(int gap, bool enable)
 
 void KaGiEdgeStyleImpl::set(const KaGiEdgeStyleImpl& other)
 {
-  m_overhangAmount = other.m_overhangAmount;
-  m_jitterAmount = other.m_jitterAmount;
-  m_silhouetteWidth = other.m_silhouetteWidth;
-  m_haloGap = other.m_haloGap;
-  m_isolines = other.m_isolines;
-  m_hidePrecision = other.m_hidePrecision;
-  m_edgeModel = other.m_edgeModel;
-  m_edgeStyles = other.m_edgeStyles;
-  m_obscuredLinetype = other.m_obscuredLinetype;
-  m_intersectionLinetype = other.m_intersectionLinetype;
-  m_creaseAngle = other.m_creaseAngle;
-  m_edgeModifiers = other.m_edgeModifiers;
-  m_opacityLevel = other.m_opacityLevel;
-  m_edgeWidth = other.m_edgeWidth;
-  m_edgeColor = other.m_edgeColor;
-  m_silhouetteColor = other.m_silhouetteColor;
-  m_intersectionColor = other.m_intersectionColor;
-  m_obscuredColor = other.m_obscuredColor;
-  m_edgeStyleApply = other.m_edgeStyleApply;
-  m_wiggleAmount = other.m_wiggleAmount;
+  setOverhangAmount(other.overhangAmount(), false);
+  setJitterAmount(other.jitterAmount(), false);
+  setSilhouetteWidth(other.silhouetteWidth());
+  setHaloGap(other.haloGap(), false);
+  setIsolines(other.isolines());
+  setHidePrecision(other.hidePrecision());
+  setEdgeModel(other.edgeModel());
+  setEdgeStyles(other.edgeStyles());
+  setObscuredLinetype(other.obscuredLinetype());
+  setIntersectionLinetype(other.intersectionLinetype());
+  setCreaseAngle(other.creaseAngle());
+  setOpacityLevel(other.opacityLevel(), false);
+  setEdgeWidth(other.edgeWidth(), false);
+  setEdgeColor(other.edgeColor(), false);
+  setSilhouetteColor(other.silhouetteColor());
+  setIntersectionColor(other.intersectionColor());
+  setObscuredColor(other.obscuredColor());
+  setEdgeStyleApply(other.edgeStyleApply());
+  setWiggleAmount(other.wiggleAmount(), false);
+  setEdgeModifiers(other.edgeModifiers());
 }

@@ -39,11 +39,11 @@ void KaGiFaceStyleImpl::setMonoColor(const KaCmColorBase& color, bool enable)
 
 void KaGiFaceStyleImpl::set(const KaGiFaceStyleImpl& other)
 {
-  m_faceModifiers = other.m_faceModifiers;
-  m_lightingModel = other.m_lightingModel;
-  m_lightingQuality = other.m_lightingQuality;
-  m_faceColorMode = other.m_faceColorMode;
-  m_opacityLevel = other.m_opacityLevel;
-  m_specularAmount = other.m_specularAmount;
-  m_monoColor = other.m_monoColor;
+  setLightingModel(other.lightingModel());
+  setLightingQuality(other.lightingQuality());
+  setFaceColorMode(other.faceColorMode());
+  setOpacityLevel(other.opacityLevel(), false);
+  setSpecularAmount(other.specularAmount(), false);
+  setMonoColor(other.monoColor(), false);
+  setFaceModifiers(other.faceModifiers());
 }

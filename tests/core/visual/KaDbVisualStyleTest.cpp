@@ -542,3 +542,49 @@ TEST_F(VisualStyles, DrawingAdapterFollowsTheTwoDWireframeMark)
   EXPECT_EQ(pAdapter->currentVisualStyle(), pWireframe); // kept, not configured again
   EXPECT_EQ(pAdapter->trait(5).asDouble(), 12.0);
 }
+
+// The free-standing style's parts keep nothing of their own: they read and write its properties.
+TEST_F(VisualStyles, ContainerPartsAreViewsOfItsProperties)
+{
+  KaSmartPtr<KaGiVisualStyleDataContainer> p = KaGiVisualStyleDataContainer::createObject();
+  p->faceStyle().monoColor().setRed(10);
+  EXPECT_EQ(p->trait(6).asColor().red(), 10);
+  EXPECT_EQ(p->trait(6).asColor().green(), 255);
+  EXPECT_FALSE(p->faceStyle().monoColor().setNames(L"Ochre"));
+  EXPECT_EQ(p->faceStyle().monoColor().colorName(), KaString());
+
+  p->edgeStyle().setEdgeWidth(3, false);
+  EXPECT_EQ(p->trait(17).asInt(), 3);
+  EXPECT_EQ(p->trait(14).asInt(), 8);
+  p->edgeStyle().setEdgeWidth(3, true);
+  EXPECT_EQ(p->trait(14).asInt(), 8 | 4);
+  EXPECT_TRUE(p->edgeStyle().isEdgeModifierFlagSet(4));
+
+  p->setTrait(13, 7);
+  p->edgeStyle().setEdgeStyleApply(2);
+  EXPECT_EQ(p->edgeStyleApply(), 2);
+  for (int id = 0; id < 58; ++id)
+  {
+    EXPECT_EQ(p->operation(id), id == 13 ? 7 : id == 51 || id == 52 ? 0 : 1) << id;
+    if (id != 6 && id != 14 && id != 17)
+      EXPECT_EQ(p->trait(id), KaGiVisualStyle::defaultValue(id)) << id;
+  }
+
+  p->faceStyle().setMonoColor(KaCmColor(KaCmEntityColor::kByLayer), true);
+  EXPECT_EQ(p->trait(2).asInt(), 3);
+  p->displayStyle().setDisplaySettingsFlag(4, true);
+  EXPECT_EQ(p->trait(25).asInt(), 5);
+  EXPECT_EQ(p->displayStyle().displaySettings(), 5u);
+
+  // A part of the object's properties copied in goes through the container's properties.
+  KaSmartPtr<KaGiEdgeStyleImpl> pEdge = KaDbVisualStyle::createEdgeStyle();
+  pEdge->setSilhouetteWidth(-4);
+  pEdge->setHaloGap(6, true);
+  pEdge->silhouetteColor().setRGB(1, 2, 3);
+  p->setEdgeStyle(*pEdge);
+  EXPECT_EQ(p->trait(21).asInt(), -4);
+  EXPECT_EQ(p->trait(22).asInt(), 6);
+  EXPECT_EQ(p->trait(14).asInt(), 8 | 0x10);
+  EXPECT_EQ(p->trait(20).asColor().color(), KaCmEntityColor(1, 2, 3).color());
+  EXPECT_EQ(p->edgeStyle().silhouetteColor().blue(), 3);
+}
