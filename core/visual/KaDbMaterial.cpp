@@ -281,6 +281,48 @@ bool dxfInMapGroup(KaDbDxfFiler* pFiler, Impl* pImpl, int code)
   return false;
 }
 
+int channelOfMapGroup(int code)
+{
+  for (int channel = 0; channel < KaDbMaterial::kChannelCount; ++channel)
+  {
+    const MapCodes& c = kMapCodes[channel];
+    for (int mapCode : {c.blend, c.source, c.file, c.projection, c.tiling, c.autoTransform, c.matrix})
+      if (code == mapCode)
+        return channel;
+  }
+  return -1;
+}
+
+// Files from 2013 on may end the record with a normal map (271 method, 465 strength, then the diffuse
+// map's codes again). This library keeps no normal map; read as the diffuse map's, those groups would
+// overwrite it. Tells them by their place: diffuse codes after the groups of a later part of the record,
+// 271 after the refraction map or a second time.
+struct NormalMapGroups
+{
+  bool pastDiffuse = false;
+  bool pastRefraction = false;
+  bool bumpTilingRead = false;
+
+  bool take(int code)
+  {
+    const int channel = channelOfMapGroup(code);
+    if (code == 465 || (channel == KaDbMaterial::kDiffuse && pastDiffuse))
+      return true;
+    if (code == 271)
+    {
+      if (pastRefraction || bumpTilingRead)
+        return true;
+      bumpTilingRead = true;
+    }
+    if (channel > KaDbMaterial::kDiffuse || code == 44 || code == 76 || code == 45 || code == 92 || code == 140 ||
+        code == 145)
+      pastDiffuse = true;
+    if (channel == KaDbMaterial::kRefraction || code == 145)
+      pastRefraction = true;
+    return false;
+  }
+};
+
 bool dxfInColorGroup(KaDbDxfFiler* pFiler, Impl* pImpl, int code)
 {
   const std::pair<const ColorCodes*, KaGiMaterialColor*> colors[] = {
@@ -443,9 +485,12 @@ struct MaterialSteps
   static KaResult dxfIn(KaDbMaterial* pMaterial, KaDbDxfFiler* pFiler)
   {
     Impl* pImpl = Impl::getImpl(pMaterial);
+    NormalMapGroups normalMap;
     while (!atEnd(pFiler))
     {
       const int code = pFiler->nextItem();
+      if (normalMap.take(code))
+        continue;
       switch (code)
       {
       case 1:

@@ -5,12 +5,13 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbVisualStyleImpl.h"
+#include "KaRxObjectImpl.h"
 
 #include <cmath>
 
 namespace
 {
-using Props = KaGiVisualStyleDataContainer;
+using Props = KaGiVisualStyleImpl;
 
 // The version whose layouts the filing switches at: up to 2007 no operations, 2010 the first 28
 // properties with theirs, 2013 on all 58.
@@ -19,9 +20,7 @@ constexpr int kFirstFullLayout = KaDb::kDHL_2013 - 1;
 
 KaCmColor colorOf(const Props& props, int id)
 {
-  KaCmColor color;
-  color.setColor(props.trait(id).asColor().color());
-  return color;
+  return props.colorOf(id);
 }
 
 // A group of the DXF layout before 2013, in file order.
@@ -145,7 +144,7 @@ void readValueDwg(Props& props, int id, KaDbDwgFiler* pFiler)
   {
     KaCmColor color;
     color.dwgIn(pFiler);
-    props.setTrait(id, color.entityColor(), props.operation(id));
+    props.setTrait(id, color, props.operation(id));
     break;
   }
   default:
@@ -363,12 +362,15 @@ struct StyleSteps
     {
       const int code = pFiler->nextItem();
       KaGiVariant value;
+      KaCmColor color;
       switch (code)
       {
       case 70:
         count = pFiler->rdInt16();
         if (count < 1 || count > KaGiVisualStyle::kPropertyCount)
-          throw KaError(eDwgObjectImproperlyRead, KaString().format(L"KaDbVisualStyle: %d properties", count));
+          throw KaError(eDwgObjectImproperlyRead, KaString(L"KaDbVisualStyle handle ") +
+                                                      pStyle->objectId().getHandle().ascii() +
+                                                      KaString().format(L": %d properties", count));
         continue;
       case 291:
         pImpl->m_internalUseOnly = pFiler->rdBool();
@@ -389,7 +391,6 @@ struct StyleSteps
       case 420:
       {
         pFiler->pushBackItem();
-        KaCmColor color;
         color.dxfIn(pFiler, 0);
         value.set(color.entityColor());
         break;
@@ -398,7 +399,9 @@ struct StyleSteps
         continue;
       }
       const int id = next++;
-      if (id < KaGiVisualStyle::kPropertyCount)
+      if (value.type() == KaGiVariant::kColor && KaGiVisualStyle::propertyType(id) == KaGiVariant::kColor)
+        props.setTrait(id, color, 1); // with its names
+      else if (id < KaGiVisualStyle::kPropertyCount)
         props.setTrait(id, &value, 1);
       readOperation(pFiler, props, id < KaGiVisualStyle::kPropertyCount ? id : -1);
     }
@@ -461,7 +464,7 @@ struct StyleSteps
         KaCmColor color;
         color.dxfIn(pFiler, code - 62);
         if (g->id >= 0)
-          props.setTrait(g->id, color.entityColor(), op);
+          props.setTrait(g->id, color, op);
         break;
       }
       default:
@@ -501,7 +504,7 @@ KaDbVisualStyleImpl* KaDbVisualStyleImpl::getImpl(const KaDbVisualStyle* pStyle)
   return static_cast<KaDbVisualStyleImpl*>(KaDbObjectImpl::getImpl(pStyle));
 }
 
-KaDbVisualStyleImpl::KaDbVisualStyleImpl() : m_pProps(KaGiVisualStyleImpl::createObject())
+KaDbVisualStyleImpl::KaDbVisualStyleImpl() : m_pProps(KaRxObjectImpl<KaGiVisualStyleImpl>::createObject())
 {
 }
 
@@ -536,6 +539,62 @@ int KaDbVisualStyle::type() const
 {
   assertReadEnabled();
   return KaDbVisualStyleImpl::getImpl(this)->props().type();
+}
+
+void KaDbVisualStyle::setFaceStyle(const KaGiFaceStyleImpl& style)
+{
+  assertWriteEnabled();
+  KaDbVisualStyleImpl::getImpl(this)->props().setFaceStyle(style);
+}
+
+const KaGiFaceStyleImpl& KaDbVisualStyle::faceStyle() const
+{
+  assertReadEnabled();
+  return KaDbVisualStyleImpl::getImpl(this)->props().faceStyle();
+}
+
+void KaDbVisualStyle::setEdgeStyle(const KaGiEdgeStyleImpl& style)
+{
+  assertWriteEnabled();
+  KaDbVisualStyleImpl::getImpl(this)->props().setEdgeStyle(style);
+}
+
+const KaGiEdgeStyleImpl& KaDbVisualStyle::edgeStyle() const
+{
+  assertReadEnabled();
+  return KaDbVisualStyleImpl::getImpl(this)->props().edgeStyle();
+}
+
+void KaDbVisualStyle::setDisplayStyle(const KaGiDisplayStyleImpl& style)
+{
+  assertWriteEnabled();
+  KaDbVisualStyleImpl::getImpl(this)->props().setDisplayStyle(style);
+}
+
+const KaGiDisplayStyleImpl& KaDbVisualStyle::displayStyle() const
+{
+  assertReadEnabled();
+  return KaDbVisualStyleImpl::getImpl(this)->props().displayStyle();
+}
+
+KaSmartPtr<KaGiFaceStyleImpl> KaDbVisualStyle::createFaceStyle()
+{
+  return KaGiFaceStyleImpl::createObject();
+}
+
+KaSmartPtr<KaGiEdgeStyleImpl> KaDbVisualStyle::createEdgeStyle()
+{
+  return KaGiEdgeStyleImpl::createObject();
+}
+
+KaSmartPtr<KaGiDisplayStyleImpl> KaDbVisualStyle::createDisplayStyle()
+{
+  return KaGiDisplayStyleImpl::createObject();
+}
+
+KaSmartPtr<KaGiVisualStyleImpl> KaDbVisualStyle::createVisualStyle()
+{
+  return KaGiVisualStyleImpl::createObject();
 }
 
 void KaDbVisualStyle::setInternalUseOnly(bool internalUseOnly)
@@ -594,8 +653,8 @@ void KaDbVisualStyle::setTrait(int id, const KaCmColor* pColor, int operation)
 {
   if (!pColor)
     throw KaError(eInvalidInput, KaString().format(L"visual style property %d: no colour", id));
-  const KaGiVariant v(pColor->entityColor());
-  setTrait(id, &v, operation);
+  assertWriteEnabled();
+  refuseUnless(KaDbVisualStyleImpl::getImpl(this)->props().setTrait(id, *pColor, operation), id);
 }
 
 void KaDbVisualStyle::setTrait(int id, const KaString& value, int operation)

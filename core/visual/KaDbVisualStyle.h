@@ -5,6 +5,10 @@
 #include "KaGiVariant.h"
 
 class KaCmColor;
+class KaGiDisplayStyleImpl;
+class KaGiEdgeStyleImpl;
+class KaGiFaceStyleImpl;
+class KaGiVisualStyleImpl;
 
 // One visual style of a drawing (an entry of "ACAD_VISUALSTYLE"): a description, a type, an
 // internal-use-only flag and the 58 properties of KaGiVisualStyle with their operations.
@@ -20,6 +24,19 @@ public:
   // Configures every value for the type; a type the graphics side refuses leaves the old one, silently.
   void setType(int type);
   int type() const;
+  // The face, edge and display parts of the properties, copied in whole or handed out.
+  void setFaceStyle(const KaGiFaceStyleImpl& style);
+  const KaGiFaceStyleImpl& faceStyle() const;
+  void setEdgeStyle(const KaGiEdgeStyleImpl& style);
+  const KaGiEdgeStyleImpl& edgeStyle() const;
+  void setDisplayStyle(const KaGiDisplayStyleImpl& style);
+  const KaGiDisplayStyleImpl& displayStyle() const;
+  // Free-standing parts and styles with their defaults; KaError 255 when their class is not registered.
+  static KaSmartPtr<KaGiFaceStyleImpl> createFaceStyle();
+  static KaSmartPtr<KaGiEdgeStyleImpl> createEdgeStyle();
+  static KaSmartPtr<KaGiDisplayStyleImpl> createDisplayStyle();
+  static KaSmartPtr<KaGiVisualStyleImpl> createVisualStyle();
+
   void setInternalUseOnly(bool internalUseOnly);
   bool isInternalUseOnly() const;
 
@@ -30,6 +47,7 @@ public:
   void setTrait(int id, bool value, int operation = 1);
   void setTrait(int id, double value, int operation = 1);
   void setTrait(int id, double red, double green, double blue, int operation = 1);
+  // The whole colour, its colour and book names included, where the property keeps them.
   void setTrait(int id, const KaCmColor* pColor, int operation = 1);
   void setTrait(int id, const KaString& value, int operation = 1);
   // A copy of the value (empty outside 0 to 57) and, when asked, its operation.
@@ -40,6 +58,9 @@ public:
   // The key of the style in the dictionary that owns it (empty when it holds none); KaError 187 without
   // a live owner. The description does not name the entry.
   void name(KaString& name) const;
+
+  // A visual style is its own drawable.
+  KaGiDrawable* drawable() override { return this; }
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;

@@ -46,7 +46,7 @@ KaString label(const wchar_t* format, int id)
 }
 
 // The value entries of one property in the round-trip record: a colour as its index and its RGB.
-void addValue(ChainBuilder& chain, const KaGiVisualStyleDataContainer& props, int id)
+void addValue(ChainBuilder& chain, const KaGiVisualStyleImpl& props, int id)
 {
   const KaGiVariant v = props.trait(id);
   switch (KaGiVisualStyle::propertyType(id))
@@ -77,7 +77,7 @@ void addValue(ChainBuilder& chain, const KaGiVisualStyleDataContainer& props, in
 
 // What a version from R2000 to 2010 cannot hold: every operation up to 2007, and the properties from
 // 28 on with theirs.
-KaResBufPtr roundTripChain(const KaGiVisualStyleDataContainer& props, KaDb::DwgVersion version)
+KaResBufPtr roundTripChain(const KaGiVisualStyleImpl& props, KaDb::DwgVersion version)
 {
   ChainBuilder chain;
   if (version <= KaDb::kDHL_2007)
@@ -122,7 +122,7 @@ int parseRTVS(const KaString& text, int& digitsAt)
 }
 
 // Takes the record's entries back into the properties; true when every item was used.
-bool readRoundTrip(KaGiVisualStyleDataContainer& props, const KaResBufPtr& pChain)
+bool readRoundTrip(KaGiVisualStyleImpl& props, const KaResBufPtr& pChain)
 {
   KaResBufPtr p = pChain;
   while (!p.isNull())
@@ -286,4 +286,16 @@ void KaDbVisualStyleImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType sav
   pRecord.release();
   pXDict.release();
   pObject->releaseExtensionDictionary();
+}
+
+KaDbVisualStyleMorpher* KaDbVisualStyleImpl::getVisualStyleMorpher()
+{
+  if (m_pMorpher.isNull())
+  {
+    m_pMorpher = KaDbVisualStyleMorpher::createObject();
+    m_pMorpher->setBaseVisualStyle(m_pProps.get());
+  }
+  else
+    m_pMorpher->updateVisualStyle();
+  return m_pMorpher.get();
 }

@@ -3,6 +3,7 @@
 
 #include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbVisualStyleMorpher.h"
 #include "KaGiVisualStyleImpl.h"
 
 class KaDbVisualStyle;
@@ -22,10 +23,14 @@ public:
   using KaDbObjectImpl::composeForLoad;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
 
+  // The adapter the graphics system draws with: made on the first call, brought up to date on each.
+  KaDbVisualStyleMorpher* getVisualStyleMorpher();
+
   KaGiVisualStyleImpl& props() { return *m_pProps; }
   const KaGiVisualStyleImpl& props() const { return *m_pProps; }
 
   KaSmartPtr<KaGiVisualStyleImpl> m_pProps;
+  KaSmartPtr<KaDbVisualStyleMorpher> m_pMorpher;
   KaString m_description;
   bool m_internalUseOnly = false;
   double m_legacyReal = 0.0;

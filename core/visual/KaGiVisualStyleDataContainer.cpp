@@ -8,6 +8,9 @@ KaSmartPtr<KaGiVisualStyleDataContainer> KaGiVisualStyleDataContainer::createObj
 
 KaGiVisualStyleDataContainer::KaGiVisualStyleDataContainer()
 {
+  m_face.setBase(this);
+  m_edge.setBase(this);
+  m_display.setBase(this);
   for (int id = 0; id < kPropertyCount; ++id)
   {
     m_values[id] = defaultValue(id);
@@ -68,5 +71,5 @@ void KaGiVisualStyleDataContainer::copyFrom(const KaGiVisualStyleDataContainer& 
     m_values[id] = other.m_values[id];
     m_operations[id] = other.m_operations[id];
   }
-  m_edgeStyleApply = other.m_edgeStyleApply;
+  m_edge.setEdgeStyleApply(other.edgeStyleApply());
 }

@@ -5,10 +5,12 @@
 
 Every drawing of CORPUS_DIR/dxf with MATERIAL or VISUALSTYLE objects in its OBJECTS section, and every one of
 CORPUS_DIR/dwg in which LibreDWG's dwgread finds them, is converted, audit on, to 2018 DXF and 2018 DWG. Each
-output holds every MATERIAL and VISUALSTYLE of its input, by count and by name, or its log names what it does not
-keep ("MATERIAL handle <HEX>" or the object's type and name). DXF is read by ezdxf, DWG by dwgread.
-A drawing of our own, made here with ezdxf, holds a material of other than the default translucence; through
-2004 DXF and back to 2018 DXF it keeps that translucence.
+output holds every MATERIAL and VISUALSTYLE of its input, by count and by name, and its log names none of them
+as carried raw (written as a proxy with the data kept as read): each is a built object after the read.
+DXF is read by ezdxf, DWG by dwgread.
+A drawing of our own, made here with ezdxf, holds a material of other than the default translucence with a wood
+texture in its diffuse map; through 2004 DXF (where both travel in the material's round-trip record) and back to
+2018 DXF it keeps the translucence (read by ezdxf) and the texture (its groups read from the file's text).
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf, no dwgread or no corpus).
 """
 import collections
@@ -99,9 +101,10 @@ def old_dwg(path):
         return f.read(6) in (b"AC1012", b"AC1014")
 
 
-def named_in_log(log, kind, name, handles):
-    return any(("%s handle %s" % (kind, h)) in log for h in handles) or \
-        any(kind in line and name and name in line for line in log.splitlines())
+def carried_raw(log):
+    """The materials and visual styles a log names as written as proxies with their data kept as read."""
+    return [line for line in log.splitlines()
+            if re.match(r"(MATERIAL|VISUALSTYLE) handle [0-9A-F]+: written as ACAD_PROXY", line)]
 
 
 def judge_pair(name, target, expected, got, log, old):
@@ -115,11 +118,11 @@ def judge_pair(name, target, expected, got, log, old):
             folded[(kind, old_form(obj))] += handles
         got = folded
         expected = {(kind, old_form(obj)): handles for (kind, obj), handles in expected.items()}
-    problems = []
+    problems = ["%s -> %s: carried raw: %s" % (name, target, line) for line in carried_raw(log)]
     for (kind, obj), handles in sorted(expected.items()):
         have = len(got.get((kind, obj), []))
-        if have < len(handles) and not named_in_log(log, kind, obj, handles):
-            problems.append("%s -> %s: %s \"%s\" %d in the input, %d in the output, not named in the log"
+        if have < len(handles):
+            problems.append("%s -> %s: %s \"%s\" %d in the input, %d in the output"
                             % (name, target, kind, obj, len(handles), have))
     for (kind, obj), handles in sorted(got.items()):
         if len(handles) > len(expected.get((kind, obj), [])):
@@ -197,8 +200,41 @@ def judge_corpus(program, dwgread, corpus, work):
     return judged, problems
 
 
+# A wood texture in the diffuse map, as a 2018 file holds it after the map's source 2: kind 0, the two
+# colours (method, factor, value) and the three real parameters.
+WOOD = [("277", "0"), ("278", "2"), ("460", "1.0"), ("95", "-1023410177"), ("279", "0"), ("461", "1.0"),
+        ("96", "-1040187392"), ("462", "0.25"), ("463", "0.5"), ("464", "0.75")]
+
+
+def object_tags(path, kind, name):
+    """The (code, value) pairs of each object of a kind named so in an ASCII DXF file."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        lines = f.read().splitlines()
+    pairs = [(lines[k].strip(), lines[k + 1].strip()) for k in range(0, len(lines) - 1, 2)]
+    found = []
+    for n, (code, value) in enumerate(pairs):
+        if code != "0" or value != kind:
+            continue
+        tags = []
+        for c, v in pairs[n + 1:]:
+            if c == "0":
+                break
+            tags.append((c, v))
+        if ("1", name) in tags:
+            found.append(tags)
+    return found
+
+
+def same_value(a, b):
+    try:
+        return abs(float(a) - float(b)) < 1e-9
+    except ValueError:
+        return a == b
+
+
 def judge_translucence(program, work):
-    """A material of our own keeps its translucence through 2004 DXF and back to 2018 DXF."""
+    """A material of our own keeps its translucence and its diffuse texture through 2004 DXF and back to 2018
+    DXF."""
     import ezdxf
     folder = os.path.join(work, "translucence")
     shutil.rmtree(folder, ignore_errors=True)
@@ -207,8 +243,20 @@ def judge_translucence(program, work):
     doc = ezdxf.new("R2018")
     material = doc.materials.new("Frosted")
     material.dxf.translucence = TRANSLUCENCE
+    material.dxf.diffuse_map_source = 2
     doc.modelspace().add_line((0, 0), (1, 1), dxfattribs={"material_handle": material.dxf.handle})
-    doc.saveas(os.path.join(inputs, "frosted_2018.dxf"))
+    source = os.path.join(inputs, "frosted_2018.dxf")
+    doc.saveas(source)
+    # ezdxf writes no texture: its groups go in after the diffuse map's source.
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    at = text.find("\n 72\n2\n", text.find("\n  1\nFrosted\n"))
+    if at < 0:
+        return ["frosted_2018.dxf: ezdxf wrote no diffuse map source 2"]
+    at += len("\n 72\n2\n")
+    text = text[:at] + "".join("%s\n%s\n" % tag for tag in WOOD) + text[at:]
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(text)
     old = os.path.join(folder, "2004")
     convert(program, inputs, old, "ACAD2004", "DXF")
     back = os.path.join(folder, "back")
@@ -219,10 +267,19 @@ def judge_translucence(program, work):
     found = [m for m in ezdxf.readfile(path).objects.query("MATERIAL") if m.dxf.get("name") == "Frosted"]
     if len(found) != 1:
         return ["frosted_2018.dxf: %d materials \"Frosted\" back in 2018 DXF" % len(found)]
+    problems = []
     value = found[0].dxf.get("translucence", 0.0)
     if abs(value - TRANSLUCENCE) > 1e-9:
-        return ["frosted_2018.dxf: translucence %r back in 2018 DXF, %r wanted" % (value, TRANSLUCENCE)]
-    return []
+        problems.append("frosted_2018.dxf: translucence %r back in 2018 DXF, %r wanted" % (value, TRANSLUCENCE))
+    tags = object_tags(path, "MATERIAL", "Frosted")[0]
+    if ("72", "2") not in tags:
+        problems.append("frosted_2018.dxf: diffuse map source %r back in 2018 DXF, 2 wanted"
+                        % [v for c, v in tags if c == "72"])
+    at = next((i for i, (c, v) in enumerate(tags) if c == "277"), None)
+    got = tags[at:at + len(WOOD)] if at is not None else []
+    if len(got) != len(WOOD) or not all(c == wc and same_value(v, wv) for (c, v), (wc, wv) in zip(got, WOOD)):
+        problems.append("frosted_2018.dxf: diffuse texture %r back in 2018 DXF, %r wanted" % (got, WOOD))
+    return problems
 
 
 def main():
@@ -249,7 +306,8 @@ def main():
     for n, t, why in KNOWN:
         print("known: %s -> %s: %s" % (n, t, why))
     if not problems:
-        print("passed: the materials and visual styles of %d outputs and one translucence kept" % judged)
+        print("passed: the materials and visual styles of %d outputs, and a translucence and a texture through 2004 DXF,"
+              " kept" % judged)
     return 1 if problems else 0
 
 

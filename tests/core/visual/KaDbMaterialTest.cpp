@@ -446,3 +446,57 @@ TEST_F(Materials, FbxAssetRecordAndItsRefusals)
   EXPECT_EQ(pData->firstStream, (std::vector<KaUInt8>{10, 11, 10, 11}));
   EXPECT_EQ(pData->secondStream, (std::vector<KaUInt8>{11, 12, 11, 12}));
 }
+
+// A record that ends with a normal map repeats the diffuse map's codes: they must not overwrite it.
+TEST_F(Materials, NormalMapGroupsLeaveTheDiffuseMapAlone)
+{
+  struct Case
+  {
+    const char* what;
+    bool refraction; // the refraction map's groups come before the normal map
+    bool bumpTiling; // the bump map's tiling (271) comes before the normal map's method (271)
+  };
+  const Case cases[] = {{"after the refraction map", true, false},
+                        {"after a bump tiling", false, true},
+                        {"after the specular map alone", false, false}};
+  for (const Case& c : cases)
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.setFilerType(KaDb::kFileFiler);
+    dxf.wrSubclassMarker(KaString(L"AcDbMaterial"));
+    dxf.wrString(1, KaString(L"Oak"));
+    dxf.wrDouble(42, 0.5, -1);
+    dxf.wrInt16(72, 1);
+    dxf.wrString(3, KaString(L"oak.png"));
+    dxf.wrInt16(73, 2);
+    dxf.wrInt16(74, 2);
+    dxf.wrDouble(44, 0.25, -1);
+    dxf.wrInt16(77, 1);
+    if (c.bumpTiling)
+      dxf.wrInt16(271, 3);
+    if (c.refraction)
+      dxf.wrInt16(275, 2);
+    // The normal map: method, strength, then blend, source, file, projection, tiling, auto-transform.
+    dxf.wrInt16(271, 1);
+    dxf.wrDouble(465, 2.0, -1);
+    dxf.wrDouble(42, 1.0, -1);
+    dxf.wrInt16(72, 1);
+    dxf.wrString(3, KaString());
+    dxf.wrInt16(73, 1);
+    dxf.wrInt16(74, 1);
+    dxf.wrInt16(75, 1);
+    KaDbMaterialPtr p = KaDbMaterial::createObject();
+    ASSERT_EQ(p->dxfInFields(&dxf), eOk) << c.what;
+    KaGiMaterialColor color;
+    KaGiMaterialMap map;
+    p->diffuse(color, map);
+    EXPECT_EQ(map.sourceFileName(), KaString(L"oak.png")) << c.what;
+    EXPECT_EQ(map.blendFactor(), 0.5) << c.what;
+    EXPECT_EQ(map.mapper().projection(), 2) << c.what;
+    EXPECT_EQ(map.mapper().uTiling(), 2) << c.what;
+    KaGiMaterialMap bump;
+    p->bump(bump);
+    EXPECT_EQ(bump.mapper().uTiling(), c.bumpTiling ? 3 : 1) << c.what;
+  }
+}

@@ -6,8 +6,10 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbVisualStyle.h"
 #include "KaDbVisualStyleDefVSChk.h"
+#include "KaDbVisualStyleImpl.h"
 #include "KaDbXrecord.h"
 #include "KaGiVisualStyleDataContainer.h"
+#include "KaGiVisualStyleImpl.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaResBuf.h"
@@ -214,7 +216,18 @@ TEST_F(VisualStyles, DxfReadingOfDamagedOrOlderGroups)
     dxf.wrInt16(177, 3);
     dxf.wrInt16(70, 59);
     KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
-    EXPECT_EQ(errorOf([&] { p->dxfInFields(&dxf); }), eDwgObjectImproperlyRead);
+    m_pDb->addKaDbObject(p);
+    try
+    {
+      p->dxfInFields(&dxf);
+      ADD_FAILURE() << "a count of 59 was taken";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eDwgObjectImproperlyRead);
+      EXPECT_EQ(e.detail(), KaString(L"KaDbVisualStyle handle ") + p->objectId().getHandle().ascii() +
+                                     L": 59 properties");
+    }
   }
   {
     // An operation after a value counts only from 2010 on.
@@ -436,3 +449,142 @@ TEST_F(VisualStyles, TrueColoursComeBackFromAnR2000File)
   EXPECT_EQ(p->trait(6).asColor(), rgb.entityColor());
 }
 } // namespace
+
+// The colour form hands the whole colour to the properties, so a named colour keeps its names through
+// the files of every layout that holds names.
+TEST_F(VisualStyles, NamedColoursKeepTheirNamesThroughEveryLayout)
+{
+  KaCmColor ochre;
+  ochre.setRGB(200, 120, 30);
+  ochre.setNames(L"Ochre", L"Pigments");
+  KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+  p->setTrait(15, &ochre, 4);
+  p->setTrait(41, &ochre, 4);
+  EXPECT_EQ(p->edgeStyle().edgeColor().colorName(), KaString(L"Ochre"));
+  EXPECT_EQ(p->trait(41).asColor().color(), ochre.color());
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2018})
+  {
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(version);
+    p->dwgOutFields(&dwg);
+    dwg.rewind();
+    KaDbVisualStylePtr pDwg = KaDbVisualStyle::createObject();
+    ASSERT_EQ(pDwg->dwgInFields(&dwg), eOk);
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(version);
+    p->dxfOutFields(&dxf);
+    KaDbVisualStylePtr pDxf = KaDbVisualStyle::createObject();
+    ASSERT_EQ(pDxf->dxfInFields(&dxf), eOk);
+    for (const KaDbVisualStylePtr& pBack : {pDwg, pDxf})
+    {
+      EXPECT_EQ(pBack->edgeStyle().edgeColor().colorName(), KaString(L"Ochre")) << version;
+      EXPECT_EQ(pBack->edgeStyle().edgeColor().bookName(), KaString(L"Pigments")) << version;
+      EXPECT_EQ(pBack->trait(15).asColor().color(), ochre.color()) << version;
+    }
+    if (version >= KaDb::kDHL_2013)
+      EXPECT_EQ(pDwg->trait(41).asColor().color(), ochre.color());
+  }
+}
+
+TEST_F(VisualStyles, PartsOfTheObjectAndFreeStandingStyles)
+{
+  KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+  KaSmartPtr<KaGiEdgeStyleImpl> pEdge = KaDbVisualStyle::createEdgeStyle();
+  pEdge->setEdgeWidth(4, true);
+  p->setEdgeStyle(*pEdge);
+  EXPECT_EQ(p->trait(17).asInt(), 4);
+  EXPECT_EQ(p->trait(14).asInt(), 8 | 4);
+  KaSmartPtr<KaGiFaceStyleImpl> pFace = KaDbVisualStyle::createFaceStyle();
+  pFace->setLightingModel(0);
+  p->setFaceStyle(*pFace);
+  EXPECT_EQ(p->faceStyle().lightingModel(), 0);
+  KaSmartPtr<KaGiDisplayStyleImpl> pDisplay = KaDbVisualStyle::createDisplayStyle();
+  pDisplay->setBrightness(0.5);
+  p->setDisplayStyle(*pDisplay);
+  EXPECT_EQ(p->trait(26).asDouble(), 0.5);
+  EXPECT_EQ(p->displayStyle().brightness(), 0.5);
+  EXPECT_EQ(KaDbVisualStyle::createVisualStyle()->type(), 10);
+}
+
+// The graphics system draws with the object's own properties, or with a 2D wireframe made once while
+// property 28 is set; the silhouette colour reads as none either way.
+TEST_F(VisualStyles, DrawingAdapterFollowsTheTwoDWireframeMark)
+{
+  KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+  EXPECT_EQ(p->drawable(), p.get());
+  KaDbVisualStyleImpl* pImpl = KaDbVisualStyleImpl::getImpl(p.get());
+  p->setTrait(0, KaInt32(3));
+  KaCmColor red;
+  red.setRGB(255, 0, 0);
+  p->setTrait(20, &red);
+  KaDbVisualStyleMorpher* pAdapter = pImpl->getVisualStyleMorpher();
+  EXPECT_EQ(pAdapter->currentVisualStyle(), &pImpl->props());
+  EXPECT_EQ(pAdapter->trait(0).asInt(), 3);
+  int op = 42;
+  EXPECT_EQ(pAdapter->trait(20, &op).asColor().colorMethod(), KaCmEntityColor::kNone);
+  EXPECT_EQ(op, 42);
+  EXPECT_EQ(p->trait(20).asColor().color(), red.color());
+
+  p->setTrait(28, true);
+  EXPECT_EQ(pImpl->getVisualStyleMorpher(), pAdapter);
+  EXPECT_NE(pAdapter->currentVisualStyle(), &pImpl->props());
+  EXPECT_EQ(pAdapter->type(), 4);
+  EXPECT_EQ(pAdapter->trait(0).asInt(), 0); // the wireframe's lighting, not the object's
+  EXPECT_TRUE(pAdapter->setTrait(5, 12.0, 1));
+  const KaGiVisualStyle* pWireframe = pAdapter->currentVisualStyle();
+
+  p->setTrait(28, false);
+  pImpl->getVisualStyleMorpher();
+  EXPECT_EQ(pAdapter->currentVisualStyle(), &pImpl->props());
+  EXPECT_EQ(pAdapter->trait(5).asDouble(), 30.0);
+  p->setTrait(28, true);
+  pImpl->getVisualStyleMorpher();
+  EXPECT_EQ(pAdapter->currentVisualStyle(), pWireframe); // kept, not configured again
+  EXPECT_EQ(pAdapter->trait(5).asDouble(), 12.0);
+}
+
+// The free-standing style's parts keep nothing of their own: they read and write its properties.
+TEST_F(VisualStyles, ContainerPartsAreViewsOfItsProperties)
+{
+  KaSmartPtr<KaGiVisualStyleDataContainer> p = KaGiVisualStyleDataContainer::createObject();
+  p->faceStyle().monoColor().setRed(10);
+  EXPECT_EQ(p->trait(6).asColor().red(), 10);
+  EXPECT_EQ(p->trait(6).asColor().green(), 255);
+  EXPECT_FALSE(p->faceStyle().monoColor().setNames(L"Ochre"));
+  EXPECT_EQ(p->faceStyle().monoColor().colorName(), KaString());
+
+  p->edgeStyle().setEdgeWidth(3, false);
+  EXPECT_EQ(p->trait(17).asInt(), 3);
+  EXPECT_EQ(p->trait(14).asInt(), 8);
+  p->edgeStyle().setEdgeWidth(3, true);
+  EXPECT_EQ(p->trait(14).asInt(), 8 | 4);
+  EXPECT_TRUE(p->edgeStyle().isEdgeModifierFlagSet(4));
+
+  p->setTrait(13, 7);
+  p->edgeStyle().setEdgeStyleApply(2);
+  EXPECT_EQ(p->edgeStyleApply(), 2);
+  for (int id = 0; id < 58; ++id)
+  {
+    EXPECT_EQ(p->operation(id), id == 13 ? 7 : id == 51 || id == 52 ? 0 : 1) << id;
+    if (id != 6 && id != 14 && id != 17)
+      EXPECT_EQ(p->trait(id), KaGiVisualStyle::defaultValue(id)) << id;
+  }
+
+  p->faceStyle().setMonoColor(KaCmColor(KaCmEntityColor::kByLayer), true);
+  EXPECT_EQ(p->trait(2).asInt(), 3);
+  p->displayStyle().setDisplaySettingsFlag(4, true);
+  EXPECT_EQ(p->trait(25).asInt(), 5);
+  EXPECT_EQ(p->displayStyle().displaySettings(), 5u);
+
+  // A part of the object's properties copied in goes through the container's properties.
+  KaSmartPtr<KaGiEdgeStyleImpl> pEdge = KaDbVisualStyle::createEdgeStyle();
+  pEdge->setSilhouetteWidth(-4);
+  pEdge->setHaloGap(6, true);
+  pEdge->silhouetteColor().setRGB(1, 2, 3);
+  p->setEdgeStyle(*pEdge);
+  EXPECT_EQ(p->trait(21).asInt(), -4);
+  EXPECT_EQ(p->trait(22).asInt(), 6);
+  EXPECT_EQ(p->trait(14).asInt(), 8 | 0x10);
+  EXPECT_EQ(p->trait(20).asColor().color(), KaCmEntityColor(1, 2, 3).color());
+  EXPECT_EQ(p->edgeStyle().silhouetteColor().blue(), 3);
+}
