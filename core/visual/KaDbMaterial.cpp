@@ -4,6 +4,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDwgVersionNames.h"
+#include "KaDbDxfDeferredWarning.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbMaterialImpl.h"
@@ -486,11 +487,18 @@ struct MaterialSteps
   {
     Impl* pImpl = Impl::getImpl(pMaterial);
     NormalMapGroups normalMap;
+    bool normalMapLost = false;
     while (!atEnd(pFiler))
     {
       const int code = pFiler->nextItem();
       if (normalMap.take(code))
+      {
+        // No normal map is kept: one that says more than the defaults is named, not dropped in silence.
+        if ((code == 3 && !pFiler->rdString().isEmpty()) || (code == 271 && pFiler->rdInt16() != 0) ||
+            (code == 465 && pFiler->rdDouble() != 1.0))
+          normalMapLost = true;
         continue;
+      }
       switch (code)
       {
       case 1:
@@ -548,6 +556,8 @@ struct MaterialSteps
         continue;
       // any other group is not ours: skipped
     }
+    if (normalMapLost)
+      KaDbDxfDeferredWarning::warn(pMaterial, pFiler, L"normal map left out, this library keeps none");
     // Shown at once; a load completes them from the records.
     pImpl->showReadMaps();
     return eOk;

@@ -500,3 +500,36 @@ TEST_F(Materials, NormalMapGroupsLeaveTheDiffuseMapAlone)
     EXPECT_EQ(bump.mapper().uTiling(), c.bumpTiling ? 3 : 1) << c.what;
   }
 }
+
+TEST_F(Materials, ANormalMapBeyondTheDefaultsIsNamedAsLeftOut)
+{
+  struct Case
+  {
+    KaInt16 method;
+    double strength;
+    const wchar_t* file;
+    bool named;
+  };
+  const Case cases[] = {{0, 1.0, L"", false}, {1, 1.0, L"", true}, {0, 2.0, L"", true}, {0, 1.0, L"n.png", true}};
+  for (const Case& c : cases)
+  {
+    m_host.texts.clear();
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.setFilerType(KaDb::kFileFiler);
+    dxf.wrSubclassMarker(KaString(L"AcDbMaterial"));
+    dxf.wrString(1, KaString(L"Oak"));
+    dxf.wrInt16(275, 2);
+    dxf.wrInt16(271, c.method);
+    dxf.wrDouble(465, c.strength, -1);
+    dxf.wrDouble(42, 1.0, -1);
+    dxf.wrInt16(72, 1);
+    dxf.wrString(3, KaString(c.file));
+    KaDbMaterialPtr p = KaDbMaterial::createObject();
+    m_pDb->addKaDbObject(p.get());
+    ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+    ASSERT_EQ(m_host.texts.size(), c.named ? 1u : 0u) << c.method << " " << c.strength;
+    if (c.named)
+      EXPECT_NE(m_host.texts[0].find(L"normal map left out"), -1);
+  }
+}
