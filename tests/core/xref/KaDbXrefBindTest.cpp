@@ -1,5 +1,6 @@
 #include "KaDbLongTransactionForDatabase.h"
 #include "KaCoreFixture.h"
+#include "KaXrefTestDrawings.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -36,54 +37,11 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// Host services whose reading of a file answers the drawing made for its name.
-class BindHost : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  using KaDbHostAppServices::warning;
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  KaSmartPtr<KaDbDatabase> readFile(const KaString& path, bool, bool, int, const KaString&) override
-  {
-    const std::string name = fs::path(kaWideToUtf8(path.c_str())).filename().string();
-    auto it = drawings.find(name);
-    if (it == drawings.end())
-      throw KaError(eFileNotFound, path);
-    it->second->setFilename(path);
-    return it->second;
-  }
-  std::map<std::string, KaDbDatabasePtr> drawings;
-  std::vector<KaString> lines;
-};
-
-KaSmartPtr<KaDbSymbolTable> table(const KaDbObjectId& id)
-{
-  return KaSmartPtr<KaDbSymbolTable>(KaDbSymbolTable::cast(id.safeOpenObject(KaDb::kForWrite).get()));
-}
-
-KaDbObjectId addRecord(const KaDbObjectId& tableId, KaSmartPtr<KaDbSymbolTableRecord> pRecord, const wchar_t* name)
-{
-  pRecord->setName(KaString(name));
-  return table(tableId)->add(pRecord.get());
-}
-
-KaDbObjectId addBlock(KaDbDatabase* pDb, const wchar_t* name)
-{
-  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
-  return addRecord(pDb->getBlockTableId(), KaSmartPtr<KaDbSymbolTableRecord>(pBlock.get()), name);
-}
-
-KaDbObjectId addInsert(const KaDbObjectId& ownerId, const KaDbObjectId& blockId, const KaDbObjectId& layerId)
-{
-  KaDbBlockTableRecordPtr pOwner = KaDbBlockTableRecord::cast(ownerId.safeOpenObject(KaDb::kForWrite).get());
-  KaSmartPtr<KaDbBlockReference> pInsert = KaDbBlockReference::createObject();
-  const KaDbObjectId id = pOwner->appendKaDbEntity(pInsert.get());
-  pInsert->setBlockTableRecord(blockId);
-  if (!layerId.isNull())
-    pInsert->setLayer(layerId);
-  return id;
-}
+using BindHost = KaXrefTestHost;
+using xreftest::addBlock;
+using xreftest::addInsert;
+using xreftest::addRecord;
+using xreftest::table;
 
 KaString nameOf(const KaDbObjectId& id)
 {

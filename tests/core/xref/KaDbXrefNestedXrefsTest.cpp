@@ -1,4 +1,5 @@
 #include "KaCoreFixture.h"
+#include "KaXrefTestDrawings.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -31,47 +32,11 @@ namespace
 namespace fs = std::filesystem;
 using Impl = KaDbBlockTableRecordImpl;
 
-// Without the program's message catalogue a warning reads as its number.
-class NestingHost : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  using KaDbHostAppServices::warning;
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  KaSmartPtr<KaDbDatabase> readFile(const KaString& path, bool, bool, int, const KaString&) override
-  {
-    const std::string name = fs::path(kaWideToUtf8(path.c_str())).filename().string();
-    auto it = drawings.find(name);
-    if (it == drawings.end())
-      throw KaError(eFileNotFound, path);
-    it->second->setFilename(path);
-    return it->second;
-  }
-  std::map<std::string, KaDbDatabasePtr> drawings;
-  std::vector<KaString> lines;
-};
-
-KaSmartPtr<KaDbSymbolTable> table(const KaDbObjectId& id)
-{
-  return KaSmartPtr<KaDbSymbolTable>(KaDbSymbolTable::cast(id.safeOpenObject(KaDb::kForWrite).get()));
-}
-
-KaDbObjectId addBlock(KaDbDatabase* pDb, const wchar_t* name)
-{
-  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
-  pBlock->setName(KaString(name));
-  return table(pDb->getBlockTableId())->add(pBlock.get());
-}
-
-KaDbObjectId addInsert(const KaDbObjectId& ownerId, const KaDbObjectId& blockId)
-{
-  KaDbBlockTableRecordPtr pOwner = KaDbBlockTableRecord::cast(ownerId.safeOpenObject(KaDb::kForWrite).get());
-  KaSmartPtr<KaDbBlockReference> pInsert = KaDbBlockReference::createObject();
-  const KaDbObjectId id = pOwner->appendKaDbEntity(pInsert.get());
-  pInsert->setBlockTableRecord(blockId);
-  return id;
-}
+using NestingHost = KaXrefTestHost;
+using xreftest::addBlock;
+using xreftest::addInsert;
+using xreftest::addRecord;
+using xreftest::table;
 
 KaDbBlockTableRecordPtr block(const KaDbObjectId& id)
 {
