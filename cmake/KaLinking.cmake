@@ -7,8 +7,12 @@ function(ka_bind_own_symbols target)
   endif()
   set(objects ${CMAKE_BINARY_DIR}/dynamic-lists/${target}.objects)
   set(list ${CMAKE_BINARY_DIR}/dynamic-lists/${target}.list)
-  file(GENERATE OUTPUT ${objects}
-       CONTENT "$<JOIN:$<TARGET_OBJECTS:${target}>,\n>\n$<JOIN:$<TARGET_OBJECTS:XV_AllocOperators>,\n>\n")
+  # The replacing operators are linked in too, unless a sanitizer build switched them off.
+  set(operators "")
+  if(KA_REPLACE_ALLOC_OPERATORS)
+    set(operators "$<JOIN:$<TARGET_OBJECTS:XV_AllocOperators>,\n>\n")
+  endif()
+  file(GENERATE OUTPUT ${objects} CONTENT "$<JOIN:$<TARGET_OBJECTS:${target}>,\n>\n${operators}")
   add_custom_command(TARGET ${target} PRE_LINK
                      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJECTS=${objects} -DOUTPUT=${list}
                              -P ${PROJECT_SOURCE_DIR}/cmake/KaDataSymbolList.cmake
