@@ -35,7 +35,7 @@ def upper_keys(items):
 def facts(dictionaries, records, layer_name, handles=None):
     """What a drawing holds, read through three callables of the reader:
     dictionaries(handle) -> {key: handle} of the LAYER table's (None) or an object's extension dictionary,
-    records(handle) -> [(code, value)] of an XRECORD (None when the handle is no XRECORD),
+    records(handle) -> [(code, value)] of an XRECORD, or the type of another object ("none" for no object),
     layer_name(handle) -> the name of a layer, or "?".
     The result: sorted (kind, name, detail) rows; handles, when given, gets the handles of their objects and
     dictionaries."""
@@ -47,14 +47,18 @@ def facts(dictionaries, records, layer_name, handles=None):
         for key, handle in sorted(dictionaries(xdict[STATES]).items()):
             seen.add(handle)
             tags = records(handle)
-            layers = sorted(layer_name(v) for c, v in tags or [] if c == 330)
-            rows.append(("layer state", key, "not an XRECORD" if tags is None else ",".join(layers)))
+            if isinstance(tags, str):
+                rows.append(("layer state", key, "a %s, not an XRECORD" % tags))
+                continue
+            rows.append(("layer state", key, ",".join(sorted(layer_name(v) for c, v in tags if c == 330))))
     if OLD_FILTERS in xdict:
         for key, handle in sorted(dictionaries(xdict[OLD_FILTERS]).items()):
             seen.add(handle)
             tags = records(handle)
-            names = [v for c, v in tags or [] if c == 1][:1]
-            rows.append(("old layer filter", key, "not an XRECORD" if tags is None else "named %s" % names))
+            if isinstance(tags, str):
+                rows.append(("old layer filter", key, "a %s, not an XRECORD" % tags))
+                continue
+            rows.append(("old layer filter", key, "named %s" % [v for c, v in tags if c == 1][:1]))
 
     def newer(owner, path, depth):
         if depth > 8 or FILTERS not in owner:
@@ -63,8 +67,8 @@ def facts(dictionaries, records, layer_name, handles=None):
         for handle in dictionaries(owner[FILTERS]).values():
             seen.add(handle)
             tags = records(handle)
-            if tags is None:
-                rows.append(("layer filter", path + "?", "not an XRECORD"))
+            if isinstance(tags, str):
+                rows.append(("layer filter", path + "?", "a %s, not an XRECORD" % tags))
                 continue
             name = path + next((str(v) for c, v in tags if c == 300), "?")
             kind = next((str(v) for c, v in tags if c == 1), "?")
@@ -108,7 +112,7 @@ def ezdxf_facts(path, handles=None):
     def records(handle):
         o = db.get(handle)
         if o is None or o.dxftype() != "XRECORD":
-            return None
+            return "none" if o is None else o.dxftype()
         return [(t.code, t.value) for t in o.tags]
 
     def layer_name(handle):
@@ -160,7 +164,7 @@ def dwgread_facts(dwgread, path, handles=None):
     def records(handle):
         o = by_handle.get(handle)
         if not o or o.get("object") != "XRECORD":
-            return None
+            return str(o.get("object") or o.get("entity") or "?") if o else "none"
         return [(pair[0], ref(pair[1])) for pair in o.get("xdata") or [] if isinstance(pair, list) and len(pair) == 2]
 
     def layer_name(handle):
