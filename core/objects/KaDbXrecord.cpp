@@ -425,11 +425,15 @@ struct KaDbClassDescription<KaDbXrecord>
     const KaDbXrecordImpl* pImpl = Impl::getImpl(pXrec);
     KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : pXrec->database();
     const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
+    // A layer state written to a 2000 DXF leaves out what that version cannot hold (the save names it).
+    const bool layerStateOf2000 = fileFiler && pFiler->dwgVersion() == KaDb::kDHL_2000 && pImpl->isLayerState();
     bool warned = false;
     KaResult res = eOk;
     for (KaResBufPtr p = pImpl->decode(&res); !p.isNull(); p = p->next())
     {
       const int code = p->restype();
+      if (layerStateOf2000 && KaDbXrecordImpl::leftOutOfDxf2000LayerState(code))
+        continue;
       const int type = KaDbXrecordIteratorImpl::itemType(code);
       if (type == KaDxfCode::kString && fileFiler && p->getString().getLength() > kMaxDxfString)
       {

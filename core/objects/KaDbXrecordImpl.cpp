@@ -9,6 +9,8 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbIOModule.h"
 #include "KaDbObject.h"
+#include "KaDbDictionary.h"
+#include "KaDbStub.h"
 
 std::unique_ptr<KaDbXrecordIteratorImpl> KaDbXrecordImpl::newCursor(KaBinaryData* pBlock, bool oldLayout, bool atEnd)
 {
@@ -106,6 +108,26 @@ KaBinaryData KaDbXrecordImpl::transcoded(bool toOldLayout) const
   return out;
 }
 
+bool KaDbXrecordImpl::isLayerState() const
+{
+  KaDbStub* pStub = m_id;
+  const KaDbObjectId ownerId = pStub ? KaDbObjectId(pStub->owner()) : KaDbObjectId();
+  if (ownerId.isNull())
+    return false;
+  try
+  {
+    KaSmartPtr<KaDbDictionary> pStates = KaDbDictionary::cast(ownerId.openObject(KaDb::kForRead).get());
+    if (pStates.isNull())
+      return false;
+    KaSmartPtr<KaDbDictionary> pOwner = KaDbDictionary::cast(pStates->ownerId().openObject(KaDb::kForRead).get());
+    return !pOwner.isNull() && pOwner->nameAt(ownerId) == KaString(L"ACAD_LAYERSTATES");
+  }
+  catch (const KaError&)
+  {
+    return false; // an owner that does not open is no layer-state dictionary
+  }
+}
+
 bool KaDbXrecordImpl::codesFitDxfVersion(KaDb::DwgVersion version) const
 {
   KaResult res = eOk;
@@ -119,7 +141,7 @@ bool KaDbXrecordImpl::codesFitDxfVersion(KaDb::DwgVersion version) const
       return false;
     if (version <= KaDb::kDHL_R14 && ((code >= 290 && code <= 299) || (code >= 370 && code <= 998)))
       return false;
-    if (version == KaDb::kDHL_2000 && code >= 420 && code <= 998)
+    if (version == KaDb::kDHL_2000 && leftOutOfDxf2000LayerState(code) && !isLayerState())
       return false;
   }
   return true;
@@ -138,6 +160,18 @@ bool KaDbXrecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTy
   };
   if (version <= KaDb::kDHL_R12)
     return leaveOut(L" cannot hold it");
+  if (saveType != KaDb::kDwg && version == KaDb::kDHL_2000 && pHost && isLayerState())
+  {
+    KaResult res = eOk;
+    KaResBufPtr pChain = decode(&res);
+    for (KaResBuf* p = pChain.get(); p; p = p->next().get())
+      if (leftOutOfDxf2000LayerState(p->restype()))
+      {
+        pHost->warning(kaDbGetWarningName(m_id) + L": layer state, its layers' transparency left out, DXF " +
+                       KaDb::DwgVersionToStr(version) + L" cannot hold it");
+        break;
+      }
+  }
   if (saveType == KaDb::kDwg || version > KaDb::kDHL_2007 || codesFitDxfVersion(version))
     return true;
   if (!pHost || !pHost->getSAVEROUNDTRIP())

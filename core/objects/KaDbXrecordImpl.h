@@ -43,6 +43,10 @@ public:
   bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   // True when every item's group code can be written to a DXF file of the version.
   bool codesFitDxfVersion(KaDb::DwgVersion version) const;
+  // A saved layer state: a record of the layer table's "ACAD_LAYERSTATES" dictionary. Written to a 2000 DXF,
+  // it leaves out its layers' transparency (440), which that version cannot hold, and stays a layer state.
+  bool isLayerState() const;
+  static bool leftOutOfDxf2000LayerState(int code) { return code >= 420 && code <= 998; }
 
   // Only its low four bits: setMergeStyle keeps no more.
   KaUInt8 m_mergeStyle = 1;

@@ -24,13 +24,13 @@ TARGETS = [("ACAD2018", "DXF"), ("ACAD2018", "DWG"), ("ACAD2000", "DXF")]
 STATES = "ACAD_LAYERSTATES"
 OLD_FILTERS = "ACAD_LAYERFILTERS"
 FILTERS = "ACLYDICTIONARY"
-# Faults known and named in the log, not yet mended: a problem they match is shown, not failed; one that no
-# longer happens fails, so its line goes. A 2000 DXF cannot hold group 440 (a layer's transparency in a layer
-# state), and the xrecord save conversion writes such a record as a proxy object.
+# What a version cannot hold, named in the log as it must be: a problem such a line matches is shown, not
+# failed; one that no longer happens fails, so its line goes. A 2000 DXF has no group 440, the transparency of
+# a layer in a layer state.
 KNOWN = [
-    (re.compile(r"^layer_states_2018\.dxf -> ACAD2000DXF: (lost layer state|layer state \S+ \(a ACAD_PROXY_OBJECT"
-                r"|the log says: XRECORD handle [0-9A-F]+: written as ACAD_PROXY_OBJECT)"),
-     "layer states written to 2000 DXF as proxy objects (their transparency group 440)"),
+    (re.compile(r"^layer_states_2018\.dxf -> ACAD2000DXF: the log says: XRECORD handle [0-9A-F]+: layer state, "
+                r"its layers' transparency left out, DXF AC1015 cannot hold it$"),
+     "2000 DXF: the layers' transparency of a layer state, named"),
 ]
 # Words of a log line that speaks of a layer state or filter.
 LOG_WORDS = re.compile(r"ACAD_LAYERSTATES|ACAD_LAYERFILTERS|ACLYDICTIONARY|layer state|layer filter", re.I)
@@ -319,7 +319,7 @@ def main():
     for p in problems:
         print("FAILED: " + p)
     if not problems:
-        print("passed: the layer states and filters of %d drawings kept in %s, but for %d known exceptions" %
+        print("passed: the layer states and filters of %d drawings kept in %s, with %d losses a version cannot help named" %
               (len(judged), ", ".join(v + " " + k for v, k in TARGETS), len(used)))
     return 1 if problems else 0
 

@@ -384,4 +384,40 @@ TEST_F(ObjectConversion, XrecordWithCodesAnOldDxfCannotHold)
       EXPECT_EQ(m_host.texts[0].find((KaString(L"XRECORD handle ") + id.getHandle().ascii() + L": left out, ").c_str()), 0);
   }
 }
+
+// A layer state keeps its place in a 2000 DXF: only its layers' transparency (440), which that version cannot
+// hold, is left out, and named; any other record holding such a group is still left out whole.
+TEST_F(ObjectConversion, ALayerStateKeepsItsRecordInA2000DxfWithoutTheTransparency)
+{
+  m_host.roundTrip = false;
+  KaDbDictionaryPtr pStates = KaDbDictionary::createObject();
+  // As in the layer table's extension dictionary, which this drawing without tables lacks.
+  KaDbDictionaryPtr pXDict = KaDbDictionary::createObject();
+  m_pDb->addKaDbObject(pXDict);
+  pXDict->setAt(KaString(L"ACAD_LAYERSTATES"), pStates.get());
+  KaDbDictionaryPtr pOther = KaDbDictionary::createObject();
+  m_pDb->addKaDbObject(pOther);
+  KaDbObjectId ids[2];
+  KaDbDictionary* owners[2] = {pStates.get(), pOther.get()};
+  for (int i = 0; i < 2; ++i)
+  {
+    KaDbXrecordPtr pRec = KaDbXrecord::createObject();
+    ids[i] = owners[i]->setAt(KaString(L"Plan"), pRec.get());
+    KaResBufPtr pChain = KaResBuf::newRb(91, KaInt32(2047));
+    pChain->setNext(KaResBuf::newRb(440, KaInt32(33554687)));
+    pRec->setFromRbChain(pChain.get());
+  }
+  for (int i = 0; i < 2; ++i)
+  {
+    m_host.texts.clear();
+    KaSmartPtr<KaDbObject> pRec = ids[i].safeOpenObject(KaDb::kForWrite);
+    KaDbObjectImpl::getImpl(pRec.get())->decomposeForSave(pRec.get(), KaDb::kDxf, KaDb::kDHL_2000);
+    pRec.release();
+    EXPECT_EQ(ids[i].isErased(), i == 1);
+    ASSERT_EQ(m_host.texts.size(), 1u);
+    const KaString head = KaString(L"XRECORD handle ") + ids[i].getHandle().ascii() +
+                          (i == 0 ? L": layer state, its layers' transparency left out" : L": left out, ");
+    EXPECT_EQ(m_host.texts[0].find(head.c_str()), 0) << i;
+  }
+}
 } // namespace
