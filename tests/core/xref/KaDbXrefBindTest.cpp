@@ -84,16 +84,7 @@ Insert insertAt(const KaDbObjectId& id)
 class XrefBind : public KaCoreTest
 {
 protected:
-  // Tables, the named-objects dictionary and the two space blocks: all a reference's drawing needs here.
-  KaDbDatabasePtr newDrawing()
-  {
-    KaDbDatabasePtr pDb = m_host.createDatabase(false);
-    kadbCreateStandardTables(pDb.get());
-    KaDbDatabaseFiling(pDb.get()).namedObjectsDictionaryId() = pDb->addKaDbObject(KaDbDictionary::createObject());
-    addBlock(pDb.get(), L"*Model_Space");
-    addBlock(pDb.get(), L"*Paper_Space");
-    return pDb;
-  }
+  KaDbDatabasePtr newDrawing() { return xreftest::newDrawing(m_host); }
   void SetUp() override
   {
     KaCoreTest::SetUp();

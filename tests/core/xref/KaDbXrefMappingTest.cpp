@@ -55,15 +55,7 @@ KaDbSymbolTableRecordPtr record(const KaDbObjectId& id)
 class XrefMapping : public KaCoreTest
 {
 protected:
-  KaDbDatabasePtr newDrawing()
-  {
-    KaDbDatabasePtr pDb = m_host.createDatabase(false);
-    kadbCreateStandardTables(pDb.get());
-    KaDbDatabaseFiling(pDb.get()).namedObjectsDictionaryId() = pDb->addKaDbObject(KaDbDictionary::createObject());
-    addBlock(pDb.get(), L"*Model_Space");
-    addBlock(pDb.get(), L"*Paper_Space");
-    return pDb;
-  }
+  KaDbDatabasePtr newDrawing() { return xreftest::newDrawing(m_host); }
   void SetUp() override
   {
     KaCoreTest::SetUp();

@@ -4,6 +4,8 @@
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDictionary.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecord.h"
@@ -68,6 +70,16 @@ inline KaDbObjectId addInsert(const KaDbObjectId& ownerId, const KaDbObjectId& b
   if (!layerId.isNull())
     pInsert->setLayer(layerId);
   return id;
+}
+// Tables, the named-objects dictionary and the two space blocks: all a reference's drawing needs in these tests.
+inline KaDbDatabasePtr newDrawing(KaDbHostAppServices& host)
+{
+  KaDbDatabasePtr pDb = host.createDatabase(false);
+  kadbCreateStandardTables(pDb.get());
+  KaDbDatabaseFiling(pDb.get()).namedObjectsDictionaryId() = pDb->addKaDbObject(KaDbDictionary::createObject());
+  addBlock(pDb.get(), L"*Model_Space");
+  addBlock(pDb.get(), L"*Paper_Space");
+  return pDb;
 }
 } // namespace xreftest
 
