@@ -30,12 +30,13 @@ Exit: 0 passed, 1 failed, 77 skipped (no dwgread, no ezdxf for DXF, or no input 
 """
 import collections
 import concurrent.futures
-import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+
+import dwgread_json
 
 # The DXF judge's console lines, log, exceptions and end of a run.
 from judge_conversions import LINE, R12_FORMS, finish, have_ezdxf, read_log, target_matches
@@ -129,8 +130,7 @@ def read_dwg(dwgread, path, json_path):
     try:
         with open(json_path, "rb") as f:
             text = f.read().decode("utf-8", errors="replace")
-        # dwgread writes numbers it could not make sense of as nan or inf, which JSON has not.
-        data = json.loads(re.sub(r"(?<=[\s\[,:])-?(?:nan|inf)\b", "null", text), strict=False)
+        data = dwgread_json.parse(text)
         objects = data["OBJECTS"]
     except (OSError, ValueError, KeyError, TypeError) as e:
         r.detail = "exit code %d, no JSON (%s)" % (run.returncode, type(e).__name__)

@@ -12,12 +12,13 @@ of them. DXF is read by ezdxf, DWG by LibreDWG's dwgread. Every drawing of CORPU
 holds any layer state or filter is judged the same way.
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf, no dwgread, no fixture).
 """
-import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+
+import dwgread_json
 
 SKIP = 77
 TARGETS = [("ACAD2018", "DXF"), ("ACAD2018", "DWG"), ("ACAD2000", "DXF")]
@@ -136,18 +137,9 @@ def ezdxf_facts(path, handles=None):
 
 def dwgread_facts(dwgread, path, handles=None):
     """The rows of a DWG file as dwgread reads it, or None; handles gets their objects' handles, in hex."""
-    out = os.path.join(os.path.dirname(path), os.path.basename(path) + ".json")
-    try:
-        subprocess.run([dwgread, "-O", "JSON", "-o", out, path], capture_output=True, timeout=60,
-                       stdin=subprocess.DEVNULL)
-        with open(out, encoding="utf-8", errors="replace") as f:
-            # dwgread writes a value it cannot decode as a bare nan, which JSON does not allow.
-            doc = json.loads(re.sub(r"(?<=[\s\[,:])-?nan(?=[\s,\]])", "null", f.read()))
-    except (OSError, ValueError, subprocess.TimeoutExpired):
+    doc = dwgread_json.read(dwgread, path, path + ".json")
+    if doc is None:
         return None
-    finally:
-        if os.path.exists(out):
-            os.remove(out)
     by_handle = {}
     for o in doc.get("OBJECTS", []):
         h = o.get("handle")

@@ -14,12 +14,13 @@ texture in its diffuse map; through 2004 DXF (where both travel in the material'
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf, no dwgread or no corpus).
 """
 import collections
-import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+
+import dwgread_json
 
 SKIP = 77
 KINDS = ("MATERIAL", "VISUALSTYLE")
@@ -64,14 +65,8 @@ def ezdxf_objects(path):
 
 def dwgread_objects(dwgread, path):
     """(type, name) -> [handle] as dwgread reads them, or None where it reads nothing."""
-    out = path + ".json"
-    try:
-        subprocess.run([dwgread, "-O", "JSON", "-o", out, path], capture_output=True, timeout=60,
-                       stdin=subprocess.DEVNULL)
-        with open(out, encoding="utf-8", errors="replace") as f:
-            # dwgread writes a value it cannot decode as a bare nan, which JSON does not allow.
-            doc = json.loads(re.sub(r"(?<=[\s\[,:])-?nan(?=[\s,\]])", "null", f.read()))
-    except (OSError, ValueError, subprocess.TimeoutExpired):
+    doc = dwgread_json.read(dwgread, path, path + ".json")
+    if doc is None:
         return None
     found = collections.defaultdict(list)
     for o in doc.get("OBJECTS", []):
@@ -149,9 +144,6 @@ def corpus_inputs(corpus, dwgread, work):
                 shutil.copy(path, inputs)
                 found = dwgread_objects(dwgread, os.path.join(inputs, f))
                 os.remove(os.path.join(inputs, f))
-                json_path = os.path.join(inputs, f + ".json")
-                if os.path.exists(json_path):
-                    os.remove(json_path)
                 take = bool(found)
             if take:
                 shutil.copy(path, inputs)
@@ -171,9 +163,6 @@ def judge_corpus(program, dwgread, corpus, work):
         for n in names:
             path = os.path.join(inputs, n)
             expected[n] = ezdxf_objects(path) if source_kind == "dxf" else dwgread_objects(dwgread, path)
-        for f in os.listdir(inputs):
-            if f.endswith(".json"):
-                os.remove(os.path.join(inputs, f))
         unread = [n for n in names if expected[n] is None]
         for n in unread:  # what the outside reader cannot read in the input is not ours to judge
             print("not judged: %s, its input unread by %s" % (n, "ezdxf" if source_kind == "dxf" else "dwgread"))
