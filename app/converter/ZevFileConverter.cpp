@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -116,6 +117,30 @@ int runWindow(int argc, char* argv[])
   return entry(argc, argv);
 }
 
+// A command line's outputs and logs are closed and its last words printed once the batch has run: what is
+// left to do is taking down the core's classes and the program's objects, a twentieth of a small
+// conversion, which the end of the process does at no cost. A sanitizer build still takes everything down,
+// so that its leak check sees what a run leaves behind and its report sets the exit code.
+#if defined(__has_feature)
+#define ZEV_HAS_FEATURE(x) __has_feature(x)
+#else
+#define ZEV_HAS_FEATURE(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || ZEV_HAS_FEATURE(address_sanitizer) || \
+    ZEV_HAS_FEATURE(thread_sanitizer)
+constexpr bool kTearDownAtExit = true;
+#else
+constexpr bool kTearDownAtExit = false;
+#endif
+
+[[noreturn, maybe_unused]] void endNow(int exitCode)
+{
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
+}
+
 // Console text of the run-time and the core: nothing in this program offers a console for it, so it
 // is dropped (the program's own messages go to the terminal through its prompts).
 int writeConsoleFunc(const wchar_t*, va_list)
@@ -147,6 +172,8 @@ int main(int argc, char* argv[])
     KaStaticRxObject<CConvertor> convertor;
     convertor.init();
     const int exitCode = commandLine.run(convertor);
+    if (!kTearDownAtExit)
+      endNow(exitCode);
     convertor.uninit();
     return exitCode;
   }

@@ -47,23 +47,34 @@ public:
 private:
   static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-  // Makes sure the buffer holds a whole line, or what is left of the file.
+  // Makes sure the buffer holds a whole line, or what is left of the file. Where the last line end read is
+  // known, one search per line is all a line costs.
   void fill()
   {
-    if (m_eof || std::memchr(m_buffer.data() + m_begin, '\n', m_end - m_begin))
+    if (m_eof || m_begin < m_complete)
       return;
     std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
     m_end -= m_begin;
     m_begin = 0;
-    while (!m_eof && !std::memchr(m_buffer.data(), '\n', m_end))
+    m_complete = 0;
+    while (!m_eof && m_complete == 0)
     {
       if (m_end == m_buffer.size())
         m_buffer.resize(m_buffer.size() * 2);
       const qint64 read = m_file.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
       if (read <= 0)
+      {
         m_eof = true;
-      else
-        m_end += std::size_t(read);
+        break;
+      }
+      const std::size_t from = m_end;
+      m_end += std::size_t(read);
+      for (std::size_t i = m_end; i > from; --i)
+        if (m_buffer[i - 1] == '\n')
+        {
+          m_complete = i;
+          break;
+        }
     }
   }
 
@@ -71,6 +82,8 @@ private:
   std::vector<char> m_buffer;
   std::size_t m_begin = 0;
   std::size_t m_end = 0;
+  // Just past the last line end in the buffer: the lines before it are whole.
+  std::size_t m_complete = 0;
   bool m_eof = false;
 };
 

@@ -10,6 +10,12 @@ TEST(OutputCheck, EverySequenceEndsInItsSeqendAndNoSeqendStandsAlone)
   const QByteArray insert = "  0\nINSERT\n  2\nB\n 66\n     1\n  0\nATTRIB\n  2\nT\n";
   const QByteArray seqend = "  0\nSEQEND\n  8\n0\n";
   const QByteArray end = "  0\nENDSEC\n  0\nEOF\n";
+  // More than the reader's block of 1 MB, with one line longer than a block: lines cut by a block's end are
+  // read whole, and the line numbers count on.
+  const QByteArray text = "  0\nTEXT\n  1\n" + QByteArray(3 << 19, 'x') + "\n";
+  QByteArray many;
+  for (int i = 0; i < 20000; ++i)
+    many += polyline + seqend;
   const struct
   {
     const char* name;
@@ -22,6 +28,10 @@ TEST(OutputCheck, EverySequenceEndsInItsSeqendAndNoSeqendStandsAlone)
       {"attributes cut", head + insert + end, QStringLiteral("the INSERT at line 5 is not ended by a SEQEND (ENDSEC at line 15)")},
       {"seqend alone", head + "  0\nLINE\n" + seqend + end, QStringLiteral("the SEQEND at line 7 ends no sequence")},
       {"file cut", head + polyline, QStringLiteral("the POLYLINE at line 5 is not ended by a SEQEND (the file ends)")},
+      {"no last line end", head + polyline + seqend + "  0\nEOF", QString()},
+      {"longer than a block", head + text + many + "  0\nLINE\n" + seqend + end,
+       QStringLiteral("the SEQEND at line %1 ends no sequence").arg(8 + 18 * 20000 + 3)},
+      {"longer than a block, sound", head + text + many + end, QString()},
   };
   KaAppTestFiles files;
   for (const auto& c : cases)
