@@ -145,7 +145,10 @@ bool newSpan(Shared& s, size_t index)
         ::mprotect(s.pCommitted, kChunk, PROT_READ | PROT_WRITE) != 0)
       return false;
 #ifdef MADV_HUGEPAGE
-    ::madvise(s.pCommitted, kChunk, MADV_HUGEPAGE);
+    // The first chunk stays in small pages: a small drawing touches a few hundred kilobytes of it, and a
+    // huge page would hold all 2 MB from the first block on, the tenth of a small run's memory.
+    if (s.pCommitted != s.pBase)
+      ::madvise(s.pCommitted, kChunk, MADV_HUGEPAGE);
 #endif
     s.pCommitted += kChunk;
   }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -160,6 +161,29 @@ QString oneLine(const QString& text)
     if (!part.trimmed().isEmpty())
       parts.append(part.trimmed());
   return parts.join(QStringLiteral("; "));
+}
+
+// The suffixes of name filters that are all "*.<letters, digits, '.', '-' or '_'>" (as the window's
+// choices are), empty for any other: such names are told by their end, without the regular expressions
+// a folder's listing compiles for its filters (a tenth of a small drawing's conversion).
+QStringList plainSuffixes(const QStringList& nameFilters)
+{
+  QStringList suffixes;
+  for (const QString& filter : nameFilters)
+  {
+    if (filter.size() < 3 || !filter.startsWith(QStringLiteral("*.")))
+      return {};
+    for (qsizetype i = 1; i < filter.size(); ++i)
+    {
+      const char16_t ch = filter[i].unicode();
+      const bool plain = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
+                         ch == u'.' || ch == u'-' || ch == u'_';
+      if (!plain)
+        return {};
+    }
+    suffixes.append(filter.mid(1));
+  }
+  return suffixes;
 }
 
 QString indented(const QString& text)
@@ -567,10 +591,16 @@ void CConvertor::collectConversionFiles(QDir inputDir, const QStringList& nameFi
     }
   }
   // System entries too: a broken link or a pipe that matches is named, not passed over.
-  const QFileInfoList files = inputDir.entryInfoList(nameFilters, QDir::Files | QDir::System | QDir::NoDotAndDotDot,
+  const QStringList suffixes = plainSuffixes(nameFilters);
+  const QFileInfoList files = inputDir.entryInfoList(suffixes.isEmpty() ? nameFilters : QStringList(),
+                                                     QDir::Files | QDir::System | QDir::NoDotAndDotDot,
                                                      QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& file : files)
   {
+    if (!suffixes.isEmpty() && std::none_of(suffixes.begin(), suffixes.end(), [&](const QString& suffix) {
+          return file.fileName().endsWith(suffix, Qt::CaseInsensitive);
+        }))
+      continue;
     Job job;
     job.input = file.absoluteFilePath();
     job.output = outputDir.absoluteFilePath(file.completeBaseName() + outputSuffix);

@@ -500,3 +500,37 @@ TEST_F(Driver, ALogOfThisBatchIsNeverReplacedOrRemoved)
   EXPECT_EQ(reason, QStringLiteral("it holds the log of another file of this batch"));
   EXPECT_TRUE(m_convertor.writeLog(at("out/a.dxf.err"), QString::fromUtf8(refusal), &reason));
 }
+
+TEST_F(Driver, PlainSuffixFiltersChooseTheFilesTheirPatternsChoose)
+{
+  // Filters of the form "*.SUFFIX" are told by the names' ends; a pattern of the same meaning goes through
+  // the listing's own matching: both choose the same files, in the same order.
+  for (const char* name : {"a.dxf", "B.DXF", "c.Dxf", "d.dwg", "E.DwG", "f.dxf.bak", "gdxf", "h.xdxf", "i.dx", "j k.dxf"})
+    files.write(QStringLiteral("in/") + QString::fromUtf8(name), "drawing");
+  QDir().mkpath(in() + QStringLiteral("/sub.dxf"));
+  const struct
+  {
+    const char* plain;
+    const char* pattern;
+    int count;
+  } cases[] = {
+      {"*.DXF", "*.[D]XF", 4},
+      {"*.dwg;*.dxf", "*.dw[g];*.dx[f]", 6},
+      {"*.xdxf", "*.[x]dxf", 1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.plain);
+    std::vector<QString> chosen[2];
+    int i = 0;
+    for (const char* filter : {c.plain, c.pattern})
+    {
+      QDir(out()).removeRecursively();
+      progress.clear();
+      ASSERT_TRUE(run(QString::fromUtf8(filter)));
+      chosen[i++] = progress;
+    }
+    EXPECT_EQ(chosen[0], chosen[1]);
+    EXPECT_EQ(m_convertor.convertedFiles(), c.count);
+  }
+}
