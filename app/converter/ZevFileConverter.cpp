@@ -172,7 +172,8 @@ int main(int argc, char* argv[])
     KaStaticRxObject<CConvertor> convertor;
     convertor.init();
     const int exitCode = commandLine.run(convertor);
-    if (!kTearDownAtExit)
+    // Under the loader's statistics the normal end stays: they are printed by it.
+    if (!kTearDownAtExit && !std::getenv("LD_DEBUG"))
       endNow(exitCode);
     convertor.uninit();
     return exitCode;

@@ -75,7 +75,7 @@ class Run:
             out.seek(0)
             self.output = out.read()
             fields = result.read().split()
-        if len(fields) != 4:
+        if len(fields) < 4:
             sys.exit(f"{args[0]} could not be measured: {self.output.strip()[-500:]}")
         self.code = int(fields[0])
         self.cpu = float(fields[1]) + float(fields[2])

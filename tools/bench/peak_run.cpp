@@ -4,7 +4,7 @@
 // program, a child's peak is its own.
 //
 // usage: peak_run RESULT_FILE PROGRAM [ARGUMENTS...]
-// RESULT_FILE receives "exit user_seconds system_seconds peak_kib".
+// RESULT_FILE receives "exit user_seconds system_seconds peak_kib minor_page_faults".
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 2;
   }
-  std::fprintf(out, "%d %ld.%06ld %ld.%06ld %ld\n", code, static_cast<long>(usage.ru_utime.tv_sec),
+  std::fprintf(out, "%d %ld.%06ld %ld.%06ld %ld %ld\n", code, static_cast<long>(usage.ru_utime.tv_sec),
                static_cast<long>(usage.ru_utime.tv_usec), static_cast<long>(usage.ru_stime.tv_sec),
-               static_cast<long>(usage.ru_stime.tv_usec), usage.ru_maxrss);
+               static_cast<long>(usage.ru_stime.tv_usec), usage.ru_maxrss, usage.ru_minflt);
   return std::fclose(out) == 0 ? code : 2;
 }

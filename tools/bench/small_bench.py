@@ -50,15 +50,29 @@ small_run = [program, src, dst, "ACAD2018", "DXF", "0", "1"]
 start_run = [program, empty, dst, "ACAD2018", "DXF", "0", "1"]
 
 
+def peak_runner():
+    """peak_run.cpp compiled beside the benchmark's files (again when its source is newer): a child forked straight
+    from Python would count the interpreter's pages in its peak."""
+    binary = os.path.join(build, "bench", "tools", "peak_run")
+    source = os.path.join(here, "peak_run.cpp")
+    if not os.path.exists(binary) or os.path.getmtime(binary) < os.path.getmtime(source):
+        os.makedirs(os.path.dirname(binary), exist_ok=True)
+        compiler = os.environ.get("CXX") or shutil.which("c++") or "g++"
+        subprocess.run([compiler, "-O2", "-std=c++20", "-o", binary, source], check=True)
+    return binary
+
+
+runner = peak_runner()
+
+
 def run_measured(command):
-    """Exit code, wall time and the processor time of this child alone."""
-    with tempfile.TemporaryFile() as out:
+    """Exit code, wall time, and the processor time, peak and page faults of this child alone."""
+    with tempfile.TemporaryFile() as out, tempfile.NamedTemporaryFile(mode="r") as result:
         start = time.monotonic()
-        process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT)
-        _, status, usage = os.wait4(process.pid, 0)
+        subprocess.run([runner, result.name, *command], env=env, stdout=out, stderr=subprocess.STDOUT)
         elapsed = time.monotonic() - start
-        process.returncode = os.waitstatus_to_exitcode(status)
-        return process.returncode, elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, usage.ru_minflt
+        code, user, system, peak, minor = result.read().split()
+        return int(code), elapsed, float(user) + float(system), int(peak), int(minor)
 
 
 def symbol_lookups(command):
