@@ -310,9 +310,30 @@ TEST_F(GeoModule, NamedProjectedSystemsConvertWithKnownAnswers)
   KaString wkt;
   ASSERT_EQ(pCompound->getWktRepresentation(wkt), eOk);
   EXPECT_NE(std::wstring(wkt.c_str()).find(L"UTM zone 32N"), std::wstring::npos);
+  // The WKT names the same system again.
+  KaSmartPtr<KaDbGeoCoordinateSystem> pFromWkt;
+  ASSERT_EQ(KaDbGeoCoordinateSystem::create(wkt, pFromWkt), eOk);
+  KaString wktId;
+  pFromWkt->getId(wktId);
+  EXPECT_EQ(wktId, KaString(L"EPSG:32632"));
   ASSERT_EQ(KaDbGeoCompoundCoordinateSystem::create(KaString(L"LL84"), pCompound), eOk);
   ASSERT_EQ(pCompound->getWktRepresentation(wkt), eOk);
   EXPECT_NE(std::wstring(wkt.c_str()).find(L"WGS 84"), std::wstring::npos);
+  // Units and kinds as the systems define them: US survey feet, and longitude/latitude.
+  KaSmartPtr<KaDbGeoCoordinateSystem> pFeet, pGeographic;
+  ASSERT_EQ(KaDbGeoCoordinateSystem::create(KaString(L"EPSG:2263"), pFeet), eOk);
+  KaDb::UnitsValue unit = KaDb::kUnitsUndefined;
+  double unitScale = 0.0;
+  pFeet->getUnit(unit);
+  pFeet->getUnitScale(unitScale);
+  EXPECT_EQ(unit, static_cast<KaDb::UnitsValue>(21));
+  EXPECT_DOUBLE_EQ(unitScale, 1200.0 / 3937.0);
+  ASSERT_EQ(KaDbGeoCoordinateSystem::create(KaString(L"EPSG:4326"), pGeographic), eOk);
+  int code = 0, type = 0;
+  pGeographic->getProjectionCode(code);
+  pGeographic->getType(type);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(type, 1);
   // Texts no library knows are refused with 5, the out values untouched.
   for (const wchar_t* unknown : {L"EPSG:999999", L"UTM84-61N", L"UTM84-32X", L"no such system", L"+proj=nonsense"})
   {
