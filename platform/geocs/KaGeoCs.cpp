@@ -63,7 +63,7 @@ std::string utmCode(const KaString& text)
   return "EPSG:" + std::to_string((hemisphere == L'N' ? 32600 : 32700) + zone);
 }
 
-// Whether a text is in a form PROJ reads as a definition: an authority code ("EPSG:32632"), WKT
+// Whether a text is in a form PROJ reads as a definition: an authority code ("EPSG:32632") or URN, WKT
 // ("PROJCRS[...]"), PROJJSON ("{...}") or a PROJ string ("+proj=..."). Anything else would be looked up as a
 // name through PROJ's whole database, slowly, and is no system here.
 bool definitionForm(const std::string& text)
@@ -83,9 +83,8 @@ bool definitionForm(const std::string& text)
   const size_t colon = text.find(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size())
     return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (i != colon && !std::isalnum(static_cast<unsigned char>(text[i])) && text[i] != '_' && text[i] != '-' &&
-        text[i] != '.')
+  for (const char c : text) // "EPSG:32632", also as a URN ("urn:ogc:def:crs:EPSG::32632")
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.' && c != ':')
       return false;
   return true;
 }

@@ -268,7 +268,7 @@ TEST_F(GeoModule, NamedProjectedSystemsConvertWithKnownAnswers)
     const wchar_t* id;
   };
   for (const Case& c : {Case{L"UTM84-32N", L"UTM84-32N"}, Case{L"utm84-32n", L"UTM84-32N"},
-                        Case{L"EPSG:32632", L"EPSG:32632"}})
+                        Case{L"EPSG:32632", L"EPSG:32632"}, Case{L"urn:ogc:def:crs:EPSG::32632", L"EPSG:32632"}})
   {
     KaSmartPtr<KaDbGeoCoordinateSystem> pSystem;
     ASSERT_EQ(KaDbGeoCoordinateSystem::create(KaString(c.text), pSystem), eOk);
