@@ -12,6 +12,7 @@
 #include "KaDxfCode.h"
 #include "KaDbStubExt.h"
 #include "KaEntityContainer.h"
+#include "KaGsModel.h"
 #include "KaProxyStuff.h"
 #include "KaStaticRxObject.h"
 #include "KaXData.h"
@@ -69,6 +70,7 @@ void KaDbObjectUndoRecords::replayHandOver(KaDbObject* pObject, KaDbDwgFiler* pF
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pNew.get());
   {
     UndoRecordingOff off(pNew.get());
+    const KaDbObjectId ownerBefore = pNew->ownerId();
     pNew->dwgIn(pFiler);
     pFiler->rdInt64(); // the record's place in its file, not kept
     pImpl->setStreamSize(static_cast<KaUInt32>(pFiler->rdInt64()));
@@ -93,6 +95,10 @@ void KaDbObjectUndoRecords::replayHandOver(KaDbObject* pObject, KaDbDwgFiler* pF
     }
     if (const RestoredHook pHook = g_restoredHook)
       pHook(pNew.get());
+    // Restored without an owner, it has left the parent the graphics knew it under.
+    if (!ownerBefore.isNull() && pNew->ownerId().isNull())
+      if (KaGsCache* pNode = pNew->gsNode(); pNode && pNode->model())
+        pNode->model()->onErased(pNew.get(), reinterpret_cast<std::intptr_t>(static_cast<KaDbStub*>(ownerBefore)));
   }
 }
 

@@ -1,4 +1,5 @@
 #include "KaDbSpatialFilterClipBoundary.h"
+#include "KaCmTransparency.h"
 #include "KaDbBlockReference.h"
 #include "KaDbSpatialFilter.h"
 #include "KaGiClipBoundary.h"
@@ -7,6 +8,42 @@
 #include "KaGiWorldDraw.h"
 
 #include <vector>
+
+namespace
+{
+// A boundary that is not to be shown is drawn all the same, fully transparent and for selection only, so
+// that the clipped insert can still be picked by its frame. The traits are put back once it is pushed.
+class InvisibleFrame
+{
+public:
+  InvisibleFrame(const KaDbBlockReference* pReference, KaGiWorldDraw* pWd, KaGiClipBoundary& boundary)
+  {
+    KaGiSubEntityTraits& traits = pWd->subEntityTraits();
+    if (boundary.m_bDrawBoundary || traits.selectionGeom())
+      return;
+    m_pTraits = &traits;
+    // Traits that do not tell theirs had the insert's own, set when it was given its attributes.
+    if (!traits.currentTransparency(m_saved))
+      m_saved = pReference->transparency();
+    boundary.m_bDrawBoundary = true;
+    traits.setTransparency(KaCmTransparency(KaUInt8(0)));
+    traits.setSelectionGeom(true);
+  }
+  ~InvisibleFrame()
+  {
+    if (!m_pTraits)
+      return;
+    m_pTraits->setSelectionGeom(false);
+    m_pTraits->setTransparency(m_saved);
+  }
+  InvisibleFrame(const InvisibleFrame&) = delete;
+  InvisibleFrame& operator=(const InvisibleFrame&) = delete;
+
+private:
+  KaGiSubEntityTraits* m_pTraits = nullptr;
+  KaCmTransparency m_saved;
+};
+} // namespace
 
 bool kadbPushSpatialFilterClipBoundary(const KaDbBlockReference* pReference, KaGiWorldDraw* pWd,
                                        KaGiGeometry& geometry)
@@ -33,6 +70,7 @@ bool kadbPushSpatialFilterClipBoundary(const KaDbBlockReference* pReference, KaG
     boundary.m_bClippingBack = pFilter->backClipDistEnabled();
     boundary.m_dBackClipZ = pFilter->backClipDist();
     boundary.m_bDrawBoundary = pFilter->drawsBoundary(pWd->isPlotGeneration());
+    InvisibleFrame frame(pReference, pWd, boundary);
     if (!pFilter->isFilterInverted())
       return geometry.pushClipBoundary(&boundary);
     KaGiInvertedClipBoundary inverted;

@@ -23,6 +23,7 @@
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
 #include "KaDbVisualStyle.h"
+#include "KaDbVisualStyleImpl.h"
 #include "KaDxfCode.h"
 #include "KaError.h"
 #include "KaError_InvalidSysvarValue.h"
@@ -706,9 +707,11 @@ void KaDbCurrentSpaceVariables::install()
   source.apply = &applyVariable;
   source.cvport = &cvport;
   KaDbQuasiVariables::setSpaceSource(source);
+  KaDbVisualStyleImpl::setReferenceCheck(&doesVisualStyleHaveReferences);
 }
 
 void KaDbCurrentSpaceVariables::uninstall()
 {
   KaDbQuasiVariables::setSpaceSource(KaDbQuasiVariables::SpaceSource());
+  KaDbVisualStyleImpl::setReferenceCheck(nullptr);
 }

@@ -10,7 +10,8 @@ class KaDbVisualStyle;
 // The system variables of the current space: CTAB (the current layout), CVPORT (the number of the active
 // viewport), ANNOALLVISIBLE of a layout, the value of the current annotation scale, DIMANNO and the 28 VS*
 // variables of the active viewport's visual style. The database asks for them through the space source
-// of its quasi variables, which install hands over.
+// of its quasi variables, which install hands over, together with the visual styles' check of what shows
+// them.
 class KA_EXPORT KaDbCurrentSpaceVariables
 {
 public:

@@ -5,6 +5,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbVisualStyleImpl.h"
+#include "KaGiVisualStyleTraits.h"
 #include "KaRxObjectImpl.h"
 
 #include <cmath>
@@ -689,6 +690,15 @@ void KaDbVisualStyle::name(KaString& name) const
     throw KaError(eInvalidOwnerObject);
   KaDbDictionaryPtr pOwner = KaDbDictionary::cast(owner.safeOpenObject(KaDb::kForRead).get());
   name = pOwner.isNull() ? KaString() : pOwner->nameAt(objectId());
+}
+
+unsigned KaDbVisualStyle::setAttributes(KaGiDrawableTraits* pTraits) const
+{
+  assertReadEnabled();
+  const unsigned flags = KaDbObject::setAttributes(pTraits);
+  if (KaGiVisualStyleTraits* pStyleTraits = KaGiVisualStyleTraits::cast(pTraits))
+    pStyleTraits->setVisualStyle(*KaDbVisualStyleImpl::getImpl(this)->getVisualStyleMorpher());
+  return flags;
 }
 
 KaResult KaDbVisualStyle::dwgInFields(KaDbDwgFiler* pFiler)

@@ -61,6 +61,9 @@ public:
 
   // A visual style is its own drawable.
   KaGiDrawable* drawable() override { return this; }
+  // Visual-style traits get the drawing adapter, which reads property 28 now and so shows the object's own
+  // properties or, while it is set, a 2D wireframe.
+  unsigned setAttributes(KaGiDrawableTraits* pTraits) const override;
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;

@@ -10,6 +10,7 @@
 #include "KaDbXrecord.h"
 #include "KaResBuf.h"
 
+#include <atomic>
 #include <cwchar>
 
 namespace
@@ -195,10 +196,39 @@ bool readRoundTrip(KaGiVisualStyleImpl& props, const KaResBufPtr& pChain)
   }
   return true;
 }
+
+std::atomic<KaDbVisualStyleImpl::ReferenceCheck> g_referenceCheck{nullptr};
+
+// An anonymous custom style ("*" key) that nothing shows: a leftover of a view's changes. A style with no
+// owner has no key, and without the check installed every style counts as shown.
+bool isUnusedAnonymous(const KaDbObject* pObject, const KaDbVisualStyleImpl& impl)
+{
+  const KaDbVisualStyleImpl::ReferenceCheck check = g_referenceCheck;
+  KaDbDatabase* pDb = pObject->database();
+  const KaDbObjectId owner = pObject->ownerId();
+  if (!check || !pDb || impl.props().type() != 10 || owner.isNull() || owner.isErased())
+    return false;
+  KaDbDictionaryPtr pOwner = KaDbDictionary::cast(owner.openObject(KaDb::kForRead).get());
+  if (pOwner.isNull())
+    return false;
+  const KaString key = pOwner->nameAt(pObject->objectId());
+  return key.getLength() > 0 && key[0] == L'*' && !check(pDb, pObject->objectId());
+}
 } // namespace
+
+void KaDbVisualStyleImpl::setReferenceCheck(ReferenceCheck check)
+{
+  g_referenceCheck = check;
+}
 
 bool KaDbVisualStyleImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
+  // Every save converts; only an older version's leaves such a style out.
+  if (version < KaDb::kDHL_CURRENT && isUnusedAnonymous(pObject, *this))
+  {
+    pObject->erase();
+    return false;
+  }
   if (version <= KaDb::kDHL_R14)
     return kadbSaveBefore2000(pObject, saveType, version);
   if (!KaDbObjectImpl::decomposeObject(pObject, saveType, version))

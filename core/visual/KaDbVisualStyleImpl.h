@@ -26,6 +26,11 @@ public:
   // The adapter the graphics system draws with: made on the first call, brought up to date on each.
   KaDbVisualStyleMorpher* getVisualStyleMorpher();
 
+  // Whether a view, viewport or layout of the drawing shows the style. The viewports live above the
+  // visual styles; their subsystem installs this when the core starts and removes it when it stops.
+  using ReferenceCheck = bool (*)(const KaDbDatabase* pDb, const KaDbObjectId& styleId);
+  static void setReferenceCheck(ReferenceCheck check);
+
   KaGiVisualStyleImpl& props() { return *m_pProps; }
   const KaGiVisualStyleImpl& props() const { return *m_pProps; }
 

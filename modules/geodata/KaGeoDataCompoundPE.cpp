@@ -5,7 +5,7 @@
 
 KaResult KaGeoDataCompoundPE::create(const KaString& text, KaSmartPtr<KaDbGeoCompoundCoordinateSystem>& pSystem) const
 {
-  const KaGeoCs* pFound = KaGeoCs::find(text);
+  std::shared_ptr<const KaGeoCs> pFound = KaGeoCs::find(text);
   if (!pFound)
     return eInvalidInput;
   pSystem = KaRxObjectImpl<KaGeoDataCompoundSystem, KaDbGeoCompoundCoordinateSystem>::createObject(pFound);

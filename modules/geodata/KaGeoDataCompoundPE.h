@@ -3,7 +3,7 @@
 
 #include "KaDbGeoCompoundCoordinateSystemPE.h"
 
-// Makes compound systems of the catalogue's horizontal ones: 5 for a text it does not know.
+// Makes compound systems of the coordinate-system library's horizontal ones: 5 for a text it does not know.
 class KaGeoDataCompoundPE : public KaDbGeoCompoundCoordinateSystemPE
 {
 public:

@@ -20,7 +20,11 @@ KaResult KaGeoDataCompoundSystem::getDefinition(KaString& definition) const
   return eOk;
 }
 
-KaResult KaGeoDataCompoundSystem::getWktRepresentation(KaString&) const
+KaResult KaGeoDataCompoundSystem::getWktRepresentation(KaString& wkt) const
 {
-  return eNotImplementedYet;
+  const KaString text = m_pSystem->wkt();
+  if (text.isEmpty())
+    return eNotApplicable;
+  wkt = text;
+  return eOk;
 }

@@ -33,17 +33,25 @@ KaResult KaGeoDataCoordinateSystem::getProjectionCode(int& code) const
 
 KaResult KaGeoDataCoordinateSystem::getCartesianExtents(KaGePoint2d& minimum, KaGePoint2d& maximum) const
 {
-  m_pSystem->cartesianExtents(minimum.x, minimum.y, maximum.x, maximum.y);
+  double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+  if (!m_pSystem->cartesianExtents(x0, y0, x1, y1))
+    return eNotApplicable;
+  minimum.set(x0, y0);
+  maximum.set(x1, y1);
   return eOk;
 }
 
 KaResult KaGeoDataCoordinateSystem::getGeodeticExtents(KaGePoint2d& minimum, KaGePoint2d& maximum) const
 {
-  m_pSystem->geodeticExtents(minimum.x, minimum.y, maximum.x, maximum.y);
+  double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+  if (!m_pSystem->geodeticExtents(x0, y0, x1, y1))
+    return eNotApplicable;
+  minimum.set(x0, y0);
+  maximum.set(x1, y1);
   return eOk;
 }
 
-// The catalogue's definitions are the same in every file version.
+// The library's definitions are the same in every file version.
 KaResult KaGeoDataCoordinateSystem::upgradeDefinition(KaString& definition) const
 {
   definition = m_pSystem->id();

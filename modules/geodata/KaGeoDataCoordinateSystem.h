@@ -3,13 +3,15 @@
 
 #include "KaDbGeoCoordinateSystem.h"
 
+#include <memory>
+
 class KaGeoCs;
 
-// A horizontal coordinate system of the catalogue, as the core's interface.
+// A horizontal coordinate system of the coordinate-system library, as the core's interface.
 class KaGeoDataCoordinateSystem : public KaDbGeoCoordinateSystem
 {
 public:
-  explicit KaGeoDataCoordinateSystem(const KaGeoCs* pSystem) : m_pSystem(pSystem) {}
+  explicit KaGeoDataCoordinateSystem(std::shared_ptr<const KaGeoCs> pSystem) : m_pSystem(std::move(pSystem)) {}
 
   KaResult getId(KaString& id) const override;
   KaResult getType(int& type) const override;
@@ -21,10 +23,10 @@ public:
   KaResult upgradeDefinition(KaString& definition) const override;
   KaResult downgradeDefinition(KaString& definition) const override;
 
-  const KaGeoCs* system() const { return m_pSystem; }
+  const KaGeoCs* system() const { return m_pSystem.get(); }
 
 private:
-  const KaGeoCs* m_pSystem;
+  std::shared_ptr<const KaGeoCs> m_pSystem;
 };
 
 #endif

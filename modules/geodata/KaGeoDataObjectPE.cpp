@@ -6,11 +6,11 @@
 
 namespace
 {
-// The catalogue's projected system of the object, or null.
-const KaGeoCs* projectedSystemOf(const KaDbGeoData* pGeo)
+// The object's projected system, or null.
+std::shared_ptr<const KaGeoCs> projectedSystemOf(const KaDbGeoData* pGeo)
 {
-  const KaGeoCs* pSystem = KaGeoCs::find(pGeo->coordinateSystem());
-  return pSystem && pSystem->kind() == KaGeoCs::kMercator && pGeo->coordinateType() != KaDbGeoData::kCoordTypUnknown
+  std::shared_ptr<const KaGeoCs> pSystem = KaGeoCs::find(pGeo->coordinateSystem());
+  return pSystem && pSystem->kind() != KaGeoCs::kGeographic && pGeo->coordinateType() != KaDbGeoData::kCoordTypUnknown
              ? pSystem
              : nullptr;
 }
@@ -36,7 +36,7 @@ KaResult KaGeoDataObjectPE::transformToLonLatAlt(const KaDbGeoData* pGeo, double
     return eNullObjectPointer;
   const KaGePoint3d design = pGeo->designPoint();
   const KaGeVector3d d(x - design.x, y - design.y, z - design.z);
-  const KaGeoCs* pSystem = projectedSystemOf(pGeo);
+  const std::shared_ptr<const KaGeoCs> pSystem = projectedSystemOf(pGeo);
   if (!pSystem)
   {
     const KaGePoint3d lla = pGeo->getMatrixToLLA() * KaGePoint3d(d.x, d.y, d.z);
@@ -46,10 +46,11 @@ KaResult KaGeoDataObjectPE::transformToLonLatAlt(const KaDbGeoData* pGeo, double
     return eOk;
   }
   double gx = 0.0, gy = 0.0;
-  if (!referenceGrid(pGeo, pSystem, gx, gy))
+  if (!referenceGrid(pGeo, pSystem.get(), gx, gy))
     return eInvalidInput;
   const double a = pGeo->northDirection();
-  const double scale = pGeo->horizontalUnitScale();
+  // Drawing units to the system's own units.
+  const double scale = pGeo->horizontalUnitScale() / pSystem->unitScale();
   gx += (d.x * std::cos(a) - d.y * std::sin(a)) * scale;
   gy += (d.x * std::sin(a) + d.y * std::cos(a)) * scale;
   double outLon = 0.0, outLat = 0.0;
@@ -67,7 +68,7 @@ KaResult KaGeoDataObjectPE::transformFromLonLatAlt(const KaDbGeoData* pGeo, doub
   if (!pGeo)
     return eNullObjectPointer;
   const KaGePoint3d design = pGeo->designPoint();
-  const KaGeoCs* pSystem = projectedSystemOf(pGeo);
+  const std::shared_ptr<const KaGeoCs> pSystem = projectedSystemOf(pGeo);
   if (!pSystem)
   {
     const KaGePoint3d d = pGeo->getMatrixFromLLA() * KaGePoint3d(lon, lat, alt);
@@ -77,8 +78,8 @@ KaResult KaGeoDataObjectPE::transformFromLonLatAlt(const KaDbGeoData* pGeo, doub
     return eOk;
   }
   double rx = 0.0, ry = 0.0, gx = 0.0, gy = 0.0;
-  const double scale = pGeo->horizontalUnitScale();
-  if (!referenceGrid(pGeo, pSystem, rx, ry) || !pSystem->fromLonLat(lon, lat, gx, gy) || scale == 0.0 ||
+  const double scale = pGeo->horizontalUnitScale() / pSystem->unitScale();
+  if (!referenceGrid(pGeo, pSystem.get(), rx, ry) || !pSystem->fromLonLat(lon, lat, gx, gy) || scale == 0.0 ||
       pGeo->verticalUnitScale() == 0.0)
     return eInvalidInput;
   const double a = pGeo->northDirection();

@@ -4,8 +4,8 @@
 #include "KaDbGeoDataPE.h"
 
 // Drawing points to longitude/latitude/altitude and back for a geographic data object. With a
-// projected system of the catalogue the offset from the design point, turned to the north direction
-// and scaled to metres, is added to the reference point's grid position; otherwise the object's
+// projected system the offset from the design point, turned to the north direction
+// and scaled to the system's units, is added to the reference point's grid position; otherwise the object's
 // unit-based matrices apply.
 class KaGeoDataObjectPE : public KaDbGeoDataPE
 {

@@ -10,7 +10,7 @@ const wchar_t* const kCatalogue[] = {L"LL84", L"WORLD-MERCATOR"};
 
 KaResult KaGeoDataSystemPE::create(const KaString& text, KaSmartPtr<KaDbGeoCoordinateSystem>& pSystem) const
 {
-  const KaGeoCs* pFound = KaGeoCs::find(text);
+  std::shared_ptr<const KaGeoCs> pFound = KaGeoCs::find(text);
   if (!pFound)
     return eInvalidInput;
   pSystem = KaRxObjectImpl<KaGeoDataCoordinateSystem, KaDbGeoCoordinateSystem>::createObject(pFound);
@@ -22,7 +22,7 @@ KaResult KaGeoDataSystemPE::createAll(const KaGePoint3d& geoPoint, KaArray<KaSma
   KaArray<KaSmartPtr<KaDbGeoCoordinateSystem>> found;
   for (const wchar_t* id : kCatalogue)
   {
-    const KaGeoCs* pSystem = KaGeoCs::find(id);
+    std::shared_ptr<const KaGeoCs> pSystem = KaGeoCs::find(id);
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     pSystem->geodeticExtents(minX, minY, maxX, maxY);
     if (geoPoint.x >= minX && geoPoint.x <= maxX && geoPoint.y >= minY && geoPoint.y <= maxY)

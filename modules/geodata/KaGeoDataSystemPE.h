@@ -3,7 +3,7 @@
 
 #include "KaDbGeoCoordinateSystemPE.h"
 
-// Makes the catalogue's horizontal systems: 5 for a text it does not know.
+// Makes the coordinate-system library's horizontal systems: 5 for a text it does not know.
 class KaGeoDataSystemPE : public KaDbGeoCoordinateSystemPE
 {
 public:

@@ -3,7 +3,7 @@
 
 #include "KaDbGeoCoordinateSystemTransformer.h"
 
-// Converts points between two catalogue systems; heights pass unchanged.
+// Converts points between two systems of the coordinate-system library; heights pass unchanged.
 class KaGeoDataTransformer : public KaDbGeoCoordinateSystemTransformer
 {
 public:

@@ -3,7 +3,7 @@
 
 #include "KaDbGeoCoordinateSystemTransformerPE.h"
 
-// Conversions between catalogue systems named by identifier.
+// Conversions between systems of the coordinate-system library named by identifier.
 class KaGeoDataTransformerPE : public KaDbGeoCoordinateSystemTransformerPE
 {
 public:

@@ -71,6 +71,11 @@ public:
   virtual void setSelectionMarker(std::intptr_t /*marker*/) {}
   // What is drawn next serves selection only: pickable, never shown, never a boundary.
   virtual void setSelectionGeom(bool /*selectionOnly*/) {}
+  // Whether what is drawn now serves selection only; traits that keep no such state draw for the eye.
+  virtual bool selectionGeom() const { return false; }
+  // The transparency set last, for a drawer that changes it for a moment and puts it back; false (the
+  // output untouched) when the traits keep none.
+  virtual bool currentTransparency(KaCmTransparency& /*transparency*/) const { return false; }
 };
 
 #endif

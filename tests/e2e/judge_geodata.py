@@ -4,14 +4,21 @@ The drawing goes to 2018, 2010 and 2007 DXF and DWG (and to R12 DXF, whose log m
 ezdxf must open with the same geographic data as the input; the 2018 and 2010 DXF outputs are read by ezdxf
 directly, and each DWG output by LibreDWG's dwgread, which must find the object with its values and no error.
 
-  judge_geodata.py PROGRAM DRAWING DWGREAD WORK_DIR
-Exit: 0 passed, 1 failed, 77 skipped (no ezdxf or no dwgread).
+Given a corpus folder (with dxf/ and dwg/) instead of a drawing, every drawing of it that holds a GEODATA
+object is judged so: a DXF file that names one in its objects, a DWG file in which dwgread finds one. The
+program must read each as a built object (its 2018 DXF output holds GEODATA, not a proxy); a DWG input's values
+are those dwgread finds in it.
+
+  judge_geodata.py PROGRAM DRAWING|CORPUS DWGREAD WORK_DIR
+Exit: 0 passed, 1 failed, 77 skipped (no ezdxf, no dwgread or no corpus).
 """
-import json
 import os
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dwgread_json  # noqa: E402
 
 TARGETS = [("ACAD2018", "DXF"), ("ACAD2018", "DWG"), ("ACAD2010", "DXF"), ("ACAD2010", "DWG"),
            ("ACAD2007", "DXF"), ("ACAD2007", "DWG")]
@@ -52,13 +59,17 @@ def geodata_of(path):
     }
 
 
-def dwgread_geodata(dwgread, path):
-    """What dwgread finds of the object: its version, type, points and system; the error lines it prints."""
-    out = path + ".json"
+def dwgread_geodata(dwgread, path, out=None):
+    """What dwgread finds of the object: its version, type, points and system; the error lines it prints. Its
+    JSON goes to out (beside path when not given)."""
+    out = out or path + ".json"
     done = subprocess.run([dwgread, "-O", "JSON", "-o", out, path], capture_output=True, text=True)
     errors = [line for line in done.stderr.splitlines() if "ERROR" in line]
-    with open(out, encoding="utf-8", errors="replace") as f:
-        doc = json.load(f)
+    try:
+        with open(out, "rb") as f:
+            doc = dwgread_json.parse(f.read().decode("utf-8", errors="replace"))
+    except (OSError, ValueError):
+        return None, errors
     found = [o for o in doc.get("OBJECTS", []) if o.get("object") == "GEODATA"]
     if len(found) != 1:
         return None, errors
@@ -67,24 +78,67 @@ def dwgread_geodata(dwgread, path):
             o.get("coord_system_def")), errors
 
 
-def main():
-    if len(sys.argv) != 5:
-        print(__doc__)
-        return 1
-    program, drawing, dwgread, work = sys.argv[1:]
+def same_values(a, b):
+    """Values equal, numbers within 1e-9 relative, lists and tuples item by item."""
+    if isinstance(a, (list, tuple)) and isinstance(b, (list, tuple)):
+        return len(a) == len(b) and all(same_values(x, y) for x, y in zip(a, b))
+    if isinstance(a, (int, float)) and isinstance(b, (int, float)):
+        return abs(a - b) <= 1e-9 * max(1.0, abs(a), abs(b))
+    return a == b
+
+
+def old_dxf(path):
+    """Whether a DXF file is older than 2010, where the object has its old form."""
+    import ezdxf
     try:
-        import ezdxf  # noqa: F401
-    except ImportError:
-        print("SKIPPED: no ezdxf")
-        return 77
-    if not os.access(dwgread, os.X_OK):
-        print("SKIPPED: no dwgread at " + dwgread)
-        return 77
-    expected = geodata_of(drawing)
-    if expected is None:
-        print("FAILED: the input has no geographic data")
-        return 1
+        return ezdxf.readfile(path).dxfversion < "AC1024"
+    except Exception:
+        return False
+
+
+def holds_geodata(path):
+    """Whether the objects of a DXF file, text or binary, hold a GEODATA object."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at = data.find(b"OBJECTS")
+    if at < 0:
+        return False
+    rest = data[at:]
+    if data.startswith(b"AutoCAD Binary DXF"):
+        return b"GEODATA\0" in rest
+    return b"GEODATA" in [line.strip() for line in rest.splitlines()]
+
+
+def dwgread_geodata_count(dwgread, path, out):
+    """How many GEODATA objects dwgread finds in a DWG file; None where it reads nothing."""
+    doc = dwgread_json.read(dwgread, path, out)
+    if doc is None:
+        return None
+    return sum(1 for o in doc.get("OBJECTS", []) if o.get("object") == "GEODATA")
+
+
+def judge_drawing(program, drawing, dwgread, work):
+    """The failures of one drawing that holds geographic data."""
     failures = []
+    dwg = drawing.lower().endswith(".dwg")
+    if dwg or old_dxf(drawing):
+        # The values of a DWG input or of the old DXF form, which ezdxf does not read: what the program read,
+        # checked against what dwgread finds in a DWG input.
+        built = convert(program, drawing, os.path.join(work, "read"), "ACAD2018", "DXF")
+        expected = geodata_of(built)
+        if expected is None:
+            return ["read: the 2018 DXF output holds no GEODATA object (a proxy, or lost)"]
+        found = None
+        if dwg:
+            found, _ = dwgread_geodata(dwgread, drawing, os.path.join(work, "input.json"))
+        if found is not None and not same_values(found[1:], (expected["coordinate type"], expected["design point"],
+                                                             expected["reference point"],
+                                                             expected["coordinate system"])):
+            failures.append("read: dwgread finds %s in the input, the program %s" % (found, expected))
+    else:
+        expected = geodata_of(drawing)
+        if expected is None:
+            return ["the input has no geographic data"]
     for version, kind in TARGETS:
         name = version + kind
         output = convert(program, drawing, os.path.join(work, name), version, kind)
@@ -107,10 +161,64 @@ def main():
     with open(log if os.path.exists(log) else os.devnull, encoding="utf-8", errors="replace") as f:
         if "GEODATA handle" not in f.read():
             failures.append("ACAD12DXF: the geographic data left out without a word in the log")
+    return failures
+
+
+def corpus_drawings(corpus, dwgread, work):
+    """The corpus drawings that hold geographic data, and how many drawings were looked at."""
+    found = []
+    looked = 0
+    os.makedirs(work, exist_ok=True)
+    for kind in ("dxf", "dwg"):
+        folder = os.path.join(corpus, kind)
+        for f in sorted(os.listdir(folder)):
+            path = os.path.join(folder, f)
+            if not f.lower().endswith("." + kind) or not os.path.isfile(path):
+                continue
+            looked += 1
+            if kind == "dxf":
+                take = holds_geodata(path)
+            else:
+                take = bool(dwgread_geodata_count(dwgread, path, os.path.join(work, "scan.json")))
+                twin = os.path.join(corpus, "dxf", os.path.splitext(f)[0] + ".dxf")
+                take = take or (os.path.isfile(twin) and holds_geodata(twin))
+            if take:
+                found.append(path)
+    return found, looked
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__)
+        return 1
+    program, drawing, dwgread, work = sys.argv[1:]
+    try:
+        import ezdxf  # noqa: F401
+    except ImportError:
+        print("SKIPPED: no ezdxf")
+        return 77
+    if not os.access(dwgread, os.X_OK):
+        print("SKIPPED: no dwgread at " + dwgread)
+        return 77
+    if os.path.isdir(drawing) or not os.path.exists(drawing):
+        corpus = drawing
+        if not all(os.path.isdir(os.path.join(corpus, k)) for k in ("dxf", "dwg")):
+            print("SKIPPED: no corpus at " + corpus)
+            return 77
+        drawings, looked = corpus_drawings(corpus, dwgread, work)
+        print("%d of the %d corpus drawings hold geographic data%s" % (len(drawings), looked,
+              "".join("\n  " + os.path.relpath(d, corpus) for d in drawings)))
+    else:
+        drawings = [drawing]
+    failures = []
+    for d in drawings:
+        name = os.path.basename(d)
+        for failure in judge_drawing(program, d, dwgread, os.path.join(work, name)):
+            failures.append("%s: %s" % (name, failure))
     for failure in failures:
         print("FAILED: " + failure)
     if not failures:
-        print("passed: the geographic data kept in %d targets" % len(TARGETS))
+        print("passed: the geographic data of %d drawing(s) kept in %d targets" % (len(drawings), len(TARGETS)))
     return 1 if failures else 0
 
 

@@ -142,18 +142,11 @@ TEST_F(CoreModule, RegistrationErrors)
   }
 }
 
-TEST_F(CoreModule, ClassesNotBuiltYetRefuseToMakeObjects)
+TEST_F(CoreModule, AbstractClassesMakeNoObjects)
 {
   ASSERT_NE(karxLoadViVezaModuleInternal(), nullptr);
-  try
-  {
-    Table::desc(L"KaDbGeoDataMarker")->create();
-    FAIL() << "an object of a class that is not built";
-  }
-  catch (const KaError& e)
-  {
-    EXPECT_EQ(e.code(), eNotImplementedYet);
-  }
+  // The last class of the table to be built makes its objects.
+  EXPECT_FALSE(Table::desc(L"KaDbGeoDataMarker")->create().isNull());
   EXPECT_TRUE(Table::desc(L"KaDbFiler")->create().isNull()); // abstract
 }
 

@@ -1,10 +1,14 @@
 #include "KaCoreFixture.h"
 #include "KaDbDictionary.h"
 #include "KaDbXrecord.h"
+#include "KaGsModel.h"
 #include "KaProxyStuff.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -109,4 +113,64 @@ TEST_F(HandOverUndo, WhatTheRestoredObjectOwnsIsItsOwnAgain)
   m_pDb->undo();
   EXPECT_EQ(open()->extensionDictionary(), dictionary);
   EXPECT_EQ(dictionary.safeOpenObject(KaDb::kForRead)->ownerId(), m_id);
+}
+
+namespace
+{
+class ErasedModel : public KaGsModel
+{
+public:
+  void onModified(const KaGiDrawable*, std::intptr_t) override {}
+  void onModifiedGraphics(const KaGiDrawable*, std::intptr_t) override {}
+  void highlight(const KaGiPathNode&, bool, const KaGsView*) override {}
+  void onErased(const KaGiDrawable* pErased, std::intptr_t parentId) override { erased.emplace_back(pErased, parentId); }
+  std::vector<std::pair<const KaGiDrawable*, std::intptr_t>> erased;
+};
+
+class ModelCache : public KaGsCache
+{
+public:
+  KaGsModel* model() const override { return m_pModel; }
+  KaGsModel* m_pModel = nullptr;
+};
+} // namespace
+
+// An object brought back without the owner its replacement had has left that parent: the graphics model
+// of its node is told it was erased from it. Brought back with an owner, the model is told nothing.
+TEST_F(HandOverUndo, RestoredWithoutItsOwnerTheGraphicsModelIsToldItWasErased)
+{
+  const KaDbObjectId owner = m_pDb->addKaDbObject(newObject());
+  for (const bool ownerless : {true, false})
+  {
+    {
+      KaDbObjectPtr p = m_id.safeOpenObject(KaDb::kForWrite);
+      p->disableUndoRecording(true);
+      p->setOwnerId(ownerless ? KaDbObjectId() : owner);
+      p->disableUndoRecording(false);
+    }
+    handOver(5);
+    ErasedModel model;
+    ModelCache cache;
+    cache.m_pModel = &model;
+    {
+      KaDbObjectPtr p = m_id.safeOpenObject(KaDb::kForWrite);
+      p->disableUndoRecording(true);
+      p->setOwnerId(owner);
+      p->disableUndoRecording(false);
+      p->setGsNode(&cache);
+    }
+    m_pDb->undo();
+    KaSmartPtr<KaTestObject> p = open();
+    EXPECT_EQ(p->value(), 1);
+    if (ownerless)
+    {
+      EXPECT_TRUE(p->ownerId().isNull());
+      ASSERT_EQ(model.erased.size(), 1u);
+      EXPECT_EQ(model.erased[0].first, p.get());
+      EXPECT_EQ(model.erased[0].second, reinterpret_cast<std::intptr_t>(static_cast<KaDbStub*>(owner)));
+    }
+    else
+      EXPECT_TRUE(model.erased.empty());
+    p->setGsNode(nullptr);
+  }
 }

@@ -4,12 +4,17 @@
 #include "KaDbDefaultVisualStyles.h"
 #include "KaDbDictionary.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
 #include "KaDbVisualStyle.h"
 #include "KaDbVisualStyleDefVSChk.h"
 #include "KaDbVisualStyleImpl.h"
 #include "KaDbXrecord.h"
+#include "KaGiIgnoredTraits.h"
 #include "KaGiVisualStyleDataContainer.h"
 #include "KaGiVisualStyleImpl.h"
+#include "KaGiVisualStyleTraits.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaResBuf.h"
@@ -587,4 +592,88 @@ TEST_F(VisualStyles, ContainerPartsAreViewsOfItsProperties)
   EXPECT_EQ(p->trait(14).asInt(), 8 | 0x10);
   EXPECT_EQ(p->trait(20).asColor().color(), KaCmEntityColor(1, 2, 3).color());
   EXPECT_EQ(p->edgeStyle().silhouetteColor().blue(), 3);
+}
+
+namespace
+{
+class StyleTraits : public KaGiVisualStyleTraits
+{
+public:
+  void setVisualStyle(const KaGiVisualStyle& style) override { pStyle = &style; }
+  const KaGiVisualStyle* pStyle = nullptr;
+};
+} // namespace
+
+// Visual-style traits are given the drawing adapter, which follows property 28 at each drawing; traits of
+// another kind are given nothing.
+TEST_F(VisualStyles, DrawingHandsTheAdapterToVisualStyleTraits)
+{
+  KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+  p->setTrait(0, KaInt32(3));
+  KaCmColor red;
+  red.setRGB(255, 0, 0);
+  p->setTrait(20, &red);
+  StyleTraits traits;
+  EXPECT_EQ(p->setAttributes(&traits), 0u);
+  ASSERT_NE(traits.pStyle, nullptr);
+  EXPECT_EQ(traits.pStyle->trait(0).asInt(), 3);
+  EXPECT_EQ(traits.pStyle->trait(20).asColor().colorMethod(), KaCmEntityColor::kNone);
+  const KaGiVisualStyle* pAdapter = traits.pStyle;
+  p->setTrait(28, true);
+  traits.pStyle = nullptr;
+  p->setAttributes(&traits);
+  EXPECT_EQ(traits.pStyle, pAdapter);
+  EXPECT_EQ(traits.pStyle->type(), 4);
+  EXPECT_EQ(traits.pStyle->trait(0).asInt(), 0);
+  KaGiIgnoredTraits other;
+  EXPECT_EQ(p->setAttributes(&other), 0u);
+}
+
+// An anonymous custom style that nothing shows goes at an older save, before anything is written for it (at
+// R14 too, where it would become a proxy); a named one, one of another type, one outside any dictionary, one
+// a viewport record shows, and any at a save of the current version stay.
+TEST_F(VisualStyles, AnUnusedAnonymousStyleIsErasedAtAnOlderSave)
+{
+  m_host.roundTrip = true;
+  kadbCreateStandardTables(m_pDb.get());
+  const KaDbObjectId styles = newStyles()->objectId();
+  const struct
+  {
+    const wchar_t* key; // null: in no dictionary
+    int type;
+    bool shown;
+    KaDb::DwgVersion version;
+    bool erased;
+  } cases[] = {
+      {L"*A", 10, false, KaDb::kDHL_2010, true},     {L"*B", 10, false, KaDb::kDHL_R14, true},
+      {L"*C", 10, false, KaDb::kDHL_2000, true},     {L"Named", 10, false, KaDb::kDHL_2010, false},
+      {L"*D", 4, false, KaDb::kDHL_2010, false},     {nullptr, 10, false, KaDb::kDHL_2010, false},
+      {L"*E", 10, true, KaDb::kDHL_2010, false},     {L"*F", 10, false, KaDb::kDHL_CURRENT, false},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+    const KaDbObjectId id =
+        c.key ? KaDbDictionary::cast(styles.safeOpenObject(KaDb::kForWrite).get())->setAt(KaString(c.key), p.get())
+              : m_pDb->addKaDbObject(p);
+    p->setType(c.type);
+    if (c.shown)
+    {
+      KaDbViewportTablePtr pTable =
+          KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForWrite).get());
+      KaDbViewportTableRecordPtr pRecord = KaDbViewportTableRecord::createObject();
+      pRecord->setName(KaString(L"*Active"));
+      pTable->add(pRecord.get());
+      pRecord->setVisualStyle(id);
+    }
+    {
+      // As a save's walk does: the dictionary is open for write while what it owns converts.
+      KaDbObjectPtr pOwner = styles.safeOpenObject(KaDb::kForWrite);
+      KaDbObjectImpl::getImpl(p.get())->decomposeForSave(p.get(), KaDb::kDwg, c.version);
+    }
+    const wchar_t* key = c.key ? c.key : L"(none)";
+    EXPECT_EQ(id.isErased(), c.erased) << KaString(key).toUtf8();
+    if (c.erased)
+      EXPECT_TRUE(p->extensionDictionary().isNull()) << KaString(key).toUtf8();
+  }
 }

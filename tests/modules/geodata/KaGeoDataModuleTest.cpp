@@ -4,10 +4,12 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
+#include "KaDbGeoCompoundCoordinateSystem.h"
 #include "KaDbGeoCoordinateSystem.h"
 #include "KaDbGeoCoordinateSystemTransformer.h"
 #include "KaDbGeoData.h"
 #include "KaDbGeoDataImpl.h"
+#include "KaDbGeoObservationMesh.h"
 #include "KaDbXrecord.h"
 #include "KaGeoDataModule.h"
 
@@ -17,6 +19,27 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadius = 6378137.0;
+
+// Northing of a latitude on a UTM zone's central meridian: the WGS84 meridian arc (the textbook series,
+// good to well under a millimetre) times the zone's scale 0.9996.
+double utmNorthing(double latitude)
+{
+  const double f = 1.0 / 298.257223563;
+  const double e2 = f * (2.0 - f), e4 = e2 * e2, e6 = e4 * e2;
+  const double phi = latitude * kPi / 180.0;
+  const double arc = kRadius * ((1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0) * phi -
+                                (3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0) * std::sin(2.0 * phi) +
+                                (15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0) * std::sin(4.0 * phi) -
+                                35.0 * e6 / 3072.0 * std::sin(6.0 * phi));
+  return 0.9996 * arc;
+}
+
+// Whether the coordinate-system library reaches projections beyond its catalogue (through PROJ).
+bool projectionsAvailable()
+{
+  KaSmartPtr<KaDbGeoCoordinateSystem> pSystem;
+  return KaDbGeoCoordinateSystem::create(KaString(L"EPSG:32632"), pSystem) == eOk;
+}
 
 class GeoModule : public KaTablesTest
 {
@@ -233,5 +256,155 @@ TEST_F(GeoModule, LoadingAnOlderLocalObjectSettlesItsType)
   pImpl->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_2010);
   EXPECT_EQ(p->coordinateType(), KaDbGeoData::kCoordTypLocal);
   EXPECT_TRUE(p->coordinateSystem().isEmpty());
+}
+
+TEST_F(GeoModule, NamedProjectedSystemsConvertWithKnownAnswers)
+{
+  if (!projectionsAvailable())
+    GTEST_SKIP() << "the coordinate-system library was built without PROJ";
+  struct Case
+  {
+    const wchar_t* text;
+    const wchar_t* id;
+  };
+  for (const Case& c : {Case{L"UTM84-32N", L"UTM84-32N"}, Case{L"utm84-32n", L"UTM84-32N"},
+                        Case{L"EPSG:32632", L"EPSG:32632"}, Case{L"urn:ogc:def:crs:EPSG::32632", L"EPSG:32632"}})
+  {
+    KaSmartPtr<KaDbGeoCoordinateSystem> pSystem;
+    ASSERT_EQ(KaDbGeoCoordinateSystem::create(KaString(c.text), pSystem), eOk);
+    KaString id;
+    int code = 0, type = 0;
+    KaDb::UnitsValue unit = KaDb::kUnitsUndefined;
+    KaGePoint2d west, east;
+    pSystem->getId(id);
+    pSystem->getProjectionCode(code);
+    pSystem->getType(type);
+    pSystem->getUnit(unit);
+    EXPECT_EQ(id, KaString(c.id));
+    EXPECT_TRUE(code != 0 && code != 1 && code != 55 && code != 64) << code;
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(unit, static_cast<KaDb::UnitsValue>(6));
+    ASSERT_EQ(pSystem->getGeodeticExtents(west, east), eOk);
+    EXPECT_NEAR(west.x, 6.0, 1e-9);
+    EXPECT_NEAR(east.x, 12.0, 1e-9);
+  }
+  // On the zone's central meridian (9 degrees east) the northing is the scaled meridian arc.
+  for (double latitude : {0.0, 42.0, 45.0, 60.5})
+  {
+    KaGePoint3d ll(-1, -1, -1), grid(-1, -1, -1);
+    ASSERT_EQ(KaDbGeoCoordinateSystemTransformer::transformPoint(
+                  KaString(L"UTM84-32N"), KaString(L"LL84"), KaGePoint3d(500000.0, utmNorthing(latitude), 7.0), ll),
+              eOk);
+    EXPECT_NEAR(ll.x, 9.0, 1e-9);
+    EXPECT_NEAR(ll.y, latitude, 1e-8);
+    EXPECT_EQ(ll.z, 7.0);
+    ASSERT_EQ(KaDbGeoCoordinateSystemTransformer::transformPoint(KaString(L"LL84"), KaString(L"EPSG:32632"),
+                                                                 KaGePoint3d(9.0, latitude, 0.0), grid),
+              eOk);
+    EXPECT_NEAR(grid.x, 500000.0, 1e-6);
+    EXPECT_NEAR(grid.y, utmNorthing(latitude), 1e-3);
+  }
+  // The definition as WKT names the system.
+  KaSmartPtr<KaDbGeoCompoundCoordinateSystem> pCompound;
+  ASSERT_EQ(KaDbGeoCompoundCoordinateSystem::create(KaString(L"UTM84-32N"), pCompound), eOk);
+  KaString wkt;
+  ASSERT_EQ(pCompound->getWktRepresentation(wkt), eOk);
+  EXPECT_NE(std::wstring(wkt.c_str()).find(L"UTM zone 32N"), std::wstring::npos);
+  // The WKT names the same system again.
+  KaSmartPtr<KaDbGeoCoordinateSystem> pFromWkt;
+  ASSERT_EQ(KaDbGeoCoordinateSystem::create(wkt, pFromWkt), eOk);
+  KaString wktId;
+  pFromWkt->getId(wktId);
+  EXPECT_EQ(wktId, KaString(L"EPSG:32632"));
+  ASSERT_EQ(KaDbGeoCompoundCoordinateSystem::create(KaString(L"LL84"), pCompound), eOk);
+  ASSERT_EQ(pCompound->getWktRepresentation(wkt), eOk);
+  EXPECT_NE(std::wstring(wkt.c_str()).find(L"WGS 84"), std::wstring::npos);
+  // Units and kinds as the systems define them: US survey feet, and longitude/latitude.
+  KaSmartPtr<KaDbGeoCoordinateSystem> pFeet, pGeographic;
+  ASSERT_EQ(KaDbGeoCoordinateSystem::create(KaString(L"EPSG:2263"), pFeet), eOk);
+  KaDb::UnitsValue unit = KaDb::kUnitsUndefined;
+  double unitScale = 0.0;
+  pFeet->getUnit(unit);
+  pFeet->getUnitScale(unitScale);
+  EXPECT_EQ(unit, static_cast<KaDb::UnitsValue>(21));
+  EXPECT_DOUBLE_EQ(unitScale, 1200.0 / 3937.0);
+  ASSERT_EQ(KaDbGeoCoordinateSystem::create(KaString(L"EPSG:4326"), pGeographic), eOk);
+  int code = 0, type = 0;
+  pGeographic->getProjectionCode(code);
+  pGeographic->getType(type);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(type, 1);
+  // Texts no library knows are refused with 5, the out values untouched.
+  for (const wchar_t* unknown : {L"EPSG:999999", L"UTM84-61N", L"UTM84-32X", L"no such system", L"+proj=nonsense"})
+  {
+    KaSmartPtr<KaDbGeoCoordinateSystem> pSystem;
+    EXPECT_EQ(KaDbGeoCoordinateSystem::create(KaString(unknown), pSystem), eInvalidInput) << unknown;
+    EXPECT_TRUE(pSystem.isNull());
+    KaGePoint3d out(1, 2, 3);
+    EXPECT_EQ(KaDbGeoCoordinateSystemTransformer::transformPoint(KaString(unknown), KaString(L"LL84"),
+                                                                 KaGePoint3d(500000, 0, 0), out),
+              eInvalidInput);
+    EXPECT_EQ(out, KaGePoint3d(1, 2, 3));
+  }
+}
+
+TEST_F(GeoModule, ADrawingOnAUtmZoneConvertsPointsAndFollowsItsMesh)
+{
+  if (!projectionsAvailable())
+    GTEST_SKIP() << "the coordinate-system library was built without PROJ";
+  KaDbGeoDataPtr p = posted();
+  ASSERT_EQ(p->setCoordinateSystem(KaString(L"UTM84-32N")), eOk);
+  // The middle of the zone's area of use (6..12 east, 0..84 north) is the reference point; the design point
+  // is its grid position.
+  EXPECT_EQ(p->coordinateType(), KaDbGeoData::kCoordTypGrid);
+  EXPECT_EQ(p->coordinateSystem(), KaString(L"UTM84-32N"));
+  EXPECT_TRUE(p->referencePoint().isEqualTo(KaGePoint3d(9, 42, 0), KaGeTol(1e-9, 1e-9)));
+  EXPECT_NEAR(p->designPoint().x, 500000.0, 1e-6);
+  EXPECT_NEAR(p->designPoint().y, utmNorthing(42.0), 1e-3);
+  EXPECT_EQ(p->horizontalUnits(), static_cast<KaDb::UnitsValue>(6));
+  EXPECT_NEAR(m_pDb->getLONGITUDE(), 9.0, 1e-9);
+  EXPECT_NEAR(m_pDb->getLATITUDE(), 42.0, 1e-9);
+  EXPECT_GT(p->numMeshPoints(), 4);
+  EXPECT_LE(p->numMeshPoints(), static_cast<int>(KaDbGeoObservationMesh::kMaxPoints));
+
+  // Drawing to longitude/latitude and back: along the central meridian with known answers.
+  for (double latitude : {42.0, 45.0, 47.5})
+  {
+    const KaGePoint3d drawing(500000.0, utmNorthing(latitude), 12.5);
+    KaGePoint3d lla, back;
+    ASSERT_EQ(p->transformToLonLatAlt(drawing, lla), eOk);
+    EXPECT_NEAR(lla.x, 9.0, 1e-9);
+    EXPECT_NEAR(lla.y, latitude, 1e-8);
+    EXPECT_NEAR(lla.z, 12.5, 1e-9);
+    ASSERT_EQ(p->transformFromLonLatAlt(lla, back), eOk);
+    EXPECT_TRUE(back.isEqualTo(drawing, KaGeTol(1e-6, 1e-6))) << back.x << "," << back.y;
+  }
+
+  // Through the observation mesh of a part of the zone: its triangles given to the object, a grid point on the
+  // central meridian goes to its longitude/latitude and back within the mesh's fit.
+  KaSmartPtr<KaDbGeoCoordinateSystemTransformer> pToLL;
+  ASSERT_EQ(KaDbGeoCoordinateSystemTransformer::create(KaString(L"UTM84-32N"), KaString(L"LL84"), pToLL), eOk);
+  KaArray<KaGePoint2d> src, dst;
+  KaDbGeoObservationMesh mesh(pToLL, KaGePoint2d(400000, 4600000), KaGePoint2d(600000, 5300000), src, dst);
+  ASSERT_GT(src.length(), 4u);
+  p->resetMeshPointMaps();
+  ASSERT_EQ(p->setMeshPointMaps(src, dst), eOk);
+  for (const auto& f : mesh.faces())
+    p->addMeshFace(p->numMeshFaces(), f.index[0], f.index[1], f.index[2]);
+  p->updateTransformationMatrix();
+  for (double latitude : {42.0, 45.0, 47.5})
+  {
+    const KaGePoint2d grid(500000.0, utmNorthing(latitude));
+    KaGePoint2d ll, back;
+    ASSERT_EQ(p->meshTransformToLLA(grid, ll), eOk) << latitude;
+    EXPECT_NEAR(ll.x, 9.0, 1e-4);
+    EXPECT_NEAR(ll.y, latitude, 1e-4);
+    ASSERT_EQ(p->meshTransformFromLLA(ll, back), eOk);
+    EXPECT_NEAR(back.x, grid.x, 1e-3);
+    EXPECT_NEAR(back.y, grid.y, 1e-3);
+  }
+  KaGePoint2d outside(-1, -1);
+  EXPECT_EQ(p->meshTransformToLLA(KaGePoint2d(0, 0), outside), eInvalidInput);
+  EXPECT_EQ(outside, KaGePoint2d(-1, -1));
 }
 } // namespace
