@@ -390,12 +390,27 @@ void KaDbClone::wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGet
     to = (pDest->*get)(true);
     mapping.assign(KaDbIdPair(from, to, true, false, true));
   }
+  KaDbObjectIdArray copied;
+  wblockStyles(mapping, from, to, copied);
+}
+
+void KaDbClone::wblockStyles(KaDbIdMapping& mapping, const KaDbObjectId& from, const KaDbObjectId& to,
+                             KaDbObjectIdArray& scratch)
+{
+  scratch.setLogicalLength(0);
   KaDbDictionaryPtr pFrom = KaDbDictionary::cast(from.safeOpenObject(KaDb::kForRead).get());
   if (pFrom.isNull())
     throw KaError(eNotThatKindOfClass, KaString(L"a standard dictionary"));
   for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
   {
-    KaDbObjectPtr pEntry = pIter->getObject(KaDb::kForRead);
+    KaDbIdPair pair;
+    if (!isClonedTo(mapping, pIter->objectId(), pair))
+      scratch.append(pIter->objectId());
+  }
+  pFrom.release();
+  for (const KaDbObjectId& id : scratch)
+  {
+    KaDbObjectPtr pEntry = id.openObject(KaDb::kForRead);
     if (pEntry.isNull())
       continue;
     KaDbObjectPtr pTo = to.openObject(KaDb::kForRead);
