@@ -695,3 +695,23 @@ TEST_F(XrefMapping, TheBlocksAnInsertReachesAreCollectedOnceEach)
   EXPECT_THROW(KaDbClone::recursiveCollectReferencedTableRecords(nullptr, blocks), KaError);
 }
 } // namespace
+
+namespace
+{
+TEST_F(XrefMapping, RedoOfAnUndoneBindBindsAgain)
+{
+  m_pHost->disableUndoRecording(false);
+  m_pHost->startUndoRecord();
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  m_pHost->startUndoRecord();
+  ASSERT_EQ(KaDbXRefMan::bind(block().get(), false), eOk);
+  ASSERT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+  m_pHost->undo();
+  expectMapped();
+  m_pHost->redo();
+  EXPECT_FALSE(block()->isFromExternalReference());
+  EXPECT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+  EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR").isNull());
+  EXPECT_EQ(record(m_door)->getName(), KaString(L"DOOR"));
+}
+} // namespace
