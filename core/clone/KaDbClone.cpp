@@ -373,29 +373,12 @@ KaDbObjectId KaDbClone::wblockCloneObject(const KaDbObject* pObject, KaDbIdMappi
   return pair.value();
 }
 
-void KaDbClone::wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGetter get)
+namespace
 {
-  KaDbDatabase* pSource = mapping.origDb();
-  KaDbDatabase* pDest = mapping.destDb();
-  if (!pSource || !pDest)
-    throw KaError(eNoDatabase);
-  if (pSource->getNamedObjectsDictionaryId().isNull())
-    return;
-  const KaDbObjectId from = (pSource->*get)(false);
-  if (!isPresent(from))
-    return;
-  KaDbObjectId to = (pDest->*get)(false);
-  if (!isPresent(to))
-  {
-    to = (pDest->*get)(true);
-    mapping.assign(KaDbIdPair(from, to, true, false, true));
-  }
-  KaDbObjectIdArray copied;
-  wblockStyles(mapping, from, to, copied);
-}
-
-void KaDbClone::wblockStyles(KaDbIdMapping& mapping, const KaDbObjectId& from, const KaDbObjectId& to,
-                             KaDbObjectIdArray& scratch)
+// The entries of one dictionary copied under the other (scratch: the entries taken); with onlyNew, those
+// the mapping has no copy of yet.
+void cloneEntries(KaDbIdMapping& mapping, const KaDbObjectId& from, const KaDbObjectId& to, KaDbObjectIdArray& scratch,
+                  bool onlyNew)
 {
   scratch.setLogicalLength(0);
   KaDbDictionaryPtr pFrom = KaDbDictionary::cast(from.safeOpenObject(KaDb::kForRead).get());
@@ -404,7 +387,7 @@ void KaDbClone::wblockStyles(KaDbIdMapping& mapping, const KaDbObjectId& from, c
   for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
   {
     KaDbIdPair pair;
-    if (!isClonedTo(mapping, pIter->objectId(), pair))
+    if (!onlyNew || !isClonedTo(mapping, pIter->objectId(), pair))
       scratch.append(pIter->objectId());
   }
   pFrom.release();
@@ -426,6 +409,34 @@ void KaDbClone::wblockStyles(KaDbIdMapping& mapping, const KaDbObjectId& from, c
     }
     static_cast<KaDbStub*>(pair.value())->setOwner(static_cast<KaDbStub*>(to));
   }
+}
+} // namespace
+
+void KaDbClone::wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGetter get)
+{
+  KaDbDatabase* pSource = mapping.origDb();
+  KaDbDatabase* pDest = mapping.destDb();
+  if (!pSource || !pDest)
+    throw KaError(eNoDatabase);
+  if (pSource->getNamedObjectsDictionaryId().isNull())
+    return;
+  const KaDbObjectId from = (pSource->*get)(false);
+  if (!isPresent(from))
+    return;
+  KaDbObjectId to = (pDest->*get)(false);
+  if (!isPresent(to))
+  {
+    to = (pDest->*get)(true);
+    mapping.assign(KaDbIdPair(from, to, true, false, true));
+  }
+  KaDbObjectIdArray copied;
+  cloneEntries(mapping, from, to, copied, false);
+}
+
+void KaDbClone::wblockStyles(KaDbIdMapping& mapping, const KaDbObjectId& from, const KaDbObjectId& to,
+                             KaDbObjectIdArray& scratch)
+{
+  cloneEntries(mapping, from, to, scratch, true);
 }
 
 void KaDbClone::wblockCloneTableRecords(const KaDbObjectId& from, const KaDbObjectId& to, KaDbIdMapping& mapping)
