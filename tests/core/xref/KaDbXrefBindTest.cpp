@@ -8,6 +8,7 @@
 #include "KaDbClone.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaRxObjectImpl.h"
 #include "KaDbHostAppServices.h"
@@ -412,5 +413,32 @@ TEST_F(XrefBind, TheBindsCopyStepsCopyWhatTheHostLacksOnce)
   // No saved layer states in the drawing: nothing to copy.
   KaDbClone::wblockLayerStates(pMapping.get());
   EXPECT_THROW(KaDbClone::wblockLayerStates(nullptr), KaError);
+}
+} // namespace
+
+namespace
+{
+TEST_F(XrefBind, AStyleAlreadyCopiedIsNotCopiedAgain)
+{
+  KaDbDatabase* pX = m_host.drawings["x.dwg"].get();
+  const KaDbObjectId from = pX->getGroupDictionaryId(true);
+  const KaDbObjectId to = m_pHost->getGroupDictionaryId(true);
+  KaDbDictionary::cast(from.safeOpenObject(KaDb::kForWrite).get())->setAt(KaString(L"K"), KaDbXrecord::createObject().get());
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pX);
+  pMapping->setDestDb(m_pHost.get());
+  pMapping->setDeepCloneContext(KaDb::kDcXrefBind);
+  pMapping->setDuplicateRecordCloning(KaDb::kDrcXrefMangleName);
+  pMapping->setInsertingXrefBlockId(m_x);
+  KaDbClone::wblockCloneTables(*pMapping);
+  KaDbObjectIdArray scratch;
+  KaDbClone::wblockStyles(*pMapping, from, to, scratch);
+  ASSERT_EQ(scratch.length(), 1u);
+  KaDbIdPair pair(scratch[0], KaDbObjectId(), false);
+  ASSERT_TRUE(pMapping->compute(pair));
+  EXPECT_TRUE(pair.isCloned());
+  EXPECT_EQ(pair.value().database(), m_pHost.get());
+  KaDbClone::wblockStyles(*pMapping, from, to, scratch);
+  EXPECT_EQ(scratch.length(), 0u);
 }
 } // namespace
