@@ -418,83 +418,127 @@ void insertReferenceSorted(KaDbBlockTableRecordImpl& block, const KaDbObjectId& 
 }
 } // namespace
 
+namespace
+{
+constexpr KaInt16 kReferenceAddedUndo = 4;
+constexpr KaInt16 kReferenceRemovedUndo = 6;
+
+// The change of the list goes to undo (an add with whether the list was sorted, a removal with its slot),
+// through the block open for write, while its drawing records undo. A block changed in place (a load, a
+// read-only audit) records nothing, as its drawing records nothing then.
+void writeReferenceUndo(KaDbBlockTableRecordImpl& block, KaInt16 opcode, const KaDbObjectId& id, bool sorted,
+                        std::size_t slot)
+{
+  KaDbStub* pStub = block.m_id;
+  KaDbDatabase* pDb = block.database();
+  if (!pStub || !pDb)
+    return;
+  const KaDbUndoRecording recording(pDb);
+  if (!recording.filer(false))
+    return;
+  auto* pRecord = static_cast<KaDbObject*>(pStub->getObject().get());
+  if (!pRecord || !pRecord->isWriteEnabled())
+    return;
+  recording.forceOutput(true);
+  pRecord->assertWriteEnabled(false, true);
+  if (KaDbDwgFiler* pFiler = pRecord->undoFiler())
+  {
+    static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbBlockTableRecord::desc());
+    pFiler->wrInt16(opcode);
+    pFiler->wrSoftPointerId(id);
+    if (opcode == kReferenceAddedUndo)
+      pFiler->wrBool(sorted);
+    else
+      pFiler->wrInt32(static_cast<KaInt32>(slot));
+  }
+}
+} // namespace
+
 void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
 {
   if (id.isNull())
     return;
-  // A list a check put in handle order stays so until an insert leaves it.
-  if (m_referencesSorted)
-  {
-    insertReferenceSorted(*this, id);
-    return;
-  }
-  // A rising list is looked into by handle: an id past its end is new, one within it found by halving. A lower
-  // new one is added at the end, and the list no longer rises.
-  const KaDbStub* pNew = id;
-  KaDbDatabase* pDb = database();
-  if (m_referencesRising == m_references.size() && pDb && !pNew->isSet(kStubRedirected) && pNew->database() == pDb)
-  {
-    const KaUInt64 handle = static_cast<KaUInt64>(pNew->getHandle());
-    const auto handleOf = [](const KaDbObjectId& known) {
-      return static_cast<KaUInt64>(static_cast<const KaDbStub*>(known)->getHandle());
-    };
-    if (m_references.empty() || handleOf(m_references.back()) < handle)
+  const std::size_t before = m_references.size();
+  const bool wasSorted = m_referencesSorted != 0;
+  // The list as the load keeps it: an id it holds is not added again.
+  [&] {
+    // A list a check put in handle order stays so until an insert leaves it.
+    if (m_referencesSorted)
     {
-      if (m_referencesExpected > m_references.capacity())
-        m_references.reserve(m_referencesExpected);
+      insertReferenceSorted(*this, id);
+      return;
+    }
+    // A rising list is looked into by handle: an id past its end is new, one within it found by halving. A lower
+    // new one is added at the end, and the list no longer rises.
+    const KaDbStub* pNew = id;
+    KaDbDatabase* pDb = database();
+    if (m_referencesRising == m_references.size() && pDb && !pNew->isSet(kStubRedirected) && pNew->database() == pDb)
+    {
+      const KaUInt64 handle = static_cast<KaUInt64>(pNew->getHandle());
+      const auto handleOf = [](const KaDbObjectId& known) {
+        return static_cast<KaUInt64>(static_cast<const KaDbStub*>(known)->getHandle());
+      };
+      if (m_references.empty() || handleOf(m_references.back()) < handle)
+      {
+        if (m_referencesExpected > m_references.capacity())
+          m_references.reserve(m_referencesExpected);
+        m_references.push_back(id);
+        m_referencesRising = m_references.size();
+        setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
+        return;
+      }
+      if (m_referenceHint < m_references.size() && static_cast<const KaDbStub*>(m_references[m_referenceHint]) == pNew)
+      {
+        ++m_referenceHint;
+        return;
+      }
+      const auto at = std::lower_bound(m_references.begin(), m_references.end(), handle,
+                                       [&](const KaDbObjectId& known, KaUInt64 h) { return handleOf(known) < h; });
+      if (at != m_references.end() && handleOf(*at) == handle)
+      {
+        m_referenceHint = static_cast<std::size_t>(at - m_references.begin()) + 1;
+        return;
+      }
+      // A stub's handle and database never change, a handle is one stub's in its database, and two ids of one
+      // database are equal only as one stub: a handle the halving misses is not in the list.
       m_references.push_back(id);
-      m_referencesRising = m_references.size();
       setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
       return;
     }
-    if (m_referenceHint < m_references.size() && static_cast<const KaDbStub*>(m_references[m_referenceHint]) == pNew)
+    constexpr std::size_t kIndexFrom = 32;
+    if (m_references.size() < kIndexFrom || m_referencesIndexed > m_references.size())
     {
-      ++m_referenceHint;
-      return;
+      m_referenceIndex.clear();
+      m_referencesIndexed = 0;
+      m_referencesForeign = false;
     }
-    const auto at = std::lower_bound(m_references.begin(), m_references.end(), handle,
-                                     [&](const KaDbObjectId& known, KaUInt64 h) { return handleOf(known) < h; });
-    if (at != m_references.end() && handleOf(*at) == handle)
+    if (m_references.size() >= kIndexFrom)
     {
-      m_referenceHint = static_cast<std::size_t>(at - m_references.begin()) + 1;
-      return;
+      reserveStubs(m_referenceIndex, m_references.size() + 1);
+      for (; m_referencesIndexed < m_references.size(); ++m_referencesIndexed)
+      {
+        const KaDbObjectId& known = m_references[m_referencesIndexed];
+        if (known.isNull())
+          continue;
+        if (known.database() != database())
+          m_referencesForeign = true;
+        insertStub(m_referenceIndex, known);
+      }
     }
-    // A stub's handle and database never change, a handle is one stub's in its database, and two ids of one
-    // database are equal only as one stub: a handle the halving misses is not in the list.
+    // Ids of another database compare through their redirection: those take the search.
+    if (m_references.size() >= kIndexFrom && !m_referencesForeign && id.database() == database())
+    {
+      if (containsStub(m_referenceIndex, id))
+        return;
+    }
+    else if (std::find(m_references.begin(), m_references.end(), id) != m_references.end())
+      return;
     m_references.push_back(id);
     setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
-    return;
-  }
-  constexpr std::size_t kIndexFrom = 32;
-  if (m_references.size() < kIndexFrom || m_referencesIndexed > m_references.size())
-  {
-    m_referenceIndex.clear();
-    m_referencesIndexed = 0;
-    m_referencesForeign = false;
-  }
-  if (m_references.size() >= kIndexFrom)
-  {
-    reserveStubs(m_referenceIndex, m_references.size() + 1);
-    for (; m_referencesIndexed < m_references.size(); ++m_referencesIndexed)
-    {
-      const KaDbObjectId& known = m_references[m_referencesIndexed];
-      if (known.isNull())
-        continue;
-      if (known.database() != database())
-        m_referencesForeign = true;
-      insertStub(m_referenceIndex, known);
-    }
-  }
-  // Ids of another database compare through their redirection: those take the search.
-  if (m_references.size() >= kIndexFrom && !m_referencesForeign && id.database() == database())
-  {
-    if (containsStub(m_referenceIndex, id))
-      return;
-  }
-  else if (std::find(m_references.begin(), m_references.end(), id) != m_references.end())
-    return;
-  m_references.push_back(id);
-  setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
+  }();
+  // Only an id that joined the list: its undo takes the list's last entry, or the id itself from a sorted one.
+  if (m_references.size() > before)
+    writeReferenceUndo(*this, kReferenceAddedUndo, id, wasSorted, 0);
 }
 
 void KaDbBlockTableRecordImpl::removeReferenceId(const KaDbObjectId& id)
@@ -505,6 +549,7 @@ void KaDbBlockTableRecordImpl::removeReferenceId(const KaDbObjectId& id)
   if (at == m_references.end())
     return;
   m_referencesSorted = 0;
+  writeReferenceUndo(*this, kReferenceRemovedUndo, id, false, static_cast<std::size_t>(at - m_references.begin()));
   // The entry keeps its place as a null id: an undo puts the insert back where it was, and every reader of
   // the list passes null entries over as it passes erased ones.
   *at = KaDbObjectId();

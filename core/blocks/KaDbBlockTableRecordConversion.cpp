@@ -5,6 +5,7 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbXrefIdMapping.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgVersionNames.h"
@@ -198,6 +199,9 @@ bool KaDbBlockTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
       !KaDbSymUtil::isBlockModelSpaceName(m_name))
     anonymizeDynamicBlock(pRecord);
   const bool xref = isFlagSet(kXref) || isFlagSet(kOverlaid);
+  // The layer states taken over from a loaded reference are the reference's, not the host's to keep.
+  if (xref && m_pXrefDatabase)
+    KaDbXrefIdMapping::cleanForSave(database(), m_pXrefDatabase, pRecord->getName());
   if (xref && getFlags(kXrefUnloaded) && version <= KaDb::kDHL_R14)
   {
     if (pObject->extensionDictionary().isNull())

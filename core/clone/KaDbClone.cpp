@@ -373,6 +373,45 @@ KaDbObjectId KaDbClone::wblockCloneObject(const KaDbObject* pObject, KaDbIdMappi
   return pair.value();
 }
 
+namespace
+{
+// The entries of one dictionary copied under the other (scratch: the entries taken); with onlyNew, those
+// the mapping has no copy of yet.
+void cloneEntries(KaDbIdMapping& mapping, const KaDbObjectId& from, const KaDbObjectId& to, KaDbObjectIdArray& scratch,
+                  bool onlyNew)
+{
+  scratch.setLogicalLength(0);
+  KaDbDictionaryPtr pFrom = KaDbDictionary::cast(from.safeOpenObject(KaDb::kForRead).get());
+  if (pFrom.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"a standard dictionary"));
+  for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
+  {
+    KaDbIdPair pair;
+    if (!onlyNew || !isClonedTo(mapping, pIter->objectId(), pair))
+      scratch.append(pIter->objectId());
+  }
+  pFrom.release();
+  for (const KaDbObjectId& id : scratch)
+  {
+    KaDbObjectPtr pEntry = id.openObject(KaDb::kForRead);
+    if (pEntry.isNull())
+      continue;
+    KaDbObjectPtr pTo = to.openObject(KaDb::kForRead);
+    KaDbObjectPtr pClone = pEntry->wblockClone(mapping, pTo.get(), true);
+    KaDbIdPair pair;
+    if (!isClonedTo(mapping, pEntry->objectId(), pair))
+      continue;
+    if (!pClone.isNull())
+    {
+      pClone->upgradeOpen();
+      pClone->removePersistentReactor(from);
+      pClone->addPersistentReactor(to);
+    }
+    static_cast<KaDbStub*>(pair.value())->setOwner(static_cast<KaDbStub*>(to));
+  }
+}
+} // namespace
+
 void KaDbClone::wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGetter get)
 {
   KaDbDatabase* pSource = mapping.origDb();
@@ -390,27 +429,14 @@ void KaDbClone::wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGet
     to = (pDest->*get)(true);
     mapping.assign(KaDbIdPair(from, to, true, false, true));
   }
-  KaDbDictionaryPtr pFrom = KaDbDictionary::cast(from.safeOpenObject(KaDb::kForRead).get());
-  if (pFrom.isNull())
-    throw KaError(eNotThatKindOfClass, KaString(L"a standard dictionary"));
-  for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
-  {
-    KaDbObjectPtr pEntry = pIter->getObject(KaDb::kForRead);
-    if (pEntry.isNull())
-      continue;
-    KaDbObjectPtr pTo = to.openObject(KaDb::kForRead);
-    KaDbObjectPtr pClone = pEntry->wblockClone(mapping, pTo.get(), true);
-    KaDbIdPair pair;
-    if (!isClonedTo(mapping, pEntry->objectId(), pair))
-      continue;
-    if (!pClone.isNull())
-    {
-      pClone->upgradeOpen();
-      pClone->removePersistentReactor(from);
-      pClone->addPersistentReactor(to);
-    }
-    static_cast<KaDbStub*>(pair.value())->setOwner(static_cast<KaDbStub*>(to));
-  }
+  KaDbObjectIdArray copied;
+  cloneEntries(mapping, from, to, copied, false);
+}
+
+void KaDbClone::wblockStyles(KaDbIdMapping& mapping, const KaDbObjectId& from, const KaDbObjectId& to,
+                             KaDbObjectIdArray& scratch)
+{
+  cloneEntries(mapping, from, to, scratch, true);
 }
 
 void KaDbClone::wblockCloneTableRecords(const KaDbObjectId& from, const KaDbObjectId& to, KaDbIdMapping& mapping)

@@ -5,7 +5,11 @@
 #include "KaDbDatabase.h"
 #include "KaDbObject.h"
 
+#include <set>
+
+class KaDbBlockTableRecord;
 class KaDbIdMapping;
+class KaDbSymbolTableRecord;
 
 // The steps of a clone that no single object can take: the containers every drawing has map onto the
 // destination's, objects are copied in lists or one by one under a given owner, copies are hooked under their
@@ -53,6 +57,35 @@ public:
   static void wblockCloneTableRecords(KaDbIdMapping& mapping);
   // The source's scale list and its scales copied into the destination, whose scale list it becomes.
   static void cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping);
+  // Binding an external reference (defined with the reference operations). The drawing's records a host
+  // lists go back to their own tables: owner the table, not dependent, the name the drawing gives them.
+  // The table walks restore the records listed for the reference block blockId, or with a null blockId
+  // every record listed in another drawing; blocks of references and layouts stay as they are, and so do
+  // records of references nested in the drawing (their names are theirs).
+  static void restoreOriginalSymbol(KaDbSymbolTableRecord* pRecord, const KaDbObjectId& tableId);
+  static void restoreOriginalXrefBlocks(const KaDbObjectId& blockTableId, const KaDbObjectId& blockId = KaDbObjectId());
+  static void restoreOriginalXrefStyles(const KaDbObjectId& tableId, const KaDbObjectId& blockId = KaDbObjectId());
+  // What the host lacks, copied as primary clones in stored order (scratch: cleared, then the ids copied):
+  // every block but layouts and overlaid references; every record not mapped yet and not dependent; every
+  // dictionary entry not cloned yet.
+  static void wblockBlocks(KaDbIdMapping& mapping, const KaDbObjectId& fromTable, const KaDbObjectId& toTable,
+                           KaDbObjectIdArray& scratch);
+  static void wblockRecords(KaDbIdMapping& mapping, const KaDbObjectId& fromTable, const KaDbObjectId& toTable,
+                            KaDbObjectIdArray& scratch);
+  static void wblockStyles(KaDbIdMapping& mapping, const KaDbObjectId& fromDictionary, const KaDbObjectId& toDictionary,
+                           KaDbObjectIdArray& scratch);
+  // The drawing's (origin's) text styles, blocks, dimension styles and linetypes restored, then its blocks,
+  // its registered applications (under their own names), layers, linetypes, text styles and dimension
+  // styles, and its multiline and table styles copied into the host (destination).
+  static void mergeTables(KaDbIdMapping& mapping);
+  // The drawing's saved layer states copied into the host, named as the bind names the symbols (the
+  // mapping's inserting block and context tell which); the layers they name as their copies are named.
+  static void wblockLayerStates(KaDbIdMapping* pMapping);
+  // The blocks the block's inserts reach, at any depth, each once.
+  static void recursiveCollectReferencedTableRecords(const KaDbBlockTableRecord* pBlock, std::set<KaDbObjectId>& blocks);
+  // Each block reached from the origin's model space that was copied takes its draw order along.
+  static void bindSortentsTable(KaDbIdMapping& mapping);
+
   // The mapping as the system's implementation: 63 for any other.
   static class KaDbIdMappingImpl& implOf(KaDbIdMapping& mapping);
 };

@@ -166,6 +166,9 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   case KaDbXrefIdMapping::kLoadUnloadOpcode:
   case KaDbXrefIdMapping::kRestoreOriginalOpcode:
   case KaDbXrefIdMapping::kRestoreForwardingOpcode:
+  case KaDbXrefIdMapping::kDependentNamesOpcode:
+  case KaDbXrefIdMapping::kXbindUndoOpcode:
+  case KaDbXrefIdMapping::kXbindRedoOpcode:
   case KaDbXrefIdMapping::kXbindSymbolUndoOpcode:
   case KaDbXrefIdMapping::kXbindSymbolRedoOpcode:
     if (KaDbXrefIdMapping::UndoReplay pReplay = KaDbXrefIdMapping::undoReplay())

@@ -10,6 +10,7 @@ namespace
 {
 std::atomic<KaDbXrefIdMapping::UndoReplay> g_undoReplay{nullptr};
 std::atomic<KaDbXrefIdMapping::Release> g_release{nullptr};
+std::atomic<KaDbXrefIdMapping::SaveCleanup> g_saveCleanup{nullptr};
 
 KaDbDatabaseImpl* implOf(const KaDbDatabase* pDb)
 {
@@ -60,4 +61,15 @@ void KaDbXrefIdMapping::releaseFromBlock(KaDbDatabase* pDb, const KaDbObjectId& 
   KaDbIdMapping* pMapping = pDb ? KaDbDatabaseImpl::getImpl(pDb)->xrefIdMapping() : nullptr;
   if (release && pMapping && pMapping->insertingXrefBlockId() == blockId)
     release(pDb);
+}
+
+void KaDbXrefIdMapping::setSaveCleanup(SaveCleanup pCleanup)
+{
+  g_saveCleanup = pCleanup;
+}
+
+void KaDbXrefIdMapping::cleanForSave(KaDbDatabase* pHost, KaDbDatabase* pXref, const KaString& blockName)
+{
+  if (const SaveCleanup cleanup = g_saveCleanup; cleanup && pHost && pXref)
+    cleanup(pHost, pXref, blockName);
 }

@@ -1,4 +1,8 @@
 #include "KaDbAbstractViewportData.h"
+#include "KaDbAbstractPlotData.h"
+#include "KaDbHostAppServices.h"
+#include "KaGsView.h"
+#include "KaGsViewImplPlotting.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
@@ -381,4 +385,98 @@ void KaDbAbstractViewportData::setFrozenLayers(KaRxObject*, const KaDbObjectIdAr
 KaDbObjectPtr KaDbAbstractViewportData::plotDataObject(const KaRxObject*, bool) const
 {
   return KaDbObjectPtr();
+}
+
+namespace
+{
+// The style of that name in the visual-style dictionary of pSource's drawing (made with the built-in
+// styles when missing); null outside a drawing or when the name is not there.
+KaDbObjectId styleNamed(const KaRxObject* pSource, const wchar_t* name)
+{
+  const auto* pObject = dynamic_cast<const KaDbObject*>(pSource);
+  KaDbDatabase* pDb = pObject ? pObject->database() : nullptr;
+  if (!pDb)
+    return KaDbObjectId();
+  KaDbDictionaryPtr pStyles =
+      KaDbDictionary::cast(pDb->getVisualStyleDictionaryId(true).openObject(KaDb::kForRead).get());
+  return pStyles.isNull() ? KaDbObjectId() : pStyles->getAt(KaString(name));
+}
+
+// The render mode a visual style stands for; 0 for what is no visual style.
+int renderModeOfStyle(const KaDbObjectId& id)
+{
+  KaDbVisualStylePtr pStyle = KaDbVisualStyle::cast(id.openObject(KaDb::kForRead).get());
+  if (pStyle.isNull())
+    return 0;
+  static constexpr int kModes[] = {3, 5, 4, 6, 0, 1, 2};
+  const int type = pStyle->type();
+  return type >= 0 && type < 7 ? kModes[type] : 6;
+}
+
+} // namespace
+
+bool KaDbAbstractViewportData::applyPlotSettings(KaRxObject* pDst, const KaRxObject* pSrc) const
+{
+  if (!pDst || !KaGsView::desc() || !pDst->isKindOf(KaGsView::desc()))
+    return false;
+  KaSmartPtr<KaAbstractViewPE> pView(pDst->queryX(KaAbstractViewPE::desc()), kKaRxObjAttach);
+  if (pView.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"a graphics view without the view protocol"));
+  if (!pView->isPlotting(pDst))
+    return false;
+  KaDbObjectPtr pPlot = plotDataObject(pSrc, false);
+  if (pPlot.isNull())
+    return false;
+  KaSmartPtr<KaDbAbstractPlotData> pData(pPlot->queryX(KaDbAbstractPlotData::desc()), kKaRxObjAttach);
+  if (pData.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"a plot data object without plot data"));
+  KaRxDictionary* pClasses = karxClassDictionary();
+  KaRxClass* pImplClass =
+      pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(L"KaGsViewImpl")).get()) : nullptr;
+  if (!pImplClass)
+    throw KaError(eNotInitializedYet, KaString(L"KaGsViewImpl class not registered"));
+  KaRxObjectPtr pBound(pDst->queryX(pImplClass), kKaRxObjAttach);
+  KaGsViewImplPlotting* pImpl = dynamic_cast<KaGsViewImplPlotting*>(pBound.get());
+  if (pImpl)
+  {
+    int mode = 1;
+    if (const auto* pObject = dynamic_cast<const KaDbObject*>(pSrc); pObject && pObject->database())
+      if (const KaDbHostAppServices* pHost = pObject->database()->appServices())
+        mode = pHost->getPLOTTRANSPARENCYOVERRIDE();
+    pImpl->setPlotTransparency(mode == 0 ? false : mode == 2 ? true : pData->plotTransparency(pPlot.get()));
+  }
+  int shade = pData->shadePlot(pPlot.get());
+  if (pData->plotHiddenLines(pPlot.get()))
+    shade = 2;
+  const auto setStyle = [&](const KaDbObjectId& id) { pView->setVisualStyle(pDst, static_cast<KaDbStub*>(id)); };
+  switch (shade)
+  {
+  case 0:
+    return false;
+  case 1:
+    if (pImpl && pImpl->isWireframeModeSupported())
+      pImpl->setWireframeMode(true);
+    else
+      pView->setRenderMode(pDst, 1);
+    setStyle(styleNamed(pSrc, L"Wireframe"));
+    return true;
+  case 2:
+    if (pImpl && pImpl->isHiddenModeSupported())
+      pImpl->setHiddenMode(true);
+    else
+      pView->setRenderMode(pDst, 2);
+    setStyle(styleNamed(pSrc, L"Hidden"));
+    return true;
+  case 3:
+  case 5:
+    pView->setRenderMode(pDst, 4);
+    setStyle(styleNamed(pSrc, L"Gouraud"));
+    return true;
+  case 4:
+    pView->setRenderMode(pDst, renderModeOfStyle(pData->shadePlotId(pPlot.get())));
+    setStyle(pData->shadePlotId(pPlot.get()));
+    return true;
+  default:
+    return true;
+  }
 }

@@ -59,6 +59,10 @@ public:
   virtual void setRenderMode(KaRxObject* pViewport, int mode) const = 0;
   virtual int renderMode(const KaRxObject* pViewport) const = 0;
   virtual void setVisualStyle(KaRxObject* pViewport, const KaDbObjectId& id) const = 0;
+  void setVisualStyle(KaRxObject* pViewport, KaDbStub* pStyle) const override
+  {
+    setVisualStyle(pViewport, KaDbObjectId(pStyle));
+  }
   virtual KaDbObjectId visualStyle(const KaRxObject* pViewport) const = 0;
   virtual void setBackground(KaRxObject* pViewport, const KaDbObjectId& id) const = 0;
   virtual KaDbObjectId background(const KaRxObject* pViewport) const = 0;
@@ -173,6 +177,11 @@ public:
   virtual void setFrozenLayers(KaRxObject* pViewport, const KaDbObjectIdArray& layers) const;
   // The object whose plot settings plot what the object shows (null in the base).
   virtual KaDbObjectPtr plotDataObject(const KaRxObject* pViewport, bool forWrite) const;
+  // Gives a graphics view that is plotting the shading pSource plots with: its render mode and visual
+  // style, and the view implementation's transparency and wireframe or hidden-line mode. False when
+  // nothing was applied (no graphics view, not plotting, no plot data, shade plot "as displayed"); 63
+  // when the plot data object has no plot data, 255 when no graphics system registered "KaGsViewImpl".
+  bool applyPlotSettings(KaRxObject* pDestination, const KaRxObject* pSource) const;
   // The navigation cube display in "ACAD_NAV_VCDISPLAY" extended data: 3 when none; 145 for a value
   // outside 0 to 3.
   virtual int navvcubedisplay(const KaRxObject* pViewport) const;

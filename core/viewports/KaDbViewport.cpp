@@ -981,23 +981,26 @@ void KaDbViewportImpl::syncMsUcs(KaDbViewport* pViewport, bool noFollow)
   }
 }
 
+// Without a scale of its own, the drawing's unit scale answers (null outside a drawing).
 KaSmartPtr<KaDbAnnotationScale> KaDbViewport::annotationScale() const
 {
   assertReadEnabled();
-  return kadbStoredAnnoScale(this, kKaDbViewportAnnoScaleKey);
+  return kadbGetViewportAnnoScale(this, kKaDbViewportAnnoScaleKey);
 }
 
 KaResult KaDbViewport::setAnnotationScale(const KaDbAnnotationScale* pScale)
 {
   assertWriteEnabled();
   // The scale it keeps already: nothing written, nobody told.
+  // The unit scale it answers without keeping one counts as its scale too.
   KaSmartPtr<KaDbAnnotationScale> pBefore = annotationScale();
   if (pScale && !pBefore.isNull() && pBefore->getName() == pScale->getName())
     return eOk;
+  const bool first = kadbStoredAnnoScale(this, kKaDbViewportAnnoScaleKey).isNull();
   const KaResult result = kadbStoreAnnoScale(this, kKaDbViewportAnnoScaleKey, pScale, true);
   if (result == eOk)
     if (KaDbAnnotationScaleReactorMgr* pManager = kadbGetAnnotationScaleReactorMgr())
-      pManager->fire_AnnotationScaleChanged(database(), this, pScale, pBefore.isNull());
+      pManager->fire_AnnotationScaleChanged(database(), this, pScale, first);
   return result;
 }
 

@@ -281,7 +281,8 @@ public:
   void setToneOperatorParameters(const KaGiToneOperatorParameters& params);
 
   // The viewport's own annotation scale ("ASDK_XREC_ANNOTATION_SCALE_INFO" of its extension
-  // dictionary): the collection's context of its name, null when it keeps none.
+  // dictionary): the collection's context of its name; without one the drawing's unit scale (null
+  // outside a drawing). Setting the scale it answers already writes nothing.
   KaSmartPtr<KaDbAnnotationScale> annotationScale() const;
   // 5 for a scale without identity or one the drawing's scale list does not name.
   KaResult setAnnotationScale(const KaDbAnnotationScale* pScale);

@@ -8,6 +8,8 @@
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbAnnotationScale.h"
+#include "KaDbAnnoScaleXrecord.h"
+#include "KaDbViewAnnotationScale.h"
 #include "KaDbBlockReference.h"
 #include "KaDbDictionary.h"
 #include "KaDbSymbolTableIterator.h"
@@ -777,7 +779,11 @@ void KaDbViewportImpl::freezeOtherScaleLayers(KaDbViewport* pViewport, KaDb::Sav
   const bool annotative = version <= 28 && (version >= 22 || (version >= 17 && saveType == KaDb::kDwg));
   if (!pDb || !annotative || isOverallVport(pViewport))
     return;
-  KaSmartPtr<KaDbAnnotationScale> pScale = pViewport->annotationScale();
+  if (const KaDbHostAppServices* pHost = pDb->appServices(); pHost && pHost->getSAVEFIDELITY() == 0)
+    return;
+  // Only a scale the viewport keeps: the unit scale it answers without one is no choice of the user's,
+  // and freezing by it would change every older save of every viewport.
+  KaSmartPtr<KaDbAnnotationScale> pScale = kadbStoredAnnoScale(pViewport, kKaDbViewportAnnoScaleKey);
   if (pScale.isNull())
     return;
   KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get());

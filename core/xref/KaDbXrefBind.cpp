@@ -29,6 +29,7 @@
 #include <cwchar>
 #include <map>
 #include <new>
+#include <set>
 
 namespace
 {
@@ -180,39 +181,6 @@ void cloneUnder(const KaDbObjectId& id, const KaDbObjectId& owner, KaDbIdMapping
     KaDbClone::wblockCloneObject(pObject.get(), mapping, owner, nullptr, true);
 }
 
-// What the host lacks of the referenced drawing's symbols, copied in under the mapping's naming rule.
-void cloneSymbols(KaDbDatabase* pXref, KaDbDatabase* pHost, KaDbIdMappingImpl& mapping)
-{
-  // Registered applications keep their names: extended data is found by them.
-  const KaDbObjectId xrefBlock = mapping.insertingXrefBlockId();
-  const KaDb::DuplicateRecordCloning drc = mapping.duplicateRecordCloning();
-  mapping.setInsertingXrefBlockId(KaDbObjectId());
-  mapping.setDuplicateRecordCloning(KaDb::kDrcIgnore);
-  KaDbClone::wblockCloneTableRecords(pXref->getRegAppTableId(), pHost->getRegAppTableId(), mapping);
-  mapping.setInsertingXrefBlockId(xrefBlock);
-  mapping.setDuplicateRecordCloning(drc);
-
-  for (const KaDbObjectId& id : liveRecords(pXref->getBlockTableId()))
-  {
-    KaDbBlockTableRecordPtr pSource = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());
-    if (pSource.isNull() || pSource->isLayout() ||
-        (pSource->isFromExternalReference() && pSource->isFromOverlayReference()))
-      continue;
-    KaDbClone::wblockCloneObject(pSource.get(), mapping, pHost->getBlockTableId(), nullptr, true);
-  }
-  for (TableOf table : kSymbolTables)
-    for (const KaDbObjectId& id : liveRecords((pXref->*table)()))
-    {
-      if (isMapped(mapping, id))
-        continue;
-      KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
-      if (!pRecord.isNull() && !pRecord->isDependent())
-        KaDbClone::wblockCloneObject(pRecord.get(), mapping, (pHost->*table)(), nullptr, true);
-    }
-  KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getMLStyleDictionaryId);
-  KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getTableStyleDictionaryId);
-}
-
 // The copies of references the drawing itself had loaded share those drawings and stay nested.
 void linkNestedCopies(KaDbIdMapping& mapping, KaDbDatabase* pXref, std::vector<KaDbObjectId>& nested)
 {
@@ -233,15 +201,24 @@ void linkNestedCopies(KaDbIdMapping& mapping, KaDbDatabase* pXref, std::vector<K
   }
 }
 
-// The model space into the block, and every block copied along into its copy.
+// The model space into the block, and every block copied along into its copy: those its inserts reach,
+// then those copied though nothing inserts them.
 void carryDrawOrders(KaDbIdMapping& mapping, KaDbDatabase* pXref, const KaDbObjectId& blockId)
 {
   kadbCarryDrawOrder(mapping, pXref->getModelSpaceId(), blockId);
+  KaDbClone::bindSortentsTable(mapping);
+  std::set<KaDbObjectId> reached;
+  {
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(pXref->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
+    if (!pModel.isNull())
+      KaDbClone::recursiveCollectReferencedTableRecords(pModel.get(), reached);
+  }
   for (const KaDbObjectId& id : liveRecords(pXref->getBlockTableId()))
   {
     KaDbIdPair pair(id, KaDbObjectId(), false);
-    if (id != pXref->getModelSpaceId() && mapping.compute(pair) && pair.isCloned() && !pair.value().isNull() &&
-        pair.value().database() == mapping.destDb())
+    if (id != pXref->getModelSpaceId() && !reached.count(id) && mapping.compute(pair) && pair.isCloned() &&
+        !pair.value().isNull() && pair.value().database() == mapping.destDb())
       kadbCarryDrawOrder(mapping, id, pair.value());
   }
 }
@@ -268,6 +245,8 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
   if (!pBlock->isWriteEnabled())
     pBlock->upgradeOpen();
   KaDbXrefSymbols::writeXrefLoadUnloadUndo(pBlock);
+  // The names the drawing's records wear in the host, for the undo to give them back.
+  KaDbXrefSymbols::writeXrefDependentRecordsNamesUndo(pHost, pXref.get());
   KaDbXrefLayerStates::clean(pHost, pXref.get(), pBlock->getName());
   KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref.get());
   KaXRefLayerPropertyOverride::removeXRefLayerOverrides(pXref.get());
@@ -303,7 +282,7 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
     KaDbClone::wblockCloneTables(mapping);
     // The drawing's model space becomes the block itself.
     mapping.assign(KaDbIdPair(pXref->getModelSpaceId(), blockId, true, false, true));
-    cloneSymbols(pXref.get(), pHost, *pMapping);
+    KaDbClone::mergeTables(mapping);
     for (const KaDbObjectId& id : entities)
       cloneUnder(id, blockId, mapping);
     KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getGroupDictionaryId);
@@ -311,7 +290,7 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
     A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
     KaDbObjectIdArray erased;
     KaDbClone::xlateObjects(mapping, &erased);
-    KaDbXrefLayerStates::bindLayerStates(mapping, pBlock->getName(), insertBind);
+    KaDbClone::wblockLayerStates(&mapping);
     carryDrawOrders(mapping, pXref.get(), blockId);
     linkNestedCopies(mapping, pXref.get(), nested);
     for (TableOf table : kSymbolTables)
@@ -571,6 +550,17 @@ KaResult KaDbXrefBind::bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatab
   pHost->startTransaction();
   try
   {
+    // Each drawing that records undo takes what the bind does to it as one step of its own, which the
+    // host's undo of the bind takes back.
+    std::vector<KaDbObjectId> stepped;
+    for (const auto& group : drawings)
+    {
+      group.first->startUndoRecord();
+      if (group.first->hasUndo())
+        stepped.push_back(group.first->xrefBlockId());
+    }
+    if (!stepped.empty())
+      KaDbXrefSymbols::writeXbindUndo(pHost, stepped, false);
     for (const KaDbObjectId& id : hostRecords)
     {
       KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get());

@@ -6,6 +6,7 @@
 #include "KaDbStub.h"
 #include "KaDbSymbolTableRecord.h"
 #include "KaDbXrecord.h"
+#include "KaDbXrefIdMapping.h"
 #include "KaResBuf.h"
 
 #include <atomic>
@@ -121,6 +122,9 @@ bool KaDbXrefLayerStates::xrefLayerStatesDic(KaDbIdMapping& mapping, KaDbObjectI
 
 void KaDbXrefLayerStates::xrefLayerStates(KaDbIdMapping& mapping, const KaString& blockName)
 {
+  KaDbXrefIdMapping::setSaveCleanup([](KaDbDatabase* pHost, KaDbDatabase* pXref, const KaString& name) {
+    clean(pHost, pXref, name, false);
+  });
   KaDbObjectId from;
   KaDbObjectId to;
   if (!xrefLayerStatesDic(mapping, from, to))
@@ -149,7 +153,8 @@ void KaDbXrefLayerStates::xrefLayerStates(KaDbIdMapping& mapping, const KaString
   }
 }
 
-void KaDbXrefLayerStates::clean(KaDbDatabase* pHost, KaDbDatabase* pXref, const KaString& blockName)
+void KaDbXrefLayerStates::clean(KaDbDatabase* pHost, KaDbDatabase* pXref, const KaString& blockName,
+                                bool dropFromManager)
 {
   const KaDbObjectId from = statesDictionary(pXref, false);
   const KaDbObjectId to = statesDictionary(pHost, false);
@@ -166,7 +171,7 @@ void KaDbXrefLayerStates::clean(KaDbDatabase* pHost, KaDbDatabase* pXref, const 
     // A state of the host's own that happens to bear the name is not the reference's to take.
     if (!isLive(id) || (pTakenOver && !pTakenOver->count(id)))
       continue;
-    if (pTakenOver)
+    if (pTakenOver && dropFromManager)
       pTakenOver->erase(id);
     if (KaDbObjectPtr pState = id.openObject(KaDb::kForWrite); !pState.isNull())
       pState->erase(true);

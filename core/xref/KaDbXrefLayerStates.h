@@ -26,8 +26,9 @@ public:
   // Each state of the mapping's origin the host lacks under "blockName__name" is taken over; layers
   // are named by what the mapping makes of them (the drawing's own name when it maps them nowhere).
   static void xrefLayerStates(KaDbIdMapping& mapping, const KaString& blockName);
-  // The host's states taken over from the drawing of the block blockName go.
-  static void clean(KaDbDatabase* pHost, KaDbDatabase* pXref, const KaString& blockName);
+  // The host's states taken over from the drawing of the block blockName go; with dropFromManager the
+  // host's layer-state manager forgets them too (a save keeps them known as taken over).
+  static void clean(KaDbDatabase* pHost, KaDbDatabase* pXref, const KaString& blockName, bool dropFromManager = true);
   // Every state of the mapping's origin copied into the host's dictionary as "blockName$n$name" (the
   // first n free), or with insert under its own name unless the host has that; layers are named as the
   // mapping's translated copies are.

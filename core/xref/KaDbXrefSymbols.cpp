@@ -3,6 +3,7 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbClone.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbStub.h"
 #include "KaDbSymbolTable.h"
@@ -81,20 +82,6 @@ void resort(KaDbDatabase* pDb, std::initializer_list<TableOf> tables)
                                      : KaDbSymbolTable::cast((pDb->*table)().openObject(KaDb::kForRead).get());
         !pTable.isNull())
       KaDbSymbolTableImpl::needSorting(pTable.get());
-}
-
-// The drawing's own record that a host lists for the block.
-KaSmartPtr<KaDbSymbolTableRecord> listedRecord(const KaDbObjectId& id, const KaDbObjectId& tableId,
-                                               const KaDbObjectId& blockId)
-{
-  if (id.originalDatabase() != tableId.originalDatabase() || blockId.isNull())
-    return {};
-  KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
-  // The same stub: the block may be going away with its host, so its stub is not looked into.
-  if (pRecord.isNull() ||
-      static_cast<KaDbStub*>(RecordImpl::xRefBlockId(pRecord.get())) != static_cast<KaDbStub*>(blockId))
-    return {};
-  return pRecord;
 }
 
 // The drawing's records the host's tables list again (their own undo put them back) wear the dependent
@@ -178,8 +165,99 @@ void replayXbindSymbol(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, bool undo)
     pStub->setData(kStubAuxRedirection, reinterpret_cast<std::uintptr_t>(static_cast<KaDbStub*>(target)));
 }
 
+// The tables of record 15, in its order.
+constexpr TableOf kNamedTables[] = {&KaDbDatabase::getBlockTableId, &KaDbDatabase::getDimStyleTableId,
+                                    &KaDbDatabase::getLinetypeTableId, &KaDbDatabase::getTextStyleTableId};
+
+// The drawing's own record, also while its id forwards to a host record: record 15 walks the same records
+// whether the drawing is mapped or not. Null for one that does not open.
+KaSmartPtr<KaDbSymbolTableRecord> openOwnRecord(const KaDbObjectId& id, KaDb::OpenMode mode)
+{
+  KaDbStub* pStub = id;
+  const bool forwarded = pStub && pStub->isSet(kStubRedirected);
+  if (forwarded)
+    pStub->setFlags(kStubRedirected, false);
+  KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(id.openObject(mode).get());
+  if (forwarded)
+    pStub->setFlags(kStubRedirected, true);
+  return pRecord;
+}
+
+// The records of record 15 in one of the drawing's tables: live ones that open, layout blocks left out.
+std::vector<KaSmartPtr<KaDbSymbolTableRecord>> namedRecords(const KaDbObjectId& tableId, KaDb::OpenMode mode)
+{
+  std::vector<KaSmartPtr<KaDbSymbolTableRecord>> records;
+  for (const KaDbObjectId& id : liveRecords(tableId))
+  {
+    KaSmartPtr<KaDbSymbolTableRecord> pRecord = openOwnRecord(id, mode);
+    if (pRecord.isNull())
+      continue;
+    if (const KaDbBlockTableRecord* pBlock = KaDbBlockTableRecord::cast(pRecord.get()); pBlock && pBlock->isLayout())
+      continue;
+    records.push_back(pRecord);
+  }
+  return records;
+}
+
+void replayDependentNames(KaDbDatabase* pHost, KaDbDwgFiler* pFiler)
+{
+  auto* pXref = static_cast<KaDbDatabase*>(pFiler->rdAddress());
+  if (!pXref)
+    throw KaError(eNoDatabase);
+  KaDbXrefSymbols::writeXrefDependentRecordsNamesUndo(pHost, pXref);
+  const KaDbObjectId blockId = pXref->xrefBlockId();
+  for (TableOf table : kNamedTables)
+  {
+    const KaDbObjectId ownTable = (pXref->*table)();
+    const KaDbObjectId hostTable = (pHost->*table)();
+    for (KaSmartPtr<KaDbSymbolTableRecord>& pRecord : namedRecords(ownTable, KaDb::kForWrite))
+    {
+      const bool dependent = pFiler->rdBool();
+      const KaString name = pFiler->rdString();
+      // The record carries no block of its own: a dependent one stands for the drawing's block. One not
+      // dependent goes back to its own table, where the drawing finds it when it is mapped again.
+      RecordImpl::setXrefBlockIdOf(pRecord.get(), dependent ? blockId : KaDbObjectId());
+      pRecord->setOwnerId(dependent && !hostTable.isNull() ? hostTable : ownTable);
+      // The name it wore, as an undo puts it back: the tables are sorted again below.
+      RecordImpl::getImpl(pRecord.get())->setKeyName(name);
+    }
+    resort(pHost, {table});
+    resort(pXref, {table});
+  }
+}
+
+void replayXbind(KaDbDatabase* pHost, KaDbDwgFiler* pFiler, bool undo)
+{
+  const KaInt32 count = pFiler->rdInt32();
+  std::vector<KaDbObjectId> ids;
+  for (KaInt32 i = 0; i < count; ++i)
+    ids.push_back(pFiler->rdSoftPointerId());
+  KaDbXrefSymbols::writeXbindUndo(pHost, ids, undo);
+  for (const KaDbObjectId& id : ids)
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    KaDbDatabase* pXref = pBlock.isNull() ? nullptr : pBlock->xrefDatabase();
+    if (!pXref)
+      continue;
+    if (undo)
+      pXref->undo();
+    else
+      pXref->redo();
+  }
+}
+
 void replayUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)
 {
+  if (opcode == KaDbXrefIdMapping::kDependentNamesOpcode)
+  {
+    replayDependentNames(pDb, pFiler);
+    return;
+  }
+  if (opcode == KaDbXrefIdMapping::kXbindUndoOpcode || opcode == KaDbXrefIdMapping::kXbindRedoOpcode)
+  {
+    replayXbind(pDb, pFiler, opcode == KaDbXrefIdMapping::kXbindUndoOpcode);
+    return;
+  }
   if (opcode == KaDbXrefIdMapping::kXbindSymbolUndoOpcode || opcode == KaDbXrefIdMapping::kXbindSymbolRedoOpcode)
   {
     replayXbindSymbol(pDb, pFiler, opcode == KaDbXrefIdMapping::kXbindSymbolUndoOpcode);
@@ -315,6 +393,37 @@ void KaDbXrefSymbols::writeXbindSymbolRedo(KaDbDatabase* pDb, const KaDbObjectId
   writeXbindSymbol(pDb, symbolId, KaDbXrefIdMapping::kXbindSymbolRedoOpcode);
 }
 
+void KaDbXrefSymbols::writeXrefDependentRecordsNamesUndo(KaDbDatabase* pHost, KaDbDatabase* pXref)
+{
+  if (!pHost || !pXref)
+    throw KaError(eNoDatabase);
+  // Gathered first: a record is written whole or not at all.
+  std::vector<std::pair<bool, KaString>> names;
+  for (TableOf table : kNamedTables)
+    for (const KaSmartPtr<KaDbSymbolTableRecord>& pRecord : namedRecords((pXref->*table)(), KaDb::kForRead))
+      names.emplace_back(pRecord->isDependent(), pRecord->getName());
+  writeRecord(pHost, KaDbXrefIdMapping::kDependentNamesOpcode, [&](KaDbDwgFiler* pFiler) {
+    pFiler->wrAddress(pXref);
+    for (const auto& [dependent, name] : names)
+    {
+      pFiler->wrBool(dependent);
+      pFiler->wrString(name);
+    }
+  });
+}
+
+void KaDbXrefSymbols::writeXbindUndo(KaDbDatabase* pHost, std::vector<KaDbObjectId> blockIds, bool redo)
+{
+  if (!pHost)
+    throw KaError(eNoDatabase);
+  writeRecord(pHost, redo ? KaDbXrefIdMapping::kXbindRedoOpcode : KaDbXrefIdMapping::kXbindUndoOpcode,
+              [&](KaDbDwgFiler* pFiler) {
+                pFiler->wrInt32(static_cast<KaInt32>(blockIds.size()));
+                for (const KaDbObjectId& id : blockIds)
+                  pFiler->wrSoftPointerId(id);
+              });
+}
+
 void KaDbXrefSymbols::unlistFromHost(KaDbDatabase* pHost, KaDbDatabase* pXref)
 {
   for (TableOf table : {&KaDbDatabase::getTextStyleTableId, &KaDbDatabase::getBlockTableId,
@@ -347,29 +456,20 @@ void KaDbXrefSymbols::writeRestoreForwardingXrefSymbols(KaDbDatabase* pXref)
 
 void KaDbXrefSymbols::restoreOriginalSymbol(KaDbSymbolTableRecord* pRecord, const KaDbObjectId& tableId)
 {
-  if (!pRecord->isWriteEnabled())
-    pRecord->upgradeOpen();
-  pRecord->setOwnerId(tableId);
-  RecordImpl::setXrefBlockIdOf(pRecord, KaDbObjectId());
-  RecordImpl::getImpl(pRecord)->mangleName(KaDb::kDcSymTableMerge, KaDb::kDrcUnmangleName, KaString(), 0, KaString());
+  KaDbClone::restoreOriginalSymbol(pRecord, tableId);
 }
 
 void KaDbXrefSymbols::restoreOriginalXrefBlocks(const KaDbObjectId& blockTableId, const KaDbObjectId& blockId)
 {
-  for (const KaDbObjectId& id : liveRecords(blockTableId))
-  {
-    KaSmartPtr<KaDbSymbolTableRecord> pRecord = listedRecord(id, blockTableId, blockId);
-    KaDbBlockTableRecord* pBlock = KaDbBlockTableRecord::cast(pRecord.get());
-    if (pBlock && !KaDbBlockTableRecordImpl::getImpl(pBlock)->isXrefBlock() && !pBlock->isLayout())
-      restoreOriginalSymbol(pBlock, blockTableId);
-  }
+  // No block, nothing listed for it.
+  if (!blockId.isNull())
+    KaDbClone::restoreOriginalXrefBlocks(blockTableId, blockId);
 }
 
 void KaDbXrefSymbols::restoreOriginalXrefStyles(const KaDbObjectId& tableId, const KaDbObjectId& blockId)
 {
-  for (const KaDbObjectId& id : liveRecords(tableId))
-    if (KaSmartPtr<KaDbSymbolTableRecord> pRecord = listedRecord(id, tableId, blockId); !pRecord.isNull())
-      restoreOriginalSymbol(pRecord.get(), tableId);
+  if (!blockId.isNull())
+    KaDbClone::restoreOriginalXrefStyles(tableId, blockId);
 }
 
 namespace

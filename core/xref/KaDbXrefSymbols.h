@@ -6,6 +6,8 @@
 #include "KaDbSymbolTableRecord.h"
 #include "KaDbBlockTableRecord.h"
 
+#include <vector>
+
 class KaDbDwgFiler;
 
 // Taking a loaded reference drawing's mapping into its host down and putting it up again. While it is
@@ -36,6 +38,16 @@ public:
   // replayed, they are so again.
   static void writeXbindSymbolUndo(KaDbDatabase* pDb, const KaDbObjectId& symbolId);
   static void writeXbindSymbolRedo(KaDbDatabase* pDb, const KaDbObjectId& symbolId);
+
+  // Record 15 into the host: for the drawing's block (layouts left out), dimension style, linetype and
+  // text style tables, each live record's dependence and name as they are now. Replayed, a record marked
+  // dependent belongs to the host's table of its kind (for the drawing's reference block) and one not
+  // so to the drawing's own, each under its recorded name; the tables must hold the same records then.
+  static void writeXrefDependentRecordsNamesUndo(KaDbDatabase* pHost, KaDbDatabase* pXref);
+  // Record 458 (undo) or 459 (redo) into the host: the reference blocks whose drawings each started an
+  // undo step of their own for a bind of symbols. Replayed, each such drawing takes its step back (458)
+  // or again (459).
+  static void writeXbindUndo(KaDbDatabase* pHost, std::vector<KaDbObjectId> blockIds, bool redo);
 
   // The host's text style, block, dimension style and linetype tables stop listing the drawing's records
   // (each table's state goes to the host's undo first).

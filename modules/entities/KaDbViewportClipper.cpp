@@ -13,18 +13,27 @@
 #include "KaDbEllipse.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbEntityGeometry.h"
+#include "KaDbEntityImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLine.h"
 #include "KaDbMText.h"
 #include "KaDbObjectIterator.h"
+#include "KaDbPoint.h"
 #include "KaDbPolyline.h"
 #include "KaDbRay.h"
+#include "KaDbSpatialFilter.h"
+#include "KaDbSpline.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableRecord.h"
 #include "KaDbText.h"
 #include "KaDbViewport.h"
 #include "KaDbXline.h"
 #include "KaGeExtents3d.h"
 #include "KaGeVector2d.h"
+#include "KaGiGeometry.h"
+#include "KaGiIgnoredTraits.h"
+#include "KaGiWorldDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +102,85 @@ bool touchesBox(const Edge& e, double x0, double y0, double x1, double y1)
   }
   return true;
 }
+// What an entity draws as runs of world points (curves as chords within the deviation); anything else
+// it draws (other drawables, clip boundaries, filled areas) is noted as refused.
+class RunCollector : public KaGiWorldDraw, public KaGiGeometry, public KaGiIgnoredTraits
+{
+public:
+  explicit RunCollector(double deviation) : m_deviation(deviation) {}
+
+  std::vector<std::vector<KaGePoint3d>> runs;
+  bool refused = false;
+
+  KaGiGeometry& geometry() const override { return const_cast<RunCollector&>(*this); }
+  KaGiSubEntityTraits& subEntityTraits() const override { return const_cast<RunCollector&>(*this); }
+  double deviation() const override { return m_deviation; }
+
+  bool polyline(int count, const KaGePoint3d* points, const KaGeVector3d*) override
+  {
+    if (count > 0)
+      add(std::vector<KaGePoint3d>(points, points + count));
+    return false;
+  }
+  bool polygon(int, const KaGePoint3d*) override { return refuse(); }
+  bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) override
+  {
+    const KaGeVector3d n = normal.isZeroLength() ? KaGeVector3d::kZAxis : normal.normal();
+    arc(center, radius, n, n.perpVector().normal(), kTwoPi);
+    return false;
+  }
+  bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
+                   const KaGeVector3d& startVector, double sweepAngle) override
+  {
+    const KaGeVector3d n = normal.isZeroLength() ? KaGeVector3d::kZAxis : normal.normal();
+    arc(center, radius, n, startVector.isZeroLength() ? n.perpVector().normal() : startVector.normal(), sweepAngle);
+    return false;
+  }
+  bool pushModelTransform(const KaGeMatrix3d& xform) override
+  {
+    m_xforms.push_back(m_xforms.empty() ? xform : m_xforms.back() * xform);
+    return true;
+  }
+  bool popModelTransform() override
+  {
+    if (!m_xforms.empty())
+      m_xforms.pop_back();
+    return true;
+  }
+  bool draw(const KaGiDrawable*) override { return refuse(); }
+  bool pushClipBoundary(KaGiClipBoundary*) override { return refuse(); }
+
+private:
+  bool refuse()
+  {
+    refused = true;
+    return true;
+  }
+  void add(std::vector<KaGePoint3d> run)
+  {
+    if (!m_xforms.empty())
+      for (KaGePoint3d& p : run)
+        p = m_xforms.back() * p;
+    runs.push_back(std::move(run));
+  }
+  void arc(const KaGePoint3d& center, double radius, const KaGeVector3d& n, const KaGeVector3d& start, double sweep)
+  {
+    const double dev = m_deviation > 0.0 ? m_deviation : radius * 1e-4;
+    const double step = radius > dev ? 2.0 * std::acos(1.0 - dev / radius) : std::numbers::pi / 4.0;
+    const int count = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-6))), 4, 4096);
+    const KaGeVector3d y = n.crossProduct(start).normal();
+    std::vector<KaGePoint3d> run;
+    for (int i = 0; i <= count; ++i)
+    {
+      const double a = sweep * i / count;
+      run.push_back(center + start * (radius * std::cos(a)) + y * (radius * std::sin(a)));
+    }
+    add(std::move(run));
+  }
+
+  double m_deviation;
+  std::vector<KaGeMatrix3d> m_xforms;
+};
 } // namespace
 
 struct KaDbViewportClipper::Impl
@@ -102,11 +190,40 @@ struct KaDbViewportClipper::Impl
   KaDbDatabase* pDb;
   KaGeMatrix3d xform;
   double scale = 1.0;
-  std::vector<Edge> edges;
+  std::vector<Edge> edges; // the viewport's loops
+  // The clip boundaries of the clipped references being placed, on the sheet; inverted ones keep what
+  // lies outside.
+  struct Region
+  {
+    std::vector<Edge> edges;
+    bool inverted = false;
+  };
+  std::vector<Region> regions;
+  std::vector<Edge> cuts; // every edge that cuts: the loops' and the regions'
+
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   KaArray<const KaRxClass*> unclipped;
+  // A perspective view: the camera stands the length of the view direction from the target; what lies
+  // in the target's plane keeps the viewport's scale, nearer things grow, things at or behind the camera
+  // are cut away. eye takes the world into the camera's frame (origin the target, Z toward the camera).
+  bool perspective = false;
+  double camera = 0.0;
+  KaGeMatrix3d eye;
+  double sheetScale = 1.0;
+  KaGePoint2d viewCentre;
+  KaGePoint2d sheetCentre;
   KaDbObjectId layerZero;
   KaDbObjectId linetypeByBlock;
+  // The drawings of the external references being placed, each with the name of its block: their
+  // symbols stand in the host as "name|symbol". Their layers "0" and linetypes "ByBlock" act as the host's.
+  struct Xref
+  {
+    KaDbDatabase* pDb;
+    KaString prefix;
+    KaDbObjectId layerZero;
+    KaDbObjectId linetypeByBlock;
+  };
+  std::vector<Xref> xrefs;
   const KaDbEntity* pTop = nullptr; // the model-space entity being placed, named in the log
   std::vector<KaString> refusals;
   std::vector<KaString> notes;
@@ -128,11 +245,19 @@ struct KaDbViewportClipper::Impl
     Traits t{true, pEntity->layerId(), pEntity->color(), pEntity->linetypeId(), pEntity->lineWeight()};
     if (!parent.valid)
       return t;
-    if (t.layer == layerZero)
+    const auto isOne = [&](const KaDbObjectId& id, KaDbObjectId Xref::*field, const KaDbObjectId& own) {
+      if (id == own)
+        return true;
+      for (const Xref& x : xrefs)
+        if (id == x.*field)
+          return true;
+      return false;
+    };
+    if (isOne(t.layer, &Xref::layerZero, layerZero))
       t.layer = parent.layer;
     if (t.color.isByBlock())
       t.color = parent.color;
-    if (t.linetype == linetypeByBlock)
+    if (isOne(t.linetype, &Xref::linetypeByBlock, linetypeByBlock))
       t.linetype = parent.linetype;
     if (t.weight == kByBlockWeight)
       t.weight = parent.weight;
@@ -178,20 +303,37 @@ struct KaDbViewportClipper::Impl
     refusals.push_back(text + L": " + why);
   }
 
-  bool inside(const KaGePoint2d& p) const
+  static bool within(const std::vector<Edge>& loops, const KaGePoint2d& p)
   {
     bool in = false;
-    for (const Edge& e : edges)
+    for (const Edge& e : loops)
       if ((e.a.y > p.y) != (e.b.y > p.y) && p.x < (e.b.x - e.a.x) * (p.y - e.a.y) / (e.b.y - e.a.y) + e.a.x)
         in = !in;
     return in;
+  }
+
+  bool inside(const KaGePoint2d& p) const
+  {
+    if (!within(edges, p))
+      return false;
+    for (const Region& r : regions)
+      if (within(r.edges, p) == r.inverted)
+        return false;
+    return true;
+  }
+
+  void recut()
+  {
+    cuts = edges;
+    for (const Region& r : regions)
+      cuts.insert(cuts.end(), r.edges.begin(), r.edges.end());
   }
 
   Side side(double x0, double y0, double x1, double y1) const
   {
     if (x1 < minX || x0 > maxX || y1 < minY || y0 > maxY)
       return kOutside;
-    for (const Edge& e : edges)
+    for (const Edge& e : cuts)
       if (touchesBox(e, x0, y0, x1, y1))
         return kCrossing;
     return inside(KaGePoint2d((x0 + x1) / 2.0, (y0 + y1) / 2.0)) ? kInside : kOutside;
@@ -253,7 +395,7 @@ struct KaDbViewportClipper::Impl
   void clipSegment(const KaDbEntity* pSource, const KaGePoint2d& a, const KaGePoint2d& b, KaDbEntityPtrArray& out)
   {
     std::vector<double> ts = {0.0, 1.0};
-    for (const Edge& e : edges)
+    for (const Edge& e : cuts)
       crossings(a, b, e, ts);
     std::sort(ts.begin(), ts.end());
     const auto at = [&](double t) { return KaGePoint2d(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t); };
@@ -280,7 +422,7 @@ struct KaDbViewportClipper::Impl
                double thickness, KaDbEntityPtrArray& out)
   {
     std::vector<double> us = {0.0, sweep};
-    for (const Edge& e : edges)
+    for (const Edge& e : cuts)
     {
       const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
       const double fx = e.a.x - c.x, fy = e.a.y - c.y;
@@ -416,7 +558,7 @@ struct KaDbViewportClipper::Impl
     const double start = normalAngle(t0);
     const auto at = [&](double t) { return KaGePoint2d(c.x + a.x * std::cos(t) + b.x * std::sin(t), c.y + a.y * std::cos(t) + b.y * std::sin(t)); };
     std::vector<double> us = {0.0, sweep};
-    for (const Edge& e : edges)
+    for (const Edge& e : cuts)
     {
       const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
       const double nx = -dy, ny = dx;
@@ -508,13 +650,67 @@ struct KaDbViewportClipper::Impl
     return true;
   }
 
+  KaGePoint2d projected(const KaGePoint3d& e) const
+  {
+    const double f = camera / (camera - e.z);
+    return KaGePoint2d(sheetCentre.x + sheetScale * (e.x * f - viewCentre.x),
+                       sheetCentre.y + sheetScale * (e.y * f - viewCentre.y));
+  }
+
+  // The entity's chords seen through the camera, cut at the loops unless its class is kept uncut. Curves
+  // stay chords: a perspective view turns circles into other conics.
+  bool perspectiveRuns(const KaDbEntity* pEntity, bool clip, KaDbEntityPtrArray& out)
+  {
+    KaGeExtents3d box;
+    const double size = pEntity->getGeomExtents(box) == eOk && box.isValid()
+                            ? box.maxPoint().distanceTo(box.minPoint())
+                            : 0.0;
+    RunCollector collector(size > 0.0 ? size * 1e-4 : 0.0);
+    pEntity->worldDraw(&collector);
+    if (collector.refused)
+    {
+      refuse(pEntity, L"not exploded, what it draws is not flattened through a perspective view yet");
+      return false;
+    }
+    // Cut a little in front of the camera, where the picture is still finite.
+    const double nearZ = camera * (1.0 - 1e-6);
+    for (const std::vector<KaGePoint3d>& run : collector.runs)
+      for (size_t i = 0; i + 1 < run.size() || (run.size() == 1 && i == 0); ++i)
+      {
+        KaGePoint3d a = eye * run[i], b = eye * run[std::min(i + 1, run.size() - 1)];
+        if (a.z >= nearZ && b.z >= nearZ)
+          continue;
+        if (a.z > nearZ)
+          a = a + (b - a) * ((a.z - nearZ) / (a.z - b.z));
+        else if (b.z > nearZ)
+          b = b + (a - b) * ((b.z - nearZ) / (b.z - a.z));
+        const KaGePoint2d pa = projected(a), pb = projected(b);
+        if (!clip)
+          addLine(pEntity, pa, pb, out);
+        else if (pa.isEqualTo(pb))
+        {
+          if (inside(pa))
+            addLine(pEntity, pa, pb, out);
+        }
+        else
+          clipSegment(pEntity, pa, pb, out);
+      }
+    return true;
+  }
+
   bool shown(const KaDbEntity* pEntity, const KaDbObjectId& layerId) const
   {
     if (pEntity->visibility() == KaDb::kInvisible)
       return false;
-    if (pViewport->isLayerFrozenInViewport(layerId))
+    // A layer of an external reference's drawing shows as the host's layer standing for it.
+    KaDbObjectId hostLayer = layerId;
+    for (const Xref& x : xrefs)
+      if (layerId.database() == x.pDb)
+        if (const KaDbObjectId id = hostSymbol(&KaDbDatabase::getLayerTableId, layerId, x, false); !id.isNull())
+          hostLayer = id;
+    if (pViewport->isLayerFrozenInViewport(hostLayer))
       return false;
-    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(layerId.openObject(KaDb::kForRead).get());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(hostLayer.openObject(KaDb::kForRead).get());
     return pLayer.isNull() || (!pLayer->isOff() && !pLayer->isFrozen());
   }
 
@@ -539,6 +735,23 @@ struct KaDbViewportClipper::Impl
   // them through `own` already.
   bool placeShown(const KaDbEntity* pEntity, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf)
   {
+    if (perspective)
+    {
+      if (const KaDbBlockReference* pReference = KaDbBlockReference::cast(pEntity))
+      {
+        leaf = false;
+        return reference(pReference, own, depth, out);
+      }
+      if (KaDbText::cast(pEntity) || KaDbMText::cast(pEntity))
+      {
+        refuse(pEntity, L"not exploded, text is not flattened through a perspective view yet");
+        return false;
+      }
+      bool clip = true;
+      for (unsigned i = 0; i < unclipped.length(); ++i)
+        clip = clip && !pEntity->isKindOf(unclipped[i]);
+      return perspectiveRuns(pEntity, clip, out);
+    }
     for (unsigned i = 0; i < unclipped.length(); ++i)
       if (pEntity->isKindOf(unclipped[i]))
       {
@@ -603,42 +816,285 @@ struct KaDbViewportClipper::Impl
     return ok;
   }
 
-  // A reference clipped by a spatial filter shows less than its block.
-  static bool clippedByFilter(const KaDbBlockReference* pReference)
+  // The sheet's region of the reference's enabled clip boundary (spatial filter). False, with the reason,
+  // for a clip explode cannot apply: one it cannot read, one with front or back clipping planes, or one
+  // whose boundary the view does not see face on.
+  bool clipRegion(const KaDbBlockReference* pReference, bool& clipped, Region& region, KaString& why) const
   {
+    clipped = false;
     KaDbDictionaryPtr pXDict =
         KaDbDictionary::cast(pReference->extensionDictionary().openObject(KaDb::kForRead).get());
     if (pXDict.isNull())
-      return false;
+      return true;
     KaDbDictionaryPtr pFilters = KaDbDictionary::cast(pXDict->getAt(KaString(L"ACAD_FILTER"), KaDb::kForRead).get());
-    return !pFilters.isNull() && pFilters->has(KaString(L"SPATIAL"));
+    if (pFilters.isNull() || !pFilters->has(KaString(L"SPATIAL")))
+      return true;
+    KaDbSpatialFilterPtr pFilter = KaDbSpatialFilter::cast(pFilters->getAt(KaString(L"SPATIAL"), KaDb::kForRead).get());
+    if (pFilter.isNull())
+    {
+      clipped = true;
+      why = L"not exploded, the clip boundary of a clipped block reference cannot be read";
+      return false;
+    }
+    if (!pFilter->isEnabled())
+      return true;
+    clipped = true;
+    if (perspective)
+    {
+      why = L"not exploded, the clip boundary of a clipped block reference is not cut through a perspective view yet";
+      return false;
+    }
+    if (pFilter->frontClipEnabled() || pFilter->backClipDistEnabled())
+    {
+      why = L"not exploded, the front or back clipping plane of a clipped block reference is not applied by explode yet";
+      return false;
+    }
+    KaArray<KaGePoint2d> points;
+    KaGeMatrix3d clipToWorld, inverseBlock;
+    try
+    {
+      pFilter->boundary(points);
+      pFilter->getClipSpaceToWCSMatrix(clipToWorld);
+      pFilter->getOriginalInverseBlockXform(inverseBlock);
+    }
+    catch (const KaError&)
+    {
+      why = L"not exploded, the clip boundary of a clipped block reference cannot be read";
+      return false;
+    }
+    if (points.length() == 2)
+    {
+      const KaGePoint2d a = points[0], b = points[1];
+      points.setLogicalLength(0);
+      points.append(a);
+      points.append(KaGePoint2d(b.x, a.y));
+      points.append(b);
+      points.append(KaGePoint2d(a.x, b.y));
+    }
+    const KaGeMatrix3d toSheet = xform * pReference->blockTransform() * inverseBlock * clipToWorld;
+    KaGeVector3d depth = KaGeVector3d::kZAxis;
+    depth.transformBy(toSheet);
+    if (points.length() < 3 || depth.isZeroLength() || std::hypot(depth.x, depth.y) > 1e-9 * depth.length())
+    {
+      why = L"not exploded, the view does not see the clip boundary of a clipped block reference face on";
+      return false;
+    }
+    for (unsigned i = 0; i < points.length(); ++i)
+    {
+      const KaGePoint2d a = flat(toSheet * KaGePoint3d(points[i].x, points[i].y, 0.0));
+      const KaGePoint2d b = flat(toSheet * KaGePoint3d(points[(i + 1) % points.length()].x,
+                                                       points[(i + 1) % points.length()].y, 0.0));
+      if (!a.isEqualTo(b))
+        region.edges.push_back({a, b});
+    }
+    region.inverted = pFilter->isFilterInverted();
+    if (region.edges.size() < 3)
+    {
+      why = L"not exploded, the clip boundary of a clipped block reference has no area";
+      return false;
+    }
+    return true;
   }
 
   bool reference(const KaDbBlockReference* pReference, const Traits& own, int depth, KaDbEntityPtrArray& out)
   {
-    if (clippedByFilter(pReference))
+    bool clipped = false;
+    Region region;
+    KaString why;
+    if (!clipRegion(pReference, clipped, region, why))
     {
       double x0, y0, x1, y1;
       if (paperBox(pReference, x0, y0, x1, y1) && side(x0, y0, x1, y1) == kOutside)
         return true;
-      refuse(pReference, L"not exploded, the clip boundary of a clipped block reference is not applied by explode yet");
+      refuse(pReference, why);
       return false;
     }
+    if (clipped)
+    {
+      regions.push_back(std::move(region));
+      recut();
+    }
+    const bool ok = referenceParts(pReference, own, depth, out);
+    if (clipped)
+    {
+      regions.pop_back();
+      recut();
+    }
+    return ok;
+  }
+
+  bool referenceParts(const KaDbBlockReference* pReference, const Traits& own, int depth, KaDbEntityPtrArray& out)
+  {
     bool ok = true;
     for (KaDbObjectIteratorPtr pIter = pReference->attributeIterator(); !pIter->done(); pIter->step())
       if (KaDbEntityPtr pAttribute = KaDbEntity::cast(pIter->entity().get()); !pAttribute.isNull())
         ok = place(pAttribute.get(), own, depth + 1, out) && ok;
     KaDbEntityPtrArray parts;
     const KaResult result = depth >= kMaxDepth ? eCannotExplodeEntity : pModule->explodeBlockReference(pReference, parts);
+    if (result == eNotImplementedYet)
+      return xrefParts(pReference, own, depth, out) && ok;
     if (result != eOk)
     {
-      refuse(pReference, result == eNotImplementedYet ? KaString(L"not exploded, an external reference's drawing is not drawn by explode yet")
-                                                      : KaString(L"not exploded, its block cannot be exploded"));
+      refuse(pReference, L"not exploded, its block cannot be exploded");
       return false;
     }
     for (unsigned i = 0; i < parts.length(); ++i)
       ok = place(parts[i].get(), own, depth + 1, out) && ok;
     return ok;
+  }
+
+  KaDbObjectId hostRecord(KaDbObjectId (KaDbDatabase::*tableOf)() const, const KaString& name) const
+  {
+    KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast((pDb->*tableOf)().openObject(KaDb::kForRead).get());
+    return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name);
+  }
+
+  static KaString recordName(const KaDbObjectId& id)
+  {
+    KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    return pRecord.isNull() ? KaString() : pRecord->getName();
+  }
+
+  // The host's symbol standing for a symbol of the reference's drawing; null when the host has none.
+  KaDbObjectId hostSymbol(KaDbObjectId (KaDbDatabase::*tableOf)() const, const KaDbObjectId& id, const Xref& x,
+                          bool plain) const
+  {
+    const KaString name = recordName(id);
+    if (name.isEmpty())
+      return KaDbObjectId();
+    return hostRecord(tableOf, plain ? name : x.prefix + L"|" + name);
+  }
+
+  // A piece made of the reference's drawing, moved into the host: its drawing, layer, linetype, material,
+  // plot style and text style become the host's. False for a piece of a kind that keeps other symbols.
+  bool rehome(KaDbEntity* pPiece, const Xref& x, KaString& why) const
+  {
+    const bool text = KaDbText::cast(pPiece) || KaDbMText::cast(pPiece);
+    if (!(text || KaDbLine::cast(pPiece) || KaDbArc::cast(pPiece) || KaDbCircle::cast(pPiece) ||
+          KaDbEllipse::cast(pPiece) || KaDbRay::cast(pPiece) || KaDbXline::cast(pPiece) ||
+          KaDbPolyline::cast(pPiece) || KaDbSpline::cast(pPiece) || KaDbPoint::cast(pPiece)))
+    {
+      why = KaString(L"not exploded, a ") + pPiece->isA()->dxfName().c_str() +
+            L" of its external reference is not carried into the drawing by explode yet";
+      return false;
+    }
+    const KaDbObjectId layerId = pPiece->layerId();
+    const KaDbObjectId linetypeId = pPiece->linetypeId();
+    KaDbEntityImpl::getImpl(pPiece)->setDatabase(pDb);
+    if (layerId.database() == x.pDb)
+    {
+      const KaDbObjectId layer =
+          layerId == x.layerZero ? layerZero : hostSymbol(&KaDbDatabase::getLayerTableId, layerId, x, false);
+      if (layer.isNull())
+      {
+        why = KaString(L"not exploded, the drawing has no layer standing for ") + x.prefix + L"|" + recordName(layerId);
+        return false;
+      }
+      pPiece->setLayer(layer, false, true);
+    }
+    if (linetypeId.database() == x.pDb)
+    {
+      const KaString name = recordName(linetypeId);
+      const bool plain = name.iCompare(L"ByLayer") == 0 || name.iCompare(L"ByBlock") == 0 ||
+                         name.iCompare(L"Continuous") == 0;
+      const KaDbObjectId linetype = hostSymbol(&KaDbDatabase::getLinetypeTableId, linetypeId, x, plain);
+      if (linetype.isNull())
+      {
+        why = KaString(L"not exploded, the drawing has no linetype standing for ") + x.prefix + L"|" + name;
+        return false;
+      }
+      pPiece->setLinetype(linetype, false);
+    }
+    if (pPiece->materialId().database() == x.pDb)
+      pPiece->setMaterial(pDb->byLayerMaterialId(), false);
+    if (KaDbObjectId plotStyle; pPiece->getPlotStyleNameId(plotStyle) == KaDb::kPlotStyleNameById &&
+                               plotStyle.database() == x.pDb)
+      pPiece->setPlotStyleName(KaDb::kPlotStyleNameByLayer, KaDbObjectId::kNull, false);
+    const auto style = [&](const KaDbObjectId& id) {
+      return id.database() == x.pDb ? hostSymbol(&KaDbDatabase::getTextStyleTableId, id, x, false) : id;
+    };
+    if (KaDbText* pText = KaDbText::cast(pPiece))
+    {
+      const KaDbObjectId id = style(pText->textStyle());
+      if (id.isNull())
+      {
+        why = L"not exploded, the drawing has no text style standing for one of its external reference";
+        return false;
+      }
+      pText->setTextStyle(id);
+    }
+    if (KaDbMText* pText = KaDbMText::cast(pPiece))
+    {
+      const KaDbObjectId id = style(pText->textStyle());
+      if (id.isNull())
+      {
+        why = L"not exploded, the drawing has no text style standing for one of its external reference";
+        return false;
+      }
+      pText->setTextStyle(id);
+    }
+    return true;
+  }
+
+  // The model space of the reference's loaded drawing, placed by the reference like a block's entities.
+  bool xrefParts(const KaDbBlockReference* pReference, const Traits& own, int depth, KaDbEntityPtrArray& out)
+  {
+    KaDbBlockTableRecordPtr pBlock =
+        KaDbBlockTableRecord::cast(pReference->blockTableRecord().openObject(KaDb::kForRead).get());
+    KaDbDatabase* pXref = pBlock.isNull() ? nullptr : pBlock->xrefDatabase();
+    if (!pXref)
+    {
+      refuse(pReference, L"not exploded, its external reference's drawing is not loaded");
+      return false;
+    }
+    for (const Xref& x : xrefs)
+      if (x.pDb == pXref)
+      {
+        refuse(pReference, L"not exploded, its external reference refers to itself");
+        return false;
+      }
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(pXref->getModelSpaceId().openObject(KaDb::kForRead).get());
+    if (pModel.isNull())
+    {
+      refuse(pReference, L"not exploded, its external reference's drawing has no model space");
+      return false;
+    }
+    xrefs.push_back({pXref, pBlock->getName(), pXref->getLayerZeroId(), pXref->getLinetypeByBlockId()});
+    const Xref x = xrefs.back();
+    const KaGeMatrix3d placed = kadbExplodeTransform(pReference);
+    KaDbEntityPtrArray made;
+    bool ok = true;
+    for (KaDbObjectIteratorPtr pIter = pModel->newIterator(); !pIter->done(); pIter->step())
+    {
+      KaDbEntityPtr pSource = KaDbEntity::cast(pIter->entity().get());
+      if (pSource.isNull())
+        continue;
+      KaDbEntityPtr pCopy = KaDbEntity::cast(pSource->clone().get());
+      KaDbEntityPtr pMoved;
+      if (pCopy.isNull() || kadbTransformViaCopy(pCopy.get(), placed, pMoved) != eOk || pMoved.isNull())
+      {
+        refuse(pSource.get(), L"not exploded, it cannot be placed by its external reference");
+        ok = false;
+        continue;
+      }
+      ok = place(pMoved.get(), own, depth + 1, made) && ok;
+    }
+    xrefs.pop_back();
+    for (unsigned i = 0; ok && i < made.length(); ++i)
+    {
+      KaString why;
+      if (!rehome(made[i].get(), x, why))
+      {
+        refuse(pReference, why);
+        ok = false;
+      }
+    }
+    if (!ok)
+      return false;
+    for (unsigned i = 0; i < made.length(); ++i)
+      out.append(made[i]);
+    return true;
   }
 
   static constexpr KaResult eCannotExplodeEntity = static_cast<KaResult>(153);
@@ -699,8 +1155,30 @@ KaResult KaDbViewportClipper::explode(const KaArray<int>& loopCounts, const KaAr
   // The viewport's front and back clipping planes do not cut what an explode lays on the sheet.
   if (d.pViewport->isPerspectiveOn())
   {
-    warn(viewportName + L": not exploded, a perspective view is not flattened yet");
-    return eNotImplementedYet;
+    d.camera = d.pViewport->viewDirection().length();
+    const double viewHeight = d.pViewport->viewHeight();
+    if (!(d.camera > 1e-10) || !(viewHeight > 0.0) || !std::isfinite(viewHeight))
+    {
+      warn(viewportName + L": not exploded, its perspective view has no camera distance or no view height");
+      return eNotImplementedYet;
+    }
+    d.perspective = true;
+    d.sheetScale = d.pViewport->height() / viewHeight;
+    d.viewCentre = d.pViewport->viewCenter();
+    d.sheetCentre = flat(d.pViewport->centerPoint());
+    // The camera's frame: the screen axes of the view, as msToPs takes them, without its scale.
+    const KaGeMatrix3d m = msToPs(d.pViewport);
+    const double s = KaGeVector3d(m(0, 0), m(0, 1), m(0, 2)).length();
+    const KaGeVector3d rows[3] = {KaGeVector3d(m(0, 0), m(0, 1), m(0, 2)) / s, KaGeVector3d(m(1, 0), m(1, 1), m(1, 2)) / s,
+                                  KaGeVector3d(m(2, 0), m(2, 1), m(2, 2)) / s};
+    const KaGeVector3d target = d.pViewport->viewTarget().asVector();
+    for (int i = 0; i < 3; ++i)
+    {
+      d.eye(i, 0) = rows[i].x;
+      d.eye(i, 1) = rows[i].y;
+      d.eye(i, 2) = rows[i].z;
+      d.eye(i, 3) = -rows[i].dotProduct(target);
+    }
   }
   unsigned at = 0;
   for (unsigned loop = 0; loop < loopCounts.length(); ++loop)
@@ -722,6 +1200,7 @@ KaResult KaDbViewportClipper::explode(const KaArray<int>& loopCounts, const KaAr
   }
   if (d.edges.size() < 3)
     return eInvalidInput;
+  d.recut();
   d.xform = msToPs(d.pViewport);
   d.scale = KaGeVector3d(d.xform(0, 0), d.xform(1, 0), d.xform(2, 0)).length();
   d.unclipped = unclipped;

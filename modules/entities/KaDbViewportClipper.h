@@ -15,11 +15,12 @@ class KaRxClass;
 
 // Model space as a floating viewport shows it, turned into new paper-space entities: moved by the
 // viewport's model-to-paper transform, flattened onto the sheet and cut at the viewport's clip loops
-// (inside by the even-odd rule). Lines, arcs, circles, ellipses, rays and construction lines are cut exactly,
-// polylines and other entities the module explodes are cut through their pieces, text is kept whole;
-// what lies wholly inside is only moved. Anything else crossing the outline, or a view the transform
-// cannot flatten (perspective, front or back clipping, depth), is refused: each named in the log,
-// the answer 3 and the caller's list untouched.
+// (inside by the even-odd rule) and at the clip boundaries of clipped block references. Lines, arcs,
+// circles, ellipses, rays and construction lines are cut exactly, polylines and other entities the module
+// explodes are cut through their pieces, text is kept whole; what lies wholly inside is only moved. A
+// perspective view is seen through its camera, curves as chords. A loaded external reference shows its
+// drawing, its symbols the host's standing for them. Anything else crossing the outline is refused: each
+// named in the log, the answer 3 and the caller's list untouched.
 class KaDbViewportClipper
 {
 public:
@@ -27,7 +28,7 @@ public:
   ~KaDbViewportClipper();
 
   // Model-space world to paper-space world: the view's screen axes scaled to the sheet, its depth
-  // toward the eye as Z (parallel projection; a perspective view is refused by explode).
+  // toward the eye as Z (the parallel projection; explode sees a perspective view through its camera).
   static KaGeMatrix3d msToPs(const KaDbViewport* pViewport);
 
   KaResult explode(const KaArray<int>& loopCounts, const KaArray<KaGePoint3d>& loopPoints,

@@ -2,6 +2,7 @@
 #define KA_ABSTRACT_VIEW_P_E_H
 
 #include "KaError.h"
+class KaDbStub;
 class KaGeExtents3d;
 #include "KaRxClassList.h"
 
@@ -19,6 +20,25 @@ public:
     (void)pExtents;
     (void)factor;
     throw KaError(eNotImplementedYet, KaString(L"zooming a graphics view waits for the graphics system"));
+  }
+  // Whether the view draws for a plot; a view that cannot say is not plotting.
+  virtual bool isPlotting(const KaRxObject* pView) const
+  {
+    (void)pView;
+    return false;
+  }
+  // How the view renders (render modes 0 to 6) and the visual style it shows (the style's stub).
+  virtual void setRenderMode(KaRxObject* pView, int mode) const
+  {
+    (void)pView;
+    (void)mode;
+    throw KaError(eNotImplementedYet, KaString(L"the render mode of a graphics view waits for the graphics system"));
+  }
+  virtual void setVisualStyle(KaRxObject* pView, KaDbStub* pStyle) const
+  {
+    (void)pView;
+    (void)pStyle;
+    throw KaError(eNotImplementedYet, KaString(L"the visual style of a graphics view waits for the graphics system"));
   }
 };
 

@@ -241,7 +241,9 @@ TEST_F(CurrentScaleTest, InALayoutTheSheetHasNoScaleToSet)
   EXPECT_EQ(nameOf(kadbCannoscale(m_pDb.get())), "1:5");
   m_pDb->undo();
   EXPECT_EQ(current(), "1:1");
-  EXPECT_TRUE(KaDbViewport::cast(m_floating.safeOpenObject(KaDb::kForRead).get())->annotationScale().isNull());
+  // Its own scale gone, the viewport answers the unit scale again.
+  EXPECT_EQ(KaDbViewport::cast(m_floating.safeOpenObject(KaDb::kForRead).get())->annotationScale()->getName(),
+            KaString(L"1:1"));
   // A scale the list does not name is refused.
   KaSmartPtr<KaDbAnnotationScale> pStray = KaDbAnnotationScale::cast(KaDbAnnotationScale::desc()->create().get());
   EXPECT_EQ(KaDbViewport::cast(m_floating.safeOpenObject(KaDb::kForWrite).get())->setAnnotationScale(pStray.get()),

@@ -1411,6 +1411,22 @@ TEST_F(ViewportTest, SavedForCopiesPerScaleTheLayersOfOtherScalesAreFrozenInIt)
   const KaDbObjectId otherLayer = scaleLayer(L"Notes_other", scales[1]);
   const KaDbObjectId plain = addLayer(L"Notes");
   KaDbViewportPtr overall = addViewport();
+  // Without a scale of its own a viewport answers the unit scale, keeps none, and an older save freezes
+  // nothing in it: its output stays what it was.
+  {
+    KaDbViewportPtr pFresh = addViewport();
+    KaSmartPtr<KaDbAnnotationScale> pDefault = pFresh->annotationScale();
+    ASSERT_FALSE(pDefault.isNull());
+    KaSmartPtr<KaDbAnnotationScale> pUnit = kadbGetAnnotationScaleFromLayer(unitLayer);
+    EXPECT_EQ(pDefault->getName(), pUnit->getName());
+    EXPECT_EQ(pFresh->setAnnotationScale(pUnit.get()), eOk);
+    EXPECT_TRUE(pFresh->extensionDictionary().isNull()) << "the scale it answers already: nothing written";
+    Impl::getImpl(pFresh.get())->decomposeObject(pFresh.get(), KaDb::kDwg, KaDb::kDHL_2000);
+    KaDbObjectIdArray list;
+    pFresh->getFrozenLayerList(list);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_TRUE(KaDbViewport::createObject()->annotationScale().isNull()) << "no drawing, no scale";
+  }
   const struct
   {
     KaDb::DwgVersion version;
@@ -1425,9 +1441,9 @@ TEST_F(ViewportTest, SavedForCopiesPerScaleTheLayersOfOtherScalesAreFrozenInIt)
     KaDbViewportPtr floating = addViewport();
     for (KaDbViewport* p : {floating.get(), overall.get()})
     {
-      KaSmartPtr<KaDbAnnotationScale> pUnit = kadbGetAnnotationScaleFromLayer(unitLayer);
-      ASSERT_FALSE(pUnit.isNull());
-      ASSERT_EQ(p->setAnnotationScale(pUnit.get()), eOk);
+      KaSmartPtr<KaDbAnnotationScale> pOwn = kadbGetAnnotationScaleFromLayer(otherLayer);
+      ASSERT_FALSE(pOwn.isNull());
+      ASSERT_EQ(p->setAnnotationScale(pOwn.get()), eOk);
       p->thawAllLayersInViewport();
       Impl::getImpl(p)->decomposeObject(p, c.type, c.version);
       Impl::getImpl(p)->decomposeObject(p, c.type, c.version); // frozen already: not twice
@@ -1435,11 +1451,18 @@ TEST_F(ViewportTest, SavedForCopiesPerScaleTheLayersOfOtherScalesAreFrozenInIt)
       p->getFrozenLayerList(list);
       EXPECT_LE(list.length(), 1u);
       const bool frozen = c.frozen && p != overall.get();
-      EXPECT_EQ(p->isLayerFrozenInViewport(otherLayer), frozen) << c.version << " " << c.type;
-      EXPECT_FALSE(p->isLayerFrozenInViewport(unitLayer)) << "its own scale";
+      EXPECT_EQ(p->isLayerFrozenInViewport(unitLayer), frozen) << c.version << " " << c.type;
+      EXPECT_FALSE(p->isLayerFrozenInViewport(otherLayer)) << "its own scale";
       EXPECT_FALSE(p->isLayerFrozenInViewport(plain)) << "a layer of no scale";
     }
   }
+  // With SAVEFIDELITY 0 nothing is frozen.
+  m_host.setSAVEFIDELITY(0);
+  KaDbViewportPtr pPlain = addViewport();
+  ASSERT_EQ(pPlain->setAnnotationScale(kadbGetAnnotationScaleFromLayer(otherLayer).get()), eOk);
+  Impl::getImpl(pPlain.get())->decomposeObject(pPlain.get(), KaDb::kDwg, KaDb::kDHL_2000);
+  EXPECT_FALSE(pPlain->isLayerFrozenInViewport(unitLayer));
+  m_host.setSAVEFIDELITY(1);
 }
 
 TEST_F(ViewportTest, ARoundTripRecordReadAsFarAsItIsWhole)

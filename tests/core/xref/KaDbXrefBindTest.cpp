@@ -8,6 +8,7 @@
 #include "KaDbClone.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaRxObjectImpl.h"
 #include "KaDbHostAppServices.h"
@@ -25,6 +26,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -370,5 +372,73 @@ TEST_F(XrefBind, TheCopiesAreDrawnInTheOrderTheReferencedDrawingGaveItsEntities)
   ASSERT_FALSE(pTable.isNull());
   pTable->getFullDrawOrder(order);
   EXPECT_EQ(order, (std::vector<KaDbObjectId>{copies[1], copies[0]}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(XrefBind, TheBindsCopyStepsCopyWhatTheHostLacksOnce)
+{
+  KaDbDatabase* pX = m_host.drawings["x.dwg"].get();
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pX);
+  pMapping->setDestDb(m_pHost.get());
+  pMapping->setDeepCloneContext(KaDb::kDcXrefBind);
+  pMapping->setDuplicateRecordCloning(KaDb::kDrcXrefMangleName);
+  pMapping->setInsertingXrefBlockId(m_x);
+  KaDbClone::wblockCloneTables(*pMapping);
+  const KaDbObjectId note = table(pX->getTextStyleTableId())->getAt(KaString(L"NOTE"));
+  const KaDbObjectId walls = table(pX->getLayerTableId())->getAt(KaString(L"WALLS"));
+  // The layer stands for the host's own already: it is not copied again.
+  pMapping->assign(KaDbIdPair(walls, m_hostWalls, true));
+  KaDbObjectIdArray scratch;
+  scratch.append(note);
+  KaDbClone::wblockRecords(*pMapping, pX->getLayerTableId(), m_pHost->getLayerTableId(), scratch);
+  for (const KaDbObjectId& id : scratch)
+    EXPECT_NE(id, walls);
+  EXPECT_FALSE(hostHas(&KaDbDatabase::getLayerTableId, L"X$0$WALLS"));
+  KaDbClone::wblockRecords(*pMapping, pX->getTextStyleTableId(), m_pHost->getTextStyleTableId(), scratch);
+  ASSERT_EQ(scratch.length(), 1u);
+  EXPECT_EQ(scratch[0], note);
+  // Copied once: a second pass finds it mapped.
+  KaDbClone::wblockRecords(*pMapping, pX->getTextStyleTableId(), m_pHost->getTextStyleTableId(), scratch);
+  EXPECT_EQ(scratch.length(), 0u);
+  // Blocks: the drawing's own and the attached reference, no layout.
+  KaDbClone::wblockBlocks(*pMapping, pX->getBlockTableId(), m_pHost->getBlockTableId(), scratch);
+  std::vector<KaString> names;
+  for (const KaDbObjectId& id : scratch)
+    names.push_back(nameOf(id));
+  for (const wchar_t* name : {L"DOOR", L"KNOB", L"Y"})
+    EXPECT_NE(std::find(names.begin(), names.end(), KaString(name)), names.end()) << kaWideToUtf8(name);
+  // No saved layer states in the drawing: nothing to copy.
+  KaDbClone::wblockLayerStates(pMapping.get());
+  EXPECT_THROW(KaDbClone::wblockLayerStates(nullptr), KaError);
+}
+} // namespace
+
+namespace
+{
+TEST_F(XrefBind, AStyleAlreadyCopiedIsNotCopiedAgain)
+{
+  KaDbDatabase* pX = m_host.drawings["x.dwg"].get();
+  const KaDbObjectId from = pX->getGroupDictionaryId(true);
+  const KaDbObjectId to = m_pHost->getGroupDictionaryId(true);
+  KaDbDictionary::cast(from.safeOpenObject(KaDb::kForWrite).get())->setAt(KaString(L"K"), KaDbXrecord::createObject().get());
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pX);
+  pMapping->setDestDb(m_pHost.get());
+  pMapping->setDeepCloneContext(KaDb::kDcXrefBind);
+  pMapping->setDuplicateRecordCloning(KaDb::kDrcXrefMangleName);
+  pMapping->setInsertingXrefBlockId(m_x);
+  KaDbClone::wblockCloneTables(*pMapping);
+  KaDbObjectIdArray scratch;
+  KaDbClone::wblockStyles(*pMapping, from, to, scratch);
+  ASSERT_EQ(scratch.length(), 1u);
+  KaDbIdPair pair(scratch[0], KaDbObjectId(), false);
+  ASSERT_TRUE(pMapping->compute(pair));
+  EXPECT_TRUE(pair.isCloned());
+  EXPECT_EQ(pair.value().database(), m_pHost.get());
+  KaDbClone::wblockStyles(*pMapping, from, to, scratch);
+  EXPECT_EQ(scratch.length(), 0u);
 }
 } // namespace

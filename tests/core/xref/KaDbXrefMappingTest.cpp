@@ -4,6 +4,7 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbClone.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbEntity.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 // What a host lists of a loaded reference's drawing: its layers copied in as "X|name", its other symbols
@@ -556,5 +558,160 @@ TEST_F(XrefMapping, ASavedMappingReadsBackPairByPair)
   EXPECT_EQ(pair.value(), hostRecord(&KaDbDatabase::getLinetypeTableId, L"X|DASH"));
   EXPECT_TRUE(pair.isCloned());
   EXPECT_EQ(m_dash.database(), m_pHost.get());
+}
+} // namespace
+
+namespace
+{
+TEST_F(XrefMapping, UndoGivesTheDrawingsRecordsBackTheNamesTheyWoreInTheHost)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  m_pHost->disableUndoRecording(false);
+  m_pHost->startUndoRecord();
+  KaDbXrefSymbols::writeXrefDependentRecordsNamesUndo(m_pHost.get(), m_pX.get());
+  // Taken back without the host's undo: only the record of the names can list them again.
+  KaDbXrefSymbols::restoreOriginalXrefSymbols(m_pX.get());
+  expectOwnSymbols();
+  m_pHost->undo();
+  EXPECT_EQ(record(m_door)->getName(), KaString(L"X|DOOR"));
+  EXPECT_TRUE(record(m_door)->isDependent());
+  EXPECT_EQ(record(m_door)->ownerId(), m_pHost->getBlockTableId());
+  EXPECT_EQ(KaDbXRefManExt::getSymbolTableRecordXrefBlockId(record(m_door).get()), m_x);
+  EXPECT_EQ(ownName(m_note), KaString(L"X|NOTE"));
+  // Redo gives the drawing its own names and tables back.
+  m_pHost->redo();
+  EXPECT_EQ(record(m_door)->getName(), KaString(L"DOOR"));
+  EXPECT_FALSE(record(m_door)->isDependent());
+  EXPECT_EQ(record(m_door)->ownerId(), m_pX->getBlockTableId());
+  EXPECT_EQ(ownName(m_note), KaString(L"NOTE"));
+}
+
+TEST_F(XrefMapping, UndoOfABindOfSymbolsTakesTheDrawingsOwnStepBack)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  const KaDbObjectId extra = addRecord(m_pX->getLayerTableId(), KaDbLayerTableRecord::createObject(), L"EXTRA");
+  m_pX->disableUndoRecording(false);
+  m_pHost->disableUndoRecording(false);
+  // A step of the drawing's own, listed in the host's record of a bind of symbols.
+  m_pX->startUndoRecord();
+  KaDbSymbolTableRecord::cast(extra.safeOpenObject(KaDb::kForWrite).get())->setName(KaString(L"MORE"));
+  m_pHost->startUndoRecord();
+  KaDbXrefSymbols::writeXbindUndo(m_pHost.get(), {m_x, m_pHost->getModelSpaceId()}, false);
+  m_pHost->undo();
+  EXPECT_EQ(record(extra)->getName(), KaString(L"EXTRA"));
+  EXPECT_TRUE(m_pX->hasRedo());
+  m_pHost->redo();
+  EXPECT_EQ(record(extra)->getName(), KaString(L"MORE"));
+  // A block whose drawing has nothing to undo stops the host's undo with the drawing's error.
+  m_pHost->startUndoRecord();
+  KaDbXrefSymbols::writeXbindUndo(m_pHost.get(), {m_x}, false);
+  m_pX->undo();
+  while (m_pX->hasUndo())
+    m_pX->undo();
+  try
+  {
+    m_pHost->undo();
+    ADD_FAILURE() << "the drawing had no step to undo";
+  }
+  catch (const KaError& error)
+  {
+    EXPECT_EQ(error.code(), eUndoOperationNotAvailable);
+  }
+}
+
+TEST_F(XrefMapping, UndoOfBindingSymbolsOfADrawingThatRecordsUndoShowsItAsBefore)
+{
+  m_pHost->disableUndoRecording(false);
+  m_pX->disableUndoRecording(false);
+  m_pHost->startUndoRecord();
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  m_pHost->startUndoRecord();
+  KaDbObjectIdArray ids;
+  ids.append(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR"));
+  ids.append(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS"));
+  ASSERT_EQ(KaDbXRefManExt::bindRecords(ids, m_pHost.get()), eOk);
+  ASSERT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+  m_pHost->undo();
+  EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+  expectMapped();
+  // The drawing's own step of the bind went back with the host's.
+  EXPECT_TRUE(m_pX->hasRedo());
+}
+
+TEST_F(XrefMapping, ASaveLetsGoOfTheLayerStatesTakenOverFromALoadedReference)
+{
+  saveWallsState(m_pX.get(), m_walls, m_dash);
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  KaDbLayerStateManagerPtr pManager = kadbGetLayerStateManager(m_pHost.get());
+  ASSERT_TRUE(pManager->hasLayerState(KaString(L"X__S")));
+  // A state of the host's own stays.
+  ASSERT_EQ(pManager->saveLayerState(KaString(L"MINE"), 0xFFFF), eOk);
+  {
+    KaDbBlockTableRecordPtr pBlock = block();
+    pBlock->convertForSave(KaDb::kDHL_CURRENT);
+  }
+  EXPECT_FALSE(pManager->hasLayerState(KaString(L"X__S")));
+  EXPECT_TRUE(pManager->hasLayerState(KaString(L"MINE")));
+  // The next load takes it over again.
+  KaDbXRefMan::unload(block().get());
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  EXPECT_TRUE(pManager->hasLayerState(KaString(L"X__S")));
+  EXPECT_TRUE(pManager->isDependentLayerState(KaString(L"X__S")));
+}
+} // namespace
+
+namespace
+{
+TEST_F(XrefMapping, RestoringWithoutABlockTakesBackWhatAHostListsAndLeavesNestedRecordsAlone)
+{
+  // A text style the drawing has from a reference nested in it.
+  const KaDbObjectId nested = addBlock(m_pX.get(), L"Y");
+  const KaDbObjectId yStyle = addRecord(m_pX->getTextStyleTableId(), KaDbTextStyleTableRecord::createObject(), L"Y|T");
+  KaDbSymbolTableRecordImpl::setXrefBlockIdOf(
+      KaDbSymbolTableRecord::cast(yStyle.safeOpenObject(KaDb::kForWrite).get()).get(), nested);
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  ASSERT_EQ(ownName(m_note), KaString(L"X|NOTE"));
+  KaDbClone::restoreOriginalXrefStyles(m_pX->getTextStyleTableId());
+  KaDbClone::restoreOriginalXrefBlocks(m_pX->getBlockTableId());
+  EXPECT_EQ(ownName(m_note), KaString(L"NOTE"));
+  EXPECT_EQ(record(m_note)->ownerId(), m_pX->getTextStyleTableId());
+  EXPECT_EQ(record(m_door)->getName(), KaString(L"DOOR"));
+  EXPECT_FALSE(record(m_door)->isDependent());
+  // The nested reference's record keeps its name and its block.
+  EXPECT_EQ(record(yStyle)->getName(), KaString(L"Y|T"));
+  EXPECT_TRUE(record(yStyle)->isDependent());
+}
+
+TEST_F(XrefMapping, TheBlocksAnInsertReachesAreCollectedOnceEach)
+{
+  // The door holds an insert of itself as well as the knob.
+  addInsert(m_door, m_door, KaDbObjectId());
+  std::set<KaDbObjectId> blocks;
+  KaDbBlockTableRecordPtr pModel = KaDbBlockTableRecord::cast(m_pX->getModelSpaceId().safeOpenObject().get());
+  KaDbClone::recursiveCollectReferencedTableRecords(pModel.get(), blocks);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_TRUE(blocks.count(m_door));
+  EXPECT_TRUE(blocks.count(table(m_pX->getBlockTableId())->getAt(KaString(L"KNOB"))));
+  EXPECT_THROW(KaDbClone::recursiveCollectReferencedTableRecords(nullptr, blocks), KaError);
+}
+} // namespace
+
+namespace
+{
+TEST_F(XrefMapping, RedoOfAnUndoneBindBindsAgain)
+{
+  m_pHost->disableUndoRecording(false);
+  m_pHost->startUndoRecord();
+  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+  m_pHost->startUndoRecord();
+  ASSERT_EQ(KaDbXRefMan::bind(block().get(), false), eOk);
+  ASSERT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+  m_pHost->undo();
+  expectMapped();
+  m_pHost->redo();
+  EXPECT_FALSE(block()->isFromExternalReference());
+  EXPECT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+  EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR").isNull());
+  EXPECT_EQ(record(m_door)->getName(), KaString(L"DOOR"));
 }
 } // namespace

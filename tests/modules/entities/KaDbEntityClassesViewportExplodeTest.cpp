@@ -12,6 +12,9 @@
 #include "KaDbLine.h"
 #include "KaDbPolyline.h"
 #include "KaDbRay.h"
+#include "KaDbSpatialFilter.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbXRefManExt.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbText.h"
 #include "KaDbViewport.h"
@@ -19,6 +22,7 @@
 #include "KaGeMatrix3d.h"
 #include "KaRxDynamicLinker.h"
 
+#include <functional>
 #include <numbers>
 
 // Viewport explode: model space through a floating viewport, moved onto the sheet and cut at its outline.
@@ -238,17 +242,22 @@ TEST_F(ViewportExplode, WhatTheViewportDoesNotShowStaysOut)
   EXPECT_EQ(pieces[0]->colorIndex(), 1);
 }
 
-// A block reference clipped by a spatial filter shows less than its block: refused where it shows,
-// left out where it lies beyond the outline.
-TEST_F(ViewportExplode, ClippedBlockReferencesAreRefused)
+// A block reference clipped by a spatial filter shows only what its boundary keeps (or, inverted, what
+// lies outside it), the boundary moving with the reference; a clip explode cannot apply is refused where
+// the reference shows and left out where it lies beyond the outline.
+TEST_F(ViewportExplode, ClippedBlockReferencesAreCutAtTheirBoundary)
 {
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
   pBlock->setName(KaString(L"C"));
   const KaDbObjectId block = pTable->add(pBlock.get());
-  KaSmartPtr<KaDbLine> pInBlock = KaDbLine::createObject();
-  pInBlock->setEndPoint({1, 0, 0});
-  pBlock->appendKaDbEntity(pInBlock.get());
+  for (const double y : {0.0, 2.0})
+  {
+    KaSmartPtr<KaDbLine> pInBlock = KaDbLine::createObject();
+    pInBlock->setStartPoint({-10, y, 0});
+    pInBlock->setEndPoint({10, y, 0});
+    pBlock->appendKaDbEntity(pInBlock.get());
+  }
   pBlock.release();
   pTable.release();
   KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
@@ -258,21 +267,160 @@ TEST_F(ViewportExplode, ClippedBlockReferencesAreRefused)
   KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRef->extensionDictionary().openObject(KaDb::kForWrite).get());
   KaDbDictionaryPtr pFilters = KaDbDictionary::createObject();
   pXDict->setAt(KaString(L"ACAD_FILTER"), pFilters.get());
-  pFilters->setAt(KaString(L"SPATIAL"), KaDbXrecord::createObject().get());
+  KaDbSpatialFilterPtr pFilter = KaDbSpatialFilter::createObject();
+  KaArray<KaGePoint2d> corners;
+  corners.append(KaGePoint2d(-1, -1));
+  corners.append(KaGePoint2d(1, 1));
+  pFilter->setDefinition(corners, KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip, KaDbSpatialFilter::kNoClip,
+                         true);
+  const KaDbObjectId filter = pFilters->setAt(KaString(L"SPATIAL"), pFilter.get());
+  pFilter.release();
   pFilters.release();
   pXDict.release();
   pRef.release();
+  const auto change = [&](const std::function<void(KaDbSpatialFilter*)>& how) {
+    KaDbSpatialFilterPtr p = KaDbSpatialFilter::cast(filter.safeOpenObject(KaDb::kForWrite).get());
+    how(p.get());
+  };
+
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), std::vector<std::string>{"9.500,10.000-10.500,10.000"});
+
+  change([](KaDbSpatialFilter* p) { p->setFilterInverted(true); });
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), (std::vector<std::string>{"8.000,10.000-9.500,10.000", "10.500,10.000-12.000,10.000",
+                                                     "8.000,11.000-12.000,11.000"}));
+  change([](KaDbSpatialFilter* p) { p->setFilterInverted(false); });
+
+  // Moved, the reference takes its boundary along.
+  KaDbBlockReference::cast(ref.safeOpenObject(KaDb::kForWrite).get())->setPosition({1, 0, 0});
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), std::vector<std::string>{"10.000,10.000-11.000,10.000"});
+
+  // Switched off, the clip keeps everything.
+  change([&](KaDbSpatialFilter* p) {
+    p->setDefinition(corners, KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip, KaDbSpatialFilter::kNoClip, false);
+  });
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces).size(), 2u);
+
+  // A front clipping plane is not applied: refused where the reference shows, left out beyond.
+  change([&](KaDbSpatialFilter* p) {
+    p->setDefinition(corners, KaGeVector3d::kZAxis, 0.0, 1.0, KaDbSpatialFilter::kNoClip, true);
+  });
+  pieces.setLogicalLength(0);
+  EXPECT_EQ(explode(pieces), eNotImplementedYet);
+  EXPECT_TRUE(pieces.isEmpty());
+  EXPECT_TRUE(logged(L"INSERT handle " + ref.getHandle().ascii() + L": not exploded, the front or back clipping plane"));
+  KaDbBlockReference::cast(ref.safeOpenObject(KaDb::kForWrite).get())->setPosition({100, 100, 0});
+  EXPECT_EQ(explode(pieces), eOk);
+  EXPECT_TRUE(pieces.isEmpty());
+}
+
+// Seen in perspective, what lies in the target's plane keeps the viewport's scale, what is halfway to the
+// camera shows twice as large, and what reaches behind the camera is cut before it; curves become chords.
+TEST_F(ViewportExplode, PerspectiveViewsAreFlattenedThroughTheCamera)
+{
+  m_pViewport->setPerspectiveOn();
+  m_pViewport->setViewDirection({0, 0, 10});
+  const KaDbObjectId inPlane = line({-10, 0, 0}, {10, 0, 0});
+  line({-1, 1, 5}, {1, 1, 5});
+  line({1, -1, 0}, {1, -1, 20});
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), (std::vector<std::string>{"8.000,10.000-12.000,10.000", "9.000,11.000-11.000,11.000",
+                                                     "10.500,9.500-12.000,8.000"}));
+  inPlane.safeOpenObject(KaDb::kForWrite)->erase();
+
+  // A circle in the target's plane: chords on its circle at the viewport's scale.
+  circle({0, 0, 0}, 1);
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_GT(pieces.length(), 8u);
+  for (unsigned i = 2; i < pieces.length(); ++i)
+  {
+    const KaDbLine* p = KaDbLine::cast(pieces[i].get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->startPoint().distanceTo({10, 10, 0}), 0.5, 1e-9);
+  }
+
+  // Text is not flattened: refused, nothing appended.
+  KaSmartPtr<KaDbText> pText = KaDbText::createObject();
+  pText->setTextString(KaString(L"T"));
+  add(pText.get());
+  pieces.setLogicalLength(0);
+  EXPECT_EQ(explode(pieces), eNotImplementedYet);
+  EXPECT_TRUE(pieces.isEmpty());
+  EXPECT_TRUE(logged(L"text is not flattened through a perspective view"));
+}
+
+// A loaded external reference shows its drawing's model space, placed by the reference and cut like the
+// rest; its layers are the host's standing for them (frozen there, frozen here), its layer "0" the
+// reference's. One whose drawing is not loaded is refused.
+TEST_F(ViewportExplode, ExternalReferencesShowTheirDrawing)
+{
+  KaDbDatabasePtr pX = m_host.createDatabase(true);
+  KaDbLayerTablePtr pXLayers = KaDbLayerTable::cast(pX->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbLayerTableRecordPtr pWalls = KaDbLayerTableRecord::createObject();
+  pWalls->setName(KaString(L"WALLS"));
+  const KaDbObjectId walls = pXLayers->add(pWalls.get());
+  pWalls.release();
+  pXLayers.release();
+  {
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(pX->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    for (const auto& [y, layerId] : {std::pair{0.0, walls}, std::pair{1.0, pX->getLayerZeroId()}})
+    {
+      KaSmartPtr<KaDbLine> p = KaDbLine::createObject();
+      p->setDatabaseDefaults(pX.get());
+      p->setStartPoint({-10, y, 0});
+      p->setEndPoint({10, y, 0});
+      p->setLayer(layerId);
+      pModel->appendKaDbEntity(p.get());
+    }
+  }
+  KaDbBlockTableRecordPtr pBlock = KaDbXRefManExt::addNewXRefDefBlock(m_pDb.get(), KaString(L"x.dwg"), KaString(L"X"), false);
+  const KaDbObjectId dependent = KaDbXRefManExt::addNewXRefDependentLayer(pBlock.get(), KaString(L"WALLS"))->objectId();
+  const KaDbObjectId block = pBlock->objectId();
+  pBlock.release();
+  const KaDbObjectId shown = layer(L"Shown", false);
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+  pRef->setBlockTableRecord(block);
+  pRef->setLayer(shown);
+  const KaDbObjectId ref = add(pRef.get());
+  pRef.release();
+  const auto link = [&](KaDbDatabase* pDrawing) {
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordImpl::getImpl(p.get())->m_pXrefDatabase = pDrawing;
+  };
 
   KaDbEntityPtrArray pieces;
   EXPECT_EQ(explode(pieces), eNotImplementedYet);
   EXPECT_TRUE(pieces.isEmpty());
-  EXPECT_TRUE(logged(L"INSERT handle " + ref.getHandle().ascii() + L": not exploded, the clip boundary"));
+  EXPECT_TRUE(logged(L"INSERT handle " + ref.getHandle().ascii() + L": not exploded, its external reference's drawing is not loaded"));
 
-  KaDbBlockReferencePtr pFar = KaDbBlockReference::cast(ref.safeOpenObject(KaDb::kForWrite).get());
-  pFar->setPosition({100, 100, 0});
-  pFar.release();
-  EXPECT_EQ(explode(pieces), eOk);
-  EXPECT_TRUE(pieces.isEmpty());
+  link(pX.get());
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), (std::vector<std::string>{"8.000,10.000-12.000,10.000", "8.000,10.500-12.000,10.500"}));
+  ASSERT_EQ(pieces.length(), 2u);
+  EXPECT_EQ(pieces[0]->layerId(), dependent);
+  EXPECT_EQ(pieces[1]->layerId(), shown);
+  for (unsigned i = 0; i < pieces.length(); ++i)
+    EXPECT_EQ(pieces[i]->linetypeId().database(), m_pDb.get()) << i;
+  // The pieces belong to the drawing: they go into its paper space.
+  EXPECT_FALSE(add(pieces[0].get(), m_pDb->getPaperSpaceId()).isNull());
+
+  KaDbObjectIdArray frozen;
+  frozen.append(dependent);
+  m_pViewport->freezeLayersInViewport(frozen);
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), std::vector<std::string>{"8.000,10.500-12.000,10.500"});
+  link(nullptr);
 }
 
 // Rays and construction lines are cut like segments; text partly outside is kept whole and named;
@@ -310,7 +458,7 @@ TEST_F(ViewportExplode, RaysTextAndUnclippedClasses)
 }
 
 // What cannot be cut exactly refuses the whole explode, named, with nothing appended; the sheet's own
-// viewport, a viewport in no drawing and a perspective view are refused too.
+// viewport and a viewport in no drawing are refused too.
 TEST_F(ViewportExplode, RefusalsLeaveThePiecesAlone)
 {
   line({-10, 0, 0}, {10, 0, 0});
@@ -331,10 +479,6 @@ TEST_F(ViewportExplode, RefusalsLeaveThePiecesAlone)
   pOverall.release();
   pPaper.release();
 
-  m_pViewport->setPerspectiveOn();
-  EXPECT_EQ(explode(pieces), eNotImplementedYet);
-  EXPECT_TRUE(pieces.isEmpty());
-  EXPECT_TRUE(logged(L"perspective"));
 }
 
 // Front and back clipping of the view leave the explode whole: only the outline cuts.
