@@ -49,10 +49,10 @@ case "$mode" in
     export KA_SKIP_SANITIZE=${KA_SKIP_SANITIZE:-0}
     if [ "$KA_SKIP_SANITIZE" != 1 ]; then
       # The program and its modules once more with the address and undefined-behaviour sanitizers: the
-      # damaged drawings are replayed through it too (tests/e2e).
+      # damaged drawings are replayed through it too (tests/e2e); and the copy tests (tests/sanitized).
       cmake -S "$root" -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=${KA_BUILD_TYPE:-RelWithDebInfo} \
         -DKA_SANITIZE=ON -DKA_REPLACE_ALLOC_OPERATORS=OFF -DKA_BUILD_TESTS=OFF >/dev/null
-      cmake --build "$build-asan" -j "$jobs" --target ZevFileConverter XV_DbIO XV_DbEntities
+      cmake --build "$build-asan" -j "$jobs" --target ZevFileConverter XV_DbIO XV_DbEntities core_copy_tests dbio_copy_tests
     fi
     rc=0
     ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || rc=$?

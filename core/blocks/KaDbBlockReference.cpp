@@ -3,6 +3,7 @@
 #include "KaDbEntity.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockReferenceImpl.h"
+#include "KaDbObjectConversion.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableRecord.h"
@@ -468,6 +469,12 @@ KaDbObjectId KaDbBlockReferenceImpl::missingBlock(KaDbDatabase* pDb, const KaStr
 
 void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
+  composeForLoad(pObject, saveType, version, nullptr);
+}
+
+void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version,
+                                            KaDbAuditInfo* pAudit)
+{
   KaDbEntityImpl::composeForLoad(pObject, saveType, version);
   if (m_id.isNull() || pObject->isErased())
     return;
@@ -489,6 +496,16 @@ void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType 
       if (m_id.isNull())
         return;
     }
+  if (KaDbDatabase* pDb = database(); pDb && !pDb->isPerObjectConverting())
+  {
+    composeSubents(pObject, saveType, version, pAudit);
+    if (!m_seqEndId.isNull() && !m_seqEndId->isSet(kStubComposedForLoad))
+      if (KaDbObjectPtr pEnd = m_seqEndId.openObject(KaDb::kForWrite); !pEnd.isNull())
+        kadbComposeWithOwned(pEnd.get(), saveType, version, pAudit);
+  }
+  else if (pDb && !pAudit && !m_seqEndId.isNull())
+    // Converting object by object: the SEQEND converts on its own and is only opened for write here.
+    (void)m_seqEndId.openObject(KaDb::kForWrite);
   composeAnnotation(pObject, saveType, version);
   // A reference read by its block's id joins the block's list of its inserts here; one read by name
   // joined it when the name was looked up: no second open for write.

@@ -41,7 +41,6 @@ public:
   KaGeMatrix3d blockTransform() const;
   // 5 for a matrix whose axes are not at right angles; 137 for non-uniform scaling of a uniformly scaled block.
   KaResult setBlockTransform(const KaGeMatrix3d& xform);
-  KaResult getCompoundObjectTransform(KaGeMatrix3d& xform) const;
   bool isPlanar() const override { return true; }
   // The plane through the insertion point with the normal; 4 when the block does not open.
   KaResult getPlane(KaGePlane& plane, KaDb::Planarity& planarity) const override;
@@ -108,6 +107,16 @@ protected:
   void subViewportDraw(KaGiViewportDraw* pVd) const override;
   // A compound object; from an external reference; with attributes.
   unsigned subSetAttributes(KaGiDrawableTraits* pTraits) const override;
+  // The block transform.
+  KaResult subGetCompoundObjectTransform(KaGeMatrix3d& xform) const override;
+  // The parts of the entity first on the stack (5 without one or for a block reference there, 21 for a
+  // null id).
+  KaResult subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
+                                       const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
+                                       const KaDbObjectIdArray* pEntAndInsertStack) const override;
+  // For an entity last on the path, its markers; for this reference, the marker a type 0 part names
+  // (25 for another type or another reference).
+  KaResult subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const override;
 };
 
 using KaDbBlockReferencePtr = KaSmartPtr<KaDbBlockReference>;

@@ -330,7 +330,7 @@ KaResult KaDbBlockReference::setBlockTransform(const KaGeMatrix3d& xform)
   return Impl::getImpl(this)->setBlockTransform(xform);
 }
 
-KaResult KaDbBlockReference::getCompoundObjectTransform(KaGeMatrix3d& xform) const
+KaResult KaDbBlockReference::subGetCompoundObjectTransform(KaGeMatrix3d& xform) const
 {
   assertReadEnabled();
   xform = blockTransform();
@@ -510,5 +510,46 @@ KaResult KaDbBlockReference::getPlane(KaGePlane& plane, KaDb::Planarity& planari
   origin.transformBy(planeToWorld(p->planeNormal()));
   plane.set(origin, p->planeNormal());
   planarity = KaDb::kPlanar;
+  return eOk;
+}
+
+KaResult KaDbBlockReference::subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker,
+                                                         const KaGePoint3d& pickPoint, const KaGeMatrix3d& viewXform,
+                                                         KaArray<KaDbFullSubentPath>& paths,
+                                                         const KaDbObjectIdArray* pEntAndInsertStack) const
+{
+  assertReadEnabled();
+  if (!pEntAndInsertStack || pEntAndInsertStack->isEmpty())
+    return eInvalidInput;
+  const KaDbObjectId first = pEntAndInsertStack->first();
+  if (first.isNull())
+    return eNullObjectId;
+  // The reference passes the question on to the entity picked inside it; a reference there would loop.
+  KaDbEntityPtr pEntity = KaDbEntity::cast(first.openObject(KaDb::kForRead).get());
+  if (pEntity.isNull() || !KaDbBlockReference::cast(pEntity.get()).isNull())
+    return eInvalidInput;
+  return pEntity->getSubentPathsAtGsMarker(type, marker, pickPoint, viewXform, paths, pEntAndInsertStack);
+}
+
+KaResult KaDbBlockReference::subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path,
+                                                         KaDbGsMarkerArray& markers) const
+{
+  assertReadEnabled();
+  const KaDbObjectIdArray& ids = path.objectIds();
+  if (ids.isEmpty())
+    return eInvalidInput;
+  const KaDbObjectId last = ids.last();
+  if (last.isNull())
+    return eNullObjectId;
+  KaDbObjectPtr pObject = last.openObject(KaDb::kForRead);
+  KaDbEntity* pEntity = KaDbEntity::cast(pObject.get()).get();
+  if (!pEntity)
+    return eInvalidInput;
+  if (KaDbBlockReference::cast(pEntity).isNull())
+    return pEntity->getGsMarkersAtSubentPath(path, markers);
+  if (pEntity != this || path.subentId().type() != KaDb::kNullSubentType)
+    return KaResult(25); // "Illegal entity type"
+  if (path.subentId().index() != 0)
+    markers.append(std::intptr_t(path.subentId().index()));
   return eOk;
 }

@@ -42,9 +42,11 @@ public:
   static void putNestedXDictAfterExplode(KaDbBlockReference* pNew, const KaDbBlockReference* pSource);
   static void applyNestedXDictAfterExplode(KaDbBlockReference* pNew, bool keepFields);
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
-  // After a load: the reference joins its block's list of inserts.
-  using KaDbEntityImpl::composeForLoad;
+  // After a load: the attributes and the SEQEND convert first, then the annotation data, and the
+  // reference joins its block's list of inserts.
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version,
+                      KaDbAuditInfo* pAudit) override;
   // After a load: an annotative reference keeps one default placement (the current scale's when it has
   // none); another one in a paper space takes the placement of the current scale's data it carries.
   void composeAnnotation(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);

@@ -14,6 +14,8 @@
 #include "KaDbIdMapping.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbOwnershipUndo.h"
+#include "KaDbMoveEntToGsModel.h"
+#include "KaGsModel.h"
 #include "KaDbStub.h"
 #include "KaDbSymUtil.h"
 #include "KaDbSymbolTableImpl.h"
@@ -181,6 +183,8 @@ void replayOwnership(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)
       found = opened.emplace(entry.owner, pOwner).first;
     }
     KaDbObjectPtr pEntity = entry.entity.safeOpenObject(KaDb::kForWrite, true);
+    KaGsCache* pOwnerNode = found->second.isNull() ? nullptr : found->second->gsNode();
+    KaGsModel* pOwnerModel = pOwnerNode ? pOwnerNode->model() : nullptr;
     pImpl->setFlag(Impl::kHasAttributes, hadAttributeDefinitions);
     // An owner that is gone keeps nothing: the entity stays in the block that took it.
     if (found->second.isNull())
@@ -189,6 +193,7 @@ void replayOwnership(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, KaInt16 opcode)
     pImpl->remove(entry.entity);
     pEntity->setOwnerId(entry.owner);
     Impl::getImpl(found->second.get())->insertEntityAt(entry.position, entry.entity);
+    kadbMoveEntToGsModel(KaDbEntity::cast(pEntity.get()).get(), pTarget.get(), found->second.get(), pOwnerModel);
   }
   // The draw orders of the blocks that changed are rebuilt when next used.
   pImpl->setFlags(Impl::kSortentsNeedUpdate, Impl::kSortentsNeedUpdate);
@@ -560,6 +565,8 @@ void KaDbBlockTableRecordImpl::assumeOwnershipOf(KaDbBlockTableRecord* pRecord, 
     ids.push_back(pEntity->objectId());
   kadbWriteAssumeOwnershipUndo(pRecord, pImpl->isFlagSet(kHasAttributes), entities, positions);
   pImpl->setFlag(kHasAttributes, hasAttributeDefinitions);
+  KaGsCache* pNode = pRecord->gsNode();
+  KaGsModel* pModel = pNode ? pNode->model() : nullptr;
   std::map<KaDbObjectId, KaDbBlockTableRecordPtr> owners;
   for (std::size_t i = 0; i < entities.size(); ++i)
   {
@@ -578,10 +585,13 @@ void KaDbBlockTableRecordImpl::assumeOwnershipOf(KaDbBlockTableRecord* pRecord, 
       if (previousOwners[i] == ownerId)
         getImpl(pOwner.get())->remove(ids[i]);
   }
-  for (const KaDbObjectPtr& pEntity : entities)
+  for (std::size_t i = 0; i < entities.size(); ++i)
   {
-    pEntity->setOwnerId(pRecord->objectId());
-    pImpl->append(pEntity.get());
+    entities[i]->setOwnerId(pRecord->objectId());
+    pImpl->append(entities[i].get());
+    auto found = owners.find(previousOwners[i]);
+    kadbMoveEntToGsModel(KaDbEntity::cast(entities[i].get()).get(), found == owners.end() ? nullptr : found->second.get(),
+                         pRecord, pModel);
   }
 }
 

@@ -123,6 +123,10 @@ public:
   // lives, so the list it reads cannot go away under it.
   KaDbObjectIteratorPtr newIterator(const KaDbObject* pOwner, bool forward = true, bool skipErased = true) const;
 
+  // After a load (KaObjectContainerConversion.cpp): each live entity not converted yet converts with what it
+  // owns, and one of a class without a fixed file type takes the transform its proxy left with it.
+  void composeSubents(KaDbObject* pOwner, KaDb::SaveType saveType, KaDb::DwgVersion version, KaDbAuditInfo* pAudit);
+
   // Counting live entries only; -1 when the id is not listed.
   int getEntityPosition(const KaDbObjectId& id) const;
   void insertEntityAt(int position, const KaDbObjectId& id);

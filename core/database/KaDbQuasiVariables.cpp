@@ -365,10 +365,16 @@ KaResBufPtr getQ_DIMANNO(const KaDbDatabase* pDb)
   return spaceSourceSlot().get(pDb, L"DIMANNO");
 }
 
-KaResBufPtr getQ_CGEOCS(const KaDbDatabase*)
+KaDbQuasiVariables::GeoSource& geoSourceSlot()
 {
-  // No geographic data object yet: no coordinate system.
-  return KaResBuf::newRb(5005, L"");
+  static KaDbQuasiVariables::GeoSource s = nullptr;
+  return s;
+}
+
+KaResBufPtr getQ_CGEOCS(const KaDbDatabase* pDb)
+{
+  const KaDbQuasiVariables::GeoSource source = geoSourceSlot();
+  return KaResBuf::newRb(5005, source ? source(pDb) : KaString());
 }
 
 KaResBufPtr getQ_STUDENTDRAWING(const KaDbDatabase* pDb)
@@ -788,6 +794,11 @@ void KaDbQuasiVariables::setSpaceSource(const SpaceSource& source)
 const KaDbQuasiVariables::SpaceSource& KaDbQuasiVariables::spaceSource()
 {
   return spaceSourceSlot();
+}
+
+void KaDbQuasiVariables::setGeoSource(GeoSource source)
+{
+  geoSourceSlot() = source;
 }
 
 void KaDbQuasiVariables::setViewportSource(const ViewportSource& source)

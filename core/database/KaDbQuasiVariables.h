@@ -47,6 +47,11 @@ public:
   };
   static void setSpaceSource(const SpaceSource& source);
   static const SpaceSource& spaceSource();
+
+  // CGEOCS, the identifier of the drawing's geographic coordinate system, is answered by the geographic
+  // data, which lies above; empty until it is installed.
+  using GeoSource = KaString (*)(const KaDbDatabase* pDb);
+  static void setGeoSource(GeoSource source);
 };
 
 // DIMDSEP from a value buffer's 16-bit integer through the database's own setter (its check, undo and

@@ -37,7 +37,21 @@ enum Planarity : int
   kPlanar = 1,
   kLinear = 2
 };
+// The kinds of parts an entity can name in a subentity path.
+enum SubentType : KaInt32
+{
+  kNullSubentType = 0,
+  kFaceSubentType = 1,
+  kEdgeSubentType = 2,
+  kVertexSubentType = 3,
+  kMlineSubentCache = 4,
+  kClassSubentType = 5,
+  kAxisSubentType = 6
+};
 } // namespace KaDb
+
+// The graphics markers an entity draws its parts under.
+using KaDbGsMarkerArray = KaArray<std::intptr_t>;
 
 // New entities an explode gives, in no database yet.
 using KaDbEntityPtrArray = KaArray<KaSmartPtr<KaDbEntity>>;
@@ -151,15 +165,31 @@ public:
 
   // ---- Graphics system ----
   // Through the highlight overrules to subHighlight: the entity's path in its owner highlighted (or not)
-  // by the model of its graphics-cache node; nothing without one. Sub-entity paths are not built.
+  // by the model of its graphics-cache node; nothing without one. With a subentity path, the parts the
+  // path names, once per graphics marker they are drawn under.
   void highlight(bool on = true, bool highlightAll = false) const;
-  virtual void subHighlight(bool on, bool highlightAll) const;
+  void highlight(bool on, const KaDbFullSubentPath& path, bool highlightAll = false) const;
+  void unhighlight(const KaDbFullSubentPath& path = KaDbFullSubentPath(), bool highlightAll = false) const;
+  virtual void subHighlight(bool on, const KaDbFullSubentPath& path, bool highlightAll) const;
+
+  // ---- Subentities (each through the subentity overrules to its sub operation) ----
   // The entity's parts of a kind drawn under a graphics marker, seen at the pick point through the view;
   // the stack holds the entity's id after the block references it was drawn through (innermost first).
   // 4 (not applicable) for an entity without parts of that kind; nothing is appended then.
   KaResult getSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
                                     const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
                                     const KaDbObjectIdArray* pEntAndInsertStack = nullptr) const;
+  // The graphics markers the part a path names is drawn under, appended; 4 for an entity without parts.
+  KaResult getGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const;
+  // A new entity in no database for the part a path names; null when the entity has no such part.
+  KaSmartPtr<KaDbEntity> subentPtr(const KaDbFullSubentPath& path) const;
+  KaResult deleteSubentPaths(const KaArray<KaDbFullSubentPath>& paths);
+  KaResult addSubentPaths(const KaArray<KaDbFullSubentPath>& paths);
+  KaResult transformSubentPathsBy(const KaArray<KaDbFullSubentPath>& paths, const KaGeMatrix3d& xform);
+  KaResult getSubentClassId(const KaDbFullSubentPath& path, KaString* pClassId) const;
+  KaResult getSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const;
+  // The transform a compound entity draws its contents through; the base answers 4 with the identity.
+  KaResult getCompoundObjectTransform(KaGeMatrix3d& xform) const;
 
   // ---- Listing ----
   // Through the properties overrules to subList; the base lists nothing of its own.
@@ -231,9 +261,19 @@ protected:
   // The base draws only what an attached stored-graphics extension draws.
   virtual bool subWorldDraw(KaGiWorldDraw* pWd) const;
   virtual void subViewportDraw(KaGiViewportDraw* pVd) const;
+  friend class KaDbSubentityOverrule;
+  friend class KaDbHighlightOverrule;
   virtual KaResult subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
                                                const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
                                                const KaDbObjectIdArray* pEntAndInsertStack) const;
+  virtual KaResult subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const;
+  virtual KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const;
+  virtual KaResult subDeleteSubentPaths(const KaArray<KaDbFullSubentPath>& paths);
+  virtual KaResult subAddSubentPaths(const KaArray<KaDbFullSubentPath>& paths);
+  virtual KaResult subTransformSubentPathsBy(const KaArray<KaDbFullSubentPath>& paths, const KaGeMatrix3d& xform);
+  virtual KaResult subGetSubentClassId(const KaDbFullSubentPath& path, KaString* pClassId) const;
+  virtual KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const;
+  virtual KaResult subGetCompoundObjectTransform(KaGeMatrix3d& xform) const;
   explicit KaDbEntity(KaDbObjectImpl* pImpl);
   // Visibility as the entity keeps it; overrules reach these through visibility and setVisibility.
   virtual KaDb::Visibility subVisibility() const;

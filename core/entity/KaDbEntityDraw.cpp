@@ -1,5 +1,7 @@
 #include "KaDbGsPath.h"
+#include "KaDbEntityWithGrDataPE.h"
 #include "KaDbHighlightOverrule.h"
+#include "KaDbSubentityOverrule.h"
 #include "KaDbPropertiesOverrule.h"
 #include "KaGsModel.h"
 #include "KaDbEntity.h"
@@ -67,9 +69,11 @@ unsigned KaDbEntity::subSetAttributes(KaGiDrawableTraits* pTraits) const
   return flags;
 }
 
-bool KaDbEntity::subWorldDraw(KaGiWorldDraw*) const
+bool KaDbEntity::subWorldDraw(KaGiWorldDraw* pWd) const
 {
-  // Stored graphics are drawn by an extension of the file module; none is attached yet.
+  // Stored graphics are drawn by an extension an application attaches; without one there is nothing.
+  if (KaDbEntityWithGrDataPE* pPE = KaDbEntityWithGrDataPE::of(this))
+    return pPE->worldDraw(this, pWd);
   return true;
 }
 
@@ -89,10 +93,20 @@ KaResult KaDbEntity::getPlane(KaGePlane&, KaDb::Planarity&) const
 
 void KaDbEntity::highlight(bool on, bool highlightAll) const
 {
+  highlight(on, KaDbFullSubentPath(), highlightAll);
+}
+
+void KaDbEntity::highlight(bool on, const KaDbFullSubentPath& path, bool highlightAll) const
+{
   assertReadEnabled();
   if (KaDbHighlightOverrule* pOverrule = KaDbHighlightOverrule::first(this))
-    return pOverrule->highlight(this, on, highlightAll);
-  subHighlight(on, highlightAll);
+    return pOverrule->highlight(this, on, path, highlightAll);
+  subHighlight(on, path, highlightAll);
+}
+
+void KaDbEntity::unhighlight(const KaDbFullSubentPath& path, bool highlightAll) const
+{
+  highlight(false, path, highlightAll);
 }
 
 void KaDbEntity::list() const
@@ -105,14 +119,29 @@ void KaDbEntity::list() const
 
 void KaDbEntity::subList() const {}
 
-void KaDbEntity::subHighlight(bool on, bool) const
+void KaDbEntity::subHighlight(bool on, const KaDbFullSubentPath& subentPath, bool) const
 {
+  // The node is kept with the object, not made on reading, so a write-open entity needs no downgrade here.
   KaGsCache* pNode = gsNode();
   KaGsModel* pModel = pNode ? pNode->model() : nullptr;
   if (!pModel)
     return;
-  const KaDbGsPath path(ownerId(), this, objectId());
-  pModel->highlight(path.leaf(), on, nullptr);
+  if (subentPath.objectIds().isEmpty())
+  {
+    const KaDbGsPath path(ownerId(), this, objectId());
+    pModel->highlight(path.leaf(), on, nullptr);
+    return;
+  }
+  KaDbGsMarkerArray markers;
+  getGsMarkersAtSubentPath(subentPath, markers);
+  KaDbGsPath path(subentPath);
+  if (markers.isEmpty())
+    return pModel->highlight(path.leaf(), on, nullptr);
+  for (const std::intptr_t marker : markers)
+  {
+    path.setMarker(marker);
+    pModel->highlight(path.leaf(), on, nullptr);
+  }
 }
 
 KaResult kadbEntUpd(const KaDbObjectId& id)
@@ -162,11 +191,113 @@ KaResult KaDbEntity::getSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker
                                               const KaDbObjectIdArray* pEntAndInsertStack) const
 {
   assertReadEnabled();
+  if (KaDbSubentityOverrule* pOverrule = KaDbSubentityOverrule::first(this))
+    return pOverrule->getSubentPathsAtGsMarker(this, type, marker, pickPoint, viewXform, paths, pEntAndInsertStack);
   return subGetSubentPathsAtGsMarker(type, marker, pickPoint, viewXform, paths, pEntAndInsertStack);
+}
+
+KaResult KaDbEntity::getGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const
+{
+  assertReadEnabled();
+  if (KaDbSubentityOverrule* pOverrule = KaDbSubentityOverrule::first(this))
+    return pOverrule->getGsMarkersAtSubentPath(this, path, markers);
+  return subGetGsMarkersAtSubentPath(path, markers);
+}
+
+KaSmartPtr<KaDbEntity> KaDbEntity::subentPtr(const KaDbFullSubentPath& path) const
+{
+  assertReadEnabled();
+  if (KaDbSubentityOverrule* pOverrule = KaDbSubentityOverrule::first(this))
+    return pOverrule->subentPtr(this, path);
+  return subSubentPtr(path);
+}
+
+KaResult KaDbEntity::deleteSubentPaths(const KaArray<KaDbFullSubentPath>& paths)
+{
+  if (KaDbSubentityOverrule* pOverrule = KaDbSubentityOverrule::first(this))
+    return pOverrule->deleteSubentPaths(this, paths);
+  return subDeleteSubentPaths(paths);
+}
+
+KaResult KaDbEntity::addSubentPaths(const KaArray<KaDbFullSubentPath>& paths)
+{
+  if (KaDbSubentityOverrule* pOverrule = KaDbSubentityOverrule::first(this))
+    return pOverrule->addSubentPaths(this, paths);
+  return subAddSubentPaths(paths);
+}
+
+KaResult KaDbEntity::transformSubentPathsBy(const KaArray<KaDbFullSubentPath>& paths, const KaGeMatrix3d& xform)
+{
+  if (KaDbSubentityOverrule* pOverrule = KaDbSubentityOverrule::first(this))
+    return pOverrule->transformSubentPathsBy(this, paths, xform);
+  return subTransformSubentPathsBy(paths, xform);
+}
+
+KaResult KaDbEntity::getSubentClassId(const KaDbFullSubentPath& path, KaString* pClassId) const
+{
+  if (KaDbSubentityOverrule* pOverrule = KaDbSubentityOverrule::first(this))
+    return pOverrule->getSubentClassId(this, path, pClassId);
+  return subGetSubentClassId(path, pClassId);
+}
+
+KaResult KaDbEntity::getSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const
+{
+  if (KaDbSubentityOverrule* pOverrule = KaDbSubentityOverrule::first(this))
+    return pOverrule->getSubentPathGeomExtents(this, path, extents);
+  return subGetSubentPathGeomExtents(path, extents);
+}
+
+KaResult KaDbEntity::getCompoundObjectTransform(KaGeMatrix3d& xform) const
+{
+  if (KaDbSubentityOverrule* pOverrule = KaDbSubentityOverrule::first(this))
+    return pOverrule->getCompoundObjectTransform(this, xform);
+  return subGetCompoundObjectTransform(xform);
 }
 
 KaResult KaDbEntity::subGetSubentPathsAtGsMarker(KaInt32, std::intptr_t, const KaGePoint3d&, const KaGeMatrix3d&,
                                                  KaArray<KaDbFullSubentPath>&, const KaDbObjectIdArray*) const
 {
+  return eNotApplicable;
+}
+
+KaResult KaDbEntity::subGetGsMarkersAtSubentPath(const KaDbFullSubentPath&, KaDbGsMarkerArray&) const
+{
+  return eNotApplicable;
+}
+
+KaSmartPtr<KaDbEntity> KaDbEntity::subSubentPtr(const KaDbFullSubentPath&) const
+{
+  return KaSmartPtr<KaDbEntity>();
+}
+
+KaResult KaDbEntity::subDeleteSubentPaths(const KaArray<KaDbFullSubentPath>&)
+{
+  return eNotApplicable;
+}
+
+KaResult KaDbEntity::subAddSubentPaths(const KaArray<KaDbFullSubentPath>&)
+{
+  return eNotApplicable;
+}
+
+KaResult KaDbEntity::subTransformSubentPathsBy(const KaArray<KaDbFullSubentPath>&, const KaGeMatrix3d&)
+{
+  return eNotApplicable;
+}
+
+KaResult KaDbEntity::subGetSubentClassId(const KaDbFullSubentPath&, KaString*) const
+{
+  return eNotApplicable;
+}
+
+KaResult KaDbEntity::subGetSubentPathGeomExtents(const KaDbFullSubentPath&, KaGeExtents3d&) const
+{
+  return eNotApplicable;
+}
+
+KaResult KaDbEntity::subGetCompoundObjectTransform(KaGeMatrix3d& xform) const
+{
+  assertReadEnabled();
+  xform.setToIdentity();
   return eNotApplicable;
 }

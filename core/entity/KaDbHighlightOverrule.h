@@ -14,7 +14,7 @@ public:
 
   static constexpr int kOverrulingType = 4;
 
-  virtual void highlight(const KaDbEntity* pSubject, bool on, bool highlightAll);
+  virtual void highlight(const KaDbEntity* pSubject, bool on, const KaDbFullSubentPath& path, bool highlightAll);
 
   static bool addOverrule(KaRxClass* pClass, KaDbHighlightOverrule* pOverrule, bool addAtLast = true)
   {

@@ -1,9 +1,11 @@
 #include "KaDbGeoData.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
+#include "KaDbGeoCoordinateSystem.h"
 #include "KaDbGeoCoordinateSystemTransformer.h"
 #include "KaDbGeoDataImpl.h"
 #include "KaDbGeoDataPE.h"
+#include "KaDbQuasiVariables.h"
 
 #include <cmath>
 
@@ -23,6 +25,31 @@ double metresPer(KaDb::UnitsValue units)
   const int i = static_cast<int>(units);
   return i >= 0 && i < static_cast<int>(sizeof(kMetres) / sizeof(kMetres[0])) ? kMetres[i] : 1.0;
 }
+
+// CGEOCS: the identifier the geographic module gives the drawing's coordinate system; empty without geographic
+// data, without the module, or when the module does not know the system.
+KaString coordinateSystemIdOf(const KaDbDatabase* pDb)
+{
+  KaDbObjectId id;
+  if (kadbGetGeoDataObjId(const_cast<KaDbDatabase*>(pDb), id) != eOk || id.isNull())
+    return KaString();
+  KaDbGeoDataPtr pGeo;
+  try
+  {
+    pGeo = KaDbGeoData::cast(id.openObject(KaDb::kForRead).get());
+  }
+  catch (const KaError&)
+  {
+    return KaString();
+  }
+  KaSmartPtr<KaDbGeoCoordinateSystem> pSystem;
+  KaString result;
+  if (!pGeo.isNull() && KaDbGeoCoordinateSystem::create(pGeo->coordinateSystem(), pSystem) == eOk && !pSystem.isNull())
+    pSystem->getId(result);
+  return result;
+}
+
+[[maybe_unused]] const bool g_cgeocsInstalled = (KaDbQuasiVariables::setGeoSource(&coordinateSystemIdOf), true);
 } // namespace
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbGeoData, KaDbObject,

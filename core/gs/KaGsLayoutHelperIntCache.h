@@ -28,6 +28,9 @@ public:
 
   // The one model, or with several the model that passes every call on to all of them.
   KaGsModel* model() const override;
+  // The drawing's node caches no drawable graphics of its own: nothing to let go of, no extents.
+  void setDrawableNull() override {}
+  bool extents(KaGeExtents3d&) const override { return false; }
   int numModels() const { return int(m_entries.size()); }
   KaGsModel* gsModelAt(int index) const;
   const CacheEntry* entryAt(int index) const;

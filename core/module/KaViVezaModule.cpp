@@ -386,7 +386,7 @@ void KaViVezaModule::uninitApp()
                   L"KaDbOsnapOverrule", L"KaDbTransformOverrule", L"KaDbSubentityOverrule",
                   L"KaDbVisibilityOverrule", L"KaDbHighlightOverrule", L"KaDbGeometryOverrule",
                   L"KaDbObjectOverrule", L"KaDbDgnLSModifiersPE", L"KaDbDgnLSPE", L"KaDbEvalWatcherPE",
-                  L"KaDbGripPointsPE", L"KaDbMultiModesGripPE"});
+                  L"KaDbGripPointsPE", L"KaDbMultiModesGripPE", L"KaDbEntityWithGrDataPE"});
   detach(L"KaDbViewport", KaDbAbstractPlotData::desc());
   detach(L"KaDbViewport", KaDbAbstractViewportData::desc());
   detach(L"KaDbViewport", KaAbstractViewPE::desc());

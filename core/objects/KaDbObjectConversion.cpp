@@ -1,4 +1,5 @@
 #include "KaDbObject.h"
+#include "KaDbObjectConversion.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbOwnershipWalk.h"
@@ -151,4 +152,16 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
     }
   }
   while (pieces.next(owned));
+}
+
+void kadbComposeWithOwned(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version,
+                          KaDbAuditInfo* pAuditInfo)
+{
+  struct Outside
+  {
+    Outside() : was(t_composingOwned) { t_composingOwned = false; }
+    ~Outside() { t_composingOwned = was; }
+    bool was;
+  } outside;
+  pObject->composeForLoad(saveType, version, pAuditInfo);
 }

@@ -11,6 +11,7 @@
 #include "KaDbHeaderVariables.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLinetypeTableRecordImpl.h"
+#include "KaDbTextStyleTableRecord.h"
 #include "KaDbObjectNames.h"
 #include "KaAnsiString.h"
 #include "KaDbDictionary.h"
@@ -651,6 +652,22 @@ void KaDbLinetypeTableRecordImpl::setName(const KaString& name)
     if (name.iCompare(pReserved->c_str()) != 0)
       throw KaError(eInvalidInput, KaString(L"a reserved linetype keeps its name"));
   KaDbSymbolTableRecordImpl::setName(name);
+}
+
+void KaDbLinetypeTableRecordImpl::adjustXrefDependenceFromDXF(KaDbSymbolTable* pTable)
+{
+  KaDbSymbolTableRecordImpl::adjustXrefDependenceFromDXF(pTable);
+  for (const KaGiLinetypeDash& dash : m_pattern.dashes())
+  {
+    if (dash.styleId.isNull() || dash.styleId == m_id)
+      continue;
+    KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::cast(dash.styleId.openObject(KaDb::kForRead).get());
+    if (pStyle.isNull() || !pStyle->isDependent() || !pStyle->isShapeFile() ||
+        !KaDbSymbolTableRecordImpl::xRefBlockId(pStyle.get()).isNull())
+      continue;
+    pStyle->upgradeOpen();
+    KaDbSymbolTableRecordImpl::getImpl(pStyle.get())->m_xrefBlockId = m_xrefBlockId;
+  }
 }
 
 KaResult KaDbLinetypeTableRecord::dwgInFields(KaDbDwgFiler* pFiler)

@@ -20,6 +20,9 @@ public:
   void audit(KaDbAuditInfo* pAuditInfo) override;
   // The reserved records keep their names (case aside): 5 for any other.
   void setName(const KaString& name) override;
+  // The base's rule; then the dependent shape files its dashes draw with, still without a reference, get
+  // this record's.
+  void adjustXrefDependenceFromDXF(KaDbSymbolTable* pTable) override;
   using KaDbSymbolTableRecordImpl::composeForLoad;
   // Takes the upright flags back from the round-trip xrecord an older DXF save left.
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;

@@ -55,8 +55,10 @@ public:
   virtual void verifyXrefDependence(KaDbAuditInfo* pAudit);
   // A dependent record whose name has no '|' is not dependent (after a DXF read).
   void verifyXrefDepFlagFromDXF();
-  // The xref block id of a name with a '|' after its first character: the table's record of the part before it.
-  void adjustXrefDependenceFromDXF(KaDbSymbolTable* pTable);
+  // The xref block id of a name with a '|' after its first character: the block table's record of the part
+  // before it. The reader calls it for each dependent linetype, then each dependent text style, once the
+  // drawing's blocks are in.
+  virtual void adjustXrefDependenceFromDXF(KaDbSymbolTable* pTable);
 
   // ---- Cloning (KaDbSymbolTableRecordClone.cpp) ----
   // Gives the record a new name for the duplicate-record rule; false when the record keeps its name.

@@ -9,6 +9,7 @@
 #include "KaDbHeaderVariables.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbTextStyleTableRecordImpl.h"
+#include "KaDbStub.h"
 #include "KaMutexAutoLockId.h"
 #include "KaResBuf.h"
 #include "KaDbObjectNames.h"
@@ -451,6 +452,14 @@ void KaDbTextStyleTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::Sav
   KaDbSymbolTableRecordImpl::composeForLoad(pObject, saveType, version);
   if (ttfDescriptor().typeface().isEmpty() && hasXDataBlock(kAcad))
     setTtfParams(xData(kAcad, false).get());
+}
+
+void KaDbTextStyleTableRecordImpl::adjustXrefDependenceFromDXF(KaDbSymbolTable* pTable)
+{
+  KaDbSymbolTableRecordImpl::adjustXrefDependenceFromDXF(pTable);
+  // No linetype of its reference draws with it: a shape file of no drawing the host has.
+  if (isShape() && isFlagSet(kDependent) && m_xrefBlockId.isNull() && !m_id.isNull())
+    static_cast<KaDbStub*>(m_id)->setFlags(kStubErased, true);
 }
 
 // ---- Record ----

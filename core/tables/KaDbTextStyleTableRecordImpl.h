@@ -59,6 +59,9 @@ public:
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   // A style that depends on an external reference is erased for DXF of R12 and older.
   bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  // The base's rule; a dependent shape file that no dependent linetype claimed for its reference is
+  // marked erased.
+  void adjustXrefDependenceFromDXF(KaDbSymbolTable* pTable) override;
   // A TrueType face read as "ACAD" extended data of a file.
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
 

@@ -4,6 +4,7 @@
 #include "KaBitBinaryData.h"
 #include "KaDbObject.h"
 
+#include <memory>
 #include <string>
 
 // An object of a DWG file whose class this system has not built (entities among them): it keeps
@@ -36,8 +37,17 @@ public:
   const KaBitBinaryData& bits() const { return m_bits; }
   KaUInt64 handleStart() const { return m_handleStart; }
 
+  // Copies in memory (clones, undo) carry every bit; the handles it names go through the filer as ids, so
+  // that a clone's id map translates them, and the copy's data names its own handle (and, an object's, its
+  // owner).
+  KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
+  void dwgOutFields(KaDbDwgFiler* pFiler) const override;
+  bool isCopy() const { return m_pCopy != nullptr; }
+
 private:
+  struct Copy;
   static KaRxClass* g_pDesc;
+  std::unique_ptr<Copy> m_pCopy; // what a copy's references name
   KaDb::DwgVersion m_version = KaDb::kDHL_2000;
   int m_type = 0;
   std::string m_dxfName;

@@ -1,6 +1,7 @@
 #include "KaDbDxfRawEntity.h"
 
 #include "KaDbDwgFiler.h"
+#include "KaDxfCarriedGroups.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupWriter.h"
 #include "KaDxfInFiler.h"
@@ -53,6 +54,12 @@ KaRxObjectPtr KaDbDxfRawEntity::pseudoConstructor()
 KaDbDxfRawEntity::KaDbDxfRawEntity() = default;
 
 KaDbDxfRawEntity::~KaDbDxfRawEntity() = default;
+
+struct KaDbDxfRawEntity::References
+{
+  KaDxfCarriedGroups::References extras;
+  KaDxfCarriedGroups::References own;
+};
 
 KaString KaDbDxfRawEntity::dxfTypeName() const
 {
@@ -116,15 +123,13 @@ KaDxfGroupList listOf(const std::string& bytes, std::size_t count)
   return KaDxfGroupList::view(bytes.data(), bytes.size(), count);
 }
 
-// The filers of copies in memory; files never write this class through its fields, and the reference
-// walks have no use for its groups.
+// The filers of copies in memory, the id translation of clones and the id walks (owners of refused copies,
+// long transactions); files never write this class through its fields, and purge never saw its groups.
 bool carriesGroups(const KaDbDwgFiler* pFiler)
 {
   switch (pFiler->filerType())
   {
   case KaDb::kFileFiler:
-  case KaDb::kIdXlateFiler:
-  case KaDb::kIdFiler:
   case KaDb::kPurgeFiler:
     return false;
   default:
@@ -132,25 +137,26 @@ bool carriesGroups(const KaDbDwgFiler* pFiler)
   }
 }
 
-void writePacked(KaDbDwgFiler* pFiler, const std::string& bytes, std::size_t count)
+void writePacked(KaDbDwgFiler* pFiler, const std::string& bytes, std::size_t count, KaDbDatabase* pDb,
+                 const KaDxfCarriedGroups::References* pKnown)
 {
-  pFiler->wrInt32(static_cast<KaInt32>(count));
-  pFiler->wrInt32(static_cast<KaInt32>(bytes.size()));
-  if (!bytes.empty())
-    pFiler->wrBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+  KaDxfCarriedGroups::fileOut(pFiler, listOf(bytes, count), pDb, pKnown);
 }
 
-void readPacked(KaDbDwgFiler* pFiler, std::string& bytes, std::size_t& count)
+void readPacked(KaDbDwgFiler* pFiler, std::string& bytes, std::size_t& count, KaDxfCarriedGroups::References& references)
 {
-  const KaInt32 n = pFiler->rdInt32();
-  const KaInt32 size = pFiler->rdInt32();
-  if (n < 0 || size < 0)
-    throw KaError(eInvalidInput, KaString(L"carried groups of an entity kept as read"));
-  std::string read(static_cast<std::size_t>(size), '\0');
-  if (size > 0)
-    pFiler->rdBytes(read.data(), static_cast<KaUInt32>(size));
-  bytes = std::move(read);
-  count = static_cast<std::size_t>(n);
+  KaDxfGroupList::Builder groups;
+  KaDxfCarriedGroups::fileIn(pFiler, groups, references);
+  bytes.assign(groups.bytes());
+  count = groups.count();
+}
+
+// The carried groups with their references as their ids are now.
+std::string respelled(const std::string& bytes, std::size_t count, const KaDxfCarriedGroups::References& references)
+{
+  KaDxfGroupList::Builder out;
+  KaDxfCarriedGroups::respell(listOf(bytes, count), references, nullptr, out);
+  return std::string(out.bytes());
 }
 } // namespace
 
@@ -162,9 +168,12 @@ KaResult KaDbDxfRawEntity::dwgInFields(KaDbDwgFiler* pFiler)
   if (!carriesGroups(pFiler))
     return eOk;
   KaDxfCodePage::fromKaString(pFiler->rdString(), m_name);
-  readPacked(pFiler, m_extras, m_extraCount);
-  readPacked(pFiler, m_own, m_ownCount);
+  auto pReferences = std::make_unique<References>();
+  readPacked(pFiler, m_extras, m_extraCount, pReferences->extras);
+  readPacked(pFiler, m_own, m_ownCount, pReferences->own);
+  m_pReferences = std::move(pReferences);
   m_ordinal = static_cast<KaUInt32>(pFiler->rdInt32());
+
   m_section = static_cast<KaDbDxfRawObject::Section>(pFiler->rdUInt8());
   m_r12Form = pFiler->rdBool();
   m_hasHandle = pFiler->rdBool();
@@ -178,8 +187,8 @@ void KaDbDxfRawEntity::dwgOutFields(KaDbDwgFiler* pFiler) const
   if (!carriesGroups(pFiler))
     return;
   pFiler->wrString(dxfTypeName());
-  writePacked(pFiler, m_extras, m_extraCount);
-  writePacked(pFiler, m_own, m_ownCount);
+  writePacked(pFiler, m_extras, m_extraCount, database(), m_pReferences ? &m_pReferences->extras : nullptr);
+  writePacked(pFiler, m_own, m_ownCount, database(), m_pReferences ? &m_pReferences->own : nullptr);
   pFiler->wrInt32(static_cast<KaInt32>(m_ordinal));
   pFiler->wrUInt8(static_cast<KaUInt8>(m_section));
   pFiler->wrBool(m_r12Form);
@@ -300,8 +309,11 @@ KaSmartPtr<KaDbDxfRawObject> KaDbDxfRawEntity::carried(KaDb::DwgVersion target) 
   }
   const std::string capturedBytes(captured.bytes());
   const KaDxfGroupList written = listOf(capturedBytes, captured.count());
-  const KaDxfGroupList extras = listOf(m_extras, m_extraCount);
-  const KaDxfGroupList own = listOf(m_own, m_ownCount);
+  // A copy's references are spelled as the handles of what they name now.
+  const std::string extrasBytes = m_pReferences ? respelled(m_extras, m_extraCount, m_pReferences->extras) : std::string();
+  const std::string ownBytes = m_pReferences ? respelled(m_own, m_ownCount, m_pReferences->own) : std::string();
+  const KaDxfGroupList extras = listOf(m_pReferences ? extrasBytes : m_extras, m_extraCount);
+  const KaDxfGroupList own = listOf(m_pReferences ? ownBytes : m_own, m_ownCount);
   // Codes the carried groups hold that the base must not write a second time.
   std::set<int> carriedCodes;
   {

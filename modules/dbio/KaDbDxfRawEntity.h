@@ -5,6 +5,7 @@
 #include "KaDbEntity.h"
 #include "KaDxfGroupList.h"
 
+#include <memory>
 #include <string>
 
 // An entity of a DXF file whose class this system has not built: its common part (layer, linetype,
@@ -46,7 +47,9 @@ public:
   bool isR12Form() const { return m_r12Form; }
 
 private:
+  struct References;
   static KaRxClass* g_pDesc;
+  std::unique_ptr<References> m_pReferences; // a copy's: what its carried groups name, as ids
   std::string m_name;
   std::string m_extras; // packed groups of the common subclass the base does not write
   std::size_t m_extraCount = 0;

@@ -1,4 +1,6 @@
 #include "KaDbDxfRawObject.h"
+#include "KaDbDwgFiler.h"
+#include "KaDxfCarriedGroups.h"
 #include "KaRxMembers.h"
 
 #include <cstring>
@@ -71,3 +73,73 @@ KaSmartPtr<KaDbDxfRawObject> KaDbDxfRawObject::create(const KaDxfGroupList::Buil
   return KaSmartPtr<KaDbDxfRawObject>(p, kKaRxObjAttach);
 }
 KaDbDxfRawObject::~KaDbDxfRawObject() = default;
+
+struct KaDbDxfRawObject::Copy
+{
+  std::string bytes;
+  KaDxfCarriedGroups::References references;
+};
+
+namespace
+{
+// Files write the groups themselves, and purge never saw them; id walks (owners of refused copies, long
+// transactions) see what they own.
+bool carriesGroups(const KaDbDwgFiler* pFiler)
+{
+  switch (pFiler->filerType())
+  {
+  case KaDb::kFileFiler:
+  case KaDb::kPurgeFiler:
+    return false;
+  default:
+    return true;
+  }
+}
+} // namespace
+
+void KaDbDxfRawObject::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbObject::dwgOutFields(pFiler);
+  if (!carriesGroups(pFiler))
+    return;
+  pFiler->wrUInt8(static_cast<KaUInt8>(m_section));
+  pFiler->wrInt32(static_cast<KaInt32>(m_ordinal));
+  pFiler->wrBool(m_r12Form);
+  pFiler->wrBool(m_hasHandle);
+  KaDxfCarriedGroups::fileOut(pFiler, m_groups, database(), m_pCopy ? &m_pCopy->references : nullptr);
+}
+
+KaResult KaDbDxfRawObject::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled();
+  if (const KaResult res = KaDbObject::dwgInFields(pFiler); res != eOk)
+    return res;
+  if (!carriesGroups(pFiler))
+    return eOk;
+  const KaUInt8 section = pFiler->rdUInt8();
+  if (section > kObjects)
+    throw KaError(eInvalidInput, KaString(L"carried groups of an object kept as read"));
+  m_section = static_cast<Section>(section);
+  m_ordinal = static_cast<KaUInt32>(pFiler->rdInt32());
+  m_r12Form = pFiler->rdBool();
+  m_hasHandle = pFiler->rdBool();
+  KaDxfGroupList::Builder groups;
+  auto pCopy = std::make_unique<Copy>();
+  KaDxfCarriedGroups::fileIn(pFiler, groups, pCopy->references);
+  pCopy->bytes.assign(groups.bytes());
+  m_groups = KaDxfGroupList::view(pCopy->bytes.data(), pCopy->bytes.size(), groups.count());
+  m_pCopy = std::move(pCopy);
+  return eOk;
+}
+
+KaSmartPtr<KaDbDxfRawObject> KaDbDxfRawObject::carried() const
+{
+  assertReadEnabled();
+  if (!m_pCopy)
+    return KaSmartPtr<KaDbDxfRawObject>();
+  const KaDbObjectId owner = ownerId();
+  KaDxfGroupList::Builder groups;
+  KaDxfCarriedGroups::respell(m_groups, m_pCopy->references, m_r12Form ? nullptr : &owner, groups);
+  return create(groups, m_section, m_ordinal, m_r12Form, m_hasHandle);
+}

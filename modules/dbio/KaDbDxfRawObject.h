@@ -4,6 +4,8 @@
 #include "KaDbObject.h"
 #include "KaDxfGroupList.h"
 
+#include <memory>
+
 // An object of a DXF file whose class this system does not know or has not built: it keeps its
 // groups exactly as read (the first is its group 0) and sits at its handle in the database, so
 // that handles stay taken, owners are known and the object is written back unchanged.
@@ -43,8 +45,19 @@ public:
   // The object's DXF name (its group 0).
   std::string_view dxfName() const { return m_groups.firstText(0); }
 
+  // Copies in memory (clones, undo) carry every group, the ones naming other objects as ids.
+  KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
+  void dwgOutFields(KaDbDwgFiler* pFiler) const override;
+  // A copy's groups as a file takes them: its references and its owner spelled as they are now; null
+  // for an object as read, whose groups are written as they are.
+  KaSmartPtr<KaDbDxfRawObject> carried() const;
+  // Whether the object is a copy made in memory rather than the object a file gave.
+  bool isCopy() const { return m_pCopy != nullptr; }
+
 private:
+  struct Copy;
   static KaRxClass* g_pDesc;
+  std::unique_ptr<Copy> m_pCopy; // the groups and references of a copy
   KaDxfGroupList m_groups;
   KaUInt32 m_ordinal = 0;
   Section m_section = kObjects;

@@ -28,6 +28,8 @@
 #include "KaDbStub.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbSymbolTableRecord.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbDxfRawEntity.h"
@@ -1198,6 +1200,7 @@ void KaDxfFileReader::finish()
   }
   ownBlocks();
   replaceR12BlockRecords();
+  adjustXrefDependence();
   linkLaterObjects();
   // Before the block lists take the list of what was placed.
   resolveInsertBlocks();
@@ -1636,6 +1639,27 @@ void KaDxfFileReader::resolveInsertBlocks()
       pResolver->resolve();
   }
   m_renamedBlocks.clear();
+}
+
+void KaDxfFileReader::adjustXrefDependence()
+{
+  KaDbSymbolTablePtr pBlocks = KaDbSymbolTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get());
+  if (pBlocks.isNull())
+    return;
+  for (const KaDbObjectId& tableId : {m_pDb->getLinetypeTableId(), m_pDb->getTextStyleTableId()})
+  {
+    KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
+    if (pTable.isNull())
+      continue;
+    for (KaDbSymbolTableIteratorPtr pIt = pTable->newIterator(); !pIt->done(); pIt->step())
+    {
+      KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(pIt->getRecordId().openObject(KaDb::kForRead).get());
+      if (pRecord.isNull() || !pRecord->isDependent())
+        continue;
+      pRecord->upgradeOpen();
+      KaDbSymbolTableRecordImpl::getImpl(pRecord.get())->adjustXrefDependenceFromDXF(pBlocks.get());
+    }
+  }
 }
 
 KaDbObjectId KaDxfFileReader::layoutNaming(const std::string& blockName) const

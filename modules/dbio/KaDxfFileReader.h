@@ -151,6 +151,9 @@ private:
   // blocks from the block records that name them.
   void linkLaterObjects();
   void replaceR12BlockRecords();
+  // Records that depend on an external reference find its block by their names once the blocks are in:
+  // the linetypes first, which lend theirs to the shape files they draw with.
+  void adjustXrefDependence();
   // Every insert names a block the drawing holds: the one its block became where this reader renamed it,
   // else one made empty under its name once the file is read (named in the log).
   void resolveInsertBlocks();

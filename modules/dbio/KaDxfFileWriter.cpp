@@ -807,6 +807,13 @@ void KaDxfFileWriter::collectObjects()
                                                                                  : pStub->getHandle());
     const Kind kind = kindOfCached(pObject);
     KaDbDxfRawObject* pCarried = kind == Kind::kRawObject ? static_cast<KaDbDxfRawObject*>(pObject) : nullptr;
+    if (pCarried && pCarried->isCopy())
+    {
+      // A copy names its owner and the objects it refers to as they are in this drawing.
+      const KaDbObjectPtr pOpen = KaDbObjectId(pStub).openObject(KaDb::kForRead);
+      m_carriedEntities.push_back(static_cast<KaDbDxfRawObject*>(pOpen.get())->carried());
+      pCarried = m_carriedEntities.back().get();
+    }
     if (kind == Kind::kRawEntity)
     {
       // Written as carried groups, its common part as the entity base has it now.

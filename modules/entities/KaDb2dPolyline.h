@@ -62,7 +62,15 @@ public:
 protected:
   // The simpler entities it is made of.
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
+  // Each segment alone under its graphics marker (segment k under marker k).
   bool subWorldDraw(KaGiWorldDraw* pWd) const override;
+  // Edge k the k-th segment drawn; vertex k the k-th vertex drawn.
+  KaResult subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
+                                       const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
+                                       const KaDbObjectIdArray* pEntAndInsertStack) const override;
+  KaResult subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const override;
+  KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
+  KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
 };
 
 using KaDb2dPolylinePtr = KaSmartPtr<KaDb2dPolyline>;

@@ -33,6 +33,13 @@ public:
   KA_ENTITY_DECLARE_FILING;
 
 protected:
+  // Edge 1 the circle (drawn under marker 1); a circle has no vertices.
+  KaResult subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
+                                       const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
+                                       const KaDbObjectIdArray* pEntAndInsertStack) const override;
+  KaResult subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const override;
+  KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
+  KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
   bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 

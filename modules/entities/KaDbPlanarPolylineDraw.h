@@ -5,11 +5,14 @@
 
 #include "KaDbPolylineGeometry.h"
 #include "KaGiGeometry.h"
+#include "KaGiSubEntityTraits.h"
 
-// Straight runs go out as one polyline each, every bulged segment as an arc of the plane.
+// Straight runs go out as one polyline each, every bulged segment as an arc of the plane. With traits to
+// mark them, each segment goes out alone under its graphics marker (segment k under marker k, from 1), so
+// that a pick tells the segments apart.
 inline void kaDrawPlanarPolyline(KaGiGeometry& geometry, const std::vector<KaGePoint2d>& points,
                                  const std::vector<double>& bulges, bool closed, double elevation,
-                                 const KaGeVector3d& normal)
+                                 const KaGeVector3d& normal, KaGiSubEntityTraits* pMarkers = nullptr)
 {
   const KaGeMatrix3d toWorld = kaEntityOcsToWorld(normal);
   const KaGeVector3d ax(toWorld(0, 0), toWorld(1, 0), toWorld(2, 0));
@@ -34,6 +37,12 @@ inline void kaDrawPlanarPolyline(KaGiGeometry& geometry, const std::vector<KaGeP
     const KaGePoint2d& b = points[(i + 1) % n];
     const double bulge = i < bulges.size() ? bulges[i] : 0.0;
     const double dx = b.x - a.x, dy = b.y - a.y;
+    if (pMarkers)
+    {
+      flush();
+      run.assign(1, world(a.x, a.y));
+      pMarkers->setSelectionMarker(std::intptr_t(i + 1));
+    }
     if (bulge == 0.0 || !std::isfinite(bulge) || (dx == 0.0 && dy == 0.0))
     {
       run.push_back(world(b.x, b.y));

@@ -64,6 +64,13 @@ public:
   KA_ENTITY_DECLARE_FILING;
 
 protected:
+  // Edge k the k-th segment (drawn alone under marker k); vertex k the k-th vertex.
+  KaResult subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
+                                       const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
+                                       const KaDbObjectIdArray* pEntAndInsertStack) const override;
+  KaResult subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const override;
+  KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
+  KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
   // The simpler entities it is made of.
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
   bool subWorldDraw(KaGiWorldDraw* pWd) const override;

@@ -9,6 +9,7 @@
 class KaDbStub;
 
 class KaGiDrawable;
+class KaGeExtents3d;
 class KaGiPathNode;
 class KaGsView;
 
@@ -42,6 +43,10 @@ class KaGsCache
 public:
   virtual ~KaGsCache() = default;
   virtual KaGsModel* model() const = 0;
+  // The drawable the node caches is going away; the node must not reach it any more.
+  virtual void setDrawableNull() {}
+  // The cached drawable's extents; false when the node keeps none.
+  virtual bool extents(KaGeExtents3d& /*extents*/) const { return false; }
 };
 
 #endif

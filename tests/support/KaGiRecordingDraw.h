@@ -32,6 +32,8 @@ public:
     int fillType = 0;
     unsigned drawFlags = 0;
     std::optional<KaCmEntityColor> color;
+    // The selection marker in force (0 for none).
+    std::intptr_t marker = 0;
   };
 
   std::vector<Primitive> primitives;
@@ -52,6 +54,7 @@ public:
   int fillType = 0;
   unsigned flags = 0;
   std::vector<unsigned> selections;
+  std::intptr_t marker = 0;
 
   KaRxObject* context() const override { return pContext; }
   int regenType() const override { return regen; }
@@ -61,6 +64,7 @@ public:
   unsigned drawFlags() const override { return flags; }
   void setDrawFlags(unsigned f) override { flags = f; }
   void setSelectionFlags(unsigned f) override { selections.push_back(f); }
+  void setSelectionMarker(std::intptr_t m) override { marker = m; }
 
   KaGiGeometry& geometry() const override { return const_cast<KaGiRecordingDraw&>(*this); }
   KaGiSubEntityTraits& subEntityTraits() const override { return const_cast<KaGiRecordingDraw&>(*this); }
@@ -77,14 +81,29 @@ public:
   }
   bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) override
   {
-    Primitive p{"circle", {}, xform() * center, radius, normal, {}, 0.0, m_depth};
+    Primitive p;
+    p.kind = "circle";
+    p.center = xform() * center;
+    p.radius = radius;
+    p.normal = normal;
+    p.depth = m_depth;
+    p.marker = marker;
     primitives.push_back(p);
     return false;
   }
   bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal, const KaGeVector3d& start,
                    double sweep) override
   {
-    primitives.push_back({"arc", {}, xform() * center, radius, normal, start, sweep, m_depth});
+    Primitive p;
+    p.kind = "arc";
+    p.center = xform() * center;
+    p.radius = radius;
+    p.normal = normal;
+    p.startVector = start;
+    p.sweep = sweep;
+    p.depth = m_depth;
+    p.marker = marker;
+    primitives.push_back(p);
     return false;
   }
   bool pushModelTransform(const KaGeMatrix3d& m) override
@@ -143,6 +162,7 @@ private:
     p.fillType = fillType;
     p.drawFlags = flags;
     p.color = color;
+    p.marker = marker;
     for (int i = 0; i < count; ++i)
       p.points.push_back(xform() * points[i]);
     primitives.push_back(p);

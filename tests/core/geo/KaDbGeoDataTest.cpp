@@ -187,7 +187,10 @@ TEST_F(GeoData, LivesInTheModelSpaceExtensionDictionary)
   EXPECT_EQ(p->setBlockTableRecordId(m_pDb->getPaperSpaceId()), eInvalidInput);
   ASSERT_EQ(p->setBlockTableRecordId(m_pDb->getModelSpaceId()), eOk);
   ASSERT_EQ(p->postToDb(id), eOk);
+  KaDbGeoDataImpl::getImpl(p.get())->m_coordinateSystem = KaString(L"LL84");
   p.release();
+  // Without the geographic module no system is known: CGEOCS stays empty.
+  EXPECT_EQ(m_pDb->getCGEOCS(), KaString());
   KaDbObjectId found;
   ASSERT_EQ(kadbGetGeoDataObjId(m_pDb.get(), found), eOk);
   EXPECT_EQ(found, id);

@@ -10,6 +10,7 @@
 #include "KaDbLayerTableRecord.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
+#include "KaGeExtents3d.h"
 #include "KaGiContextForDbDatabase.h"
 #include "KaGiContextualColors.h"
 #include "KaGsLayoutHelperIntCache.h"
@@ -127,6 +128,11 @@ TEST_F(GsLayoutHelpers, HelpersShareOneModelPerKindOfDevicePlotSettingAndThread)
   ASSERT_NE(cache(), nullptr);
   ASSERT_EQ(cache()->numModels(), 1);
   EXPECT_EQ(cache()->entryAt(0)->useCount, 2);
+  EXPECT_EQ(m_pDb->gsNode()->model(), pShared);
+  // The drawing's node caches no drawable of its own: no extents, and letting go of the drawable changes nothing.
+  KaGeExtents3d extents;
+  EXPECT_FALSE(m_pDb->gsNode()->extents(extents));
+  m_pDb->gsNode()->setDrawableNull();
   EXPECT_EQ(m_pDb->gsNode()->model(), pShared);
 
   // Plotting, or another kind of device, gets a model of its own; the drawing's model then passes every

@@ -52,7 +52,7 @@ TEST(CoreClassTable, HoldsEveryClassOnceWithParentsFirst)
     }
   }
   EXPECT_EQ(fixed, 31u);
-  EXPECT_EQ(Table::allRows().size() - fixed, 158u);
+  EXPECT_EQ(Table::allRows().size() - fixed, 159u);
 }
 
 TEST_F(CoreModule, StartPublishesTheServicesAndRegistersEveryClass)

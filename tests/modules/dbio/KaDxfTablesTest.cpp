@@ -11,6 +11,14 @@
 #include "KaDbDimStyleTableRecord.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbLinetypeTable.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbTextStyleTable.h"
+#include "KaDbTextStyleTableRecord.h"
 
 #include <algorithm>
 
@@ -305,4 +313,67 @@ TEST_F(DxfTables, BuiltInArrowsAStyleNamesAreMadeForNewerVersions)
   ASSERT_FALSE(pStyle.isNull());
   EXPECT_EQ(KaDbSymUtil::getSymbolName(pStyle->dimblk1()), KaString(L"_Dot"));
   EXPECT_EQ(KaDbSymUtil::getSymbolName(pStyle->dimblk2()), KaString(L"_Open30"));
+}
+
+TEST_F(DxfTables, DependentLinetypesAndShapeFilesFindTheirReferenceBlockWhenRead)
+{
+  KaDbDatabasePtr pDb = m_host.createDatabase(true);
+  KaDbBlockTablePtr pBlocks = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pXref = KaDbBlockTableRecord::createObject();
+  pXref->setName(L"XREF");
+  pBlocks->add(pXref.get());
+  pXref.release();
+  pBlocks.release();
+  const auto dependent = [](KaDbSymbolTableRecord* pRecord) {
+    KaDbSymbolTableRecordImpl::getImpl(pRecord)->setFlag(KaDbSymbolTableRecordImpl::kDependent, true);
+  };
+  KaDbTextStyleTablePtr pStyles = KaDbTextStyleTable::cast(pDb->getTextStyleTableId().openObject(KaDb::kForWrite).get());
+  KaDbObjectId shapeIds[2];
+  for (int i = 0; i < 2; ++i)
+  {
+    KaDbTextStyleTableRecordPtr pShape = KaDbTextStyleTableRecord::createObject();
+    pShape->setIsShapeFile(true);
+    pShape->setFileName(i == 0 ? L"ltypeshp.shx" : L"unused.shx");
+    dependent(pShape.get());
+    shapeIds[i] = pStyles->add(pShape.get());
+  }
+  pStyles.release();
+  KaDbLinetypeTablePtr pTypes = KaDbLinetypeTable::cast(pDb->getLinetypeTableId().openObject(KaDb::kForWrite).get());
+  KaDbLinetypeTableRecordPtr pType = KaDbLinetypeTableRecord::createObject();
+  pType->setName(L"XREF|BORDER");
+  pType->setNumDashes(2);
+  pType->setDashLengthAt(0, 0.5);
+  pType->setDashLengthAt(1, -0.25);
+  pType->setShapeStyleAt(1, shapeIds[0]);
+  pType->setShapeNumberAt(1, 132);
+  dependent(pType.get());
+  pTypes->add(pType.get());
+  pType.release();
+  pTypes.release();
+  const std::string bytes = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+
+  KaDbDatabasePtr pRead = readBytes(bytes);
+  const KaDbObjectId block = KaDbBlockTable::cast(pRead->getBlockTableId().openObject(KaDb::kForRead).get())->getAt(L"XREF");
+  ASSERT_FALSE(block.isNull());
+  KaDbLinetypeTableRecordPtr pReadType = KaDbLinetypeTableRecord::cast(
+      KaDbLinetypeTable::cast(pRead->getLinetypeTableId().openObject(KaDb::kForRead).get())->getAt(L"XREF|BORDER").openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pReadType.isNull());
+  EXPECT_EQ(KaDbSymbolTableRecordImpl::xRefBlockId(pReadType.get()), block);
+  const KaDbObjectId usedShape = pReadType->shapeStyleAt(1);
+  KaDbTextStyleTableRecordPtr pUsed = KaDbTextStyleTableRecord::cast(usedShape.openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pUsed.isNull());
+  EXPECT_EQ(KaDbSymbolTableRecordImpl::xRefBlockId(pUsed.get()), block);
+  // The shape file no linetype of the reference draws with is of no drawing the host has.
+  int liveShapes = 0;
+  KaDbTextStyleTablePtr pReadStyles = KaDbTextStyleTable::cast(pRead->getTextStyleTableId().openObject(KaDb::kForRead).get());
+  for (KaDbSymbolTableIteratorPtr pIt = pReadStyles->newIterator(); !pIt->done(); pIt->step())
+  {
+    KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::cast(pIt->getRecordId().openObject(KaDb::kForRead).get());
+    if (!pStyle.isNull() && pStyle->isShapeFile())
+    {
+      ++liveShapes;
+      EXPECT_EQ(pStyle->objectId(), usedShape);
+    }
+  }
+  EXPECT_EQ(liveShapes, 1);
 }

@@ -104,7 +104,8 @@ TEST_F(Draw, DrawingBoxIsTheExtents)
       {"line", makeLine, {"polyline"}},
       {"circle", makeCircle, {"circle"}},
       {"arc", makeArc, {"arc"}},
-      {"lwpolyline", makeLwPolyline, {"polyline", "arc", "polyline"}},
+      // Each segment alone, so that a pick names it.
+      {"lwpolyline", makeLwPolyline, {"polyline", "arc", "polyline", "polyline"}},
       {"text", makeText, {"polyline"}},
   };
   for (const auto& c : cases)

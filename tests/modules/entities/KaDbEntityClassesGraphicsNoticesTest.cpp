@@ -49,10 +49,10 @@ class Counting : public KaDbHighlightOverrule
 {
 public:
   bool appliesTo(const KaRxObject*) const override { return true; }
-  void highlight(const KaDbEntity* pSubject, bool on, bool all) override
+  void highlight(const KaDbEntity* pSubject, bool on, const KaDbFullSubentPath& path, bool all) override
   {
     ++count;
-    KaDbHighlightOverrule::highlight(pSubject, on, all);
+    KaDbHighlightOverrule::highlight(pSubject, on, path, all);
   }
   int count = 0;
 };

@@ -188,10 +188,10 @@ TEST_F(VisualSelection, NestedEntitiesComeAsPathsFromTheInsertDown)
   KaDbSelectionSetIteratorPtr it = pSet->newIterator();
   ASSERT_FALSE(it->done());
   EXPECT_TRUE(it->method().isNull());
-  // A circle has no parts to give: asked for subentities, with nesting it still comes as its whole path.
+  // Asked for subentities, the circle gives its edge, with nesting behind the insert.
   EXPECT_EQ(pick(m_viewport, {{21, 0, 0}}, V::kPoint, V::kEnableSubents | V::kNestedEntities),
             Names{"path:insert:circle"});
-  EXPECT_EQ(pick(m_viewport, {{21, 0, 0}}, V::kPoint, V::kEnableSubents), Names{});
+  EXPECT_EQ(pick(m_viewport, {{21, 0, 0}}, V::kPoint, V::kEnableSubents), Names{"path:circle"});
 }
 
 TEST_F(VisualSelection, ThroughTheSheetsViewportsIntoModelSpace)

@@ -406,5 +406,12 @@ TEST_F(GeoModule, ADrawingOnAUtmZoneConvertsPointsAndFollowsItsMesh)
   KaGePoint2d outside(-1, -1);
   EXPECT_EQ(p->meshTransformToLLA(KaGePoint2d(0, 0), outside), eInvalidInput);
   EXPECT_EQ(outside, KaGePoint2d(-1, -1));
+
+  // CGEOCS names the drawing's system as the module identifies it; without the module it is empty.
+  p.release();
+  EXPECT_EQ(m_pDb->getCGEOCS(), KaString(L"UTM84-32N"));
+  KaGeoDataModule::detach();
+  EXPECT_EQ(m_pDb->getCGEOCS(), KaString());
+  KaGeoDataModule::attach();
 }
 } // namespace

@@ -1,0 +1,462 @@
+// Copies of objects and entities a file gave in a form the system keeps as read: every group comes into
+// the copy, the groups naming other objects translated through the clone's id map, and a DXF file written
+// after the copy holds the copy with its groups.
+#include "KaDbDictionary.h"
+#include "KaDbDwgRawObject.h"
+#include "KaDwgFileFiler.h"
+#include "KaDwgStream.h"
+#include "KaCorpusFiles.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaHandleTree.h"
+#include "KaStaticRxObject.h"
+#include "KaDbDxfRawEntity.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDbIdMappingImpl.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDxfCarriedGroups.h"
+#include "KaDxfItems.h"
+#include "KaDxfTestCore.h"
+#include "KaDwgTestCore.h"
+#include "KaRxObjectImpl.h"
+
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+// FOOOBJECT 50 (a class the system does not know) names the layer WALL (41), owns the object FOOCHILD 53 and an
+// extension dictionary 51 with an xrecord; its extended data names the layer too. FOOENT 60 is an entity of
+// an unknown class naming the layer.
+const std::string kDrawing = kaDxfItems(
+    "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;9|$HANDSEED;5|100;0|ENDSEC;"
+    "0|SECTION;2|TABLES;"
+    "0|TABLE;2|APPID;5|9;330|0;100|AcDbSymbolTable;70|1;"
+    "0|APPID;5|12;330|9;100|AcDbSymbolTableRecord;100|AcDbRegAppTableRecord;2|ACAD;70|0;"
+    "0|APPID;5|42;330|9;100|AcDbSymbolTableRecord;100|AcDbRegAppTableRecord;2|FOOAPP;70|0;0|ENDTAB;"
+    "0|TABLE;2|LAYER;5|2;330|0;100|AcDbSymbolTable;70|2;"
+    "0|LAYER;5|10;330|2;100|AcDbSymbolTableRecord;100|AcDbLayerTableRecord;2|0;70|0;62|7;6|CONTINUOUS;"
+    "0|LAYER;5|41;330|2;100|AcDbSymbolTableRecord;100|AcDbLayerTableRecord;2|WALL;70|0;62|1;6|CONTINUOUS;"
+    "0|ENDTAB;0|ENDSEC;"
+    "0|SECTION;2|ENTITIES;"
+    "0|FOOENT;5|60;330|1F;100|AcDbEntity;8|0;100|FooEntity;1|hello;340|41;40|1.5;"
+    "0|ENDSEC;0|SECTION;2|OBJECTS;"
+    "0|DICTIONARY;5|C;330|0;100|AcDbDictionary;3|FOO;350|50;"
+    "0|FOOOBJECT;5|50;102|{ACAD_XDICTIONARY;360|51;102|};330|C;100|FooData;90|7;1|payload;40|2.5;340|41;"
+    "360|53;320|ABC;1001|FOOAPP;1005|41;1070|3;"
+    "0|DICTIONARY;5|51;330|50;100|AcDbDictionary;3|NOTE;350|52;"
+    "0|XRECORD;5|52;330|51;100|AcDbXrecord;1|kept with its owner;"
+    "0|FOOCHILD;5|53;330|50;100|FooChild;40|4.25;"
+    "0|ENDSEC;0|EOF");
+
+std::string hexOf(const KaDbObjectId& id)
+{
+  return KaDxfCarriedGroups::handleText(id);
+}
+
+// The texts of the groups with the code, in order.
+std::vector<std::string> textsOf(const KaDxfGroupList& groups, int code)
+{
+  std::vector<std::string> out;
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+    if (g.code == code)
+      out.emplace_back(g.text);
+  return out;
+}
+
+double realOf(const KaDxfGroupList& groups, int code)
+{
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+    if (g.code == code)
+      return g.real;
+  return -1.0;
+}
+
+// The groups of an object of a file, from its name to the next object.
+std::string objectOfFile(const std::string& file, const std::string& handle)
+{
+  const std::size_t at = file.find("\n  5\n" + handle + "\n");
+  if (at == std::string::npos)
+    return std::string();
+  const std::size_t from = file.rfind("\n  0\n", at);
+  return file.substr(from, file.find("\n  0\n", at) - from);
+}
+} // namespace
+
+class KeptAsReadCopy : public KaDxfTestCore
+{
+protected:
+  void SetUp() override
+  {
+    KaDxfTestCore::SetUp();
+    m_pSource = readBytes(kDrawing);
+    m_widget = m_pSource->getKaDbObjectId(KaDbHandle(0x50), false);
+    m_layer = m_pSource->getKaDbObjectId(KaDbHandle(0x41), false);
+    ASSERT_FALSE(rawOf(m_widget).isNull());
+  }
+  void TearDown() override
+  {
+    m_pSource.release();
+    KaDxfTestCore::TearDown();
+  }
+  // Open for read while the pointer lives.
+  static KaSmartPtr<KaDbDxfRawObject> rawOf(const KaDbObjectId& id)
+  {
+    KaDbObjectPtr p = id.isNull() ? KaDbObjectPtr() : id.openObject(KaDb::kForRead);
+    return KaSmartPtr<KaDbDxfRawObject>(dynamic_cast<KaDbDxfRawObject*>(p.get()));
+  }
+  // A dictionary of the root dictionary's to copy into.
+  static KaDbObjectId holder(KaDbDatabase* pDb)
+  {
+    KaDbDictionaryPtr pRoot = KaDbDictionary::cast(pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbDictionaryPtr pHolder = KaDbDictionary::createObject();
+    return pRoot->setAt(KaString(L"HOLDER"), pHolder.get());
+  }
+  // A drawing of nothing but what a load makes.
+  KaDbDatabasePtr emptyDrawing()
+  {
+    return readBytes(kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|OBJECTS;"
+                                "0|DICTIONARY;5|C;330|0;100|AcDbDictionary;0|ENDSEC;0|EOF"));
+  }
+  static KaDbObjectId cloneOf(KaDbIdMapping& mapping, const KaDbObjectId& source)
+  {
+    KaDbIdPair pair(source, KaDbObjectId(), false, false, false);
+    return mapping.compute(pair) && pair.isCloned() ? pair.value() : KaDbObjectId();
+  }
+  // The copy's groups hold the original's, its references as the map translated them.
+  void expectCopied(const KaDbObjectId& copy, KaDbIdMapping& mapping, const KaDbObjectId& layer, bool deep)
+  {
+    KaSmartPtr<KaDbDxfRawObject> pCopy = rawOf(copy);
+    ASSERT_FALSE(pCopy.isNull());
+    const KaDxfGroupList& groups = pCopy->groups();
+    EXPECT_EQ(pCopy->dxfName(), "FOOOBJECT");
+    EXPECT_EQ(groups.firstText(1), "payload");
+    EXPECT_EQ(groups.firstText(100), "FooData");
+    EXPECT_EQ(realOf(groups, 40), 2.5);
+    EXPECT_EQ(groups.firstText(320), "ABC"); // a handle kept as it is
+    EXPECT_EQ(groups.firstText(1001), "FOOAPP");
+    EXPECT_EQ(textsOf(groups, 340), std::vector<std::string>{hexOf(layer)});
+    EXPECT_EQ(textsOf(groups, 1005), std::vector<std::string>{hexOf(layer)});
+    // What it owns was copied with it and is owned by the copy.
+    const KaDbObjectId child = cloneOf(mapping, m_pSource->getKaDbObjectId(KaDbHandle(0x53), false));
+    const KaDbObjectId xdict = cloneOf(mapping, m_pSource->getKaDbObjectId(KaDbHandle(0x51), false));
+    ASSERT_FALSE(child.isNull());
+    ASSERT_FALSE(xdict.isNull());
+    EXPECT_EQ(textsOf(groups, 360), (std::vector<std::string>{hexOf(xdict), hexOf(child)}));
+    KaSmartPtr<KaDbDxfRawObject> pChild = rawOf(child);
+    ASSERT_FALSE(pChild.isNull());
+    EXPECT_EQ(pChild->ownerId(), copy);
+    EXPECT_EQ(realOf(pChild->groups(), 40), 4.25);
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(xdict.safeOpenObject().get());
+    EXPECT_EQ(pDict->ownerId(), copy);
+    // A deep clone copies what the dictionary holds; a wblock copies only what is owned hard.
+    if (deep)
+      EXPECT_FALSE(pDict->getAt(KaString(L"NOTE")).isNull());
+  }
+
+  KaDbDatabasePtr m_pSource;
+  KaDbObjectId m_widget, m_layer;
+};
+
+TEST_F(KeptAsReadCopy, DeepCloneCarriesEveryGroupAndTranslatesWhatItOwns)
+{
+  // Copied into another dictionary: into its own it would merge with itself by name.
+  const KaDbObjectId root = holder(m_pSource.get());
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  KaDbObjectIdArray ids;
+  ids.append(m_widget);
+  m_pSource->deepCloneObjects(ids, root, *pMapping);
+  const KaDbObjectId copy = cloneOf(*pMapping, m_widget);
+  ASSERT_FALSE(copy.isNull());
+  // The layer was not copied: the copy names the original's.
+  expectCopied(copy, *pMapping, m_layer, true);
+  EXPECT_EQ(KaDbDictionary::cast(root.safeOpenObject().get())->getAt(KaString(L"FOO")), copy);
+  // Written to DXF and read back: the copy is there with its groups, naming its own owner and what it owns.
+  const std::string file = writeBytes(m_pSource.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  const std::string written = objectOfFile(file, hexOf(copy));
+  ASSERT_FALSE(written.empty()) << file;
+  for (const std::string& item : {std::string("0|FOOOBJECT;"), "330|" + hexOf(root) + ";100|FooData;",
+                                  std::string("1|payload;"), std::string("340|41;"),
+                                  std::string("320|ABC;1001|FOOAPP;1005|41;")})
+    EXPECT_TRUE(kaContains(written + "\n", kaDxfItems(item))) << item << "\n" << written;
+  EXPECT_FALSE(kaContains(written, kaDxfItems("360|53;"))) << written;
+  KaDbDatabasePtr pBack = readBytes(file);
+  KaSmartPtr<KaDbDxfRawObject> pBackCopy = rawOf(pBack->getKaDbObjectId(copy.getHandle(), false));
+  ASSERT_FALSE(pBackCopy.isNull());
+  EXPECT_EQ(pBackCopy->groups().firstText(1), "payload");
+  EXPECT_EQ(pBackCopy->ownerId(), pBack->getKaDbObjectId(root.getHandle(), false));
+  EXPECT_EQ(textsOf(pBackCopy->groups(), 360), textsOf(rawOf(copy)->groups(), 360));
+}
+
+TEST_F(KeptAsReadCopy, WblockCloneCarriesEveryGroupIntoAnotherDrawing)
+{
+  KaDbDatabasePtr pDest = emptyDrawing();
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  KaDbObjectIdArray ids;
+  ids.append(m_widget);
+  pDest->wblockCloneObjects(ids, pDest->getNamedObjectsDictionaryId(), *pMapping, KaDb::kDrcIgnore);
+  const KaDbObjectId copy = cloneOf(*pMapping, m_widget);
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(copy.database(), pDest.get());
+  // The layer it points at came with it: the copy names the new drawing's.
+  const KaDbObjectId layer = cloneOf(*pMapping, m_layer);
+  ASSERT_FALSE(layer.isNull());
+  EXPECT_EQ(layer.database(), pDest.get());
+  EXPECT_EQ(KaDbLayerTableRecord::cast(layer.safeOpenObject().get())->getName(), KaString(L"WALL"));
+  expectCopied(copy, *pMapping, layer, false);
+  EXPECT_EQ(KaDbDictionary::cast(pDest->getNamedObjectsDictionaryId().safeOpenObject().get())->getAt(KaString(L"FOO")),
+            copy);
+  const std::string file = writeBytes(pDest.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  const std::string written = objectOfFile(file, hexOf(copy));
+  ASSERT_FALSE(written.empty()) << file;
+  EXPECT_TRUE(kaContains(written, kaDxfItems("330|" + hexOf(pDest->getNamedObjectsDictionaryId()) + ";100|FooData;")))
+      << written;
+  EXPECT_TRUE(kaContains(written, kaDxfItems("340|" + hexOf(layer) + ";"))) << written;
+  KaDbDatabasePtr pBack = readBytes(file);
+  KaSmartPtr<KaDbDxfRawObject> pBackCopy = rawOf(pBack->getKaDbObjectId(copy.getHandle(), false));
+  ASSERT_FALSE(pBackCopy.isNull());
+  EXPECT_EQ(textsOf(pBackCopy->groups(), 340), std::vector<std::string>{hexOf(layer)});
+}
+
+// An entity of an unknown class keeps its common part in the entity base; the groups it carries translate
+// too.
+TEST_F(KeptAsReadCopy, EntityCarriedGroupsNameTheCopiesOfWhatTheyName)
+{
+  const KaDbObjectId entity = m_pSource->getKaDbObjectId(KaDbHandle(0x60), false);
+  ASSERT_NE(dynamic_cast<KaDbDxfRawEntity*>(entity.safeOpenObject().get()), nullptr);
+  KaDbDatabasePtr pDest = emptyDrawing();
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  KaDbObjectIdArray ids;
+  ids.append(entity);
+  pDest->wblockCloneObjects(ids, pDest->getModelSpaceId(), *pMapping, KaDb::kDrcIgnore);
+  const KaDbObjectId copy = cloneOf(*pMapping, entity);
+  const KaDbObjectId layer = cloneOf(*pMapping, m_layer);
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_FALSE(layer.isNull());
+  ASSERT_NE(hexOf(layer), "41");
+  KaDbObjectPtr pCopy = copy.safeOpenObject();
+  auto* pEntity = dynamic_cast<KaDbDxfRawEntity*>(pCopy.get());
+  ASSERT_NE(pEntity, nullptr);
+  const KaSmartPtr<KaDbDxfRawObject> pGroups = pEntity->carried(KaDb::kDHL_2018);
+  EXPECT_EQ(textsOf(pGroups->groups(), 340), std::vector<std::string>{hexOf(layer)});
+  EXPECT_EQ(pGroups->groups().firstText(1), "hello");
+  EXPECT_EQ(realOf(pGroups->groups(), 40), 1.5);
+  const std::string file = writeBytes(pDest.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  const std::string written = objectOfFile(file, hexOf(copy));
+  EXPECT_TRUE(kaContains(written, kaDxfItems("100|FooEntity;1|hello;340|" + hexOf(layer) + ";"))) << written;
+}
+
+// A copy made by clone() or copyFrom carries the groups as well.
+TEST_F(KeptAsReadCopy, CloneAndCopyFromCarryEveryGroup)
+{
+  KaDbObjectPtr pOriginal = m_widget.safeOpenObject();
+  KaRxObjectPtr pAny = pOriginal->clone();
+  auto* pCopy = dynamic_cast<KaDbDxfRawObject*>(pAny.get());
+  ASSERT_NE(pCopy, nullptr);
+  EXPECT_EQ(pCopy->groups().count(), rawOf(m_widget)->groups().count());
+  EXPECT_EQ(pCopy->groups().firstText(1), "payload");
+  EXPECT_EQ(textsOf(pCopy->groups(), 340), std::vector<std::string>{"41"});
+  KaDbObjectPtr pInto = KaDbObject::cast(pOriginal->isA()->create().get());
+  pInto->copyFrom(pOriginal.get());
+  auto* pFilled = dynamic_cast<KaDbDxfRawObject*>(pInto.get());
+  ASSERT_NE(pFilled, nullptr);
+  EXPECT_EQ(pFilled->groups().firstText(1), "payload");
+  EXPECT_EQ(textsOf(pFilled->groups(), 360), textsOf(rawOf(m_widget)->groups(), 360));
+}
+
+// ---- Objects of DWG files kept as their data ----
+
+namespace
+{
+// What a DWG object's data says: its handle, its data up to its handle stream (as bits) and the handles it names.
+struct Parsed
+{
+  KaUInt64 own = 0;
+  std::string data;
+  std::vector<KaUInt64> named;
+};
+
+Parsed parse(const KaDbDwgRawObject& raw)
+{
+  Parsed p;
+  const KaBitBinaryData& bits = raw.bits();
+  KaStaticRxObject<KaDwgStream> s;
+  s.openR(bits.getPtr(), bits.bitSize());
+  KaUInt8 header = 0;
+  p.own = static_cast<KaUInt64>(s.rdHandleParts(header));
+  const bool sized = raw.version() >= KaDb::kDHL_2000 && raw.version() < KaDb::kDHL_2010;
+  const KaUInt64 offset = KaDwgFileFiler::objectTypeBits(raw.version(), raw.type()) + (sized ? 32 : 0);
+  const KaUInt64 handles = raw.handleStart() - offset;
+  while (s.tell() < handles)
+    p.data += s.rdBool() ? '1' : '0';
+  while (bits.bitSize() - s.tell() >= 8)
+  {
+    const KaUInt64 h = static_cast<KaUInt64>(s.rdHandleParts(header));
+    p.named.push_back(KaDwgFileFiler::resolve(header, h, p.own));
+  }
+  return p;
+}
+
+KaUInt64 h(const KaDbObjectId& id)
+{
+  return id.isNull() ? 0 : static_cast<KaUInt64>(id.getHandle());
+}
+} // namespace
+
+// Objects of DWG files are kept as their data where their classes are not there: read without the entity module
+// (a folder of the file module alone), the corpus drawings keep their styles so.
+class KeptAsDwgDataCopy : public KaDwgTestCore
+{
+protected:
+  void SetUp() override
+  {
+    KaDwgTestCore::SetUp();
+    m_folder = std::filesystem::temp_directory_path() / ("kept-as-data-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_folder);
+    for (const char* name : {"XV_DbIO.so", "WorkerPool.so"})
+    {
+      const std::filesystem::path from = std::filesystem::path(KA_PROGRAM_FOLDER) / name;
+      if (std::filesystem::exists(from) && !std::filesystem::exists(m_folder / name))
+        std::filesystem::create_symlink(from, m_folder / name);
+    }
+    karxSetModuleFolder(KaString(m_folder.c_str()));
+  }
+  void TearDown() override
+  {
+    m_pSource.release();
+    KaDwgTestCore::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+  // The drawing and the first object of it kept as its data that a dictionary owns; false when there is none.
+  bool load(const char* name)
+  {
+    m_pSource.release();
+    m_object = KaDbObjectId();
+    const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / name;
+    if (!std::filesystem::exists(path))
+      return false;
+    m_pSource = readBytes(kaReadFile(path));
+    for (KaHandleTreeIterator it(KaDbDatabaseFiling(m_pSource.get()).handleTree()); !it.done(); it.step())
+    {
+      const KaSmartPtr<KaDbDwgRawObject> pRaw = dwgOf(KaDbObjectId(it.getCurrentObjectId()));
+      if (!pRaw.isNull() && !pRaw->isEntity() && !KaDbDictionary::cast(pRaw->ownerId().openObject().get()).isNull())
+      {
+        m_object = pRaw->objectId();
+        return true;
+      }
+    }
+    return false;
+  }
+  static KaSmartPtr<KaDbDwgRawObject> dwgOf(const KaDbObjectId& id)
+  {
+    KaDbObjectPtr p = id.isNull() ? KaDbObjectPtr() : id.openObject(KaDb::kForRead);
+    return KaSmartPtr<KaDbDwgRawObject>(dynamic_cast<KaDbDwgRawObject*>(p.get()));
+  }
+  static KaDbObjectId cloneOf(KaDbIdMapping& mapping, const KaDbObjectId& source)
+  {
+    KaDbIdPair pair(source, KaDbObjectId(), false, false, false);
+    return mapping.compute(pair) && pair.isCloned() ? pair.value() : KaDbObjectId();
+  }
+
+  std::filesystem::path m_folder;
+  KaDbDatabasePtr m_pSource;
+  KaDbObjectId m_object;
+};
+
+TEST_F(KeptAsDwgDataCopy, DeepCloneCarriesTheDataNamingItsOwnHandleOwnerAndCopies)
+{
+  // The size before the handles of R13 and R14 follows the extended data; 2000 to 2009 give it ahead; 2010 on
+  // give the handles' size instead.
+  int loaded = 0;
+  for (const char* name : {"example_r14.dwg", "2000_Arc.dwg", "2007_Arc.dwg", "2018_Arc.dwg"})
+  {
+    SCOPED_TRACE(name);
+    if (!load(name))
+      continue;
+    ++loaded;
+    KaDbObjectId holder;
+    {
+      KaDbDictionaryPtr pRoot =
+          KaDbDictionary::cast(m_pSource->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
+      KaDbDictionaryPtr pHolder = KaDbDictionary::createObject();
+      holder = pRoot->setAt(KaString(L"HOLDER"), pHolder.get());
+    }
+    KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+    KaDbObjectIdArray ids;
+    ids.append(m_object);
+    m_pSource->deepCloneObjects(ids, holder, *pMapping);
+    const KaDbObjectId copy = cloneOf(*pMapping, m_object);
+    ASSERT_FALSE(copy.isNull());
+    KaSmartPtr<KaDbDwgRawObject> pCopy = dwgOf(copy);
+    ASSERT_FALSE(pCopy.isNull());
+    EXPECT_TRUE(pCopy->isCopy());
+    EXPECT_EQ(pCopy->dxfName(), dwgOf(m_object)->dxfName());
+    EXPECT_EQ(pCopy->ownerId(), holder);
+    const Parsed original = parse(*dwgOf(m_object));
+    const Parsed copied = parse(*pCopy);
+    EXPECT_EQ(copied.own, h(copy));
+    // Before 2000 the data holds its size, which a handle of another length changes.
+    if (pCopy->version() >= KaDb::kDHL_2000)
+      EXPECT_EQ(copied.data, original.data);
+    ASSERT_EQ(copied.named.size(), original.named.size());
+    ASSERT_FALSE(copied.named.empty());
+    EXPECT_EQ(copied.named[0], h(holder));
+    for (std::size_t i = 1; i < original.named.size(); ++i)
+    {
+      // What the copy made copies of (its extension dictionary, what it owns) it names by the copies.
+      const KaDbObjectId named = original.named[i] ? m_pSource->getKaDbObjectId(KaDbHandle(original.named[i]), false)
+                                                   : KaDbObjectId();
+      const KaDbObjectId cloned = named.isNull() ? KaDbObjectId() : cloneOf(*pMapping, named);
+      EXPECT_EQ(copied.named[i], cloned.isNull() ? original.named[i] : h(cloned)) << i;
+    }
+    // Written to a DWG of its version and read back: the copy is there with its data.
+    KaDbDatabasePtr pBack = readBytes(writeBytes(m_pSource.get(), KaDb::kDwg, pCopy->version()));
+    KaSmartPtr<KaDbDwgRawObject> pBackCopy = dwgOf(pBack->getKaDbObjectId(copy.getHandle(), false));
+    ASSERT_FALSE(pBackCopy.isNull());
+    EXPECT_EQ(pBackCopy->dxfName(), pCopy->dxfName());
+    const Parsed back = parse(*pBackCopy);
+    EXPECT_EQ(back.own, h(copy));
+    EXPECT_EQ(back.data, copied.data);
+    EXPECT_EQ(back.named, copied.named);
+  }
+  if (loaded == 0)
+    GTEST_SKIP() << "no corpus drawing with an object kept as its data";
+}
+
+TEST_F(KeptAsDwgDataCopy, WblockCloneNamesWhatTheOtherDrawingHolds)
+{
+  if (!load("2000_Arc.dwg"))
+    GTEST_SKIP() << "no corpus drawing with an object kept as its data";
+  const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / "2000_Line.dwg";
+  if (!std::filesystem::exists(path))
+    GTEST_SKIP() << "no " << path;
+  KaDbDatabasePtr pDest = readBytes(kaReadFile(path));
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  KaDbObjectIdArray ids;
+  ids.append(m_object);
+  pDest->wblockCloneObjects(ids, pDest->getNamedObjectsDictionaryId(), *pMapping, KaDb::kDrcIgnore);
+  const KaDbObjectId copy = cloneOf(*pMapping, m_object);
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(copy.database(), pDest.get());
+  KaSmartPtr<KaDbDwgRawObject> pCopy = dwgOf(copy);
+  ASSERT_FALSE(pCopy.isNull());
+  const Parsed original = parse(*dwgOf(m_object));
+  const Parsed copied = parse(*pCopy);
+  EXPECT_EQ(copied.own, h(copy));
+  ASSERT_EQ(copied.named.size(), original.named.size());
+  EXPECT_EQ(copied.named[0], h(pCopy->ownerId()));
+  // Every handle it names is the other drawing's: of a copy, of an object it had, or none.
+  for (std::size_t i = 1; i < copied.named.size(); ++i)
+  {
+    if (copied.named[i] == 0)
+      continue;
+    const KaDbObjectId named = pDest->getKaDbObjectId(KaDbHandle(copied.named[i]), false);
+    EXPECT_FALSE(named.isNull()) << i;
+  }
+}
