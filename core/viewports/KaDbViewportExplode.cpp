@@ -1,19 +1,15 @@
 // The viewport's explode and its clip loops.
 #include "KaDbViewport.h"
 
+#include "KaDbChordCollector.h"
 #include "KaDbDatabase.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbViewportImpl.h"
 #include "KaError.h"
 #include "KaGiDrawable.h"
-#include "KaGiGeometry.h"
-#include "KaGiIgnoredTraits.h"
-#include "KaGiWorldDraw.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace
@@ -22,20 +18,16 @@ constexpr KaResult eCannotExplodeEntity = static_cast<KaResult>(153);
 constexpr int kMaxDepth = 64;
 
 // Keeps what an entity draws as loops: a piece that starts where the last one ended continues it.
-class LoopCollector : public KaGiWorldDraw, public KaGiGeometry, public KaGiIgnoredTraits
+class LoopCollector : public KaDbChordCollector
 {
 public:
-  explicit LoopCollector(double deviation) : m_deviation(deviation) {}
+  explicit LoopCollector(double deviation) : KaDbChordCollector(deviation) {}
 
   std::vector<std::vector<KaGePoint3d>> loops;
 
-  KaGiGeometry& geometry() const override { return const_cast<LoopCollector&>(*this); }
-  KaGiSubEntityTraits& subEntityTraits() const override { return const_cast<LoopCollector&>(*this); }
-  double deviation() const override { return m_deviation; }
-
   bool polyline(int count, const KaGePoint3d* points, const KaGeVector3d*) override
   {
-    add(std::vector<KaGePoint3d>(points, points + std::max(count, 0)));
+    addRun(std::vector<KaGePoint3d>(points, points + std::max(count, 0)));
     return false;
   }
   bool polygon(int count, const KaGePoint3d* points) override
@@ -48,29 +40,10 @@ public:
   }
   bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) override
   {
-    const KaGeVector3d n = normal.isZeroLength() ? KaGeVector3d::kZAxis : normal.normal();
     loops.emplace_back();
-    arc(center, radius, n, n.perpVector().normal(), 2.0 * std::numbers::pi);
+    KaDbChordCollector::circle(center, radius, normal);
     loops.emplace_back();
     return false;
-  }
-  bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
-                   const KaGeVector3d& startVector, double sweepAngle) override
-  {
-    const KaGeVector3d n = normal.isZeroLength() ? KaGeVector3d::kZAxis : normal.normal();
-    arc(center, radius, n, startVector.isZeroLength() ? n.perpVector().normal() : startVector.normal(), sweepAngle);
-    return false;
-  }
-  bool pushModelTransform(const KaGeMatrix3d& xform) override
-  {
-    m_xforms.push_back(m_xforms.empty() ? xform : m_xforms.back() * xform);
-    return true;
-  }
-  bool popModelTransform() override
-  {
-    if (!m_xforms.empty())
-      m_xforms.pop_back();
-    return true;
   }
   bool draw(const KaGiDrawable* pDrawable) override
   {
@@ -98,36 +71,16 @@ public:
   }
 
 private:
-  void add(std::vector<KaGePoint3d> run)
+  void takeRun(std::vector<KaGePoint3d> run) override
   {
     if (run.empty())
       return;
-    for (KaGePoint3d& p : run)
-      if (!m_xforms.empty())
-        p = m_xforms.back() * p;
     if (loops.empty() || loops.back().empty() || !loops.back().back().isEqualTo(run.front()))
       loops.emplace_back();
     std::vector<KaGePoint3d>& loop = loops.back();
     loop.insert(loop.end(), loop.empty() ? run.begin() : run.begin() + 1, run.end());
   }
 
-  void arc(const KaGePoint3d& center, double radius, const KaGeVector3d& n, const KaGeVector3d& start, double sweep)
-  {
-    const double dev = m_deviation > 0.0 ? m_deviation : radius * 1e-4;
-    const double step = radius > dev ? 2.0 * std::acos(1.0 - dev / radius) : std::numbers::pi / 4.0;
-    const int count = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-6))), 4, 4096);
-    const KaGeVector3d y = n.crossProduct(start).normal();
-    std::vector<KaGePoint3d> run;
-    for (int i = 0; i <= count; ++i)
-    {
-      const double a = sweep * i / count;
-      run.push_back(center + start * (radius * std::cos(a)) + y * (radius * std::sin(a)));
-    }
-    add(std::move(run));
-  }
-
-  double m_deviation;
-  std::vector<KaGeMatrix3d> m_xforms;
   int m_depth = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbXrefLayerStates.h"
+#include "KaDbXrefSymbols.h"
 #include "KaError.h"
 
 #include <vector>
@@ -23,19 +24,6 @@ namespace
 {
 using RecordImpl = KaDbSymbolTableRecordImpl;
 using TableOf = KaDbObjectId (KaDbDatabase::*)() const;
-
-std::vector<KaDbObjectId> liveRecords(const KaDbObjectId& tableId)
-{
-  std::vector<KaDbObjectId> ids;
-  // A drawing without the table has nothing in it to restore or copy.
-  KaDbSymbolTablePtr pTable =
-      tableId.isNull() ? KaDbSymbolTablePtr() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
-  if (pTable.isNull())
-    return ids;
-  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
-    ids.push_back(it->getRecordId());
-  return ids;
-}
 
 // A record of the table's drawing that a host lists: for blockId when given, else for any block of
 // another drawing. The block is compared as a stub: it may be going away with its host.
@@ -101,7 +89,7 @@ void KaDbClone::restoreOriginalSymbol(KaDbSymbolTableRecord* pRecord, const KaDb
 
 void KaDbClone::restoreOriginalXrefBlocks(const KaDbObjectId& blockTableId, const KaDbObjectId& blockId)
 {
-  for (const KaDbObjectId& id : liveRecords(blockTableId))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(blockTableId))
   {
     KaSmartPtr<KaDbSymbolTableRecord> pRecord = listedRecord(id, blockTableId, blockId);
     KaDbBlockTableRecord* pBlock = KaDbBlockTableRecord::cast(pRecord.get());
@@ -112,7 +100,7 @@ void KaDbClone::restoreOriginalXrefBlocks(const KaDbObjectId& blockTableId, cons
 
 void KaDbClone::restoreOriginalXrefStyles(const KaDbObjectId& tableId, const KaDbObjectId& blockId)
 {
-  for (const KaDbObjectId& id : liveRecords(tableId))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(tableId))
     if (KaSmartPtr<KaDbSymbolTableRecord> pRecord = listedRecord(id, tableId, blockId); !pRecord.isNull())
       restoreOriginalSymbol(pRecord.get(), tableId);
 }
@@ -121,7 +109,7 @@ void KaDbClone::wblockBlocks(KaDbIdMapping& mapping, const KaDbObjectId& fromTab
                              KaDbObjectIdArray& scratch)
 {
   scratch.setLogicalLength(0);
-  for (const KaDbObjectId& id : liveRecords(fromTable))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(fromTable))
   {
     KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());
     if (pBlock.isNull() || pBlock->isLayout() || (pBlock->isFromExternalReference() && pBlock->isFromOverlayReference()))
@@ -137,7 +125,7 @@ void KaDbClone::wblockRecords(KaDbIdMapping& mapping, const KaDbObjectId& fromTa
   scratch.setLogicalLength(0);
   // A record the mapping gives a counterpart (the host's record standing for it, a standard record) is
   // not copied again.
-  for (const KaDbObjectId& id : liveRecords(fromTable))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(fromTable))
   {
     if (isMapped(mapping, id))
       continue;

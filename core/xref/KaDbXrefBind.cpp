@@ -76,17 +76,6 @@ bool isMapped(const KaDbIdMapping& mapping, const KaDbObjectId& key)
   return mapping.compute(pair) && !pair.value().isNull();
 }
 
-std::vector<KaDbObjectId> liveRecords(const KaDbObjectId& tableId)
-{
-  std::vector<KaDbObjectId> ids;
-  KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
-  if (pTable.isNull())
-    return ids;
-  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
-    ids.push_back(it->getRecordId());
-  return ids;
-}
-
 // The record leaves its table for the rename mapping's pair onto the host record of its name.
 void mergeInto(KaDbSymbolTableRecord* pRecord, const KaDbObjectId& existing, KaDbIdMapping& renames)
 {
@@ -136,7 +125,7 @@ void bindDependentRecords(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref, KaD
   for (TableOf table : kSymbolTables)
   {
     KaDbSymbolTablePtr pSource = KaDbSymbolTable::cast((pXref->*table)().openObject(KaDb::kForRead).get());
-    for (const KaDbObjectId& id : liveRecords((pHost->*table)()))
+    for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords((pHost->*table)()))
     {
       KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForWrite).get());
       if (pRecord.isNull() || RecordImpl::xRefBlockId(pRecord.get()) != blockId)
@@ -184,7 +173,7 @@ void cloneUnder(const KaDbObjectId& id, const KaDbObjectId& owner, KaDbIdMapping
 // The copies of references the drawing itself had loaded share those drawings and stay nested.
 void linkNestedCopies(KaDbIdMapping& mapping, KaDbDatabase* pXref, std::vector<KaDbObjectId>& nested)
 {
-  for (const KaDbObjectId& id : liveRecords(pXref->getBlockTableId()))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(pXref->getBlockTableId()))
   {
     KaDbIdPair pair(id, KaDbObjectId(), false);
     if (!mapping.compute(pair) || !pair.isCloned() || pair.value().isNull())
@@ -214,7 +203,7 @@ void carryDrawOrders(KaDbIdMapping& mapping, KaDbDatabase* pXref, const KaDbObje
     if (!pModel.isNull())
       KaDbClone::recursiveCollectReferencedTableRecords(pModel.get(), reached);
   }
-  for (const KaDbObjectId& id : liveRecords(pXref->getBlockTableId()))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(pXref->getBlockTableId()))
   {
     KaDbIdPair pair(id, KaDbObjectId(), false);
     if (id != pXref->getModelSpaceId() && !reached.count(id) && mapping.compute(pair) && pair.isCloned() &&

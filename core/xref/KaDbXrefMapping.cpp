@@ -61,19 +61,6 @@ KaDbObjectId standardRecord(const Get& get)
   }
 }
 
-std::vector<KaDbObjectId> liveRecords(const KaDbObjectId& tableId)
-{
-  std::vector<KaDbObjectId> ids;
-  if (tableId.isNull())
-    return ids;
-  KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
-  if (pTable.isNull())
-    return ids;
-  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
-    ids.push_back(it->getRecordId());
-  return ids;
-}
-
 bool isKnown(const KaDbIdMapping& mapping, const KaDbObjectId& key)
 {
   KaDbIdPair pair(key, KaDbObjectId(), false);
@@ -179,7 +166,7 @@ void KaDbXrefMapping::xrefRegApps(KaDbIdMappingImpl& mapping)
   try
   {
     PolicyScope policy(mapping, KaDb::kDrcIgnore);
-    for (const KaDbObjectId& id : liveRecords(pX->getRegAppTableId()))
+    for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(pX->getRegAppTableId()))
       if (!isKnown(mapping, id))
         if (KaDbObjectPtr pRecord = id.openObject(KaDb::kForRead); !pRecord.isNull())
           KaDbClone::wblockCloneObject(pRecord.get(), mapping, pH->getRegAppTableId(), nullptr, false);
@@ -240,13 +227,13 @@ void KaDbXrefMapping::xrefShapes(KaDbIdMappingImpl& mapping, const KaDbObjectId&
   KaDbDatabase* pX = mapping.origDb();
   KaDbDatabase* pH = mapping.destDb();
   std::map<KaString, KaDbObjectId> hostShapes;
-  for (const KaDbObjectId& id : liveRecords(pH->getTextStyleTableId()))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(pH->getTextStyleTableId()))
   {
     KaSmartPtr<KaDbTextStyleTableRecord> pStyle = KaDbTextStyleTableRecord::cast(id.openObject(KaDb::kForRead).get());
     if (!pStyle.isNull() && pStyle->isShapeFile())
       hostShapes.emplace(pStyle->fileName(), id);
   }
-  for (const KaDbObjectId& id : liveRecords(pX->getTextStyleTableId()))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(pX->getTextStyleTableId()))
   {
     if (!isOwnRecord(id, pX) || mapBoundRecord(mapping, id))
       continue;
@@ -274,7 +261,7 @@ void KaDbXrefMapping::xrefTableContent(KaDbIdMappingImpl& mapping, TableOf table
   if (hostTable.isNull())
     return;
   const KaDbObjectId blockId = mapping.insertingXrefBlockId();
-  for (const KaDbObjectId& id : liveRecords((pX->*table)()))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords((pX->*table)()))
   {
     if (!isOwnRecord(id, pX) || mapBoundRecord(mapping, id) || isKnown(mapping, id))
       continue;
@@ -302,7 +289,7 @@ void KaDbXrefMapping::xrefBlocks(KaDbIdMappingImpl& mapping, bool bind)
   if (hostTable.isNull())
     return;
   PolicyScope policy(mapping, KaDb::kDrcIgnore);
-  for (const KaDbObjectId& id : liveRecords(pX->getBlockTableId()))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(pX->getBlockTableId()))
   {
     if (!isOwnRecord(id, pX) || mapBoundRecord(mapping, id))
       continue;
@@ -339,7 +326,7 @@ void KaDbXrefMapping::xrefStylesCopy(KaDbIdMappingImpl& mapping, TableOf table)
     fixed = {standardRecord([&] { return pX->getLinetypeContinuousId(); }),
              standardRecord([&] { return pX->getLinetypeByBlockId(); }),
              standardRecord([&] { return pX->getLinetypeByLayerId(); })};
-  for (const KaDbObjectId& id : liveRecords((pX->*table)()))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords((pX->*table)()))
   {
     if (!isOwnRecord(id, pX) || mapBoundRecord(mapping, id) || isKnown(mapping, id))
       continue;
@@ -408,7 +395,7 @@ namespace
 std::vector<KaSmartPtr<KaDbSymbolTableRecord>> dependentRecords(const KaDbObjectId& tableId, const KaDbObjectId& blockId)
 {
   std::vector<KaSmartPtr<KaDbSymbolTableRecord>> records;
-  for (const KaDbObjectId& id : liveRecords(tableId))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(tableId))
   {
     if (id.originalDatabase() != tableId.originalDatabase())
       continue;
@@ -592,7 +579,7 @@ void KaDbXrefMapping::xrefRetainLayerProperties(KaDbDatabase* pXref, KaDbDatabas
   if (retainMode == 0 || pHost->originalFileVersion() <= KaDb::kDHL_2013)
     return;
   const KaString app(L"AcXRefLayerPropertyOverride");
-  for (const KaDbObjectId& id : liveRecords(pXref->getLayerTableId()))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(pXref->getLayerTableId()))
   {
     KaDbStub* pStub = static_cast<KaDbStub*>(id);
     if (!pStub->isSet(kStubRedirected))

@@ -62,18 +62,6 @@ void stopForwarding(const KaDbIdMapping& mapping)
   }
 }
 
-std::vector<KaDbObjectId> liveRecords(const KaDbObjectId& tableId)
-{
-  std::vector<KaDbObjectId> ids;
-  KaDbSymbolTablePtr pTable =
-      tableId.isNull() ? KaDbSymbolTablePtr() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
-  if (pTable.isNull())
-    return ids;
-  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
-    ids.push_back(it->getRecordId());
-  return ids;
-}
-
 void resort(KaDbDatabase* pDb, std::initializer_list<TableOf> tables)
 {
   for (TableOf table : tables)
@@ -94,7 +82,7 @@ void relistInHost(KaDbDatabase* pHost, KaDbDatabase* pXref, KaDbBlockTableRecord
   {
     const KaDbObjectId hostTable = (pHost->*table)();
     bool renamed = false;
-    for (const KaDbObjectId& id : liveRecords(hostTable))
+    for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(hostTable))
     {
       if (id.originalDatabase() != pXref)
         continue;
@@ -187,7 +175,7 @@ KaSmartPtr<KaDbSymbolTableRecord> openOwnRecord(const KaDbObjectId& id, KaDb::Op
 std::vector<KaSmartPtr<KaDbSymbolTableRecord>> namedRecords(const KaDbObjectId& tableId, KaDb::OpenMode mode)
 {
   std::vector<KaSmartPtr<KaDbSymbolTableRecord>> records;
-  for (const KaDbObjectId& id : liveRecords(tableId))
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(tableId))
   {
     KaSmartPtr<KaDbSymbolTableRecord> pRecord = openOwnRecord(id, mode);
     if (pRecord.isNull())
@@ -535,4 +523,16 @@ void KaDbXrefSymbols::restoreForwardingXrefSymbols(KaDbDatabase* pXref)
       KaDbBlockTableRecordImpl::getImpl(pBlock.get())->m_pXrefDatabase != pXref)
     throw KaError(eNoDatabase);
   KaDbXrefMapping::mapIntoHost(pBlock.get(), pXref);
+}
+
+std::vector<KaDbObjectId> KaDbXrefSymbols::liveRecords(const KaDbObjectId& tableId)
+{
+  std::vector<KaDbObjectId> ids;
+  KaDbSymbolTablePtr pTable =
+      tableId.isNull() ? KaDbSymbolTablePtr() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return ids;
+  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
+    ids.push_back(it->getRecordId());
+  return ids;
 }

@@ -63,6 +63,9 @@ public:
   // The mapping saved so (origin pOrig, pDest when null), the keys' forwarding as saved.
   static KaDbIdMappingPtr restoreIdMap(KaDbDwgFiler* pFiler, KaDbDatabase* pDest, KaDbDatabase* pOrig);
 
+  // The ids of the table's records, in its order; none for a null table or one that does not open.
+  static std::vector<KaDbObjectId> liveRecords(const KaDbObjectId& tableId);
+
   // The record back in its own table, independent, its name without the reference's part.
   static void restoreOriginalSymbol(KaDbSymbolTableRecord* pRecord, const KaDbObjectId& tableId);
   // The drawing's records a host lists for the reference block blockId, in one of its tables, restored

@@ -3,6 +3,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDwgFileFiler.h"
 #include "KaDwgStream.h"
+#include "KaRawCopyFiling.h"
 #include "KaRxMembers.h"
 #include "KaStaticRxObject.h"
 
@@ -232,49 +233,6 @@ KaBitBinaryData bitsOf(const KaBitBinaryData& bits, KaUInt64 from, KaUInt64 to)
   return part;
 }
 
-void writeId(KaDbDwgFiler* pFiler, int type, const KaDbObjectId& id)
-{
-  switch (type)
-  {
-  case KaDb::kHardPointerRef:
-    return pFiler->wrHardPointerId(id);
-  case KaDb::kSoftOwnershipRef:
-    return pFiler->wrSoftOwnershipId(id);
-  case KaDb::kHardOwnershipRef:
-    return pFiler->wrHardOwnershipId(id);
-  default:
-    return pFiler->wrSoftPointerId(id);
-  }
-}
-
-KaDbObjectId readId(KaDbDwgFiler* pFiler, int type)
-{
-  switch (type)
-  {
-  case KaDb::kHardPointerRef:
-    return pFiler->rdHardPointerId();
-  case KaDb::kSoftOwnershipRef:
-    return pFiler->rdSoftOwnershipId();
-  case KaDb::kHardOwnershipRef:
-    return pFiler->rdHardOwnershipId();
-  default:
-    return pFiler->rdSoftPointerId();
-  }
-}
-
-// Files write the data themselves, and purge never saw it; id walks see what it names.
-bool carriesData(const KaDbDwgFiler* pFiler)
-{
-  switch (pFiler->filerType())
-  {
-  case KaDb::kFileFiler:
-  case KaDb::kPurgeFiler:
-    return false;
-  default:
-    return true;
-  }
-}
-
 void invalid()
 {
   throw KaError(eInvalidInput, KaString(L"the data of a copy of an object kept as read"));
@@ -285,7 +243,7 @@ void KaDbDwgRawObject::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
   assertReadEnabled();
   KaDbObject::dwgOutFields(pFiler);
-  if (!carriesData(pFiler))
+  if (!KaRawCopyFiling::carriesData(pFiler))
     return;
   pFiler->wrInt32(static_cast<KaInt32>(m_version));
   pFiler->wrInt32(m_type);
@@ -338,7 +296,7 @@ void KaDbDwgRawObject::dwgOutFields(KaDbDwgFiler* pFiler) const
     if (ref.kept)
       pFiler->wrInt64(static_cast<KaInt64>(ref.handle));
     else
-      writeId(pFiler, piece.type, ref.id);
+      KaRawCopyFiling::writeId(pFiler, piece.type, ref.id);
   }
 }
 
@@ -347,7 +305,7 @@ KaResult KaDbDwgRawObject::dwgInFields(KaDbDwgFiler* pFiler)
   assertWriteEnabled();
   if (const KaResult res = KaDbObject::dwgInFields(pFiler); res != eOk)
     return res;
-  if (!carriesData(pFiler))
+  if (!KaRawCopyFiling::carriesData(pFiler))
     return eOk;
   m_version = static_cast<KaDb::DwgVersion>(pFiler->rdInt32());
   m_type = pFiler->rdInt32();
@@ -408,7 +366,7 @@ KaResult KaDbDwgRawObject::dwgInFields(KaDbDwgFiler* pFiler)
       if (ref.kept)
         ref.handle = static_cast<KaUInt64>(pFiler->rdInt64());
       else
-        ref.id = readId(pFiler, type);
+        ref.id = KaRawCopyFiling::readId(pFiler, type);
       // An object names the owner it has now.
       if (owner && !ref.kept)
         ref.id = ownerId();

@@ -2,6 +2,7 @@
 
 #include "KaDbDwgFiler.h"
 #include "KaDxfCarriedGroups.h"
+#include "KaRawCopyFiling.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupWriter.h"
 #include "KaDxfInFiler.h"
@@ -123,20 +124,6 @@ KaDxfGroupList listOf(const std::string& bytes, std::size_t count)
   return KaDxfGroupList::view(bytes.data(), bytes.size(), count);
 }
 
-// The filers of copies in memory, the id translation of clones and the id walks (owners of refused copies,
-// long transactions); files never write this class through its fields, and purge never saw its groups.
-bool carriesGroups(const KaDbDwgFiler* pFiler)
-{
-  switch (pFiler->filerType())
-  {
-  case KaDb::kFileFiler:
-  case KaDb::kPurgeFiler:
-    return false;
-  default:
-    return true;
-  }
-}
-
 void writePacked(KaDbDwgFiler* pFiler, const std::string& bytes, std::size_t count, KaDbDatabase* pDb,
                  const KaDxfCarriedGroups::References* pKnown)
 {
@@ -165,7 +152,7 @@ KaResult KaDbDxfRawEntity::dwgInFields(KaDbDwgFiler* pFiler)
   assertWriteEnabled();
   if (const KaResult res = KaDbEntity::dwgInFields(pFiler); res != eOk)
     return res;
-  if (!carriesGroups(pFiler))
+  if (!KaRawCopyFiling::carriesData(pFiler))
     return eOk;
   KaDxfCodePage::fromKaString(pFiler->rdString(), m_name);
   auto pReferences = std::make_unique<References>();
@@ -184,7 +171,7 @@ void KaDbDxfRawEntity::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
   assertReadEnabled();
   KaDbEntity::dwgOutFields(pFiler);
-  if (!carriesGroups(pFiler))
+  if (!KaRawCopyFiling::carriesData(pFiler))
     return;
   pFiler->wrString(dxfTypeName());
   writePacked(pFiler, m_extras, m_extraCount, database(), m_pReferences ? &m_pReferences->extras : nullptr);

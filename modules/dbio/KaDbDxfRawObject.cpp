@@ -1,6 +1,7 @@
 #include "KaDbDxfRawObject.h"
 #include "KaDbDwgFiler.h"
 #include "KaDxfCarriedGroups.h"
+#include "KaRawCopyFiling.h"
 #include "KaRxMembers.h"
 
 #include <cstring>
@@ -80,28 +81,11 @@ struct KaDbDxfRawObject::Copy
   KaDxfCarriedGroups::References references;
 };
 
-namespace
-{
-// Files write the groups themselves, and purge never saw them; id walks (owners of refused copies, long
-// transactions) see what they own.
-bool carriesGroups(const KaDbDwgFiler* pFiler)
-{
-  switch (pFiler->filerType())
-  {
-  case KaDb::kFileFiler:
-  case KaDb::kPurgeFiler:
-    return false;
-  default:
-    return true;
-  }
-}
-} // namespace
-
 void KaDbDxfRawObject::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
   assertReadEnabled();
   KaDbObject::dwgOutFields(pFiler);
-  if (!carriesGroups(pFiler))
+  if (!KaRawCopyFiling::carriesData(pFiler))
     return;
   pFiler->wrUInt8(static_cast<KaUInt8>(m_section));
   pFiler->wrInt32(static_cast<KaInt32>(m_ordinal));
@@ -115,7 +99,7 @@ KaResult KaDbDxfRawObject::dwgInFields(KaDbDwgFiler* pFiler)
   assertWriteEnabled();
   if (const KaResult res = KaDbObject::dwgInFields(pFiler); res != eOk)
     return res;
-  if (!carriesGroups(pFiler))
+  if (!KaRawCopyFiling::carriesData(pFiler))
     return eOk;
   const KaUInt8 section = pFiler->rdUInt8();
   if (section > kObjects)

@@ -3,6 +3,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDwgFiler.h"
 #include "KaDxfInFiler.h"
+#include "KaRawCopyFiling.h"
 
 #include <cstdio>
 
@@ -13,39 +14,6 @@ enum : KaUInt8
   kValue = 0,
   kReference = 1,
 };
-
-void writeId(KaDbDwgFiler* pFiler, int type, const KaDbObjectId& id)
-{
-  switch (type)
-  {
-  case KaDb::kHardPointerRef:
-    pFiler->wrHardPointerId(id);
-    break;
-  case KaDb::kSoftOwnershipRef:
-    pFiler->wrSoftOwnershipId(id);
-    break;
-  case KaDb::kHardOwnershipRef:
-    pFiler->wrHardOwnershipId(id);
-    break;
-  default:
-    pFiler->wrSoftPointerId(id);
-  }
-}
-
-KaDbObjectId readId(KaDbDwgFiler* pFiler, int type)
-{
-  switch (type)
-  {
-  case KaDb::kHardPointerRef:
-    return pFiler->rdHardPointerId();
-  case KaDb::kSoftOwnershipRef:
-    return pFiler->rdSoftOwnershipId();
-  case KaDb::kHardOwnershipRef:
-    return pFiler->rdHardOwnershipId();
-  default:
-    return pFiler->rdSoftPointerId();
-  }
-}
 
 void writeValue(KaDbDwgFiler* pFiler, const KaDxfGroupList::Group& g)
 {
@@ -142,7 +110,7 @@ void KaDxfCarriedGroups::fileOut(KaDbDwgFiler* pFiler, const KaDxfGroupList& gro
     }
     pFiler->wrUInt8(reference ? kReference : kValue);
     if (reference)
-      writeId(pFiler, type, id);
+      KaRawCopyFiling::writeId(pFiler, type, id);
     else
       writeValue(pFiler, g);
   }
@@ -163,7 +131,7 @@ void KaDxfCarriedGroups::fileIn(KaDbDwgFiler* pFiler, KaDxfGroupList::Builder& g
     const int type = referenceType(code);
     if (how == kReference && type >= 0 && KaDxfGroupKind::of(code) == KaDxfGroupKind::kString)
     {
-      const KaDbObjectId id = readId(pFiler, type);
+      const KaDbObjectId id = KaRawCopyFiling::readId(pFiler, type);
       references.emplace_back(static_cast<KaUInt32>(at), id);
       groups.addTextOfItsKind(code, handleText(id));
     }

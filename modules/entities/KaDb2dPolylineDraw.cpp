@@ -4,7 +4,6 @@
 #include "KaDbEntityGeometry.h"
 #include "KaDbExplodeGeometry.h"
 #include "KaDbPlanarPolylineDraw.h"
-#include "KaDbPoint.h"
 #include "KaDbVertexLikeImpl.h"
 #include "KaGiWorldDraw.h"
 
@@ -90,12 +89,7 @@ KaSmartPtr<KaDbEntity> KaDb2dPolyline::subSubentPtr(const KaDbFullSubentPath& pa
                         pieces);
     return pieces.isEmpty() ? KaSmartPtr<KaDbEntity>() : pieces.first();
   }
-  if (!kaCurveHasPart(d.parts, path, KaDb::kVertexSubentType))
-    return KaSmartPtr<KaDbEntity>();
-  KaDbPointPtr pPoint = KaDbPoint::createObject();
-  pPoint->setPropertiesFrom(this, false);
-  pPoint->setPosition(d.parts.vertexAt(k - 1));
-  return KaSmartPtr<KaDbEntity>(pPoint.get());
+  return kaCurveVertexPoint(this, d.parts, path);
 }
 
 KaResult KaDb2dPolyline::subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const

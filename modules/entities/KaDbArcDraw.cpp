@@ -1,7 +1,6 @@
 #include "KaDbArc.h"
 #include "KaDbCurveSubents.h"
 #include "KaDbEntityGeometry.h"
-#include "KaDbPoint.h"
 #include "KaGiWorldDraw.h"
 
 #include <numbers>
@@ -65,12 +64,7 @@ KaSmartPtr<KaDbEntity> KaDbArc::subSubentPtr(const KaDbFullSubentPath& path) con
     pArc->setThickness(thickness());
     return KaSmartPtr<KaDbEntity>(pArc.get());
   }
-  if (!kaCurveHasPart(parts, path, KaDb::kVertexSubentType))
-    return KaSmartPtr<KaDbEntity>();
-  KaDbPointPtr pPoint = KaDbPoint::createObject();
-  pPoint->setPropertiesFrom(this, false);
-  pPoint->setPosition(parts.vertexAt(int(path.subentId().index()) - 1));
-  return KaSmartPtr<KaDbEntity>(pPoint.get());
+  return kaCurveVertexPoint(this, parts, path);
 }
 
 KaResult KaDbArc::subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const

@@ -95,6 +95,10 @@ inline bool kaCurveHasPart(const KaDbCurveParts& parts, const KaDbFullSubentPath
   return id.type() == type && id.index() >= 1 && id.index() <= count;
 }
 
+// The vertex the path names as a new point with the curve's properties; null when the path names no vertex.
+KaSmartPtr<KaDbEntity> kaCurveVertexPoint(const KaDbEntity* pEntity, const KaDbCurveParts& parts,
+                                          const KaDbFullSubentPath& path);
+
 // The box of the part as a new entity of its own; 4 when the path names no part.
 inline KaResult kaSubentExtents(const KaDbEntity* pEntity, const KaDbFullSubentPath& path, KaGeExtents3d& extents)
 {

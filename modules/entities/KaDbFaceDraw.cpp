@@ -1,7 +1,6 @@
 #include "KaDbFace.h"
 #include "KaDbCurveSubents.h"
 #include "KaDbExplodeGeometry.h"
-#include "KaDbPoint.h"
 #include "KaGiWorldDraw.h"
 
 namespace
@@ -59,12 +58,7 @@ KaSmartPtr<KaDbEntity> KaDbFace::subSubentPtr(const KaDbFullSubentPath& path) co
     kaExplodeAddLine(this, parts.vertexAt(k - 1), parts.vertexAt(k % 4), 0.0, KaGeVector3d::kZAxis, pieces);
     return pieces.first();
   }
-  if (!kaCurveHasPart(parts, path, KaDb::kVertexSubentType))
-    return KaSmartPtr<KaDbEntity>();
-  KaDbPointPtr pPoint = KaDbPoint::createObject();
-  pPoint->setPropertiesFrom(this, false);
-  pPoint->setPosition(parts.vertexAt(k - 1));
-  return KaSmartPtr<KaDbEntity>(pPoint.get());
+  return kaCurveVertexPoint(this, parts, path);
 }
 
 KaResult KaDbFace::subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const

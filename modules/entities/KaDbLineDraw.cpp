@@ -1,7 +1,6 @@
 #include "KaDbLine.h"
 #include "KaDbCurveSubents.h"
 #include "KaDbExplodeGeometry.h"
-#include "KaDbPoint.h"
 #include "KaGiWorldDraw.h"
 
 namespace
@@ -42,12 +41,7 @@ KaSmartPtr<KaDbEntity> KaDbLine::subSubentPtr(const KaDbFullSubentPath& path) co
     kaExplodeAddLine(this, startPoint(), endPoint(), thickness(), normal(), pieces);
     return pieces.first();
   }
-  if (!kaCurveHasPart(parts, path, KaDb::kVertexSubentType))
-    return KaSmartPtr<KaDbEntity>();
-  KaDbPointPtr pPoint = KaDbPoint::createObject();
-  pPoint->setPropertiesFrom(this, false);
-  pPoint->setPosition(parts.vertexAt(int(path.subentId().index()) - 1));
-  return KaSmartPtr<KaDbEntity>(pPoint.get());
+  return kaCurveVertexPoint(this, parts, path);
 }
 
 KaResult KaDbLine::subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const

@@ -2,7 +2,6 @@
 #include "KaDbCurveSubents.h"
 #include "KaDbExplodeGeometry.h"
 #include "KaDbPlanarPolylineDraw.h"
-#include "KaDbPoint.h"
 #include "KaDbPolylineImpl.h"
 #include "KaGiWorldDraw.h"
 
@@ -68,12 +67,7 @@ KaSmartPtr<KaDbEntity> KaDbPolyline::subSubentPtr(const KaDbFullSubentPath& path
     kaExplodeAddSegment(this, normal(), elevation(), a.x, a.y, b.x, b.y, bulge, thickness(), pieces);
     return pieces.isEmpty() ? KaSmartPtr<KaDbEntity>() : pieces.first();
   }
-  if (!kaCurveHasPart(parts, path, KaDb::kVertexSubentType))
-    return KaSmartPtr<KaDbEntity>();
-  KaDbPointPtr pPoint = KaDbPoint::createObject();
-  pPoint->setPropertiesFrom(this, false);
-  pPoint->setPosition(parts.vertexAt(k - 1));
-  return KaSmartPtr<KaDbEntity>(pPoint.get());
+  return kaCurveVertexPoint(this, parts, path);
 }
 
 KaResult KaDbPolyline::subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const

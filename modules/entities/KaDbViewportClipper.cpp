@@ -7,6 +7,7 @@
 #include "KaDbBlockReference.h"
 #include "KaDbBlockReferenceExplode.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbChordCollector.h"
 #include "KaDbCircle.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
@@ -31,9 +32,6 @@
 #include "KaDbXline.h"
 #include "KaGeExtents3d.h"
 #include "KaGeVector2d.h"
-#include "KaGiGeometry.h"
-#include "KaGiIgnoredTraits.h"
-#include "KaGiWorldDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,49 +102,21 @@ bool touchesBox(const Edge& e, double x0, double y0, double x1, double y1)
 }
 // What an entity draws as runs of world points (curves as chords within the deviation); anything else
 // it draws (other drawables, clip boundaries, filled areas) is noted as refused.
-class RunCollector : public KaGiWorldDraw, public KaGiGeometry, public KaGiIgnoredTraits
+class RunCollector : public KaDbChordCollector
 {
 public:
-  explicit RunCollector(double deviation) : m_deviation(deviation) {}
+  explicit RunCollector(double deviation) : KaDbChordCollector(deviation) {}
 
   std::vector<std::vector<KaGePoint3d>> runs;
   bool refused = false;
 
-  KaGiGeometry& geometry() const override { return const_cast<RunCollector&>(*this); }
-  KaGiSubEntityTraits& subEntityTraits() const override { return const_cast<RunCollector&>(*this); }
-  double deviation() const override { return m_deviation; }
-
   bool polyline(int count, const KaGePoint3d* points, const KaGeVector3d*) override
   {
     if (count > 0)
-      add(std::vector<KaGePoint3d>(points, points + count));
+      addRun(std::vector<KaGePoint3d>(points, points + count));
     return false;
   }
   bool polygon(int, const KaGePoint3d*) override { return refuse(); }
-  bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) override
-  {
-    const KaGeVector3d n = normal.isZeroLength() ? KaGeVector3d::kZAxis : normal.normal();
-    arc(center, radius, n, n.perpVector().normal(), kTwoPi);
-    return false;
-  }
-  bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
-                   const KaGeVector3d& startVector, double sweepAngle) override
-  {
-    const KaGeVector3d n = normal.isZeroLength() ? KaGeVector3d::kZAxis : normal.normal();
-    arc(center, radius, n, startVector.isZeroLength() ? n.perpVector().normal() : startVector.normal(), sweepAngle);
-    return false;
-  }
-  bool pushModelTransform(const KaGeMatrix3d& xform) override
-  {
-    m_xforms.push_back(m_xforms.empty() ? xform : m_xforms.back() * xform);
-    return true;
-  }
-  bool popModelTransform() override
-  {
-    if (!m_xforms.empty())
-      m_xforms.pop_back();
-    return true;
-  }
   bool draw(const KaGiDrawable*) override { return refuse(); }
   bool pushClipBoundary(KaGiClipBoundary*) override { return refuse(); }
 
@@ -156,30 +126,7 @@ private:
     refused = true;
     return true;
   }
-  void add(std::vector<KaGePoint3d> run)
-  {
-    if (!m_xforms.empty())
-      for (KaGePoint3d& p : run)
-        p = m_xforms.back() * p;
-    runs.push_back(std::move(run));
-  }
-  void arc(const KaGePoint3d& center, double radius, const KaGeVector3d& n, const KaGeVector3d& start, double sweep)
-  {
-    const double dev = m_deviation > 0.0 ? m_deviation : radius * 1e-4;
-    const double step = radius > dev ? 2.0 * std::acos(1.0 - dev / radius) : std::numbers::pi / 4.0;
-    const int count = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-6))), 4, 4096);
-    const KaGeVector3d y = n.crossProduct(start).normal();
-    std::vector<KaGePoint3d> run;
-    for (int i = 0; i <= count; ++i)
-    {
-      const double a = sweep * i / count;
-      run.push_back(center + start * (radius * std::cos(a)) + y * (radius * std::sin(a)));
-    }
-    add(std::move(run));
-  }
-
-  double m_deviation;
-  std::vector<KaGeMatrix3d> m_xforms;
+  void takeRun(std::vector<KaGePoint3d> run) override { runs.push_back(std::move(run)); }
 };
 } // namespace
 

@@ -139,6 +139,18 @@ protected:
   {
     return KaDbBlockTableRecord::cast(id.safeOpenObject(KaDb::kForWrite).get());
   }
+  // x.dwg mapped into the host for the reference X, its tables listed: where the steps of a bind start.
+  KaSmartPtr<KaDbIdMappingImpl> tablesMapping(KaDb::DeepCloneType context, KaDb::DuplicateRecordCloning drc)
+  {
+    KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+    pMapping->setOrigDb(m_host.drawings["x.dwg"].get());
+    pMapping->setDestDb(m_pHost.get());
+    pMapping->setDeepCloneContext(context);
+    pMapping->setDuplicateRecordCloning(drc);
+    pMapping->setInsertingXrefBlockId(m_x);
+    KaDbClone::wblockCloneTables(*pMapping);
+    return pMapping;
+  }
   bool hostHas(KaDbObjectId (KaDbDatabase::*tableOf)() const, const wchar_t* name)
   {
     return table((m_pHost.get()->*tableOf)())->has(KaString(name));
@@ -311,13 +323,7 @@ TEST_F(XrefBind, MergingAReferencesTablesListsTheReferencesNestedInIt)
 {
   KaDbDatabase* pX = m_host.drawings["x.dwg"].get();
   KaDbBlockTableRecordPtr pHostX = block(m_x);
-  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
-  pMapping->setOrigDb(pX);
-  pMapping->setDestDb(m_pHost.get());
-  pMapping->setDeepCloneContext(KaDb::kDcSymTableMerge);
-  pMapping->setDuplicateRecordCloning(KaDb::kDrcIgnore);
-  pMapping->setInsertingXrefBlockId(m_x);
-  KaDbClone::wblockCloneTables(*pMapping);
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = tablesMapping(KaDb::kDcSymTableMerge, KaDb::kDrcIgnore);
   const KaDbObjectId nested = table(pX->getBlockTableId())->getAt(KaString(L"Y"));
   KaDbClone::wblockCloneObject(nested.safeOpenObject(KaDb::kForRead).get(), *pMapping, m_pHost->getBlockTableId(),
                                nullptr, true);
@@ -380,13 +386,7 @@ namespace
 TEST_F(XrefBind, TheBindsCopyStepsCopyWhatTheHostLacksOnce)
 {
   KaDbDatabase* pX = m_host.drawings["x.dwg"].get();
-  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
-  pMapping->setOrigDb(pX);
-  pMapping->setDestDb(m_pHost.get());
-  pMapping->setDeepCloneContext(KaDb::kDcXrefBind);
-  pMapping->setDuplicateRecordCloning(KaDb::kDrcXrefMangleName);
-  pMapping->setInsertingXrefBlockId(m_x);
-  KaDbClone::wblockCloneTables(*pMapping);
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = tablesMapping(KaDb::kDcXrefBind, KaDb::kDrcXrefMangleName);
   const KaDbObjectId note = table(pX->getTextStyleTableId())->getAt(KaString(L"NOTE"));
   const KaDbObjectId walls = table(pX->getLayerTableId())->getAt(KaString(L"WALLS"));
   // The layer stands for the host's own already: it is not copied again.
@@ -424,13 +424,7 @@ TEST_F(XrefBind, AStyleAlreadyCopiedIsNotCopiedAgain)
   const KaDbObjectId from = pX->getGroupDictionaryId(true);
   const KaDbObjectId to = m_pHost->getGroupDictionaryId(true);
   KaDbDictionary::cast(from.safeOpenObject(KaDb::kForWrite).get())->setAt(KaString(L"K"), KaDbXrecord::createObject().get());
-  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
-  pMapping->setOrigDb(pX);
-  pMapping->setDestDb(m_pHost.get());
-  pMapping->setDeepCloneContext(KaDb::kDcXrefBind);
-  pMapping->setDuplicateRecordCloning(KaDb::kDrcXrefMangleName);
-  pMapping->setInsertingXrefBlockId(m_x);
-  KaDbClone::wblockCloneTables(*pMapping);
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = tablesMapping(KaDb::kDcXrefBind, KaDb::kDrcXrefMangleName);
   KaDbObjectIdArray scratch;
   KaDbClone::wblockStyles(*pMapping, from, to, scratch);
   ASSERT_EQ(scratch.length(), 1u);

@@ -107,6 +107,22 @@ protected:
     static_cast<KaDbStub*>(id)->setFlags(kStubRedirected, forwarded);
     return name;
   }
+  // The reference loaded in one step of the host's undo, its DOOR and WALLS bound in the next, that step
+  // undone: the bound copy is gone and the mapping as it was.
+  void loadBindDoorAndWallsAndUndoTheBind()
+  {
+    m_pHost->startUndoRecord();
+    ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
+    m_pHost->startUndoRecord();
+    KaDbObjectIdArray ids;
+    ids.append(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR"));
+    ids.append(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS"));
+    ASSERT_EQ(KaDbXRefManExt::bindRecords(ids, m_pHost.get()), eOk);
+    ASSERT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+    m_pHost->undo();
+    EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
+    expectMapped();
+  }
   void expectMapped()
   {
     // The layer is copied into the host and the drawing's id forwards to the copy.
@@ -496,17 +512,7 @@ TEST_F(XrefMapping, UndoOfABindAndOfADetachInTheHost)
 TEST_F(XrefMapping, UndoOfBindingRecordsShowsTheReferenceAsBefore)
 {
   m_pHost->disableUndoRecording(false);
-  m_pHost->startUndoRecord();
-  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
-  m_pHost->startUndoRecord();
-  KaDbObjectIdArray ids;
-  ids.append(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR"));
-  ids.append(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS"));
-  ASSERT_EQ(KaDbXRefManExt::bindRecords(ids, m_pHost.get()), eOk);
-  ASSERT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
-  m_pHost->undo();
-  EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
-  expectMapped();
+  ASSERT_NO_FATAL_FAILURE(loadBindDoorAndWallsAndUndoTheBind());
   EXPECT_FALSE(static_cast<KaDbStub*>(m_door)->isSet(kStubXrefForwarded));
   EXPECT_FALSE(static_cast<KaDbStub*>(m_walls)->isSet(kStubXrefForwarded));
   // A reload copies nothing bound any more.
@@ -623,17 +629,7 @@ TEST_F(XrefMapping, UndoOfBindingSymbolsOfADrawingThatRecordsUndoShowsItAsBefore
 {
   m_pHost->disableUndoRecording(false);
   m_pX->disableUndoRecording(false);
-  m_pHost->startUndoRecord();
-  ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
-  m_pHost->startUndoRecord();
-  KaDbObjectIdArray ids;
-  ids.append(hostRecord(&KaDbDatabase::getBlockTableId, L"X|DOOR"));
-  ids.append(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS"));
-  ASSERT_EQ(KaDbXRefManExt::bindRecords(ids, m_pHost.get()), eOk);
-  ASSERT_FALSE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
-  m_pHost->undo();
-  EXPECT_TRUE(hostRecord(&KaDbDatabase::getBlockTableId, L"X$0$DOOR").isNull());
-  expectMapped();
+  ASSERT_NO_FATAL_FAILURE(loadBindDoorAndWallsAndUndoTheBind());
   // The drawing's own step of the bind went back with the host's.
   EXPECT_TRUE(m_pX->hasRedo());
 }
