@@ -19,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dwgread_json  # noqa: E402
+import dxf_objects  # noqa: E402
 
 TARGETS = [("ACAD2018", "DXF"), ("ACAD2018", "DWG"), ("ACAD2010", "DXF"), ("ACAD2010", "DWG"),
            ("ACAD2007", "DXF"), ("ACAD2007", "DWG")]
@@ -96,19 +97,6 @@ def old_dxf(path):
         return False
 
 
-def holds_geodata(path):
-    """Whether the objects of a DXF file, text or binary, hold a GEODATA object."""
-    with open(path, "rb") as f:
-        data = f.read()
-    at = data.find(b"OBJECTS")
-    if at < 0:
-        return False
-    rest = data[at:]
-    if data.startswith(b"AutoCAD Binary DXF"):
-        return b"GEODATA\0" in rest
-    return b"GEODATA" in [line.strip() for line in rest.splitlines()]
-
-
 def dwgread_geodata_count(dwgread, path, out):
     """How many GEODATA objects dwgread finds in a DWG file; None where it reads nothing."""
     doc = dwgread_json.read(dwgread, path, out)
@@ -177,11 +165,11 @@ def corpus_drawings(corpus, dwgread, work):
                 continue
             looked += 1
             if kind == "dxf":
-                take = holds_geodata(path)
+                take = dxf_objects.names_any(path, ["GEODATA"])
             else:
                 take = bool(dwgread_geodata_count(dwgread, path, os.path.join(work, "scan.json")))
                 twin = os.path.join(corpus, "dxf", os.path.splitext(f)[0] + ".dxf")
-                take = take or (os.path.isfile(twin) and holds_geodata(twin))
+                take = take or (os.path.isfile(twin) and dxf_objects.names_any(twin, ["GEODATA"]))
             if take:
                 found.append(path)
     return found, looked

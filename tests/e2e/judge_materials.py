@@ -21,6 +21,7 @@ import subprocess
 import sys
 
 import dwgread_json
+import dxf_objects
 
 SKIP = 77
 KINDS = ("MATERIAL", "VISUALSTYLE")
@@ -28,20 +29,6 @@ TARGETS = [("ACAD2018", "DXF"), ("ACAD2018", "DWG")]
 TRANSLUCENCE = 0.375
 # Known exceptions: (input file, target, why); none.
 KNOWN = []
-
-
-def holds_objects(path):
-    """Whether the OBJECTS section of a DXF file, text or binary, names a material or a visual style."""
-    with open(path, "rb") as f:
-        data = f.read()
-    at = data.find(b"OBJECTS")
-    if at < 0:
-        return False
-    rest = data[at:]
-    if data.startswith(b"AutoCAD Binary DXF"):
-        return any(k.encode() + b"\0" in rest for k in KINDS)
-    lines = [line.strip() for line in rest.splitlines()]
-    return any(k.encode() in lines for k in KINDS)
 
 
 def ezdxf_objects(path):
@@ -139,7 +126,7 @@ def corpus_inputs(corpus, dwgread, work):
             if not f.lower().endswith("." + kind) or not os.path.isfile(path):
                 continue
             if kind == "dxf":
-                take = holds_objects(path)
+                take = dxf_objects.names_any(path, KINDS)
             else:
                 shutil.copy(path, inputs)
                 found = dwgread_objects(dwgread, os.path.join(inputs, f))
