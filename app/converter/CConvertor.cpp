@@ -11,10 +11,7 @@
 #include "ZevStrings.h"
 #include "dwgAudit.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include "ZevPath.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,74 +19,78 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <map>
 #include <optional>
+#include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-const QString kTitle = QStringLiteral("ZevFileConverter");
-const QString kErrorTitle = QStringLiteral("Error");
+const char* const kTitle = "ZevFileConverter";
+const char* const kErrorTitle = "Error";
 
 // The last answer to the replace question, the default button of the next one.
-QMessageBox::StandardButton s_lastAnswer = QMessageBox::YesToAll;
+ZevPrompt::Button s_lastAnswer = ZevPrompt::kYesToAll;
 
-// A progress bar from 0 to max, at 0 (minimum first: a maximum below the old minimum would move it).
-void setBarRange(QObject* pBar, int max)
+std::string describe(const KaError& e)
 {
-  pBar->setProperty("minimum", 0);
-  pBar->setProperty("maximum", max);
-  pBar->setProperty("value", 0);
+  return toUtf8(e.description());
 }
 
-void stepBar(QObject* pBar, int steps)
+std::string systemReason(int error)
 {
-  const int maximum = pBar->property("maximum").toInt();
-  pBar->setProperty("value", std::min(pBar->property("value").toInt() + steps, maximum));
+  return std::strerror(error);
 }
 
-QString canonical(const QString& path)
+std::string quoted(const std::string& text)
 {
-  return QFileInfo(path).canonicalFilePath();
+  return "\"" + text + "\"";
 }
 
-// The file a path leads to, through any links; none for a path that leads nowhere.
-std::optional<std::pair<unsigned long long, unsigned long long>> fileIdentity(const QString& path)
+// A name for a temporary file beside the given one: hidden, and unlikely to be taken.
+std::string temporaryBeside(const std::string& path)
 {
-  struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-    return std::nullopt;
-  return std::make_pair(static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
-}
-
-QString describe(const KaError& e)
-{
-  return toQString(e.description());
-}
-
-QString systemReason(int error)
-{
-  return QString::fromLocal8Bit(std::strerror(error));
+  static std::mt19937 generator{std::random_device{}()};
+  std::uint32_t number = static_cast<std::uint32_t>(generator());
+  std::string digits;
+  do
+  {
+    digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[number % 36]);
+    number /= 36;
+  } while (number);
+  return ZevPath::absoluteFolderOf(path) + "/." + ZevPath::fileName(path) + "." + digits + ".tmp";
 }
 
 // Whether names in the folder are told apart by case: its path with the case of a name along it changed
 // leads elsewhere (or nowhere). A path with no letters is taken as telling them apart.
-bool namesDifferInCase(const QString& folder)
+bool namesDifferInCase(const std::string& folder)
 {
-  const auto identity = fileIdentity(folder);
-  QString path = QFileInfo(folder).absoluteFilePath();
-  for (qsizetype end = path.size(); end > 0; end = path.lastIndexOf(QLatin1Char('/'), end - 1))
+  const auto identity = ZevPath::identity(folder);
+  const std::wstring path = kaUtf8ToWide(ZevPath::absolute(folder));
+  const auto slashBefore = [&](long from) -> long {
+    const std::size_t found = from < 0 ? std::wstring::npos : path.rfind(L'/', static_cast<std::size_t>(from));
+    return found == std::wstring::npos ? -1 : static_cast<long>(found);
+  };
+  for (long end = static_cast<long>(path.size()); end > 0; end = slashBefore(end - 1))
   {
-    const qsizetype start = path.lastIndexOf(QLatin1Char('/'), end - 1) + 1;
-    QString changed = path;
-    for (qsizetype i = start; i < end; ++i)
-      changed[i] = changed[i].isUpper() ? changed[i].toLower() : changed[i].toUpper();
+    const long start = slashBefore(end - 1) + 1;
+    std::wstring changed = path;
+    for (long i = start; i < end; ++i)
+    {
+      const auto ch = static_cast<wint_t>(changed[static_cast<std::size_t>(i)]);
+      changed[static_cast<std::size_t>(i)] =
+          static_cast<wchar_t>(std::iswupper(ch) ? std::towlower(ch) : std::towupper(ch));
+    }
     if (changed != path)
-      return fileIdentity(changed.left(end)) != fileIdentity(path.left(end)) || !identity;
+      return ZevPath::identity(kaWideToUtf8(changed.substr(0, static_cast<std::size_t>(end)))) !=
+                 ZevPath::identity(kaWideToUtf8(path.substr(0, static_cast<std::size_t>(end)))) ||
+             !identity;
     if (start == 0)
       break;
   }
@@ -97,26 +98,73 @@ bool namesDifferInCase(const QString& folder)
 }
 
 // Why a folder cannot be listed and entered; empty when it can.
-QString folderProblem(const QString& path)
+std::string folderProblem(const std::string& path)
 {
-  const QByteArray name = QFile::encodeName(path);
-  DIR* pDir = ::opendir(name.constData());
+  DIR* pDir = ::opendir(path.c_str());
   if (!pDir)
     return systemReason(errno);
   ::closedir(pDir);
-  if (::access(name.constData(), X_OK) != 0)
+  if (::access(path.c_str(), X_OK) != 0)
     return systemReason(errno);
-  return QString();
+  return std::string();
 }
 
 // Why a file cannot be opened for reading; empty when it can. Never waits on a pipe.
-QString readProblem(const QString& path)
+std::string readProblem(const std::string& path)
 {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return systemReason(errno);
   ::close(fd);
-  return QString();
+  return std::string();
+}
+
+// Changes the folder into the path (absolute, or relative to it) when that is a folder.
+bool changeInto(std::string& folder, const std::string& path)
+{
+  if (path == ".")
+    return true;
+  const std::string base = folder.empty() ? ZevPath::absolute(".") : folder;
+  const std::string target = ZevPath::cleaned(path.front() == '/' ? path : base + "/" + path);
+  if (!ZevPath::isDir(target))
+    return false;
+  folder = ZevPath::absolute(target);
+  return true;
+}
+
+// The entries of a folder by name, case ignored, hidden ones left out: its folders (through links), or
+// everything else whose name one of the patterns matches (all with no pattern), so that a broken link or a
+// pipe that matches is named, not passed over.
+std::vector<std::string> entriesOf(const std::string& folder, bool folders, const std::vector<std::string>& patterns)
+{
+  std::vector<std::string> names;
+  DIR* pDir = ::opendir(folder.c_str());
+  if (!pDir)
+    return names;
+  while (const dirent* pEntry = ::readdir(pDir))
+  {
+    const std::string name = pEntry->d_name;
+    if (name.empty() || name.front() == '.')
+      continue;
+    if (ZevPath::isDir(ZevPath::joined(folder, name)) != folders)
+      continue;
+    if (!folders && !patterns.empty() && std::none_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+          return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+        }))
+      continue;
+    names.push_back(name);
+  }
+  ::closedir(pDir);
+  std::vector<std::pair<std::wstring, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& name : names)
+    keyed.emplace_back(ZevPath::folded(name), std::move(name));
+  // Names that differ only in case stay in the folder's own order.
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  names.clear();
+  for (auto& [key, name] : keyed)
+    names.push_back(std::move(name));
+  return names;
 }
 
 // The temporary file being written, for the signal handler: a buffer filled before the pointer is
@@ -127,14 +175,13 @@ int s_nextTemporaryPath = 0;
 std::atomic<const char*> s_temporary{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-void armTemporary(const QString& path)
+void armTemporary(const std::string& path)
 {
   s_temporary.store(nullptr);
-  const QByteArray name = QFile::encodeName(path);
   char* pBuffer = s_temporaryPaths[s_nextTemporaryPath];
-  if (static_cast<std::size_t>(name.size()) >= sizeof s_temporaryPaths[0])
+  if (path.size() >= sizeof s_temporaryPaths[0])
     return; // longer than any path the system opens
-  std::memcpy(pBuffer, name.constData(), static_cast<std::size_t>(name.size()) + 1);
+  std::memcpy(pBuffer, path.c_str(), path.size() + 1);
   s_nextTemporaryPath ^= 1;
   s_temporary.store(pBuffer);
 }
@@ -153,44 +200,75 @@ extern "C" void removeTemporaryAndEnd(int signal)
   ::raise(signal);
 }
 
-// One warning is one line of the log.
-QString oneLine(const QString& text)
+bool isBlank(wchar_t ch)
 {
-  QStringList parts;
-  for (const QString& part : text.split(QLatin1Char('\n')))
-    if (!part.trimmed().isEmpty())
-      parts.append(part.trimmed());
-  return parts.join(QStringLiteral("; "));
+  return (ch >= L'\t' && ch <= L'\r') || ch == L' ' || ch == 0x85 || ch == 0xA0 || ch == 0x1680 ||
+         (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F || ch == 0x205F ||
+         ch == 0x3000;
+}
+
+// One warning is one line of the log.
+std::string oneLine(const std::wstring& text)
+{
+  std::wstring joined;
+  std::size_t start = 0;
+  while (start <= text.size())
+  {
+    std::size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos)
+      end = text.size();
+    std::size_t first = start;
+    std::size_t last = end;
+    while (first < last && isBlank(text[first]))
+      ++first;
+    while (last > first && isBlank(text[last - 1]))
+      --last;
+    if (last > first)
+    {
+      if (!joined.empty())
+        joined += L"; ";
+      joined.append(text, first, last - first);
+    }
+    start = end + 1;
+  }
+  return kaWideToUtf8(joined);
 }
 
 // The suffixes of name filters that are all "*.<letters, digits, '.', '-' or '_'>" (as the window's
-// choices are), empty for any other: such names are told by their end, without the regular expressions
-// a folder's listing compiles for its filters (a tenth of a small drawing's conversion).
-QStringList plainSuffixes(const QStringList& nameFilters)
+// choices are), empty for any other: such names are told by their end alone.
+std::vector<std::string> plainSuffixes(const std::vector<std::string>& nameFilters)
 {
-  QStringList suffixes;
-  for (const QString& filter : nameFilters)
+  std::vector<std::string> suffixes;
+  for (const std::string& filter : nameFilters)
   {
-    if (filter.size() < 3 || !filter.startsWith(QStringLiteral("*.")))
+    if (filter.size() < 3 || filter.compare(0, 2, "*.") != 0)
       return {};
-    for (qsizetype i = 1; i < filter.size(); ++i)
+    for (std::size_t i = 1; i < filter.size(); ++i)
     {
-      const char16_t ch = filter[i].unicode();
-      const bool plain = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
-                         ch == u'.' || ch == u'-' || ch == u'_';
+      const char ch = filter[i];
+      const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                         ch == '.' || ch == '-' || ch == '_';
       if (!plain)
         return {};
     }
-    suffixes.append(filter.mid(1));
+    suffixes.push_back(filter.substr(1));
   }
   return suffixes;
 }
 
-QString indented(const QString& text)
+std::string indented(const std::string& text)
 {
-  QString lines;
-  for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-    lines += QStringLiteral("\n  ") + line;
+  std::string lines;
+  std::size_t start = 0;
+  while (start < text.size())
+  {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    if (end > start)
+      lines += "\n  " + text.substr(start, end - start);
+    start = end + 1;
+  }
   return lines;
 }
 } // namespace
@@ -253,49 +331,47 @@ void CConvertor::warning(const char* group, const KaString& text)
 {
   if (group && *group)
     return;
-  const QString line = oneLine(toQString(text));
-  if (line.isEmpty())
+  std::string line = oneLine(text.str());
+  if (line.empty())
     return;
   std::lock_guard<std::mutex> lock(m_warningsMutex);
-  m_warnings.append(line);
+  m_warnings.push_back(std::move(line));
 }
 
-bool CConvertor::isInput(const QString& path) const
+bool CConvertor::isInput(const std::string& path) const
 {
-  const auto identity = fileIdentity(path);
+  const auto identity = ZevPath::identity(path);
   return identity && m_inputs.count(*identity) > 0;
 }
 
-void CConvertor::showStatus(const QString& text, bool append)
+void CConvertor::showStatus(const std::string& text, bool append)
 {
-  if (m_pStatus)
-    m_pStatus->setProperty("text", append ? m_pStatus->property("text").toString() + text : text);
+  if (m_pView)
+    m_pView->showStatus(text, append);
 }
 
-bool CConvertor::writeLog(const QString& path, const QString& text, QString* pReason)
+bool CConvertor::writeLog(const std::string& path, const std::string& text, std::string* pReason)
 {
-  const auto written = m_writtenLogs.constFind(path);
-  if (written != m_writtenLogs.constEnd())
+  const auto written = m_writtenLogs.find(path);
+  if (written != m_writtenLogs.end())
   {
-    if (*written == text)
+    if (written->second == text)
       return true;
-    *pReason = QStringLiteral("it holds the log of another file of this batch");
+    *pReason = "it holds the log of another file of this batch";
     return false;
   }
   if (isInput(path))
   {
-    *pReason = QStringLiteral("it is an input of this batch");
+    *pReason = "it is an input of this batch";
     return false;
   }
   // Under a temporary name first, so that a full disk or a stop never leaves a cut log that looks whole.
-  const QFileInfo info(path);
-  QString temporary;
+  std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt)
   {
-    temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
-    fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporary = temporaryBeside(path);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt > 16))
     {
       *pReason = systemReason(errno);
@@ -303,55 +379,54 @@ bool CConvertor::writeLog(const QString& path, const QString& text, QString* pRe
     }
   }
   armTemporary(temporary);
-  const QByteArray bytes = text.toUtf8();
   int error = 0;
-  for (qsizetype done = 0; done < bytes.size() && !error;)
+  for (std::size_t done = 0; done < text.size() && !error;)
   {
-    const ssize_t count = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+    const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
     if (count > 0)
-      done += count;
+      done += static_cast<std::size_t>(count);
     else if (count < 0 && errno != EINTR)
       error = errno;
   }
   if (::close(fd) != 0 && !error)
     error = errno;
-  if (!error && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0)
     error = errno;
   if (error)
-    ::unlink(QFile::encodeName(temporary).constData());
+    ::unlink(temporary.c_str());
   disarmTemporary();
   if (error)
   {
     *pReason = systemReason(error);
     return false;
   }
-  m_writtenLogs.insert(path, text);
+  m_writtenLogs.emplace(path, text);
   return true;
 }
 
-QString CConvertor::unwritten(const QString& path, const QString& reason, const QString& text)
+std::string CConvertor::unwritten(const std::string& path, const std::string& reason, const std::string& text)
 {
-  return QStringLiteral("; cannot write %1 (%2), it would hold:").arg(path, reason) + indented(text);
+  return "; cannot write " + path + " (" + reason + "), it would hold:" + indented(text);
 }
 
-void CConvertor::dropStaleLog(const QString& path)
+void CConvertor::dropStaleLog(const std::string& path)
 {
-  const QFileInfo info(path);
-  if ((info.exists() || info.isSymLink()) && !info.isDir() && !m_writtenLogs.contains(path) && !isInput(path))
-    QFile::remove(path);
+  if ((ZevPath::exists(path) || ZevPath::isSymLink(path)) && !ZevPath::isDir(path) && !m_writtenLogs.count(path) &&
+      !isInput(path))
+    ZevPath::remove(path);
 }
 
-void CConvertor::refuse(const Job& job, const QString& line)
+void CConvertor::refuse(const Job& job, const std::string& line)
 {
   ++m_failed;
-  QString text = line + QStringLiteral("failed: ") + job.refusal;
+  std::string text = line + "failed: " + job.refusal;
   if (!job.folder)
   {
-    const QString errorLog = job.output + QStringLiteral(".err");
-    const QString log = job.refusalLog.isEmpty() ? job.refusal + QLatin1Char('\n') : job.refusalLog;
-    QString reason;
+    const std::string errorLog = job.output + ".err";
+    const std::string log = job.refusalLog.empty() ? job.refusal + "\n" : job.refusalLog;
+    std::string reason;
     if (writeLog(errorLog, log, &reason))
-      text += QStringLiteral(", see %1").arg(errorLog);
+      text += ", see " + errorLog;
     else
       text += unwritten(errorLog, reason, log);
   }
@@ -361,34 +436,32 @@ void CConvertor::refuse(const Job& job, const QString& line)
 void CConvertor::refuseClashes(std::vector<Job>& jobs, bool caseIgnored)
 {
   // Outputs that differ only in case are one file where the disk ignores case: they clash there.
-  std::map<QString, std::vector<std::size_t>> byOutput;
+  std::map<std::string, std::vector<std::size_t>> byOutput;
   for (std::size_t i = 0; i < jobs.size(); ++i)
     if (!jobs[i].folder)
-      byOutput[caseIgnored ? jobs[i].output.toCaseFolded() : jobs[i].output].push_back(i);
+      byOutput[caseIgnored ? kaWideToUtf8(ZevPath::folded(jobs[i].output)) : jobs[i].output].push_back(i);
   for (const auto& [key, members] : byOutput)
   {
     if (members.size() < 2)
       continue;
-    QString log = QStringLiteral("Not converted: these inputs would be written to the same output, none is:\n");
+    std::string log = "Not converted: these inputs would be written to the same output, none is:\n";
     for (const std::size_t i : members)
-      log += QStringLiteral("  \"%1\" -> \"%2\"\n").arg(jobs[i].input, jobs[i].output);
+      log += "  " + quoted(jobs[i].input) + " -> " + quoted(jobs[i].output) + "\n";
     for (const std::size_t i : members)
     {
-      QStringList others;
+      std::string others;
       for (const std::size_t j : members)
         if (j != i)
-          others.append(QStringLiteral("\"%1\"").arg(jobs[j].input));
-      jobs[i].refusal =
-          QStringLiteral("refused, %1 would be written to the same output").arg(others.join(QStringLiteral(", ")));
+          others += (others.empty() ? "" : ", ") + quoted(jobs[j].input);
+      jobs[i].refusal = "refused, " + others + " would be written to the same output";
       jobs[i].refusalLog = log;
     }
   }
 }
 
-bool CConvertor::startConvertion(const QString& inputPath, const QString& filter, bool recurse, bool audit,
-                                 const QString& outputPath, KaDb::DwgVersion version, KaDb::SaveType saveType,
-                                 QObject* pStatus, QObject* pFileBar, QObject* pMeterBar,
-                                 bool noQuestions)
+bool CConvertor::startConvertion(const std::string& inputPath, const std::string& filter, bool recurse, bool audit,
+                                 const std::string& outputPath, KaDb::DwgVersion version, KaDb::SaveType saveType,
+                                 std::shared_ptr<ZevProgressView> pView, bool noQuestions)
 {
   if (m_busy)
     return false;
@@ -400,262 +473,259 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
   m_inputs.clear();
   m_writtenLogs.clear();
   m_writtenOutputs.clear();
-  auto refuseBatch = [&](const QString& text) {
-    if (!text.isEmpty())
+  auto refuseBatch = [&](const std::string& text) {
+    if (!text.empty())
       ZevPrompt::warning(kErrorTitle, text);
     m_busy = false;
     return false;
   };
 
-  if (inputPath.isEmpty() || !m_inputDir.cd(inputPath))
-    return refuseBatch(QStringLiteral("Invalid or empty input path specified"));
-  if (const QString problem = folderProblem(m_inputDir.absolutePath()); !problem.isEmpty())
-    return refuseBatch(QStringLiteral("Input folder \"%1\" cannot be read: %2").arg(m_inputDir.absolutePath(), problem));
-  if (outputPath.isEmpty())
-    return refuseBatch(QStringLiteral("Empty output path specified"));
-  if (!QDir(outputPath).exists())
+  if (inputPath.empty() || !changeInto(m_inputDir, inputPath))
+    return refuseBatch("Invalid or empty input path specified");
+  const std::string inputDir = m_inputDir.empty() ? ZevPath::absolute(".") : m_inputDir;
+  if (const std::string problem = folderProblem(inputDir); !problem.empty())
+    return refuseBatch("Input folder " + quoted(inputDir) + " cannot be read: " + problem);
+  if (outputPath.empty())
+    return refuseBatch("Empty output path specified");
+  if (!ZevPath::isDir(outputPath))
   {
-    if (!noQuestions &&
-        ZevPrompt::question(kTitle, QStringLiteral("Directory %1 does not exist.\nDo you want to create it.").arg(outputPath),
-                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
-      return refuseBatch(QString());
-    if (!QDir().mkpath(outputPath))
-      return refuseBatch(QStringLiteral("Unable to create output folder [%1]").arg(outputPath));
+    if (!noQuestions && ZevPrompt::question(kTitle, "Directory " + outputPath + " does not exist.\nDo you want to create it.",
+                                            ZevPrompt::kYes | ZevPrompt::kNo, ZevPrompt::kYes) != ZevPrompt::kYes)
+      return refuseBatch(std::string());
+    if (!ZevPath::makePath(outputPath))
+      return refuseBatch("Unable to create output folder [" + outputPath + "]");
   }
-  if (!m_outputDir.cd(outputPath))
-    return refuseBatch(QStringLiteral("Invalid output path specified"));
-  m_outputRoot = canonical(m_outputDir.absolutePath());
+  if (!changeInto(m_outputDir, outputPath))
+    return refuseBatch("Invalid output path specified");
+  const std::string outputDir = m_outputDir.empty() ? ZevPath::absolute(".") : m_outputDir;
+  m_outputRoot = ZevPath::canonical(outputDir);
   m_version = version;
   m_saveType = saveType;
   // The same folder is the same file of the system, whatever the case of its names.
-  if (fileIdentity(m_inputDir.absolutePath()) == fileIdentity(m_outputDir.absolutePath()))
+  if (ZevPath::identity(inputDir) == ZevPath::identity(outputDir))
   {
-    const bool clash = saveType == KaDb::kDwg ? filter.contains(QStringLiteral(".dwg"), Qt::CaseInsensitive)
-                                              : filter.contains(QStringLiteral(".dxf"), Qt::CaseInsensitive);
+    const bool clash = ZevPath::containsIgnoringCase(filter, saveType == KaDb::kDwg ? ".dwg" : ".dxf");
     if (clash)
-      return refuseBatch(QStringLiteral("Output folder must be different than input folder."));
+      return refuseBatch("Output folder must be different than input folder.");
   }
   m_recurse = recurse;
   m_audit = audit;
-  m_pStatus = pStatus;
-  m_pFileBar = pFileBar;
-  m_pMeterBar = pMeterBar;
-  if (m_pFileBar)
-    m_pFileBar->setProperty("value", 0);
+  m_pView = std::move(pView);
+  if (m_pView)
+    m_pView->setValue(ZevProgressView::kFileBar, 0);
 
-  const QString suffix = saveType == KaDb::kDwg ? QStringLiteral(".dwg") : QStringLiteral(".dxf");
-  QString patterns = filter;
-  patterns.replace(QStringLiteral("; "), QStringLiteral(";")).replace(QStringLiteral(" ;"), QStringLiteral(";"));
-  const QStringList nameFilters = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  const std::string suffix = saveType == KaDb::kDwg ? ".dwg" : ".dxf";
+  const std::string patterns = ZevPath::replaced(ZevPath::replaced(filter, "; ", ";"), " ;", ";");
+  std::vector<std::string> nameFilters;
+  for (std::size_t start = 0; start <= patterns.size();)
+  {
+    std::size_t end = patterns.find(';', start);
+    if (end == std::string::npos)
+      end = patterns.size();
+    if (end > start)
+      nameFilters.push_back(patterns.substr(start, end - start));
+    start = end + 1;
+  }
 
   std::vector<Job> jobs;
-  collectConversionFiles(m_inputDir, nameFilters, recurse, m_outputDir, suffix, jobs);
+  collectConversionFiles(inputDir, nameFilters, recurse, outputDir, suffix, jobs);
   if (jobs.empty())
-    return refuseBatch(QStringLiteral("There is no matched files in input folder."));
-  refuseClashes(jobs, !namesDifferInCase(m_outputDir.absolutePath()));
+    return refuseBatch("There is no matched files in input folder.");
+  refuseClashes(jobs, !namesDifferInCase(outputDir));
   for (const Job& job : jobs)
     if (!job.folder)
-      if (const auto identity = fileIdentity(job.input))
+      if (const auto identity = ZevPath::identity(job.input))
         m_inputs.insert(*identity);
 
-  if (m_pFileBar)
-    setBarRange(m_pFileBar, static_cast<int>(jobs.size()));
-  QMessageBox::StandardButton remembered = noQuestions ? QMessageBox::Yes : QMessageBox::NoButton;
+  if (m_pView)
+    m_pView->setRange(ZevProgressView::kFileBar, static_cast<int>(jobs.size()));
+  ZevPrompt::Button remembered = noQuestions ? ZevPrompt::kYes : ZevPrompt::kNoButton;
   const int count = static_cast<int>(jobs.size());
   for (int i = 0; i < count; ++i)
   {
     Job& job = jobs[static_cast<std::size_t>(i)];
-    const QString& input = job.input;
-    const QString& output = job.output;
-    const QString line = QStringLiteral("[%1/%2] %3 -> %4: ").arg(i + 1).arg(count).arg(input, output);
-    showStatus(QFileInfo(input).fileName());
-    if (job.refusal.isEmpty() && !job.folder)
-      if (const QString problem = readProblem(input); !problem.isEmpty())
-        job.refusal = QStringLiteral("the input cannot be read: %1").arg(problem);
-    const QFileInfo outInfo(output);
-    if (job.refusal.isEmpty() && (outInfo.exists() || outInfo.isSymLink()) && isInput(output))
+    const std::string& input = job.input;
+    const std::string& output = job.output;
+    const std::string line =
+        "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] " + input + " -> " + output + ": ";
+    showStatus(ZevPath::fileName(input));
+    if (job.refusal.empty() && !job.folder)
+      if (const std::string problem = readProblem(input); !problem.empty())
+        job.refusal = "the input cannot be read: " + problem;
+    const bool outExists = ZevPath::exists(output);
+    const bool outIsLink = ZevPath::isSymLink(output);
+    if (job.refusal.empty() && (outExists || outIsLink) && isInput(output))
     {
       // Whatever the filter and folder links, an input of the batch is never replaced.
-      job.refusal = QStringLiteral("the output is an input");
-      job.refusalLog = QStringLiteral("Output \"%1\" is an input of this batch and is not replaced.\n").arg(output);
+      job.refusal = "the output is an input";
+      job.refusalLog = "Output " + quoted(output) + " is an input of this batch and is not replaced.\n";
     }
-    if (job.refusal.isEmpty() && outInfo.isDir() && !outInfo.isSymLink())
-      job.refusal = QStringLiteral("a folder stands at the output \"%1\", not replaced").arg(output);
-    if (job.refusal.isEmpty() && (outInfo.exists() || outInfo.isSymLink()) && !m_writtenOutputs.contains(output) &&
-        fileIdentity(outInfo.absolutePath()) == fileIdentity(QFileInfo(input).absolutePath()))
+    if (job.refusal.empty() && ZevPath::isDir(output) && !outIsLink)
+      job.refusal = "a folder stands at the output " + quoted(output) + ", not replaced";
+    if (job.refusal.empty() && (outExists || outIsLink) && !m_writtenOutputs.count(output) &&
+        ZevPath::identity(ZevPath::absoluteFolderOf(output)) == ZevPath::identity(ZevPath::absoluteFolderOf(input)))
     {
       // Beside the inputs, a file of that name is the user's own, whatever the filter matched.
-      job.refusal = QStringLiteral("\"%1\" is a file of the input folder that this batch did not write, not replaced")
-                        .arg(output);
+      job.refusal = quoted(output) + " is a file of the input folder that this batch did not write, not replaced";
     }
-    if (!job.refusal.isEmpty())
+    if (!job.refusal.empty())
     {
       refuse(job, line);
       checkProgress(1, 0);
       continue;
     }
-    if (outInfo.exists() || outInfo.isSymLink())
+    if (outExists || outIsLink)
     {
-      const bool nonEmptyFile = outInfo.isFile() && outInfo.size() > 0;
+      const bool nonEmptyFile = ZevPath::isFile(output) && ZevPath::size(output) > 0;
       bool replace = true;
-      if (remembered != QMessageBox::NoButton)
-        replace = !(nonEmptyFile && remembered == QMessageBox::NoToAll);
+      if (remembered != ZevPrompt::kNoButton)
+        replace = !(nonEmptyFile && remembered == ZevPrompt::kNoToAll);
       else
       {
-        const QMessageBox::StandardButton answer = ZevPrompt::question(
-            kTitle, QStringLiteral("Destination file \"%1\" already exists.\nDo you want to replace it?").arg(output),
-            QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll, s_lastAnswer, true);
+        const ZevPrompt::Button answer = ZevPrompt::question(
+            kTitle, "Destination file " + quoted(output) + " already exists.\nDo you want to replace it?",
+            ZevPrompt::kYes | ZevPrompt::kYesToAll | ZevPrompt::kNo | ZevPrompt::kNoToAll, s_lastAnswer, true);
         s_lastAnswer = answer;
-        if (answer == QMessageBox::YesToAll || answer == QMessageBox::NoToAll)
+        if (answer == ZevPrompt::kYesToAll || answer == ZevPrompt::kNoToAll)
           remembered = answer;
-        replace = answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
+        replace = answer == ZevPrompt::kYes || answer == ZevPrompt::kYesToAll;
       }
       if (!replace)
       {
         ++m_skipped;
-        ZevPrompt::progress(line + QStringLiteral("skipped"));
+        ZevPrompt::progress(line + "skipped");
         checkProgress(1, 0);
         continue;
       }
     }
     // The earlier file stays until the new one is complete: the rename into place replaces it.
-    const bool earlier = outInfo.exists() || outInfo.isSymLink();
+    const bool earlier = outExists || outIsLink;
     try
     {
       const bool converted = convertFile(input, output);
       if (converted)
         m_writtenOutputs.insert(output);
-      const QString replaced =
-          converted && earlier ? QStringLiteral(" (replaced the earlier \"%1\")").arg(output) : QString();
+      const std::string replaced = converted && earlier ? " (replaced the earlier " + quoted(output) + ")" : std::string();
       ZevPrompt::progress(line + m_fileOutcome + replaced, m_fileOutcomeIsError);
     }
     catch (const KaError&)
     {
       m_terminated = true;
       m_busy = false;
-      ZevPrompt::progress(line + QStringLiteral("Terminated by user."), true);
+      ZevPrompt::progress(line + "Terminated by user.", true);
       return true;
     }
     checkProgress(1, 0);
   }
-  const QString summary = QStringLiteral("Done: %1 converted (%2 with warnings), %3 failed, %4 skipped")
-                              .arg(m_converted)
-                              .arg(m_warned)
-                              .arg(m_failed)
-                              .arg(m_skipped);
+  const std::string summary = "Done: " + std::to_string(m_converted) + " converted (" + std::to_string(m_warned) +
+                              " with warnings), " + std::to_string(m_failed) + " failed, " +
+                              std::to_string(m_skipped) + " skipped";
   showStatus(summary);
   ZevPrompt::progress(summary);
   m_busy = false;
   return true;
 }
 
-void CConvertor::collectConversionFiles(QDir inputDir, const QStringList& nameFilters, bool recurse, QDir outputDir,
-                                        const QString& outputSuffix, std::vector<Job>& jobs)
+void CConvertor::collectConversionFiles(const std::string& inputDir, const std::vector<std::string>& nameFilters,
+                                        bool recurse, const std::string& outputDir, const std::string& outputSuffix,
+                                        std::vector<Job>& jobs)
 {
   if (recurse)
   {
-    const QFileInfoList folders =
-        inputDir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& folder : folders)
+    for (const std::string& name : entriesOf(inputDir, true, {}))
     {
-      const QString name = folder.fileName();
-      const QString inputPath = inputDir.absoluteFilePath(name);
-      const QString outputPath = outputDir.absoluteFilePath(name);
-      if (folder.isSymLink())
+      const std::string inputPath = ZevPath::joined(inputDir, name);
+      const std::string outputPath = ZevPath::joined(outputDir, name);
+      if (ZevPath::isSymLink(inputPath))
       {
         // Links are not followed into folders: a link to a parent would never end.
-        ZevPrompt::progress(QStringLiteral("%1: linked folder, not followed").arg(inputPath));
+        ZevPrompt::progress(inputPath + ": linked folder, not followed");
         continue;
       }
-      if (canonical(inputPath) == m_outputRoot)
+      if (ZevPath::canonical(inputPath) == m_outputRoot)
         continue;
-      if (const QString problem = folderProblem(inputPath); !problem.isEmpty())
+      if (const std::string problem = folderProblem(inputPath); !problem.empty())
       {
-        jobs.push_back({inputPath, outputPath, QStringLiteral("the folder cannot be read: %1").arg(problem), QString(), true});
+        jobs.push_back({inputPath, outputPath, "the folder cannot be read: " + problem, std::string(), true});
         continue;
       }
-      if (!QFileInfo(outputPath).isDir() && ::mkdir(QFile::encodeName(outputPath).constData(), 0777) != 0)
+      if (!ZevPath::isDir(outputPath) && ::mkdir(outputPath.c_str(), 0777) != 0)
       {
-        jobs.push_back({inputPath, outputPath,
-                        QStringLiteral("the output folder cannot be made: %1").arg(systemReason(errno)), QString(), true});
+        jobs.push_back({inputPath, outputPath, "the output folder cannot be made: " + systemReason(errno), std::string(),
+                        true});
         continue;
       }
-      QDir subInput(inputDir);
-      QDir subOutput(outputDir);
-      if (!subInput.cd(name) || !subOutput.cd(name))
+      if (!ZevPath::isDir(inputPath) || !ZevPath::isDir(outputPath))
       {
-        jobs.push_back({inputPath, outputPath, QStringLiteral("the folder cannot be entered"), QString(), true});
+        jobs.push_back({inputPath, outputPath, "the folder cannot be entered", std::string(), true});
         continue;
       }
-      collectConversionFiles(subInput, nameFilters, recurse, subOutput, outputSuffix, jobs);
+      collectConversionFiles(inputPath, nameFilters, recurse, outputPath, outputSuffix, jobs);
     }
   }
   // System entries too: a broken link or a pipe that matches is named, not passed over.
-  const QStringList suffixes = plainSuffixes(nameFilters);
-  const QFileInfoList files = inputDir.entryInfoList(suffixes.isEmpty() ? nameFilters : QStringList(),
-                                                     QDir::Files | QDir::System | QDir::NoDotAndDotDot,
-                                                     QDir::Name | QDir::IgnoreCase);
-  for (const QFileInfo& file : files)
+  const std::vector<std::string> suffixes = plainSuffixes(nameFilters);
+  for (const std::string& name : entriesOf(inputDir, false, suffixes.empty() ? nameFilters : std::vector<std::string>()))
   {
-    if (!suffixes.isEmpty() && std::none_of(suffixes.begin(), suffixes.end(), [&](const QString& suffix) {
-          return file.fileName().endsWith(suffix, Qt::CaseInsensitive);
+    if (!suffixes.empty() && std::none_of(suffixes.begin(), suffixes.end(), [&](const std::string& suffix) {
+          return ZevPath::endsWithIgnoringCase(name, suffix);
         }))
       continue;
     Job job;
-    job.input = file.absoluteFilePath();
-    job.output = outputDir.absoluteFilePath(file.completeBaseName() + outputSuffix);
-    if (file.isSymLink() && !file.exists())
+    job.input = ZevPath::joined(inputDir, name);
+    job.output = ZevPath::joined(outputDir, ZevPath::completeBaseName(name) + outputSuffix);
+    if (ZevPath::isSymLink(job.input) && !ZevPath::exists(job.input))
     {
       struct stat st;
-      const bool loop = ::stat(QFile::encodeName(job.input).constData(), &st) != 0 && errno == ELOOP;
-      job.refusal = loop ? QStringLiteral("link loop: \"%1\" leads back to itself through links").arg(job.input)
-                         : QStringLiteral("broken link to \"%1\"").arg(file.symLinkTarget());
+      const bool loop = ::stat(job.input.c_str(), &st) != 0 && errno == ELOOP;
+      job.refusal = loop ? "link loop: " + quoted(job.input) + " leads back to itself through links"
+                         : "broken link to " + quoted(ZevPath::linkTarget(job.input));
     }
-    else if (!file.isFile())
-      job.refusal = QStringLiteral("not a regular file");
+    else if (!ZevPath::isFile(job.input))
+      job.refusal = "not a regular file";
     jobs.push_back(job);
   }
 }
 
-bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath)
+bool CConvertor::convertFile(const std::string& inputPath, const std::string& outputPath)
 {
   {
     std::lock_guard<std::mutex> lock(m_warningsMutex);
     m_warnings.clear();
   }
-  const QString errorLog = outputPath + QStringLiteral(".err");
-  const QString warningLog = outputPath + QStringLiteral(".log");
+  const std::string errorLog = outputPath + ".err";
+  const std::string warningLog = outputPath + ".log";
   dropStaleLog(errorLog);
   dropStaleLog(warningLog);
-  const QString inputName = QFileInfo(inputPath).fileName();
-  const QString outputName = QFileInfo(outputPath).fileName();
+  const std::string inputName = ZevPath::fileName(inputPath);
+  const std::string outputName = ZevPath::fileName(outputPath);
   auto takeWarnings = [&] {
     std::lock_guard<std::mutex> lock(m_warningsMutex);
-    QStringList warnings;
+    std::vector<std::string> warnings;
     warnings.swap(m_warnings);
     return warnings;
   };
-  auto fail = [&](const QString& message) {
+  auto fail = [&](const std::string& message) {
     ++m_failed;
-    QString log;
-    for (const QString& warning : takeWarnings())
-      log += QStringLiteral("Zev Warning: %1\n").arg(warning);
+    std::string log;
+    for (const std::string& warning : takeWarnings())
+      log += "Zev Warning: " + warning + "\n";
     log += message;
-    QString reason;
+    std::string reason;
     m_fileOutcomeIsError = true;
-    m_fileOutcome = writeLog(errorLog, log + QLatin1Char('\n'), &reason) ? QStringLiteral("failed, see %1").arg(errorLog)
-                                                      : QStringLiteral("failed") + unwritten(errorLog, reason, log);
+    m_fileOutcome = writeLog(errorLog, log + "\n", &reason) ? "failed, see " + errorLog
+                                                            : "failed" + unwritten(errorLog, reason, log);
     return false;
   };
-  auto userBreak = [&] { showStatus(QStringLiteral("Terminated by user.")); };
+  auto userBreak = [&] { showStatus("Terminated by user."); };
 
   KaDbDatabasePtr pDb;
   try
   {
-    showStatus(inputName + QStringLiteral(" reading"));
+    showStatus(inputName + " reading");
     checkStop(0, 0);
     pDb = readFile(toKaString(inputPath), false, false, Zev::kShareDenyNo, KaString());
-    showStatus(QStringLiteral(" done"), true);
+    showStatus(" done", true);
   }
   catch (const KaError& e)
   {
@@ -664,11 +734,11 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
       userBreak();
       throw;
     }
-    return fail(QStringLiteral("KaError thrown during readFile of drawing \"%1\" :\n  %2\n").arg(inputPath, describe(e)));
+    return fail("KaError thrown during readFile of drawing " + quoted(inputPath) + " :\n  " + describe(e) + "\n");
   }
   catch (...)
   {
-    return fail(QStringLiteral("General Exception thrown during readFile of drawing \"%1\"\n").arg(inputPath));
+    return fail("General Exception thrown during readFile of drawing " + quoted(inputPath) + "\n");
   }
 
   if (m_audit)
@@ -678,16 +748,15 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
       // Every repair is a line of the file's log.
       dwgAudit auditInfo(this);
       auditInfo.setFixErrors(true);
-      showStatus(inputName + QStringLiteral(" auditing"));
+      showStatus(inputName + " auditing");
       pDb->auditDatabase(&auditInfo);
       // Errors counted without a line of their own still reach the log, as one line.
       if (auditInfo.numErrors() > auditInfo.lines())
-        warning(nullptr, toKaString(QStringLiteral("Audit: %1 errors found and %2 fixed in all, %3 of them without "
-                                                   "a line of their own")
-                                        .arg(auditInfo.numErrors())
-                                        .arg(auditInfo.numFixes())
-                                        .arg(auditInfo.numErrors() - auditInfo.lines())));
-      showStatus(QStringLiteral(" done"), true);
+        warning(nullptr, toKaString("Audit: " + std::to_string(auditInfo.numErrors()) + " errors found and " +
+                                    std::to_string(auditInfo.numFixes()) + " fixed in all, " +
+                                    std::to_string(auditInfo.numErrors() - auditInfo.lines()) +
+                                    " of them without a line of their own"));
+      showStatus(" done", true);
     }
     catch (const KaError& e)
     {
@@ -696,33 +765,31 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
         userBreak();
         throw;
       }
-      return fail(QStringLiteral("KaError thrown during auditDatabase of \"%1\" :\n  %2\n").arg(inputPath, describe(e)));
+      return fail("KaError thrown during auditDatabase of " + quoted(inputPath) + " :\n  " + describe(e) + "\n");
     }
     catch (...)
     {
-      return fail(QStringLiteral("General Exception thrown during auditDatabase of \"%1\"\n").arg(inputPath));
+      return fail("General Exception thrown during auditDatabase of " + quoted(inputPath) + "\n");
     }
   }
 
   // The drawing is written beside the output under a temporary name and moved into place only
   // when complete, so a failed or stopped write never leaves a file that looks converted.
-  QString temporary;
+  std::string temporary;
   auto dropTemporary = [&] {
-    if (!temporary.isEmpty())
-      QFile::remove(temporary);
+    if (!temporary.empty())
+      ZevPath::remove(temporary);
     disarmTemporary();
     temporary.clear();
   };
   try
   {
-    showStatus(outputName + QStringLiteral(" writing"));
+    showStatus(outputName + " writing");
     pDb->closeInput();
     KaSmartPtr<KaStreamBuf> pStream;
-    const QFileInfo outInfo(outputPath);
     for (int attempt = 0; pStream.isNull(); ++attempt)
     {
-      const QString candidate = outInfo.absolutePath() + QStringLiteral("/.") + outInfo.fileName() + QLatin1Char('.') +
-                                QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+      const std::string candidate = temporaryBeside(outputPath);
       try
       {
         errno = 0;
@@ -735,15 +802,15 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
       {
         const int error = errno; // the open's, before anything else may change it
         // Only a name that is already taken is worth another try.
-        if (e.code() == eCantOpenFile && QFileInfo::exists(candidate) && attempt <= 16)
+        if (e.code() == eCantOpenFile && ZevPath::exists(candidate) && attempt <= 16)
           continue;
         if (e.code() != eCantOpenFile || !error)
           throw;
-        throw KaError(eCantOpenFile, toKaString(QStringLiteral("the temporary file \"%1\" cannot be made: %2")
-                                                    .arg(candidate, systemReason(error))));
+        throw KaError(eCantOpenFile, toKaString("the temporary file " + quoted(candidate) +
+                                                " cannot be made: " + systemReason(error)));
       }
     }
-    qsizetype saveStart = 0;
+    std::size_t saveStart = 0;
     {
       std::lock_guard<std::mutex> lock(m_warningsMutex);
       saveStart = m_warnings.size();
@@ -753,28 +820,28 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
     {
       // A DWG file before R13 is made from the drawing's DXF form of its version: the lines of its save
       // name that form, the file written is DWG.
-      const QString form = QStringLiteral("DXF ") + toQString(KaDb::DwgVersionToStr(m_version));
-      const QString file = QStringLiteral("DWG ") + toQString(KaDb::DwgVersionToStr(m_version));
+      const std::string form = "DXF " + toUtf8(KaString(KaDb::DwgVersionToStr(m_version)));
+      const std::string file = "DWG " + toUtf8(KaString(KaDb::DwgVersionToStr(m_version)));
       std::lock_guard<std::mutex> lock(m_warningsMutex);
-      for (qsizetype i = saveStart; i < m_warnings.size(); ++i)
-        m_warnings[i].replace(form, file);
+      for (std::size_t i = saveStart; i < m_warnings.size(); ++i)
+        m_warnings[i] = ZevPath::replaced(m_warnings[i], form, file);
     }
     if (KaBaseFileBuf* pFile = dynamic_cast<KaBaseFileBuf*>(pStream.get()))
       pFile->close(); // a failed flush is a failed write
     pStream.release();
     // A broken sequence would cost every entity after it in any reader: such an output never takes its place.
     if (m_saveType == KaDb::kDxf)
-      if (const QString fault = ZevOutputCheck::sequenceFault(temporary); !fault.isEmpty())
+      if (const std::string fault = ZevOutputCheck::sequenceFault(temporary); !fault.empty())
       {
         dropTemporary();
-        return fail(QStringLiteral("Output \"%1\" not written, its structure is broken: %2\n").arg(outputPath, fault));
+        return fail("Output " + quoted(outputPath) + " not written, its structure is broken: " + fault + "\n");
       }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(outputPath).constData()) != 0)
-      throw KaError(eFileWriteError, toKaString(QStringLiteral("\"%1\" cannot be renamed to \"%2\": %3")
-                                                    .arg(temporary, outputPath, systemReason(errno))));
+    if (std::rename(temporary.c_str(), outputPath.c_str()) != 0)
+      throw KaError(eFileWriteError, toKaString(quoted(temporary) + " cannot be renamed to " + quoted(outputPath) +
+                                                ": " + systemReason(errno)));
     disarmTemporary();
     temporary.clear();
-    showStatus(QStringLiteral(" done"), true);
+    showStatus(" done", true);
   }
   catch (const KaError& e)
   {
@@ -784,27 +851,29 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
       userBreak();
       throw;
     }
-    return fail(QStringLiteral("KaError thrown during writeFile to \"%1\" :\n  %2\n").arg(outputPath, describe(e)));
+    return fail("KaError thrown during writeFile to " + quoted(outputPath) + " :\n  " + describe(e) + "\n");
   }
   catch (...)
   {
     dropTemporary();
-    return fail(QStringLiteral("General Exception thrown during writeFile to \"%1\"\n").arg(outputPath));
+    return fail("General Exception thrown during writeFile to " + quoted(outputPath) + "\n");
   }
   ++m_converted;
-  const QStringList warnings = takeWarnings();
+  const std::vector<std::string> warnings = takeWarnings();
   m_fileOutcomeIsError = false;
-  if (warnings.isEmpty())
+  if (warnings.empty())
   {
-    m_fileOutcome = QStringLiteral("done");
+    m_fileOutcome = "done";
     return true;
   }
   ++m_warned;
-  const QString log = warnings.join(QLatin1Char('\n')) + QLatin1Char('\n');
-  m_fileOutcome = QStringLiteral("done, %1 warnings").arg(warnings.size());
-  QString reason;
+  std::string log;
+  for (const std::string& warning : warnings)
+    log += warning + "\n";
+  m_fileOutcome = "done, " + std::to_string(warnings.size()) + " warnings";
+  std::string reason;
   if (writeLog(warningLog, log, &reason))
-    m_fileOutcome += QStringLiteral(", see %1").arg(warningLog);
+    m_fileOutcome += ", see " + warningLog;
   else
   {
     m_fileOutcome += unwritten(warningLog, reason, log);
@@ -820,15 +889,20 @@ void CConvertor::checkProgress(int fileSteps, int meterSteps)
   m_pendingMeterSteps += meterSteps;
   const bool onlyAStep = fileSteps == 0 && meterSteps != 0;
   // The clock itself is read every 32 steps only: a read costs as much as the rest of a step.
-  if (onlyAStep && m_sinceEvents.isValid() && (m_pendingMeterSteps % 32 != 0 || m_sinceEvents.elapsed() < 25))
+  if (onlyAStep && m_sinceEvents &&
+      (m_pendingMeterSteps % 32 != 0 || std::chrono::steady_clock::now() - *m_sinceEvents < std::chrono::milliseconds(25)))
     return;
-  m_sinceEvents.start();
-  if (fileSteps && m_pFileBar)
-    stepBar(m_pFileBar, fileSteps);
-  if (m_pendingMeterSteps && m_pMeterBar)
-    stepBar(m_pMeterBar, m_pendingMeterSteps);
+  m_sinceEvents = std::chrono::steady_clock::now();
+  if (m_pView)
+  {
+    if (fileSteps && m_pView->hasBar(ZevProgressView::kFileBar))
+      m_pView->step(ZevProgressView::kFileBar, fileSteps);
+    if (m_pendingMeterSteps && m_pView->hasBar(ZevProgressView::kMeterBar))
+      m_pView->step(ZevProgressView::kMeterBar, m_pendingMeterSteps);
+  }
   m_pendingMeterSteps = 0;
-  QCoreApplication::processEvents();
+  if (m_pView)
+    m_pView->processEvents();
 }
 
 void CConvertor::checkStop(int fileSteps, int meterSteps)
@@ -837,9 +911,8 @@ void CConvertor::checkStop(int fileSteps, int meterSteps)
   if (!m_stopRequested)
     return;
   m_stopRequested = false;
-  if (!m_noQuestions &&
-      ZevPrompt::question(kTitle, QStringLiteral("Are you sure you want to terminate conversion?"),
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+  if (!m_noQuestions && ZevPrompt::question(kTitle, "Are you sure you want to terminate conversion?",
+                                            ZevPrompt::kYes | ZevPrompt::kNo, ZevPrompt::kYes) != ZevPrompt::kYes)
     return;
   throw KaError(eUserBreak);
 }
@@ -868,7 +941,7 @@ void CConvertor::meterProgress()
 
 void CConvertor::setLimit(int max)
 {
-  if (m_pMeterBar)
-    setBarRange(m_pMeterBar, max);
+  if (m_pView)
+    m_pView->setRange(ZevProgressView::kMeterBar, max);
   checkStop(0, 0);
 }

@@ -3,24 +3,29 @@
 
 #include "ExHostAppServices.h"
 #include "RxSystemServicesImpl.h"
+#include "ZevProgressView.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QString>
-#include <QStringList>
-
-#include <QHash>
-#include <QSet>
-
+#include <chrono>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
+#ifdef ZEV_WINDOW_FORMS
+#include "ZevWidgetProgress.h"
+
+#include <QString>
+#endif
+
 
 // The program's one converter: system services of the process, host services of every drawing,
-// progress meter of every load and save, and the batch loop. Lives on main's stack for the run.
+// progress meter of every load and save, and the batch loop. Lives on main's stack for the run. Paths and
+// texts are UTF-8 and everything runs on the standard library, so that a command line never loads Qt; the
+// window's forms (Qt strings and widgets) are where the window's library is.
 class CConvertor : public RxSystemServicesImpl, public ExHostAppServices
 {
 public:
@@ -47,36 +52,49 @@ public:
   // One entry of a batch: a file to convert, or a file or folder refused before its turn.
   struct Job
   {
-    QString input;
-    QString output;
+    std::string input;
+    std::string output;
     // Why the entry is not converted (the console's words); empty for a file to convert.
-    QString refusal;
+    std::string refusal;
     // The text of its .err when it differs from the refusal.
-    QString refusalLog;
+    std::string refusalLog;
     bool folder = false;
   };
 
   // Runs a whole batch. False when a batch is already running or the batch ended at a check before
-  // the file loop; true when the loop ran (to its end or up to a stop).
+  // the file loop; true when the loop ran (to its end or up to a stop). The view (none for a command line)
+  // shows the progress and is kept until the next batch.
+  bool startConvertion(const std::string& inputPath, const std::string& filter, bool recurse, bool audit,
+                       const std::string& outputPath, KaDb::DwgVersion version, KaDb::SaveType saveType,
+                       std::shared_ptr<ZevProgressView> pView, bool noQuestions);
+#ifdef ZEV_WINDOW_FORMS
+  // The window's form: its status line and bars (a line edit and two progress bars, any may be null).
   bool startConvertion(const QString& inputPath, const QString& filter, bool recurse, bool audit,
                        const QString& outputPath, KaDb::DwgVersion version, KaDb::SaveType saveType,
-                       QObject* pStatus, QObject* pFileBar, QObject* pMeterBar, bool noQuestions);
+                       QObject* pStatus, QObject* pFileBar, QObject* pMeterBar, bool noQuestions)
+  {
+    return startConvertion(inputPath.toStdString(), filter.toStdString(), recurse, audit, outputPath.toStdString(),
+                           version, saveType, std::make_shared<ZevWidgetProgress>(pStatus, pFileBar, pMeterBar),
+                           noQuestions);
+  }
+#endif
   bool isBusy() const { return m_busy; }
 
   // Converts one file; false when it failed (its .err says why). Warnings of a converted file go to
   // "<output>.log". Only the stop (447) is thrown.
-  bool convertFile(const QString& inputPath, const QString& outputPath);
+  bool convertFile(const std::string& inputPath, const std::string& outputPath);
   // The outcome of the last file for its console line: "done", "done, N warnings, see <log>",
   // "failed, see <err>", with the reason and the text when a log could not be written.
-  const QString& fileOutcome() const { return m_fileOutcome; }
+  const std::string& fileOutcome() const { return m_fileOutcome; }
   bool fileOutcomeIsError() const { return m_fileOutcomeIsError; }
   // Appends the matches of a folder (sub-folders first when recursing) with their output paths,
   // and the matches and folders that cannot be converted with their reason.
-  void collectConversionFiles(QDir inputDir, const QStringList& nameFilters, bool recurse, QDir outputDir,
-                              const QString& outputSuffix, std::vector<Job>& jobs);
+  // The folders are absolute.
+  void collectConversionFiles(const std::string& inputDir, const std::vector<std::string>& nameFilters, bool recurse,
+                              const std::string& outputDir, const std::string& outputSuffix, std::vector<Job>& jobs);
   // Writes a log under a temporary name and renames it into place. False with the reason when it
   // cannot: the path is an input, holds another log of this batch, or the write failed.
-  bool writeLog(const QString& path, const QString& text, QString* pReason);
+  bool writeLog(const std::string& path, const std::string& text, std::string* pReason);
 
   // Advances the bars and processes pending events.
   void checkProgress(int fileSteps, int meterSteps);
@@ -97,44 +115,42 @@ public:
   bool terminated() const { return m_terminated; }
 
 private:
-  bool isInput(const QString& path) const;
-  void showStatus(const QString& text, bool append = false);
+  bool isInput(const std::string& path) const;
+  void showStatus(const std::string& text, bool append = false);
   // Removes a log of an earlier run; never an input or a log of this batch.
-  void dropStaleLog(const QString& path);
+  void dropStaleLog(const std::string& path);
   // Counts a refused entry as failed, writes its .err and prints its console line.
-  void refuse(const Job& job, const QString& line);
+  void refuse(const Job& job, const std::string& line);
   // Marks entries that would share an output as refused (names compared also ignoring case where the
   // output folder's disk does).
   static void refuseClashes(std::vector<Job>& jobs, bool caseIgnored);
   // The console text of a log that could not be written, with the text it should have held.
-  static QString unwritten(const QString& path, const QString& reason, const QString& text);
+  static std::string unwritten(const std::string& path, const std::string& reason, const std::string& text);
 
   bool m_initialized = false;
   bool m_busy = false;
   bool m_stopRequested = false;
   bool m_noQuestions = false;
-  QDir m_inputDir;
-  QDir m_outputDir;
+  // Absolute and cleaned; the process's folder until a batch changes into one.
+  std::string m_inputDir;
+  std::string m_outputDir;
   bool m_recurse = false;
   bool m_audit = false;
   KaDb::DwgVersion m_version = KaDb::kDHL_CURRENT;
   KaDb::SaveType m_saveType = KaDb::kDwg;
-  // A line edit and two progress bars, reached through their properties: a command line runs without
-  // the widget library.
-  QPointer<QObject> m_pStatus;
-  QPointer<QObject> m_pFileBar;
-  QPointer<QObject> m_pMeterBar;
-  QElapsedTimer m_sinceEvents;
+  std::shared_ptr<ZevProgressView> m_pView;
+  // When events were last processed; none before the first time.
+  std::optional<std::chrono::steady_clock::time_point> m_sinceEvents;
   int m_pendingMeterSteps = 0;
   std::mutex m_warningsMutex;
-  QStringList m_warnings;
-  QString m_fileOutcome;
+  std::vector<std::string> m_warnings;
+  std::string m_fileOutcome;
   bool m_fileOutcomeIsError = false;
-  QString m_outputRoot;
+  std::string m_outputRoot;
   // The logs written in this batch and their text: none is replaced or removed by a later entry.
-  QHash<QString, QString> m_writtenLogs;
+  std::map<std::string, std::string> m_writtenLogs;
   // The outputs this batch wrote: the only files beside the inputs it may replace.
-  QSet<QString> m_writtenOutputs;
+  std::set<std::string> m_writtenOutputs;
   // The files of the batch's inputs (device and inode), so that no name or link of an input is
   // ever replaced.
   std::set<std::pair<unsigned long long, unsigned long long>> m_inputs;

@@ -26,25 +26,32 @@ void KaqXvSaveAsFilters::init()
   m_versions.clear();
   for (const Version& v : kVersions)
     if (v.version > 15)
-      addFilter(QString::fromLatin1(v.name) + " DWG", v.name, v.version, KaDb::kDwg);
+      addFilter(std::string(v.name) + " DWG", v.name, v.version, KaDb::kDwg);
   for (const Version& v : kVersions)
-    addFilter(QString::fromLatin1(v.name) + " ASCII DXF", v.name, v.version, KaDb::kDxf);
+    addFilter(std::string(v.name) + " ASCII DXF", v.name, v.version, KaDb::kDxf);
   for (const Version& v : kVersions)
     if (v.version > 12)
-      addFilter(QString::fromLatin1(v.name) + " Binary DXF", v.name, v.version, KaDb::kDxb);
+      addFilter(std::string(v.name) + " Binary DXF", v.name, v.version, KaDb::kDxb);
 }
 
-void KaqXvSaveAsFilters::addFilter(const QString& text, const QString&, KaDb::DwgVersion version, KaDb::SaveType)
+void KaqXvSaveAsFilters::addFilter(const std::string& text, const std::string&, KaDb::DwgVersion version,
+                                   KaDb::SaveType)
 {
-  m_texts.append(text);
-  m_versions.insert(text, version);
+  m_texts.push_back(text);
+  m_versions[text] = version;
 }
 
-KaDb::SaveType KaqXvSaveAsFilters::saveTypeOf(const QString& text)
+KaDb::DwgVersion KaqXvSaveAsFilters::version(const std::string& text) const
 {
-  if (text.contains(QStringLiteral("ASCII DXF")))
+  const auto found = m_versions.find(text);
+  return found == m_versions.end() ? KaDb::kDHL_Unknown : found->second;
+}
+
+KaDb::SaveType KaqXvSaveAsFilters::saveTypeOf(const std::string& text)
+{
+  if (text.find("ASCII DXF") != std::string::npos)
     return KaDb::kDxf;
-  if (text.contains(QStringLiteral("Binary DXF")))
+  if (text.find("Binary DXF") != std::string::npos)
     return KaDb::kDxb;
   return KaDb::kDwg;
 }

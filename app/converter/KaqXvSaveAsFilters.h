@@ -3,12 +3,13 @@
 
 #include "KaDb.h"
 
-#include <QMap>
-#include <QString>
-#include <QStringList>
+#include <map>
+#include <string>
+#include <vector>
 
 // The output choices of the program: a file version with a file type, newest first within DWG,
-// ASCII DXF and binary DXF. Their positions are what the settings store keeps.
+// ASCII DXF and binary DXF. Their positions are what the settings store keeps. Held as standard strings,
+// so that a command line checks its choice without Qt; the window makes its list items from them.
 class KaqXvSaveAsFilters
 {
 public:
@@ -16,18 +17,20 @@ public:
   static const KaqXvSaveAsFilters& instance();
 
   void init();
-  void addFilter(const QString& text, const QString& versionName, KaDb::DwgVersion version, KaDb::SaveType saveType);
+  void addFilter(const std::string& text, const std::string& versionName, KaDb::DwgVersion version,
+                 KaDb::SaveType saveType);
 
-  const QStringList& texts() const { return m_texts; }
-  const QMap<QString, KaDb::DwgVersion>& versions() const { return m_versions; }
+  const std::vector<std::string>& texts() const { return m_texts; }
+  const std::map<std::string, KaDb::DwgVersion>& versions() const { return m_versions; }
+  bool contains(const std::string& text) const { return m_versions.count(text) > 0; }
   // 0 for a text that is no choice.
-  KaDb::DwgVersion version(const QString& text) const { return m_versions.value(text, KaDb::kDHL_Unknown); }
+  KaDb::DwgVersion version(const std::string& text) const;
   // The save type a choice text stands for: "ASCII DXF", then "Binary DXF", else DWG.
-  static KaDb::SaveType saveTypeOf(const QString& text);
+  static KaDb::SaveType saveTypeOf(const std::string& text);
 
 private:
-  QStringList m_texts;
-  QMap<QString, KaDb::DwgVersion> m_versions;
+  std::vector<std::string> m_texts;
+  std::map<std::string, KaDb::DwgVersion> m_versions;
 };
 
 #endif

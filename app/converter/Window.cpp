@@ -136,8 +136,8 @@ void Window::build(QSettings& settings)
   m_pOutputChoice = new QComboBox(pOptions);
   m_pOutputChoice->setObjectName(QStringLiteral("outputVersion"));
   const KaqXvSaveAsFilters& choices = KaqXvSaveAsFilters::instance();
-  for (const QString& text : choices.texts())
-    m_pOutputChoice->addItem(text, static_cast<int>(choices.version(text)));
+  for (const std::string& text : choices.texts())
+    m_pOutputChoice->addItem(QString::fromStdString(text), static_cast<int>(choices.version(text)));
   m_pOutputChoice->setCurrentIndex(settings.value(QStringLiteral("OutputIndex"), 0).toInt());
   auto* pOutputLabel = new QLabel(tr("Output version:"), pOptions);
   pOutputLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -249,8 +249,9 @@ bool Window::changedOutputDirectory()
     m_pOutput->setText(info.absoluteFilePath());
     return true;
   }
-  if (ZevPrompt::question(kTitle, QStringLiteral("Directory %1 does not exist.\nDo you want to create it.").arg(text),
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+  if (ZevPrompt::question(kTitle.toStdString(),
+                          QStringLiteral("Directory %1 does not exist.\nDo you want to create it.").arg(text).toStdString(),
+                          ZevPrompt::kYes | ZevPrompt::kNo, ZevPrompt::kYes) != ZevPrompt::kYes)
   {
     m_pOutput->setText(storedOutputFolder());
     return false;
@@ -260,7 +261,7 @@ bool Window::changedOutputDirectory()
     m_pOutput->setText(QFileInfo(text).absoluteFilePath());
     return true;
   }
-  ZevPrompt::warning(QStringLiteral("Error"), QStringLiteral("Unable to create output folder [%1]").arg(text));
+  ZevPrompt::warning("Error", QStringLiteral("Unable to create output folder [%1]").arg(text).toStdString());
   m_pOutput->setText(storedOutputFolder());
   return false;
 }
@@ -279,7 +280,7 @@ void Window::pressedStartStopButton()
   m_pStartStop->setText(tr("Stop"));
   m_pConvertor->startConvertion(
       m_pInput->text(), m_pFilter->currentText(), m_pRecurse->isChecked(), m_pAudit->isChecked(), m_pOutput->text(),
-      version, KaqXvSaveAsFilters::saveTypeOf(choice), m_pStatus, m_pProgress, nullptr, false);
+      version, KaqXvSaveAsFilters::saveTypeOf(choice.toStdString()), m_pStatus, m_pProgress, nullptr, false);
   m_pStartStop->setText(tr("Start"));
 }
 

@@ -1,8 +1,6 @@
 #include "ZevAssert.h"
 #include "ZevPrompt.h"
 
-#include <QString>
-
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -43,6 +41,6 @@ bool xv_dbg_report(const char* caption, const char* format, ...)
   va_start(args, format);
   std::vsnprintf(buffer, 8191, format, args);
   va_end(args);
-  return ZevPrompt::question(QString::fromUtf8(caption), QString::fromUtf8(buffer),
-                             QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Ignore) == QMessageBox::Retry;
+  return ZevPrompt::question(caption ? caption : "", buffer, ZevPrompt::kRetry | ZevPrompt::kIgnore,
+                             ZevPrompt::kIgnore) == ZevPrompt::kRetry;
 }

@@ -3,25 +3,29 @@
 #include "KaqXvSaveAsFilters.h"
 #include "ZevPrompt.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "ZevPath.h"
 
 namespace
 {
-const QString kTitle = QStringLiteral("ZevFileConverter");
-const QString kErrorTitle = QStringLiteral("ZevFileConverter error");
+const char* const kTitle = "ZevFileConverter";
+const char* const kErrorTitle = "ZevFileConverter error";
 
 // Empty, "0" and "OFF" are off; anything else is on.
-bool switchedOn(const QString& argument)
+bool switchedOn(const std::string& argument)
 {
-  const QString word = argument.toUpper();
-  return !(word.isEmpty() || word == QStringLiteral("0") || word == QStringLiteral("OFF"));
+  const std::string word = ZevPath::upper(argument);
+  return !(word.empty() || word == "0" || word == "OFF");
+}
+
+std::string argumentAt(const std::vector<std::string>& arguments, std::size_t i)
+{
+  return i < arguments.size() ? arguments[i] : std::string();
 }
 } // namespace
 
-const QString& ZevCommandLine::usageText()
+const std::string& ZevCommandLine::usageText()
 {
-  static const QString text = QStringLiteral(
+  static const std::string text = (
       "Command Line Format is:\n  Quoted Input Folder\n  Quoted Output Folder\n  Output_version\n"
       "    {\"ACAD9\",\"ACAD10\",\"ACAD12\",\n     \"ACAD13\",\"ACAD14\",\n     \"ACAD2000\",\"ACAD2004\",\n"
       "     \"ACAD2007\",\"ACAD2010\",\n     \"ACAD2013\",\"ACAD2018\"}\n  Output File type\n"
@@ -30,13 +34,13 @@ const QString& ZevCommandLine::usageText()
   return text;
 }
 
-QString ZevCommandLine::informationFor(const QString& argument)
+std::string ZevCommandLine::informationFor(const std::string& argument)
 {
-  if (argument == QStringLiteral("--version"))
-    return QStringLiteral("ZevFileConverter " ZEV_VERSION "\n");
-  if (argument != QStringLiteral("--help") && argument != QStringLiteral("-h"))
+  if (argument == "--version")
+    return "ZevFileConverter " ZEV_VERSION "\n";
+  if (argument != "--help" && argument != "-h")
     return {};
-  return QStringLiteral(
+  return (
       "Usage: ZevFileConverter INPUT_FOLDER OUTPUT_FOLDER VERSION TYPE RECURSE AUDIT [FILTER]\n"
       "       ZevFileConverter                  the window (needs a display)\n"
       "       ZevFileConverter --help | --version\n"
@@ -53,15 +57,14 @@ QString ZevCommandLine::informationFor(const QString& argument)
       "1 a file failed or the run was stopped, 2 the command line is wrong.\n");
 }
 
-QString ZevCommandLine::normalisedFilter(QString filter)
+std::string ZevCommandLine::normalisedFilter(std::string filter)
 {
-  filter.replace(QStringLiteral("; "), QStringLiteral(";"));
-  filter.replace(QStringLiteral(" ;"), QStringLiteral(";"));
-  filter.replace(QStringLiteral(";"), QStringLiteral(" ; "));
-  return filter;
+  filter = ZevPath::replaced(filter, "; ", ";");
+  filter = ZevPath::replaced(filter, " ;", ";");
+  return ZevPath::replaced(filter, ";", " ; ");
 }
 
-ZevCommandLine::ZevCommandLine(const QStringList& arguments)
+ZevCommandLine::ZevCommandLine(const std::vector<std::string>& arguments)
 {
   ZevPrompt::setUnattended(true);
   const auto count = arguments.size();
@@ -73,68 +76,67 @@ ZevCommandLine::ZevCommandLine(const QStringList& arguments)
   m_valid = check(arguments);
 }
 
-bool ZevCommandLine::refuse(const QString& text)
+bool ZevCommandLine::refuse(const std::string& text)
 {
   ZevPrompt::critical(kErrorTitle, text);
   return false;
 }
 
-bool ZevCommandLine::check(const QStringList& arguments)
+bool ZevCommandLine::check(const std::vector<std::string>& arguments)
 {
-  const QString input = arguments.value(1);
-  if (input.isEmpty())
-    return refuse(QStringLiteral("Input Folder is empty."));
-  if (const QFileInfo info(input); info.isDir())
-    m_input = info.absoluteFilePath();
+  const std::string input = argumentAt(arguments, 1);
+  if (input.empty())
+    return refuse("Input Folder is empty.");
+  if (ZevPath::isDir(input))
+    m_input = ZevPath::absolute(input);
   else
-    return refuse(QStringLiteral("Input Folder \"%1\" does not exist.").arg(input));
+    return refuse("Input Folder \"" + input + "\" does not exist.");
 
   // A missing output folder is made without a question.
-  const QString output = arguments.value(2);
-  if (output.isEmpty())
-    return refuse(QStringLiteral("Output Folder is empty."));
-  if (!QFileInfo(output).isDir() && !QDir().mkpath(output))
+  const std::string output = argumentAt(arguments, 2);
+  if (output.empty())
+    return refuse("Output Folder is empty.");
+  if (!ZevPath::isDir(output) && !ZevPath::makePath(output))
   {
-    ZevPrompt::warning(QStringLiteral("Error"), QStringLiteral("Unable to create output folder [%1]").arg(output));
-    return refuse(QStringLiteral("Output Folder \"%1\" is invalid.").arg(output));
+    ZevPrompt::warning("Error", "Unable to create output folder [" + output + "]");
+    return refuse("Output Folder \"" + output + "\" is invalid.");
   }
-  m_output = QFileInfo(output).absoluteFilePath();
+  m_output = ZevPath::absolute(output);
 
-  const QString versionArgument = arguments.value(3).toUpper();
-  if (!versionArgument.startsWith(QStringLiteral("ACAD")))
-    return refuse(QStringLiteral("Output version \"%1\" is invalid.").arg(versionArgument));
-  QString rest = versionArgument;
-  rest.remove(QStringLiteral("ACAD"));
-  QString versionName;
+  const std::string versionArgument = ZevPath::upper(argumentAt(arguments, 3));
+  if (versionArgument.rfind("ACAD", 0) != 0)
+    return refuse("Output version \"" + versionArgument + "\" is invalid.");
+  const std::string rest = ZevPath::replaced(versionArgument, "ACAD", "");
+  std::string versionName;
   if (rest.size() == 1 || rest.size() == 2)
-    versionName = QStringLiteral("R") + rest;
+    versionName = "R" + rest;
   else if (rest.size() == 4)
     versionName = rest;
   else
-    return refuse(QStringLiteral("Output version \"%1\" is invalid.").arg(rest));
+    return refuse("Output version \"" + rest + "\" is invalid.");
 
-  const QString type = arguments.value(4).toUpper();
-  QString choice = versionName;
-  if (type == QStringLiteral("DWG"))
-    choice += QStringLiteral(" DWG");
-  else if (type == QStringLiteral("DXF"))
-    choice += QStringLiteral(" ASCII DXF");
-  else if (type == QStringLiteral("DXB"))
-    choice += QStringLiteral(" Binary DXF");
+  const std::string type = ZevPath::upper(argumentAt(arguments, 4));
+  std::string choice = versionName;
+  if (type == "DWG")
+    choice += " DWG";
+  else if (type == "DXF")
+    choice += " ASCII DXF";
+  else if (type == "DXB")
+    choice += " Binary DXF";
   else
-    return refuse(QStringLiteral("Output File type \"%1\" is invalid.").arg(type));
+    return refuse("Output File type \"" + type + "\" is invalid.");
   const KaqXvSaveAsFilters& choices = KaqXvSaveAsFilters::instance();
-  if (!choices.texts().contains(choice))
-    return refuse(QStringLiteral("Output version \"%1\" for file type \"%2\" is unsupported.").arg(versionArgument, type));
+  if (!choices.contains(choice))
+    return refuse("Output version \"" + versionArgument + "\" for file type \"" + type + "\" is unsupported.");
   m_choice = choice;
   m_version = choices.version(choice);
   m_saveType = KaqXvSaveAsFilters::saveTypeOf(choice);
 
-  m_recurse = switchedOn(arguments.value(5));
-  m_audit = switchedOn(arguments.value(6));
-  QString filter = arguments.value(7).toUpper();
-  if (filter.isEmpty())
-    filter = QStringLiteral("*.DWG;*.DXF");
+  m_recurse = switchedOn(argumentAt(arguments, 5));
+  m_audit = switchedOn(argumentAt(arguments, 6));
+  std::string filter = ZevPath::upper(argumentAt(arguments, 7));
+  if (filter.empty())
+    filter = "*.DWG;*.DXF";
   m_filter = normalisedFilter(filter);
   return true;
 }
@@ -144,7 +146,7 @@ int ZevCommandLine::run(CConvertor& convertor) const
   if (!m_valid)
     return 2;
   const bool ran = convertor.startConvertion(m_input, m_filter, m_recurse, m_audit, m_output, m_version, m_saveType,
-                                             nullptr, nullptr, nullptr, true);
+                                             nullptr, true);
   if (!ran || convertor.failedFiles() > 0 || convertor.terminated())
     return 1;
   return convertor.warnedFiles() > 0 ? 3 : 0;

@@ -4,12 +4,11 @@
 #include "KaStaticRxObject.h"
 #include "ZevCommandLine.h"
 
-#include <QCoreApplication>
-
 #include <dlfcn.h>
 #include <malloc.h>
 
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -153,9 +153,9 @@ int main(int argc, char* argv[])
 {
   if (argc == 2)
   {
-    if (const QString text = ZevCommandLine::informationFor(QString::fromLocal8Bit(argv[1])); !text.isEmpty())
+    if (const std::string text = ZevCommandLine::informationFor(argv[1]); !text.empty())
     {
-      std::fputs(text.toLocal8Bit().constData(), stdout);
+      std::fputs(text.c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
   }
@@ -164,11 +164,13 @@ int main(int argc, char* argv[])
   keepLargeBlocksInTheHeap();
   kaExSetPrintConsoleInsideFunc(&writeConsoleFunc);
   CConvertor::installSignalHandlers();
-  // A command line runs unattended at once: no window, no display and no event loop to wait on.
+  // A command line runs unattended at once: no window, no display, no event loop to wait on and no Qt
+  // (its start was most of a small conversion's). The C library takes the user's locale, as it always has
+  // for a command line.
   if (argc >= 2)
   {
-    QCoreApplication application(argc, argv);
-    const ZevCommandLine commandLine(QCoreApplication::arguments());
+    std::setlocale(LC_ALL, "");
+    const ZevCommandLine commandLine(std::vector<std::string>(argv, argv + argc));
     KaStaticRxObject<CConvertor> convertor;
     convertor.init();
     const int exitCode = commandLine.run(convertor);

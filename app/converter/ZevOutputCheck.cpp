@@ -1,12 +1,17 @@
 #include "ZevOutputCheck.h"
 
-#include <QFile>
-
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -17,8 +22,8 @@ class LineScanner
 public:
   // A block of at most 1 MB, no more than the file needs: a small drawing's check should not clear and touch
   // a megabyte (a longer line still grows the block as it must).
-  explicit LineScanner(QFile& file)
-      : m_file(file), m_buffer(std::size_t(std::clamp<qint64>(file.size() + 1, 4096, qint64(1) << 20)))
+  LineScanner(int fd, long long size)
+      : m_fd(fd), m_buffer(std::size_t(std::clamp<long long>(size + 1, 4096, 1LL << 20)))
   {
   }
 
@@ -61,7 +66,9 @@ private:
     {
       if (m_end == m_buffer.size())
         m_buffer.resize(m_buffer.size() * 2);
-      const qint64 read = m_file.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
+      const ssize_t read = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+      if (read < 0 && errno == EINTR)
+        continue;
       if (read <= 0)
       {
         m_eof = true;
@@ -78,7 +85,7 @@ private:
     }
   }
 
-  QFile& m_file;
+  int m_fd;
   std::vector<char> m_buffer;
   std::size_t m_begin = 0;
   std::size_t m_end = 0;
@@ -87,27 +94,45 @@ private:
   bool m_eof = false;
 };
 
-QString latin1(std::string_view text)
+// The file's bytes as the window's text would show them, read as Latin-1, in UTF-8.
+std::string latin1(std::string_view text)
 {
-  return QString::fromLatin1(text.data(), qsizetype(text.size()));
+  std::string utf8;
+  for (const char c : text)
+  {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80)
+      utf8 += c;
+    else
+    {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
 }
-} // namespace
 
-QString ZevOutputCheck::sequenceFault(const QString& path)
+// Whether a group's value is the integer 1.
+bool isOne(std::string_view value)
 {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return QStringLiteral("the file cannot be read back: %1").arg(file.errorString());
-  LineScanner lines(file);
+  const std::string text(value);
+  char* pEnd = nullptr;
+  errno = 0;
+  const long number = std::strtol(text.c_str(), &pEnd, 10);
+  return !text.empty() && errno == 0 && pEnd == text.c_str() + text.size() && number == 1;
+}
+
+std::string firstFault(LineScanner& lines)
+{
   // The sequence open, if any: what it holds, its owner and the owner's line.
   std::string held;
   std::string owner;
-  qint64 ownerLine = 0;
+  long long ownerLine = 0;
   // The entity being read: its type, its line, and whether its group 66 says attributes follow.
   std::string current;
-  qint64 currentLine = 0;
+  long long currentLine = 0;
   bool follows = false;
-  qint64 line = 0;
+  long long line = 0;
   while (!lines.atEnd())
   {
     const std::string_view code = lines.line();
@@ -116,7 +141,7 @@ QString ZevOutputCheck::sequenceFault(const QString& path)
     const std::string_view value = lines.line();
     line += 2; // the line of the value; its code's is the one before
     if (attributesFlag && current == "INSERT")
-      follows = QByteArray(value.data(), qsizetype(value.size())).toInt() == 1;
+      follows = isOne(value);
     if (!entityStart)
       continue;
     if (held.empty() && (current == "POLYLINE" || (current == "INSERT" && follows)))
@@ -128,20 +153,30 @@ QString ZevOutputCheck::sequenceFault(const QString& path)
     if (!held.empty() && value == "SEQEND")
       held.clear();
     else if (!held.empty() && value != held)
-      return QStringLiteral("the %1 at line %2 is not ended by a SEQEND (%3 at line %4)")
-          .arg(latin1(owner))
-          .arg(ownerLine)
-          .arg(latin1(value.substr(0, 40)))
-          .arg(line - 1);
+      return "the " + latin1(owner) + " at line " + std::to_string(ownerLine) + " is not ended by a SEQEND (" +
+             latin1(value.substr(0, 40)) + " at line " + std::to_string(line - 1) + ")";
     else if (held.empty() && value == "SEQEND")
-      return QStringLiteral("the SEQEND at line %1 ends no sequence").arg(line - 1);
+      return "the SEQEND at line " + std::to_string(line - 1) + " ends no sequence";
     current = value;
     currentLine = line - 1;
     follows = false;
   }
   if (!held.empty())
-    return QStringLiteral("the %1 at line %2 is not ended by a SEQEND (the file ends)")
-        .arg(latin1(owner))
-        .arg(ownerLine);
-  return QString();
+    return "the " + latin1(owner) + " at line " + std::to_string(ownerLine) + " is not ended by a SEQEND (the file ends)";
+  return std::string();
 }
+} // namespace
+
+std::string ZevOutputCheck::sequenceFault(const std::string& path)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::string("the file cannot be read back: ") + std::strerror(errno);
+  struct stat st;
+  const long long size = ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+  LineScanner lines(fd, size);
+  const std::string fault = firstFault(lines);
+  ::close(fd);
+  return fault;
+}
+

@@ -1,7 +1,7 @@
 #ifndef ZEV_OUTPUT_CHECK_H
 #define ZEV_OUTPUT_CHECK_H
 
-#include <QString>
+#include <string>
 
 // The check of a written DXF file before it takes its place: readers take the entities after a POLYLINE,
 // or after an INSERT whose attributes follow, to run to a SEQEND, so a sequence that does not end so breaks
@@ -11,7 +11,7 @@ class ZevOutputCheck
 public:
   // The first broken sequence of the ASCII DXF file, in words that follow "its structure is broken: ";
   // empty when every sequence ends in its SEQEND and no SEQEND stands alone.
-  static QString sequenceFault(const QString& path);
+  static std::string sequenceFault(const std::string& path);
 };
 
 #endif

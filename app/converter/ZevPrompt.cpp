@@ -8,18 +8,18 @@ bool s_unattended = false;
 ZevPrompt::Sink s_sink;
 ZevPrompt::Dialogs s_dialogs;
 
-void toConsole(ZevPrompt::Kind kind, const QString& title, const QString& text)
+void toConsole(ZevPrompt::Kind kind, const std::string& title, const std::string& text)
 {
   const bool error = kind == ZevPrompt::kWarning || kind == ZevPrompt::kCritical || kind == ZevPrompt::kFailure;
   std::FILE* pOut = error ? stderr : stdout;
-  const QByteArray line = (title.isEmpty() ? text : title + QStringLiteral(": ") + text).toUtf8();
-  std::fputs(line.constData(), pOut);
-  if (!line.endsWith('\n'))
+  const std::string line = title.empty() ? text : title + ": " + text;
+  std::fputs(line.c_str(), pOut);
+  if (line.empty() || line.back() != '\n')
     std::fputc('\n', pOut);
   std::fflush(pOut);
 }
 
-void emitText(ZevPrompt::Kind kind, const QString& title, const QString& text)
+void emitText(ZevPrompt::Kind kind, const std::string& title, const std::string& text)
 {
   if (s_sink)
     s_sink(kind, title, text);
@@ -27,9 +27,8 @@ void emitText(ZevPrompt::Kind kind, const QString& title, const QString& text)
     toConsole(kind, title, text);
 }
 
-QMessageBox::StandardButton show(ZevPrompt::Kind kind, const QString& title, const QString& text,
-                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-                                 bool warningIcon = false)
+ZevPrompt::Button show(ZevPrompt::Kind kind, const std::string& title, const std::string& text, unsigned buttons,
+                       ZevPrompt::Button defaultButton, bool warningIcon = false)
 {
   if (s_unattended || !s_dialogs)
   {
@@ -60,30 +59,29 @@ void ZevPrompt::setDialogs(Dialogs dialogs)
   s_dialogs = std::move(dialogs);
 }
 
-void ZevPrompt::information(const QString& title, const QString& text)
+void ZevPrompt::information(const std::string& title, const std::string& text)
 {
-  show(kInformation, title, text, QMessageBox::Ok, QMessageBox::Ok);
+  show(kInformation, title, text, kOk, kOk);
 }
 
-void ZevPrompt::warning(const QString& title, const QString& text)
+void ZevPrompt::warning(const std::string& title, const std::string& text)
 {
-  show(kWarning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+  show(kWarning, title, text, kOk, kOk);
 }
 
-void ZevPrompt::critical(const QString& title, const QString& text)
+void ZevPrompt::critical(const std::string& title, const std::string& text)
 {
-  show(kCritical, title, text, QMessageBox::Ok, QMessageBox::Ok);
+  show(kCritical, title, text, kOk, kOk);
 }
 
-QMessageBox::StandardButton ZevPrompt::question(const QString& title, const QString& text,
-                                                QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton, bool warningIcon)
+ZevPrompt::Button ZevPrompt::question(const std::string& title, const std::string& text, unsigned buttons,
+                                      Button defaultButton, bool warningIcon)
 {
   return show(kQuestion, title, text, buttons, defaultButton, warningIcon);
 }
 
-void ZevPrompt::progress(const QString& text, bool failure)
+void ZevPrompt::progress(const std::string& text, bool failure)
 {
   if (s_unattended)
-    emitText(failure ? kFailure : kProgress, QString(), text);
+    emitText(failure ? kFailure : kProgress, std::string(), text);
 }

@@ -3,9 +3,24 @@
 
 #include "KaString.h"
 
+#include <string>
+
+// Paths and messages cross between the program and the core as UTF-8 text on the program's side and as
+// 32-bit code units on the core's.
+inline KaString toKaString(const std::string& utf8)
+{
+  return KaString(kaUtf8ToWide(utf8));
+}
+
+inline std::string toUtf8(const KaString& text)
+{
+  return kaWideToUtf8(text.str());
+}
+
+// The window's forms, where the window's library is.
+#ifdef ZEV_WINDOW_FORMS
 #include <QString>
 
-// Paths and messages cross between the window and the core as 32-bit code units.
 inline KaString toKaString(const QString& text)
 {
   const QList<uint> units = text.toUcs4();
@@ -21,5 +36,6 @@ inline QString toQString(const KaString& text)
   static_assert(sizeof(wchar_t) == 4, "wide strings hold 32-bit code units");
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.c_str()), text.getLength());
 }
+#endif
 
 #endif

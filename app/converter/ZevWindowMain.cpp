@@ -10,9 +10,9 @@
 
 namespace
 {
-QMessageBox::StandardButton showBox(ZevPrompt::Kind kind, const QString& title, const QString& text,
-                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-                                    bool warningIcon)
+QMessageBox::StandardButton answer(ZevPrompt::Kind kind, const QString& title, const QString& text,
+                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                   bool warningIcon)
 {
   QWidget* pParent = QApplication::activeWindow();
   switch (kind)
@@ -28,6 +28,16 @@ QMessageBox::StandardButton showBox(ZevPrompt::Kind kind, const QString& title, 
   default:
     return QMessageBox::information(pParent, title, text, buttons, defaultButton);
   }
+}
+
+// The prompts' buttons have the values of the standard buttons.
+ZevPrompt::Button showBox(ZevPrompt::Kind kind, const std::string& title, const std::string& text, unsigned buttons,
+                          ZevPrompt::Button defaultButton, bool warningIcon)
+{
+  return static_cast<ZevPrompt::Button>(
+      answer(kind, QString::fromStdString(title), QString::fromStdString(text),
+             QMessageBox::StandardButtons::fromInt(static_cast<int>(buttons)),
+             static_cast<QMessageBox::StandardButton>(defaultButton), warningIcon));
 }
 } // namespace
 

@@ -28,7 +28,8 @@ protected:
     m_convertor.init();
     karxSetModuleFolder(KaString(KA_APP_TEST_MODULE_FOLDER));
     ZevPrompt::setUnattended(true);
-    ZevPrompt::setSink([this](ZevPrompt::Kind kind, const QString&, const QString& text) {
+    ZevPrompt::setSink([this](ZevPrompt::Kind kind, const std::string&, const std::string& utf8) {
+      const QString text = QString::fromStdString(utf8);
       if (kind == ZevPrompt::kFailure)
         failures.push_back(text);
       (kind == ZevPrompt::kProgress || kind == ZevPrompt::kFailure ? progress : boxes).push_back(text);
@@ -127,7 +128,7 @@ TEST_F(Driver, WarningsAndAFailedWriteGoToTheLogAndLeaveNoOutput)
 
   // A warning without a group is the first line of a failed file's log.
   files.write(QStringLiteral("in/w.dxf"), "WARN first warning\nFAIL");
-  m_convertor.convertFile(files.path(QStringLiteral("in/w.dxf")), files.path(QStringLiteral("out/w2.dwg")));
+  m_convertor.convertFile(files.narrow(QStringLiteral("in/w.dxf")), files.narrow(QStringLiteral("out/w2.dwg")));
   EXPECT_TRUE(KaAppTestFiles::read(files.path(QStringLiteral("out/w2.dwg.err")))
                   .startsWith("Zev Warning: first warning\nKaError thrown during readFile"));
 }
@@ -493,12 +494,12 @@ TEST_F(Driver, ALogOfThisBatchIsNeverReplacedOrRemoved)
   const QByteArray refusal = content("out/a.dxf.err");
   ASSERT_FALSE(refusal.isEmpty());
   // A later file of the same batch with the same output keeps the log.
-  EXPECT_TRUE(m_convertor.convertFile(at("in/b.dxf"), at("out/a.dxf")));
+  EXPECT_TRUE(m_convertor.convertFile(at("in/b.dxf").toStdString(), at("out/a.dxf").toStdString()));
   EXPECT_EQ(content("out/a.dxf.err"), refusal);
-  QString reason;
-  EXPECT_FALSE(m_convertor.writeLog(at("out/a.dxf.err"), QStringLiteral("other text\n"), &reason));
-  EXPECT_EQ(reason, QStringLiteral("it holds the log of another file of this batch"));
-  EXPECT_TRUE(m_convertor.writeLog(at("out/a.dxf.err"), QString::fromUtf8(refusal), &reason));
+  std::string reason;
+  EXPECT_FALSE(m_convertor.writeLog(at("out/a.dxf.err").toStdString(), "other text\n", &reason));
+  EXPECT_EQ(reason, "it holds the log of another file of this batch");
+  EXPECT_TRUE(m_convertor.writeLog(at("out/a.dxf.err").toStdString(), refusal.toStdString(), &reason));
 }
 
 TEST_F(Driver, PlainSuffixFiltersChooseTheFilesTheirPatternsChoose)

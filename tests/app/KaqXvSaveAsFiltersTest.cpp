@@ -27,15 +27,15 @@ TEST(OutputChoices, ThirtyChoicesInOrderWithVersionAndSaveType)
       {"R12 Binary DXF", KaDb::kDHL_R12, KaDb::kDxb},    {"R10 Binary DXF", KaDb::kDHL_R10, KaDb::kDxb},
   };
   const KaqXvSaveAsFilters& choices = KaqXvSaveAsFilters::instance();
-  ASSERT_EQ(choices.texts().size(), 30);
+  ASSERT_EQ(choices.texts().size(), 30u);
   for (int i = 0; i < 30; ++i)
   {
-    const QString text = QString::fromLatin1(expected[i].text);
+    const std::string text = expected[i].text;
     EXPECT_EQ(choices.texts()[i], text) << i;
     EXPECT_EQ(choices.version(text), expected[i].version) << i;
     EXPECT_EQ(KaqXvSaveAsFilters::saveTypeOf(text), expected[i].type) << i;
   }
-  EXPECT_EQ(choices.versions().size(), 30);
+  EXPECT_EQ(choices.versions().size(), 30u);
   for (const char* missing : {"R9 DWG", "R10 DWG", "R9 Binary DXF", "2018 ascii dxf"})
-    EXPECT_EQ(choices.version(QString::fromLatin1(missing)), KaDb::kDHL_Unknown) << missing;
+    EXPECT_EQ(choices.version(missing), KaDb::kDHL_Unknown) << missing;
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -35,8 +36,8 @@ protected:
   void SetUp() override
   {
     settings().clear();
-    ZevPrompt::setSink([this](ZevPrompt::Kind kind, const QString& title, const QString& text) {
-      shown.push_back({kind, title, text});
+    ZevPrompt::setSink([this](ZevPrompt::Kind kind, const std::string& title, const std::string& text) {
+      shown.push_back({kind, QString::fromStdString(title), QString::fromStdString(text)});
     });
   }
   void TearDown() override
@@ -50,6 +51,14 @@ protected:
   static T* child(const Window& window, const char* name)
   {
     return window.findChild<T*>(QString::fromLatin1(name));
+  }
+  // The arguments as the program is given them.
+  static std::vector<std::string> narrow(const QStringList& arguments)
+  {
+    std::vector<std::string> result;
+    for (const QString& argument : arguments)
+      result.push_back(argument.toStdString());
+    return result;
   }
   QStringList commandLine(const QString& version, const QString& type, const QStringList& more = {}) const
   {
@@ -128,7 +137,7 @@ TEST_F(WindowTest, WindowModeStoresItsChoicesButNotATypedFilter)
   EXPECT_EQ(settings().value(QStringLiteral("26.10/FilterIndex")).toInt(), 0);
   // A command line stores nothing.
   settings().clear();
-  EXPECT_TRUE(ZevCommandLine(commandLine(QStringLiteral("ACAD14"), QStringLiteral("DXB"))).isValid());
+  EXPECT_TRUE(ZevCommandLine(narrow(commandLine(QStringLiteral("ACAD14"), QStringLiteral("DXB")))).isValid());
   EXPECT_TRUE(settings().allKeys().isEmpty());
 }
 
@@ -140,16 +149,17 @@ TEST_F(WindowTest, WrongArgumentCountShowsTheUsage)
     QStringList arguments;
     for (int i = 0; i < count; ++i)
       arguments << QStringLiteral("x");
-    const ZevCommandLine commandLine(arguments);
+    const ZevCommandLine commandLine(narrow(arguments));
     EXPECT_FALSE(commandLine.isValid());
     KaStaticRxObject<CConvertor> convertor;
     EXPECT_EQ(commandLine.run(convertor), 2);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("ZevFileConverter"));
-    EXPECT_EQ(shown[0].text, ZevCommandLine::usageText());
+    EXPECT_EQ(shown[0].text, QString::fromStdString(ZevCommandLine::usageText()));
   }
-  EXPECT_TRUE(ZevCommandLine::usageText().startsWith(QStringLiteral("Command Line Format is:\n  Quoted Input Folder\n")));
-  EXPECT_TRUE(ZevCommandLine::usageText().endsWith(QStringLiteral("    (default: \"*.DWG;*.DXF\")\n")));
+  const QString usage = QString::fromStdString(ZevCommandLine::usageText());
+  EXPECT_TRUE(usage.startsWith(QStringLiteral("Command Line Format is:\n  Quoted Input Folder\n")));
+  EXPECT_TRUE(usage.endsWith(QStringLiteral("    (default: \"*.DWG;*.DXF\")\n")));
 }
 
 TEST_F(WindowTest, CommandLineVersionsAndTypes)
@@ -178,11 +188,11 @@ TEST_F(WindowTest, CommandLineVersionsAndTypes)
   for (const auto& c : cases)
   {
     shown.clear();
-    const ZevCommandLine line(commandLine(QString::fromLatin1(c.version), QString::fromLatin1(c.type)));
+    const ZevCommandLine line(narrow(commandLine(QString::fromLatin1(c.version), QString::fromLatin1(c.type))));
     if (c.choice)
     {
       EXPECT_TRUE(line.isValid()) << c.version;
-      EXPECT_EQ(line.choice(), QString::fromLatin1(c.choice));
+      EXPECT_EQ(line.choice(), c.choice);
       EXPECT_EQ(line.version(), KaqXvSaveAsFilters::instance().version(line.choice()));
       EXPECT_EQ(line.saveType(), KaqXvSaveAsFilters::saveTypeOf(line.choice()));
       EXPECT_TRUE(shown.empty());
@@ -201,11 +211,11 @@ TEST_F(WindowTest, CommandLineVersionsAndTypes)
 TEST_F(WindowTest, CommandLineFoldersSwitchesAndFilter)
 {
   {
-    const ZevCommandLine line(commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG")));
+    const ZevCommandLine line(narrow(commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"))));
     EXPECT_TRUE(QFileInfo(files.path(QStringLiteral("out"))).isDir()); // made without a question
-    EXPECT_EQ(line.output(), files.path(QStringLiteral("out")));
-    EXPECT_EQ(line.input(), QFileInfo(files.path(QString())).absoluteFilePath());
-    EXPECT_EQ(line.filter(), QStringLiteral("*.DWG ; *.DXF"));
+    EXPECT_EQ(line.output(), files.narrow(QStringLiteral("out")));
+    EXPECT_EQ(line.input(), QFileInfo(files.path(QString())).absoluteFilePath().toStdString());
+    EXPECT_EQ(line.filter(), "*.DWG ; *.DXF");
   }
   const struct
   {
@@ -217,7 +227,7 @@ TEST_F(WindowTest, CommandLineFoldersSwitchesAndFilter)
     QStringList arguments = commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"));
     arguments[5] = QString::fromLatin1(w.word);
     arguments[6] = QString::fromLatin1(w.word);
-    const ZevCommandLine line(arguments);
+    const ZevCommandLine line(narrow(arguments));
     EXPECT_EQ(line.recurse(), w.on) << w.word;
     EXPECT_EQ(line.audit(), w.on) << w.word;
   }
@@ -228,14 +238,15 @@ TEST_F(WindowTest, CommandLineFoldersSwitchesAndFilter)
   } filters[] = {{"*.dwg", "*.DWG"}, {"*.dwf;*.dxf", "*.DWF ; *.DXF"}, {"*.dwg ;*.dxf", "*.DWG ; *.DXF"}, {"", "*.DWG ; *.DXF"}};
   for (const auto& f : filters)
   {
-    const ZevCommandLine line(commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"), {QString::fromLatin1(f.filter)}));
-    EXPECT_EQ(line.filter(), QString::fromLatin1(f.current)) << f.filter;
+    const ZevCommandLine line(
+        narrow(commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"), {QString::fromLatin1(f.filter)})));
+    EXPECT_EQ(line.filter(), f.current) << f.filter;
   }
   {
     QStringList arguments = commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"));
     arguments[1] = files.path(QStringLiteral("missing"));
     shown.clear();
-    EXPECT_FALSE(ZevCommandLine(arguments).isValid());
+    EXPECT_FALSE(ZevCommandLine(narrow(arguments)).isValid());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Input Folder \"%1\" does not exist.").arg(arguments[1]));
   }
@@ -243,7 +254,7 @@ TEST_F(WindowTest, CommandLineFoldersSwitchesAndFilter)
     QStringList arguments = commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"));
     arguments[1].clear();
     shown.clear();
-    EXPECT_FALSE(ZevCommandLine(arguments).isValid());
+    EXPECT_FALSE(ZevCommandLine(narrow(arguments)).isValid());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Input Folder is empty."));
   }
@@ -253,7 +264,7 @@ TEST_F(WindowTest, CommandLineFoldersSwitchesAndFilter)
     QStringList arguments = commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"));
     arguments[2] = files.path(QStringLiteral("plain/sub"));
     shown.clear();
-    EXPECT_FALSE(ZevCommandLine(arguments).isValid());
+    EXPECT_FALSE(ZevCommandLine(narrow(arguments)).isValid());
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Unable to create output folder [%1]").arg(arguments[2]));
     EXPECT_EQ(shown[0].title, QStringLiteral("Error"));

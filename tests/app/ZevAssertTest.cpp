@@ -16,16 +16,18 @@ TEST(AssertionDialog, GroupFilterChecksOnlyAssertionsOfNoGroup)
 
 TEST(AssertionDialog, UnattendedReportIsPrintedCutAndIgnored)
 {
-  std::vector<std::pair<QString, QString>> shown;
+  std::vector<std::pair<std::string, std::string>> shown;
   ZevPrompt::setUnattended(true);
-  ZevPrompt::setSink([&](ZevPrompt::Kind, const QString& title, const QString& text) { shown.push_back({title, text}); });
+  ZevPrompt::setSink([&](ZevPrompt::Kind, const std::string& title, const std::string& text) {
+    shown.push_back({title, text});
+  });
   assertHandler("x > 0", "file.cpp", 12);
   const std::string longText(9000, 'a');
   EXPECT_FALSE(xv_dbg_report("Caption", "%s", longText.c_str()));
   ZevPrompt::setSink(nullptr);
   ZevPrompt::setUnattended(false);
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].first, QStringLiteral("Assertion failed!"));
-  EXPECT_EQ(shown[0].second, QStringLiteral("Expression: \"x > 0\"\nFile: \"file.cpp\"\nLine: 12"));
-  EXPECT_EQ(shown[1].second.size(), 8190);
+  EXPECT_EQ(shown[0].first, "Assertion failed!");
+  EXPECT_EQ(shown[0].second, "Expression: \"x > 0\"\nFile: \"file.cpp\"\nLine: 12");
+  EXPECT_EQ(shown[1].second.size(), 8190u);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(OutputCheck, EverySequenceEndsInItsSeqendAndNoSeqendStandsAlone)
 {
   const QByteArray head = "  0\nSECTION\n  2\nENTITIES\n";
@@ -20,24 +22,24 @@ TEST(OutputCheck, EverySequenceEndsInItsSeqendAndNoSeqendStandsAlone)
   {
     const char* name;
     QByteArray text;
-    QString fault;
+    std::string fault;
   } cases[] = {
-      {"sound", head + polyline + seqend + insert + seqend + "  0\nINSERT\n  2\nB\n  0\nLINE\n" + end, QString()},
+      {"sound", head + polyline + seqend + insert + seqend + "  0\nINSERT\n  2\nB\n  0\nLINE\n" + end, ""},
       {"polyline cut", head + polyline + "  0\nLINE\n" + end,
-       QStringLiteral("the POLYLINE at line 5 is not ended by a SEQEND (LINE at line 19)")},
-      {"attributes cut", head + insert + end, QStringLiteral("the INSERT at line 5 is not ended by a SEQEND (ENDSEC at line 15)")},
-      {"seqend alone", head + "  0\nLINE\n" + seqend + end, QStringLiteral("the SEQEND at line 7 ends no sequence")},
-      {"file cut", head + polyline, QStringLiteral("the POLYLINE at line 5 is not ended by a SEQEND (the file ends)")},
-      {"no last line end", head + polyline + seqend + "  0\nEOF", QString()},
+       "the POLYLINE at line 5 is not ended by a SEQEND (LINE at line 19)"},
+      {"attributes cut", head + insert + end, "the INSERT at line 5 is not ended by a SEQEND (ENDSEC at line 15)"},
+      {"seqend alone", head + "  0\nLINE\n" + seqend + end, "the SEQEND at line 7 ends no sequence"},
+      {"file cut", head + polyline, "the POLYLINE at line 5 is not ended by a SEQEND (the file ends)"},
+      {"no last line end", head + polyline + seqend + "  0\nEOF", ""},
       {"longer than a block", head + text + many + "  0\nLINE\n" + seqend + end,
-       QStringLiteral("the SEQEND at line %1 ends no sequence").arg(8 + 18 * 20000 + 3)},
-      {"longer than a block, sound", head + text + many + end, QString()},
+       "the SEQEND at line " + std::to_string(8 + 18 * 20000 + 3) + " ends no sequence"},
+      {"longer than a block, sound", head + text + many + end, ""},
   };
   KaAppTestFiles files;
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
     files.write(QStringLiteral("out.dxf"), c.text);
-    EXPECT_EQ(ZevOutputCheck::sequenceFault(files.path(QStringLiteral("out.dxf"))), c.fault);
+    EXPECT_EQ(ZevOutputCheck::sequenceFault(files.narrow(QStringLiteral("out.dxf"))), c.fault);
   }
 }

@@ -13,8 +13,8 @@ run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" X
         timeout 60 "$program" "$@"; }
 fail() { echo "$1"; exit 1; }
 
-# A command line loads no widget library: the window is a module of its own.
-if ldd "$program" | grep -q 'libQt6\(Widgets\|Gui\)'; then fail "the program links the widget libraries"; fi
+# A command line loads no Qt library, not even its core: the window and everything of Qt is a module of its own.
+if ldd "$program" | grep -q 'libQt6'; then fail "the program links Qt"; fi
 
 out=$(run "$work/in" "$work/out" ACAD2018 DXF 0 1 2>&1); rc=$?
 echo "$out"
@@ -22,6 +22,10 @@ echo "$out"
 grep -q '\[1/2\] .*one.dxf -> .*one.dxf: done$' <<<"$out" || fail "no progress line"
 grep -q '^Done: 2 converted (0 with warnings), 0 failed, 0 skipped$' <<<"$out" || fail "no summary"
 grep -q '^type 1 version 33$' "$work/out/one.dxf" || fail "output not written"
+# Nor does a run load Qt later, with its modules.
+loaded=$(LD_DEBUG=files run "$work/in" "$work/out" ACAD2018 DXF 0 1 2>&1 >/dev/null)
+grep -q 'XV_DbIO' <<<"$loaded" || fail "the file module was not loaded"
+if grep -q 'libQt6' <<<"$loaded"; then fail "a command line loaded Qt"; fi
 [ -f "$work/out/two.dxf" ] || fail "second output missing"
 [ ! -e "$work/out/one.dxf.log" ] || fail "a clean file has no log"
 
