@@ -6,7 +6,8 @@ usage: small_bench.py [BUILD_DIR] [DXF_FILE] [--runs N] [--no-callgrind]
 DXF_FILE: default /work/shared/corpus/dxf/ezdxf_POLI-ALL210_12.DXF (25 kB), else a generated drawing of
 100 entities. It is copied under BUILD_DIR/bench/, never converted where it lies.
 Prints, interleaved over N runs (default 10): the least and median wall and processor time of each, its page
-faults and the dynamic linker's symbol lookups (LD_DEBUG=statistics); then,
+faults, the dynamic linker's symbol lookups (LD_DEBUG=statistics) and the libraries initialised, with any of Qt
+(LD_DEBUG=files); then,
 under valgrind --tool=callgrind if present, the instructions of one run of each, split into the loader's
 start, opening the modules' libraries when first asked for, the core's start and end, and the conversion proper: the
 instruction counts hold on a busy machine, where the times do not.
@@ -75,6 +76,15 @@ def run_measured(command):
         return int(code), elapsed, float(user) + float(system), int(peak), int(minor)
 
 
+def loaded_libraries(command):
+    """The shared objects one run initialises (the modules opened on request included) and those of Qt among
+    them: a command line should load none of Qt."""
+    result = subprocess.run(command, env=dict(env, LD_DEBUG="files"), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, errors="replace")
+    names = re.findall(r"calling init: (\S+)", result.stderr)
+    return len(names), [os.path.basename(name) for name in names if "libQt" in name]
+
+
 def symbol_lookups(command):
     """The symbols the dynamic linker looked up by name in one run, the modules' included."""
     result = subprocess.run(command, env=dict(env, LD_DEBUG="statistics"), stdout=subprocess.DEVNULL,
@@ -104,8 +114,10 @@ for name, label in (("small", "whole run"), ("start", "start-up alone (empty fol
           f"median; processor {min(cpus[name]) * 1000:6.1f} ms least, {statistics.median(cpus[name]) * 1000:6.1f} "
           f"median; peak {peaks[name] / 1024:.1f} MiB")
     lookups = symbol_lookups(small_run if name == "small" else start_run)
+    libraries, qt = loaded_libraries(small_run if name == "small" else start_run)
     print(f"  {'':32}  page faults {statistics.median(faults[name]):.0f} median; symbol lookups "
-          f"{lookups if lookups is not None else '-'}")
+          f"{lookups if lookups is not None else '-'}; {libraries} libraries initialised, "
+          f"{'Qt: ' + ' '.join(qt) if qt else 'none of Qt'}")
 share = statistics.median(cpus["start"]) / max(statistics.median(cpus["small"]), 1e-9)
 print(f"  start-up share of the processor time (medians): {share * 100:.0f} %")
 
