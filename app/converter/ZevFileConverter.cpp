@@ -92,8 +92,8 @@ void keepLargeBlocksInTheHeap()
 #endif
 }
 
-// The window lives in a module beside the program, so that a command line starts without loading the
-// widget libraries (most of the start of a small conversion).
+// The window lives in a module beside the program, so that a command line starts without loading Qt
+// (most of the start of a small conversion).
 int runWindow(int argc, char* argv[])
 {
   std::error_code error;

@@ -1,5 +1,5 @@
-// The program's window, in a module of its own: only a run without arguments loads it and the widget
-// libraries it needs (ZevFileConverter.cpp).
+// The program's window, in a module of its own: only a run without arguments loads it and Qt, which it
+// needs (ZevFileConverter.cpp).
 #include "CConvertor.h"
 #include "KaStaticRxObject.h"
 #include "Window.h"
@@ -31,6 +31,10 @@ QMessageBox::StandardButton answer(ZevPrompt::Kind kind, const QString& title, c
 }
 
 // The prompts' buttons have the values of the standard buttons.
+static_assert(ZevPrompt::kOk == QMessageBox::Ok && ZevPrompt::kYes == QMessageBox::Yes &&
+              ZevPrompt::kYesToAll == QMessageBox::YesToAll && ZevPrompt::kNo == QMessageBox::No &&
+              ZevPrompt::kNoToAll == QMessageBox::NoToAll && ZevPrompt::kRetry == QMessageBox::Retry &&
+              ZevPrompt::kIgnore == QMessageBox::Ignore && ZevPrompt::kNoButton == QMessageBox::NoButton);
 ZevPrompt::Button showBox(ZevPrompt::Kind kind, const std::string& title, const std::string& text, unsigned buttons,
                           ZevPrompt::Button defaultButton, bool warningIcon)
 {
