@@ -182,8 +182,8 @@ bool geographicModulePresent(KaDbObject* pObject, const wchar_t* what)
     return true;
   KaDbDatabase* pDb = pObject->database();
   if (KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr)
-    pHost->warning(kaDbGetWarningName(pObject->objectId()) + L": kept as read when " + what +
-                   L", the geographic module KaGeoData is not available (" + karxLastLoadError() + L")");
+    pHost->warning(kaDbGetWarningName(pObject->objectId()) + L": kept as read, not converted " + what +
+                   L": the geographic module KaGeoData is not available (" + karxLastLoadError() + L")");
   return false;
 }
 
@@ -223,7 +223,7 @@ bool KaDbGeoDataImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTy
     return false;
   }
   const bool ownedToo = KaDbObjectImpl::decomposeObject(pObject, saveType, version);
-  if (version > KaDb::kDHL_2010 || !geographicModulePresent(pObject, L"saved"))
+  if (version > KaDb::kDHL_2010 || !geographicModulePresent(pObject, L"for the older version"))
     return ownedToo;
   KaSmartPtr<KaDbGeoCoordinateSystem> pSystem;
   KaString downgraded;
@@ -236,7 +236,7 @@ bool KaDbGeoDataImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTy
 void KaDbGeoDataImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   KaDbObjectImpl::composeForLoad(pObject, saveType, version);
-  if (!geographicModulePresent(pObject, L"read"))
+  if (!geographicModulePresent(pObject, L"after the read"))
     return;
   pObject->assertWriteEnabled();
   KaSmartPtr<KaDbGeoCoordinateSystem> pSystem;
