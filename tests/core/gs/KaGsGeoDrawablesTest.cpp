@@ -1,5 +1,7 @@
 #include "../tables/KaTablesFixture.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDictionary.h"
+#include "KaDbGsManager.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbGeoData.h"
 #include "KaDbGeoDataChunks.h"
@@ -9,6 +11,8 @@
 #include "KaGiContextForDbDatabase.h"
 #include "KaGsGeoDrawables.h"
 #include "KaGsModelLayoutHelperImpl.h"
+#include "KaGsPaperLayoutHelperImpl.h"
+#include "KaDbViewport.h"
 #include "KaGsRecordingDevice.h"
 #include "KaGsRecordingModel.h"
 #include "KaGsRecordingView.h"
@@ -55,6 +59,17 @@ protected:
     KaDbObjectId id;
     ASSERT_EQ(p->postToDb(id), eOk);
   }
+  // The object's extension dictionary gets a GEOMAPMODE variable of that text.
+  static void askForMap(KaDbObject* pObject, const wchar_t* mapMode)
+  {
+    pObject->createExtensionDictionary();
+    KaDbDictionaryPtr pExt = KaDbDictionary::cast(pObject->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+    KaDbDictionaryPtr pVars = KaDbDictionary::createObject();
+    pExt->setAt(KaString(L"AcDbVariableDictionary"), pVars.get());
+    KaSmartPtr<KaDbDictionaryVar> pVar = KaDbDictionaryVar::createObject();
+    pVars->setAt(KaString(L"GEOMAPMODE"), pVar.get());
+    pVar->setValue(mapMode);
+  }
   // A view of a viewport object whose GEOMAPMODE is the text given (none when null), on the device.
   KaGsRecordingView* addView(const wchar_t* mapMode)
   {
@@ -62,16 +77,7 @@ protected:
     KaGsClientViewInfo info;
     info.viewportObjectId = m_pDb->addKaDbObject(pViewport.get());
     if (mapMode)
-    {
-      pViewport->createExtensionDictionary();
-      KaDbDictionaryPtr pExt =
-          KaDbDictionary::cast(pViewport->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
-      KaDbDictionaryPtr pVars = KaDbDictionary::createObject();
-      pExt->setAt(KaString(L"AcDbVariableDictionary"), pVars.get());
-      KaSmartPtr<KaDbDictionaryVar> pVar = KaDbDictionaryVar::createObject();
-      pVars->setAt(KaString(L"GEOMAPMODE"), pVar.get());
-      pVar->setValue(mapMode);
-    }
+      askForMap(pViewport.get(), mapMode);
     KaSmartPtr<KaGsView> pView = m_pDevice->createView(&info, false);
     m_pDevice->addView(pView.get());
     return static_cast<KaGsRecordingView*>(pView.get());
@@ -239,5 +245,57 @@ TEST_F(GsGeoDrawables, TheModelHelperShowsThemOnUpdateAndTakesThemOffWhenItGoes)
     EXPECT_TRUE(holds(pView, pHelper->geoDrawables().chunks2D()));
   }
   EXPECT_TRUE(pView->drawables().empty());
+}
+
+TEST_F(GsGeoDrawables, ThePaperHelperKeepsMapAndMarkerOutOfTheSheetView)
+{
+  KaDbDatabasePtr pDb = m_host.createDatabase(true);
+  KaDbGeoDataPtr pGeo = KaDbGeoData::createObject();
+  ASSERT_EQ(pGeo->setBlockTableRecordId(pDb->getModelSpaceId()), eOk);
+  KaDbObjectId geoId;
+  ASSERT_EQ(pGeo->postToDb(geoId), eOk);
+  pGeo.release();
+  // The sheet's viewport and one more, both asking for a map.
+  KaDbBlockTableRecordPtr pPaper = KaDbBlockTableRecord::cast(pDb->getPaperSpaceId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbObjectId viewports[2];
+  for (int i = 0; i < 2; ++i)
+  {
+    KaDbViewportPtr p = KaDbViewport::createObject();
+    viewports[i] = pPaper->appendKaDbEntity(p.get());
+    p->setCenterPoint(i == 0 ? KaGePoint3d(5, 5, 0) : KaGePoint3d(3, 3, 0));
+    p->setWidth(i == 0 ? 10 : 4);
+    p->setHeight(i == 0 ? 10 : 2);
+    p->setViewHeight(10);
+    askForMap(p.get(), L"1");
+  }
+  const KaDbObjectId layout = pPaper->getLayoutId();
+  pPaper.release();
+  KaGiContextForDbDatabasePtr pContext = KaGiContextForDbDatabase::createObject();
+  pContext->setDatabase(pDb.get(), true);
+  KaSmartPtr<KaGsRecordingDevice> pDevice = KaGsRecordingDevice::createObject();
+  pDevice->enableModels(true);
+  const KaGiDrawable* pChunks = nullptr;
+  KaGsRecordingView* pViewportView = nullptr;
+  {
+    KaGsLayoutHelperPtr pHelper = KaDbGsManager::setupLayoutViews(layout, pDevice.get(), pContext.get());
+    auto* pHelperImpl = dynamic_cast<KaGsPaperLayoutHelperImpl*>(pHelper.get());
+    ASSERT_NE(pHelperImpl, nullptr);
+    for (int i = 0; i < pDevice->numViews(); ++i)
+      if (KaDbObjectId(pDevice->viewAt(i)->clientViewInfo().viewportObjectId) == viewports[1])
+        pViewportView = static_cast<KaGsRecordingView*>(pDevice->viewAt(i));
+    ASSERT_NE(pViewportView, nullptr);
+    pHelperImpl->update();
+    const KaGsGeoDrawables& geo = pHelperImpl->geoDrawables();
+    EXPECT_EQ(pHelperImpl->activeView(), pHelperImpl->overallView());
+    EXPECT_FALSE(geo.showsMap(pHelperImpl->overallView()));
+    EXPECT_TRUE(geo.showsMap(pViewportView));
+    EXPECT_EQ(geo.marker()->getView(), nullptr); // the sheet view is active
+    ASSERT_TRUE(pHelperImpl->makeViewActive(pViewportView));
+    pHelperImpl->update();
+    EXPECT_EQ(geo.marker()->getView(), pViewportView);
+    pChunks = geo.chunks2D();
+    EXPECT_TRUE(holds(pViewportView, pChunks));
+  }
+  EXPECT_FALSE(holds(pViewportView, pChunks));
 }
 } // namespace
