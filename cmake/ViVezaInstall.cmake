@@ -20,9 +20,11 @@ install(FILES ${KA_PUBLIC_HEADERS} DESTINATION ${KA_INSTALL_INCLUDEDIR})
 # A host's own new and delete through the library's heap, so that blocks may cross into the libraries.
 install(FILES ${PROJECT_SOURCE_DIR}/alloc/KaAllocOperators.cpp DESTINATION ${CMAKE_INSTALL_DATADIR}/viveza)
 
-install(TARGETS XV_DbIO XV_DbEntities WorkerPool ZevFileConverter ZevFileConverterWindow
+# The coordinate-system library serves only the geographic module: installed beside the libraries, not exported.
+install(TARGETS XV_GeoCs LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS XV_DbIO XV_DbEntities WorkerPool KaGeoData ZevFileConverter ZevFileConverterWindow
         RUNTIME DESTINATION ${KA_INSTALL_MODULEDIR} LIBRARY DESTINATION ${KA_INSTALL_MODULEDIR})
-set_target_properties(XV_DbIO XV_DbEntities WorkerPool ZevFileConverter ZevFileConverterWindow
+set_target_properties(XV_DbIO XV_DbEntities WorkerPool KaGeoData ZevFileConverter ZevFileConverterWindow
                       PROPERTIES INSTALL_RPATH "$ORIGIN/..")
 install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

@@ -2,10 +2,12 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbGeoCoordinateSystem.h"
-#include "KaDbGeoCoordinateSystemPE.h"
 #include "KaDbGeoCoordinateSystemTransformer.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbObjectNames.h"
 #include "KaDbProxySave.h"
 #include "KaDbXrecord.h"
+#include "KaRxDynamicLinker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,11 +174,17 @@ KaResult KaDbGeoDataImpl::updateTransformationMatrix()
 
 namespace
 {
-// The outside geographic module is there when it has attached its coordinate-system extension.
-bool geographicModulePresent()
+// The geographic module, asked of the dynamic linker by name (loaded when it is not yet); when it
+// cannot be had the object stays as read, and the drawing's log says so.
+bool geographicModulePresent(KaDbObject* pObject, const wchar_t* what)
 {
-  return KaDbGeoCoordinateSystem::desc() && KaDbGeoCoordinateSystemPE::desc() &&
-         !KaDbGeoCoordinateSystem::desc()->getX(KaDbGeoCoordinateSystemPE::desc()).isNull();
+  if (karxLoadApp(KaString(L"KaGeoData")))
+    return true;
+  KaDbDatabase* pDb = pObject->database();
+  if (KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr)
+    pHost->warning(kaDbGetWarningName(pObject->objectId()) + L": kept as read, not converted " + what +
+                   L": the geographic module KaGeoData is not available (" + karxLastLoadError() + L")");
+  return false;
 }
 
 bool within(double a, double b, double tolerance)
@@ -215,7 +223,7 @@ bool KaDbGeoDataImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTy
     return false;
   }
   const bool ownedToo = KaDbObjectImpl::decomposeObject(pObject, saveType, version);
-  if (version > KaDb::kDHL_2010 || !geographicModulePresent())
+  if (version > KaDb::kDHL_2010 || !geographicModulePresent(pObject, L"for the older version"))
     return ownedToo;
   KaSmartPtr<KaDbGeoCoordinateSystem> pSystem;
   KaString downgraded;
@@ -228,7 +236,7 @@ bool KaDbGeoDataImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTy
 void KaDbGeoDataImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   KaDbObjectImpl::composeForLoad(pObject, saveType, version);
-  if (!geographicModulePresent())
+  if (!geographicModulePresent(pObject, L"after the read"))
     return;
   pObject->assertWriteEnabled();
   KaSmartPtr<KaDbGeoCoordinateSystem> pSystem;

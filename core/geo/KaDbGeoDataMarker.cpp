@@ -16,19 +16,6 @@ KA_RX_DEFINE_TABLE_MEMBERS(KaDbGeoDataMarker, KaGiDrawable,
 
 namespace
 {
-// A mesh of rows × columns vertices as its faces, one quadrilateral per cell; the drawing interface has no
-// mesh of its own, and the marker's meshes carry no edge, face or vertex data.
-void drawMesh(KaGiGeometry& geometry, int rows, int columns, const KaGePoint3d* pVertices)
-{
-  for (int r = 0; r + 1 < rows; ++r)
-    for (int c = 0; c + 1 < columns; ++c)
-    {
-      const KaGePoint3d cell[4] = {pVertices[r * columns + c], pVertices[r * columns + c + 1],
-                                   pVertices[(r + 1) * columns + c + 1], pVertices[(r + 1) * columns + c]};
-      geometry.polygon(4, cell);
-    }
-}
-
 // Puts the draw flags back as they were when the drawing ends.
 class DrawFlagsRestorer
 {
@@ -120,14 +107,14 @@ void KaDbGeoDataMarker::viewportDraw(KaGiViewportDraw* pVd) const
   {
     const KaGePoint3d line[2] = {KaGePoint3d(0, 0, 0), KaGePoint3d(0, 0, 94.5)};
     geometry.polyline(2, line);
-    drawMesh(geometry, Mesh::kArrowRows, Mesh::kArrowColumns, Mesh::meshArrow());
+    geometry.mesh(Mesh::kArrowRows, Mesh::kArrowColumns, Mesh::meshArrow());
   }
   else
   {
-    drawMesh(geometry, Mesh::kCylinderRows, Mesh::kCylinderColumns, Mesh::meshCylinder());
+    geometry.mesh(Mesh::kCylinderRows, Mesh::kCylinderColumns, Mesh::meshCylinder());
     traits.setTrueColor(KaCmEntityColor(200, 200, 200));
-    drawMesh(geometry, Mesh::kTubeRows, Mesh::kTubeColumns, Mesh::meshTube());
-    drawMesh(geometry, Mesh::kConeRows, Mesh::kConeColumns, Mesh::meshCone());
+    geometry.mesh(Mesh::kTubeRows, Mesh::kTubeColumns, Mesh::meshTube());
+    geometry.mesh(Mesh::kConeRows, Mesh::kConeColumns, Mesh::meshCone());
   }
   geometry.popModelTransform();
 }

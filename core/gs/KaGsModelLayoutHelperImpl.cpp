@@ -38,6 +38,7 @@ KaGsModelLayoutHelperImpl::~KaGsModelLayoutHelperImpl()
 {
   try
   {
+    m_geo.eraseGeoDrawables();
     detachLinkReactors();
   }
   catch (...)
@@ -221,6 +222,13 @@ void KaGsModelLayoutHelperImpl::update()
 {
   KaGiContextForDbDatabase* pContext = context();
   KaDbDatabase* pDb = database();
+  KaGsGeoDrawables::Setting geo;
+  geo.pDevice = m_pDevice.get();
+  geo.pActiveView = activeView();
+  geo.pModel = gsModel();
+  geo.pDb = pDb;
+  geo.plotGeneration = pContext && pContext->isPlotGeneration();
+  m_geo.updateGeoDrawables(geo);
   if (pContext && pDb && pDb->appServices() && !pContext->isPlotGeneration())
   {
     const bool display = pDb->getLWDISPLAY();

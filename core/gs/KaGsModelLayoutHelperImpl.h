@@ -2,6 +2,7 @@
 #define KA_GS_MODEL_LAYOUT_HELPER_IMPL_H
 
 #include "KaDbDatabaseReactor.h"
+#include "KaGsGeoDrawables.h"
 #include "KaGsLayoutHelperInt.h"
 #include "KaGsModelLayoutHelper.h"
 
@@ -51,6 +52,8 @@ public:
   bool isValid() const override { return m_pDevice->isValid(); }
   // Applies the drawing's lineweight display when it changed, then lets the device draw.
   void update() override;
+  // The marker and map drawables of the drawing's geographic data, as the last update left them.
+  const KaGsGeoDrawables& geoDrawables() const { return m_geo; }
   void onSize(const KaGsDCRect& rect) override { m_pDevice->onSize(rect); }
   void getSize(KaGsDCRect& rect) const override { m_pDevice->getSize(rect); }
   // The helper's section (active view, lineweight display as last applied, viewport table), then the device's.
@@ -97,6 +100,7 @@ private:
   KaDbObjectId m_viewportTable;
   DatabaseLink m_link;
   KaDbDatabase* m_pLinkedDb = nullptr;
+  KaGsGeoDrawables m_geo;
   // Last: let go of first, while the device is still held.
   KaGsLayoutHelperInt m_binding;
 };

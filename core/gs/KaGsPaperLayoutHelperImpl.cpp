@@ -83,6 +83,7 @@ KaGsPaperLayoutHelperImpl::~KaGsPaperLayoutHelperImpl()
 {
   try
   {
+    m_geo.eraseGeoDrawables();
     detachLinkReactors();
   }
   catch (...)
@@ -666,9 +667,18 @@ void KaGsPaperLayoutHelperImpl::setViewsParams(KaGiContextForDbDatabase* pContex
 
 void KaGsPaperLayoutHelperImpl::update()
 {
-  const int n = m_pDevice->numViews();
   KaGiContextForDbDatabase* pContext = context();
   KaDbDatabase* pDb = database();
+  KaGsGeoDrawables::Setting geo;
+  geo.pDevice = m_pDevice.get();
+  geo.pActiveView = activeView();
+  geo.pModel = gsModel();
+  geo.pDb = pDb;
+  geo.plotGeneration = pContext && pContext->isPlotGeneration();
+  geo.pSkip1 = overallView();
+  geo.pSkip2 = m_pHelperView.get();
+  m_geo.updateGeoDrawables(geo);
+  const int n = m_pDevice->numViews();
   KaSmartPtr<KaDbLayout> pLayout;
   KaDbObjectPtr pSheet;
   KaGsView* pOverall = nullptr;

@@ -4,6 +4,7 @@
 #include "KaDbDatabaseReactor.h"
 #include "KaGePoint2d.h"
 #include "KaGePoint3d.h"
+#include "KaGsGeoDrawables.h"
 #include "KaGsLayoutHelperInt.h"
 #include "KaGsPaperLayoutHelper.h"
 
@@ -180,6 +181,8 @@ public:
   bool isValid() const override { return m_pDevice->isValid(); }
   // Scales, places, clips and shows the views (Algorithms of the paper update), then lets the device draw.
   void update() override;
+  // The marker and map drawables of the drawing's geographic data, as the last update left them.
+  const KaGsGeoDrawables& geoDrawables() const { return m_geo; }
   // The device's new size, and the viewport views placed anew on it.
   void onSize(const KaGsDCRect& rect) override;
   void getSize(KaGsDCRect& rect) const override { m_pDevice->getSize(rect); }
@@ -238,6 +241,7 @@ private:
   bool m_inLayoutChanged = false;
   DatabaseLink m_link;
   KaDbDatabase* m_pLinkedDb = nullptr;
+  KaGsGeoDrawables m_geo;
   // Last: let go of first, while the device is still held.
   KaGsLayoutHelperInt m_binding;
 };

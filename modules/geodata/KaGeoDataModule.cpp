@@ -18,6 +18,16 @@ KaStaticRxObject<KaGeoDataTransformerPE> g_transformer;
 KaStaticRxObject<KaGeoDataObjectPE> g_object;
 } // namespace
 
+void KaGeoDataModule::initApp()
+{
+  attach();
+}
+
+void KaGeoDataModule::uninitApp()
+{
+  detach();
+}
+
 void KaGeoDataModule::attach()
 {
   KaDbGeoCoordinateSystem::desc()->addX(KaDbGeoCoordinateSystemPE::desc(), &g_system);

@@ -18,6 +18,20 @@ public:
 
   virtual bool polyline(int count, const KaGePoint3d* points, const KaGeVector3d* pNormal = nullptr) = 0;
   virtual bool polygon(int count, const KaGePoint3d* points) = 0;
+  // A mesh of rows × columns vertices, given row by row, without edge, face or vertex data. A drawer with
+  // no mesh of its own gets one quadrilateral per cell (and, like them, true when the drawing is to stop).
+  virtual bool mesh(int rows, int columns, const KaGePoint3d* pVertices)
+  {
+    for (int r = 0; r + 1 < rows; ++r)
+      for (int c = 0; c + 1 < columns; ++c)
+      {
+        const KaGePoint3d cell[4] = {pVertices[r * columns + c], pVertices[r * columns + c + 1],
+                                     pVertices[(r + 1) * columns + c + 1], pVertices[(r + 1) * columns + c]};
+        if (polygon(4, cell))
+          return true;
+      }
+    return false;
+  }
   virtual bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) = 0;
   // From startVector (in the plane of normal) counterclockwise about normal by sweepAngle.
   virtual bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,

@@ -33,6 +33,10 @@ public:
   virtual void invalidate() {}
   virtual void setEnableLightsInBlocks(bool /*enable*/) {}
   virtual bool isLightsInBlocksEnabled() const { return false; }
+  // Where the model's drawables go among the others (0 the main kind; a negative kind beneath the drawing,
+  // 2 over it), and whether they can be picked.
+  virtual void setRenderType(int /*renderType*/) {}
+  virtual void setSelectable(bool /*selectable*/) {}
 };
 
 using KaGsModelPtr = std::shared_ptr<KaGsModel>;

@@ -33,6 +33,10 @@ public:
   void invalidate() override;
   void setEnableLightsInBlocks(bool enable) override { m_lightsInBlocks = enable; }
   bool isLightsInBlocksEnabled() const override { return m_lightsInBlocks; }
+  void setRenderType(int renderType) override { m_renderType = renderType; }
+  void setSelectable(bool selectable) override { m_selectable = selectable; }
+  int renderType() const { return m_renderType; }
+  bool isSelectable() const { return m_selectable; }
 
   const std::vector<Notice>& notices() const { return m_notices; }
   // Called with each notice as it comes.
@@ -47,6 +51,8 @@ private:
   OpenDrawableFn m_openDrawable = nullptr;
   bool m_lightsInBlocks = false;
   int m_highlights = 0;
+  int m_renderType = 0;
+  bool m_selectable = true;
   std::function<void(const Notice&)> m_listener;
   void note(const char* kind, const KaGiDrawable* pDrawable, std::intptr_t parentId);
 };

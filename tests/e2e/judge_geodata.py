@@ -4,6 +4,9 @@ The drawing goes to 2018, 2010 and 2007 DXF and DWG (and to R12 DXF, whose log m
 ezdxf must open with the same geographic data as the input; the 2018 and 2010 DXF outputs are read by ezdxf
 directly, and each DWG output by LibreDWG's dwgread, which must find the object with its values and no error.
 
+Each conversion goes through the geographic module beside the program: no log may say that it was missing.
+A copy of the program without that module must still keep the object, as read, and name the module in its logs.
+
 Given a corpus folder (with dxf/ and dwg/) instead of a drawing, every drawing of it that holds a GEODATA
 object is judged so: a DXF file that names one in its objects, a DWG file in which dwgread finds one. The
 program must read each as a built object (its 2018 DXF output holds GEODATA, not a proxy); a DWG input's values
@@ -21,8 +24,20 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dwgread_json  # noqa: E402
 import dxf_objects  # noqa: E402
 
+MODULE = "KaGeoData"
+MISSING = "the geographic module KaGeoData is not available"
+
 TARGETS = [("ACAD2018", "DXF"), ("ACAD2018", "DWG"), ("ACAD2010", "DXF"), ("ACAD2010", "DWG"),
            ("ACAD2007", "DXF"), ("ACAD2007", "DWG")]
+
+
+def log_of(output):
+    """The text of an output's log; empty when it has none."""
+    log = output + ".log"
+    if not os.path.exists(log):
+        return ""
+    with open(log, encoding="utf-8", errors="replace") as f:
+        return f.read()
 
 
 def convert(program, source, folder, version, kind):
@@ -130,6 +145,8 @@ def judge_drawing(program, drawing, dwgread, work):
     for version, kind in TARGETS:
         name = version + kind
         output = convert(program, drawing, os.path.join(work, name), version, kind)
+        if MISSING in log_of(output):
+            failures.append("%s: converted without the geographic module" % name)
         if kind == "DXF" and version != "ACAD2007":  # ezdxf reads only the new form of the object
             if geodata_of(output) != expected:
                 failures.append("%s read by ezdxf: %s" % (name, geodata_of(output)))
@@ -149,6 +166,42 @@ def judge_drawing(program, drawing, dwgread, work):
     with open(log if os.path.exists(log) else os.devnull, encoding="utf-8", errors="replace") as f:
         if "GEODATA handle" not in f.read():
             failures.append("ACAD12DXF: the geographic data left out without a word in the log")
+    return failures
+
+
+def program_without_module(program, folder):
+    """A copy of the program in folder with every module beside it but the geographic one; None when the
+    program has no geographic module beside it to leave out."""
+    home = os.path.dirname(os.path.realpath(program))
+    if not os.path.exists(os.path.join(home, MODULE + ".so")):
+        return None
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    # The program finds its modules and libraries beside its own file: that file is copied, the rest linked.
+    copy = os.path.join(folder, os.path.basename(program))
+    shutil.copy2(os.path.realpath(program), copy)
+    for f in os.listdir(home):
+        if ".so" in f and f != MODULE + ".so":
+            os.symlink(os.path.join(home, f), os.path.join(folder, f))
+    return copy
+
+
+def judge_without_module(program, drawing, work):
+    """The failures of the drawing converted by a program that lacks the geographic module: the object kept as
+    read in an older and a newer version, and the module's absence named in each log."""
+    lone = program_without_module(program, os.path.join(work, "program"))
+    if lone is None:
+        return ["no %s.so beside the program" % MODULE]
+    failures = []
+    expected = geodata_of(drawing)
+    for version, kind in (("ACAD2010", "DXF"), ("ACAD2007", "DWG"), ("ACAD2018", "DWG")):
+        name = version + kind
+        output = convert(lone, drawing, os.path.join(work, name), version, kind)
+        back = convert(program, output, os.path.join(work, name + "-back"), "ACAD2018", "DXF")
+        if geodata_of(back) != expected:
+            failures.append("without the module, %s read back: %s" % (name, geodata_of(back)))
+        if MISSING not in log_of(output):
+            failures.append("without the module, %s: its log does not name the missing module" % name)
     return failures
 
 
@@ -199,6 +252,9 @@ def main():
     else:
         drawings = [drawing]
     failures = []
+    if len(drawings) == 1 and drawings[0] == drawing:
+        for failure in judge_without_module(program, drawing, os.path.join(work, "without-module")):
+            failures.append("%s: %s" % (os.path.basename(drawing), failure))
     for d in drawings:
         name = os.path.basename(d)
         for failure in judge_drawing(program, d, dwgread, os.path.join(work, name)):

@@ -20,7 +20,8 @@ class KaGiRecordingDraw : public KaGiViewportDraw, public KaGiGeometry, public K
 public:
   struct Primitive
   {
-    std::string kind; // "polyline", "polygon", "circle", "arc"
+    std::string kind; // "polyline", "polygon", "mesh", "circle", "arc"
+    int rows = 0, columns = 0; // of a mesh, whose points are its vertices row by row
     std::vector<KaGePoint3d> points;
     KaGePoint3d center;
     double radius = 0.0;
@@ -77,6 +78,13 @@ public:
   bool polygon(int count, const KaGePoint3d* points) override
   {
     add("polygon", count, points);
+    return false;
+  }
+  bool mesh(int rows, int columns, const KaGePoint3d* pVertices) override
+  {
+    add("mesh", rows * columns, pVertices);
+    primitives.back().rows = rows;
+    primitives.back().columns = columns;
     return false;
   }
   bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) override

@@ -126,15 +126,20 @@ TEST_F(GeoDrawables, MarkerDrawsThePinAtTheDesignPointSizedToTheView)
   vd.flags = 0x1;
   pMarker->viewportDraw(&vd);
   EXPECT_EQ(vd.flags, 0x1u); // the flags as they were
-  ASSERT_EQ(vd.primitives.size(), 20u * 3 + 20u + 20u * 2);
+  // Three meshes, each one call with its rows and columns.
+  ASSERT_EQ(vd.primitives.size(), 3u);
+  const int shape[3][2] = {{21, 4}, {21, 2}, {21, 3}};
   double top = -1e300, bottom = 1e300;
   for (size_t i = 0; i < vd.primitives.size(); ++i)
   {
     const auto& p = vd.primitives[i];
-    EXPECT_EQ(p.kind, "polygon");
+    EXPECT_EQ(p.kind, "mesh");
+    EXPECT_EQ(p.rows, shape[i][0]);
+    EXPECT_EQ(p.columns, shape[i][1]);
+    EXPECT_EQ(p.points.size(), size_t(shape[i][0] * shape[i][1]));
     EXPECT_EQ(p.drawFlags, 0x1u | KaDbGeoDataMarker::kMarkerDrawFlag);
     ASSERT_TRUE(p.color.has_value());
-    EXPECT_EQ(p.color->red(), i < 60 ? 255 : 200) << i;
+    EXPECT_EQ(p.color->red(), i == 0 ? 255 : 200) << i;
     for (const KaGePoint3d& q : p.points)
     {
       top = std::max(top, q.z);
@@ -142,10 +147,10 @@ TEST_F(GeoDrawables, MarkerDrawsThePinAtTheDesignPointSizedToTheView)
     }
   }
   // The head spans 47 to 63 before scaling; the tip stands on the design point.
-  const auto& rim = vd.primitives[1]; // the head's side between 0 and 18 degrees
-  EXPECT_NEAR(rim.points[0].z, design.z + 47 * scale, 1e-9);
-  EXPECT_NEAR(rim.points[1].z, design.z + 63 * scale, 1e-9);
-  EXPECT_NEAR(rim.points[0].x, design.x + 22 * scale, 1e-9);
+  const auto& head = vd.primitives[0].points; // row 0 of the head at 0 degrees
+  EXPECT_NEAR(head[1].z, design.z + 47 * scale, 1e-9);
+  EXPECT_NEAR(head[2].z, design.z + 63 * scale, 1e-9);
+  EXPECT_NEAR(head[1].x, design.x + 22 * scale, 1e-9);
   EXPECT_NEAR(top, design.z + 63 * scale, 1e-9);
   EXPECT_NEAR(bottom, design.z, 1e-9);
 
@@ -155,8 +160,11 @@ TEST_F(GeoDrawables, MarkerDrawsThePinAtTheDesignPointSizedToTheView)
   vd.flags = KaDbGeoDataMarker::kMarkerDrawFlag; // already set: left as it is
   pMarker->viewportDraw(&vd);
   EXPECT_EQ(vd.flags, KaDbGeoDataMarker::kMarkerDrawFlag);
-  ASSERT_EQ(vd.primitives.size(), 1u + 12u);
+  ASSERT_EQ(vd.primitives.size(), 2u);
   EXPECT_EQ(vd.primitives[0].kind, "polyline");
+  EXPECT_EQ(vd.primitives[1].kind, "mesh");
+  EXPECT_EQ(vd.primitives[1].rows, 13);
+  EXPECT_EQ(vd.primitives[1].columns, 2);
   ASSERT_EQ(vd.primitives[0].points.size(), 2u);
   EXPECT_TRUE(vd.primitives[0].points[0].isEqualTo(design));
   EXPECT_NEAR(vd.primitives[0].points[1].z, design.z + 94.5 * scale, 1e-9);

@@ -12,6 +12,7 @@
 #include "KaDbGeoObservationMesh.h"
 #include "KaDbXrecord.h"
 #include "KaGeoDataModule.h"
+#include "KaRxDynamicLinker.h"
 
 #include <cmath>
 
@@ -41,6 +42,22 @@ bool projectionsAvailable()
   return KaDbGeoCoordinateSystem::create(KaString(L"EPSG:32632"), pSystem) == eOk;
 }
 
+// The module as the dynamic linker gives it by name, its classes compiled into the tests.
+void loadLinkedModule()
+{
+  karxRegisterLinkedModule(KaGeoDataModule::kModuleName,
+                           [](void*, const KaString& name) -> KaRxModule* { return new KaGeoDataModule(name); });
+  ASSERT_NE(karxLoadApp(KaString(KaGeoDataModule::kModuleName)), nullptr);
+}
+
+// No module of that name anywhere the linker looks.
+void unloadModule()
+{
+  karxUnloadApp(KaString(KaGeoDataModule::kModuleName));
+  karxUnregisterLinkedModule(KaGeoDataModule::kModuleName);
+  karxSetModuleFolder(KaString(L"/nonexistent-module-folder"));
+}
+
 class GeoModule : public KaTablesTest
 {
 protected:
@@ -48,11 +65,12 @@ protected:
   {
     KaTablesTest::SetUp();
     addBlocks(m_pDb.get());
-    KaGeoDataModule::attach();
+    loadLinkedModule();
   }
   void TearDown() override
   {
-    KaGeoDataModule::detach();
+    unloadModule();
+    karxSetModuleFolder(KaString());
     KaTablesTest::TearDown();
   }
   // A drawing's model and paper space blocks.
@@ -96,9 +114,8 @@ TEST_F(GeoModule, SystemsAndTransformsAreReachedThroughTheExtensions)
   EXPECT_NEAR(out.x, kRadius * kPi / 180.0, 1e-6);
   EXPECT_NEAR(out.y, 0.0, 1e-9);
   EXPECT_EQ(out.z, 5.0);
-  KaGeoDataModule::detach();
+  unloadModule();
   EXPECT_EQ(KaDbGeoCoordinateSystem::create(KaString(L"LL84"), pSystem), static_cast<KaResult>(420));
-  KaGeoDataModule::attach();
 }
 
 TEST_F(GeoModule, SettingASystemPlacesTheDrawingAndConvertsPoints)
@@ -192,11 +209,34 @@ TEST_F(GeoModule, OlderFilesConvertTheSystemAndTheCoordinateType)
   pImpl->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_2007);
   EXPECT_EQ(p->getMatrixToLLA()(1, 3), 45.0);
   // Without the module the hooks change nothing.
-  KaGeoDataModule::detach();
+  // Without the module the hooks change nothing, and the drawing's log says why.
+  unloadModule();
   pImpl->m_coordinateSystem = KaString(L"world-mercator");
+  m_host.texts.clear();
   pImpl->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_2010);
   EXPECT_EQ(p->coordinateSystem(), KaString(L"world-mercator"));
-  KaGeoDataModule::attach();
+  p->setCoordinateType(KaDbGeoData::kCoordTypGrid);
+  pRecord = KaDbXrecord::cast(
+      KaDbDictionary::cast(p->extensionDictionary().safeOpenObject(KaDb::kForRead).get())
+          ->getAt(KaString(L"ACAD_XREC_ROUNDTRIP"), KaDb::kForWrite)
+          .get());
+  pChain = KaResBuf::newRb(102, KaString(L"COORDINATE_TYPE"));
+  pChain->setNext(KaResBuf::newRb(90, KaInt32(3)).get());
+  pRecord->setFromRbChain(pChain.get());
+  pRecord.release();
+  pImpl->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_2007);
+  EXPECT_EQ(p->coordinateType(), KaDbGeoData::kCoordTypGrid);
+  ASSERT_EQ(m_host.texts.size(), 2u);
+  for (const KaString& text : m_host.texts)
+  {
+    EXPECT_NE(text.find(L"GEODATA"), -1) << text.toUtf8();
+    EXPECT_NE(text.find(L"kept as read"), -1) << text.toUtf8();
+    EXPECT_NE(text.find(L"KaGeoData"), -1) << text.toUtf8();
+  }
+  // Once it can be found again, the next conversion goes through it.
+  loadLinkedModule();
+  pImpl->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_2010);
+  EXPECT_EQ(p->coordinateSystem(), KaString(L"WORLD-MERCATOR"));
 }
 TEST_F(GeoModule, AnotherDrawingIsPlacedByItsGeographicData)
 {
@@ -230,9 +270,8 @@ TEST_F(GeoModule, AnotherDrawingIsPlacedByItsGeographicData)
   pOther->setINSUNITS(KaDb::kUnitsMillimeters);
   ASSERT_EQ(kadbGetGeoDataTransform(m_pDb.get(), pOther.get(), at, rotation, scale), eOk);
   EXPECT_DOUBLE_EQ(scale, 0.001 / 0.0254);
-  KaGeoDataModule::detach();
+  unloadModule();
   EXPECT_EQ(kadbGetGeoDataTransform(m_pDb.get(), pOther.get(), at, rotation, scale), eNotImplementedYet);
-  KaGeoDataModule::attach();
 }
 
 TEST_F(GeoModule, LoadingAnOlderLocalObjectSettlesItsType)
@@ -410,8 +449,55 @@ TEST_F(GeoModule, ADrawingOnAUtmZoneConvertsPointsAndFollowsItsMesh)
   // CGEOCS names the drawing's system as the module identifies it; without the module it is empty.
   p.release();
   EXPECT_EQ(m_pDb->getCGEOCS(), KaString(L"UTM84-32N"));
-  KaGeoDataModule::detach();
+  unloadModule();
   EXPECT_EQ(m_pDb->getCGEOCS(), KaString());
-  KaGeoDataModule::attach();
+}
+
+// The module as the program finds it: the file beside it, loaded by its bare name.
+class GeoModuleFile : public KaTablesTest
+{
+protected:
+  void SetUp() override
+  {
+    KaTablesTest::SetUp();
+    karxUnregisterLinkedModule(KaGeoDataModule::kModuleName);
+    karxSetModuleFolder(KaString(KA_MODULE_FOLDER));
+  }
+  void TearDown() override
+  {
+    karxUnloadApp(KaString(KaGeoDataModule::kModuleName));
+    karxSetModuleFolder(KaString());
+    KaTablesTest::TearDown();
+  }
+};
+
+TEST_F(GeoModuleFile, LoadedByNameItAttachesItsExtensionsUntilUnloaded)
+{
+  KaSmartPtr<KaDbGeoCoordinateSystem> pSystem;
+  EXPECT_EQ(KaDbGeoCoordinateSystem::create(KaString(L"LL84"), pSystem), static_cast<KaResult>(420));
+  KaRxModule* pModule = karxLoadApp(KaString(L"KaGeoData"));
+  ASSERT_NE(pModule, nullptr) << karxLastLoadError().toUtf8();
+  EXPECT_EQ(pModule->moduleName(), KaString(L"KaGeoData"));
+  EXPECT_EQ(karxGetLoadedModule(KaString(L"KaGeoData.so")), pModule);
+  EXPECT_EQ(karxLoadApp(KaString(L"KaGeoData")), pModule); // loaded once
+  ASSERT_EQ(KaDbGeoCoordinateSystem::create(KaString(L"LL84"), pSystem), eOk);
+  pSystem = nullptr;
+  EXPECT_TRUE(karxUnloadApp(KaString(L"KaGeoData")));
+  EXPECT_EQ(KaDbGeoCoordinateSystem::create(KaString(L"LL84"), pSystem), static_cast<KaResult>(420));
+}
+
+TEST_F(GeoModuleFile, AnOlderFileConversionLoadsIt)
+{
+  addSpaceBlocks();
+  KaDbGeoDataPtr p = KaDbGeoData::createObject();
+  p->setBlockTableRecordId(m_pDb->getModelSpaceId());
+  KaDbObjectId id;
+  ASSERT_EQ(p->postToDb(id), eOk);
+  KaDbGeoDataImpl::getImpl(p.get())->m_coordinateSystem = KaString(L"world-mercator");
+  EXPECT_EQ(karxGetLoadedModule(KaString(L"KaGeoData")), nullptr);
+  KaDbGeoDataImpl::getImpl(p.get())->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_2007);
+  EXPECT_NE(karxGetLoadedModule(KaString(L"KaGeoData")), nullptr);
+  EXPECT_EQ(p->coordinateSystem(), KaString(L"WORLD-MERCATOR"));
+  EXPECT_TRUE(m_host.texts.empty());
 }
 } // namespace

@@ -46,6 +46,19 @@ TEST(KaGiFastExtCalc, NothingDrawnIsNoBox)
   EXPECT_FALSE(calc.extents().isValid());
 }
 
+// A drawer with no mesh of its own takes a mesh as its cells; a mesh of one row or column has none.
+TEST(KaGiFastExtCalc, AMeshIsDrawnAsItsCells)
+{
+  const KaGePoint3d grid[6] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 1}, {0, 3, 0}, {1, 3, 0}, {2, 3, -1}};
+  KaGiFastExtCalc calc;
+  EXPECT_FALSE(calc.mesh(2, 3, grid));
+  EXPECT_TRUE(near(calc.extents().minPoint(), KaGePoint3d(0, 0, -1)));
+  EXPECT_TRUE(near(calc.extents().maxPoint(), KaGePoint3d(2, 3, 1)));
+  KaGiFastExtCalc line;
+  line.mesh(1, 3, grid);
+  EXPECT_FALSE(line.extents().isValid());
+}
+
 TEST(KaGiFastExtCalc, ArcsAddTheirExactBox)
 {
   const double pi = std::numbers::pi;
