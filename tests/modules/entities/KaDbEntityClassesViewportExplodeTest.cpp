@@ -402,6 +402,17 @@ TEST_F(ViewportExplode, PerspectiveFiguresFacingTheCameraAreScaled)
   EXPECT_EQ(explode(pieces), eNotImplementedYet);
   EXPECT_TRUE(pieces.isEmpty());
   EXPECT_TRUE(logged(L"text not facing the camera is not flattened through a perspective view"));
+
+  // A fill at a slant draws nothing to take as chords and has no pieces: refused and named, never dropped.
+  KaSmartPtr<KaDbSolid> pTilted = KaDbSolid::createObject();
+  pTilted->setNormal({1, 0, 1});
+  for (KaUInt16 i = 0; i < 4; ++i)
+    pTilted->setPointAt(i, corners[i]);
+  const KaDbObjectId tilted = add(pTilted.get());
+  EXPECT_EQ(explode(pieces), eNotImplementedYet);
+  EXPECT_TRUE(pieces.isEmpty());
+  EXPECT_TRUE(logged(L"SOLID handle " + tilted.getHandle().ascii() +
+                     L": not exploded, what it draws is not flattened through a perspective view yet"));
 }
 
 // Rays run toward their vanishing point, or across the sheet at a constant depth.
