@@ -7,6 +7,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
+#include "KaDbObjectConversion.h"
 #include "KaDbAnnotationScale.h"
 #include "KaDbAnnoScaleXrecord.h"
 #include "KaDbViewAnnotationScale.h"
@@ -819,6 +820,10 @@ bool KaDbViewportImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveT
     return false;
   }
   const bool result = KaDbEntityImpl::decomposeObject(pObject, saveType, version);
+  // The sun is converted where it stands, before a version without a place for it hands it to the
+  // round-trip record; the save's walk then finds it converted.
+  if (KaDbObjectPtr pSun = KaDbObjectId(m_sunId).openObject(KaDb::kForWrite); !pSun.isNull())
+    KaDbObjectImpl::getImpl(pSun.get())->decomposeForSave(pSun.get(), saveType, version);
   freezeOtherScaleLayers(pViewport, saveType, version);
   if (version <= KaDb::kDHL_R14)
   {
@@ -846,5 +851,8 @@ void KaDbViewportImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveTy
   applyMviewXdata(pViewport);
   KaDbEntityImpl::composeForLoad(pObject, saveType, version);
   readRoundTrip(pViewport);
+  // The sun, perhaps just taken back from the round-trip record; once per load, the walk skips it then.
+  if (KaDbObjectPtr pSun = KaDbObjectId(m_sunId).openObject(KaDb::kForWrite); !pSun.isNull())
+    kadbComposeWithOwned(pSun.get(), saveType, version, nullptr);
   composeForLoadRenderMode(pObject, saveType, version);
 }

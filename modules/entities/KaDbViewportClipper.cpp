@@ -15,6 +15,7 @@
 #include "KaDbEntitiesModule.h"
 #include "KaDbEntityGeometry.h"
 #include "KaDbEntityImpl.h"
+#include "KaDbFace.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLine.h"
@@ -23,11 +24,13 @@
 #include "KaDbPoint.h"
 #include "KaDbPolyline.h"
 #include "KaDbRay.h"
+#include "KaDbSolid.h"
 #include "KaDbSpatialFilter.h"
 #include "KaDbSpline.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecord.h"
 #include "KaDbText.h"
+#include "KaDbTrace.h"
 #include "KaDbViewport.h"
 #include "KaDbXline.h"
 #include "KaGeExtents3d.h"
@@ -248,6 +251,14 @@ struct KaDbViewportClipper::Impl
     if (pEntity != pTop)
       text += KaString(L": its ") + pEntity->isA()->dxfName().c_str();
     refusals.push_back(text + L": " + why);
+  }
+
+  void leaveOut(const KaDbEntity* pEntity, const KaString& why)
+  {
+    KaString text = name(pTop);
+    if (pEntity != pTop)
+      text += KaString(L": its ") + pEntity->isA()->dxfName().c_str();
+    notes.push_back(text + L": " + why);
   }
 
   static bool within(const std::vector<Edge>& loops, const KaGePoint2d& p)
@@ -604,9 +615,10 @@ struct KaDbViewportClipper::Impl
                        sheetCentre.y + sheetScale * (e.y * f - viewCentre.y));
   }
 
-  // The entity's chords seen through the camera, cut at the loops unless its class is kept uncut. Curves
-  // stay chords: a perspective view turns circles into other conics.
-  bool perspectiveRuns(const KaDbEntity* pEntity, bool clip, KaDbEntityPtrArray& out)
+  // The entity's chords seen through the camera, cut at the loops unless its class is kept uncut (curves at
+  // a slant to the camera stay chords: the view turns them into other conics); the number of runs it drew,
+  // -1 when it draws what the collector does not take.
+  int perspectiveRuns(const KaDbEntity* pEntity, bool clip, KaDbEntityPtrArray& out)
   {
     KaGeExtents3d box;
     const double size = pEntity->getGeomExtents(box) == eOk && box.isValid()
@@ -615,10 +627,7 @@ struct KaDbViewportClipper::Impl
     RunCollector collector(size > 0.0 ? size * 1e-4 : 0.0);
     pEntity->worldDraw(&collector);
     if (collector.refused)
-    {
-      refuse(pEntity, L"not exploded, what it draws is not flattened through a perspective view yet");
-      return false;
-    }
+      return -1;
     // Cut a little in front of the camera, where the picture is still finite.
     const double nearZ = camera * (1.0 - 1e-6);
     for (const std::vector<KaGePoint3d>& run : collector.runs)
@@ -642,7 +651,148 @@ struct KaDbViewportClipper::Impl
         else
           clipSegment(pEntity, pa, pb, out);
       }
+    return static_cast<int>(collector.runs.size());
+  }
+
+  // A flat figure facing the camera stands at one depth, where the picture is the parallel one scaled by
+  // its nearness: the matrix that lays it on the sheet so. False when the entity is not such a figure;
+  // `behind` when it stands at or behind the camera, where nothing of it shows.
+  bool facingSimilarity(const KaDbEntity* pEntity, KaGeMatrix3d& similarity, double& factor, bool& behind) const
+  {
+    behind = false;
+    KaDbEntityPtr pCopy = KaDbEntity::cast(pEntity->clone().get());
+    KaDbEntityPtr pSeen;
+    if (pCopy.isNull() || kadbTransformViaCopy(pCopy.get(), eye, pSeen) != eOk || pSeen.isNull())
+      return false;
+    KaGeExtents3d box;
+    if (pSeen->getGeomExtents(box) != eOk || !box.isValid())
+      return false;
+    const KaGePoint3d& lo = box.minPoint();
+    const KaGePoint3d& hi = box.maxPoint();
+    if (hi.z - lo.z > 1e-9 * std::max({1.0, hi.x - lo.x, hi.y - lo.y}))
+      return false;
+    const double z = (lo.z + hi.z) / 2.0;
+    if (z >= camera * (1.0 - 1e-6))
+    {
+      behind = true;
+      return true;
+    }
+    factor = sheetScale * camera / (camera - z);
+    KaGeMatrix3d m;
+    m(0, 0) = m(1, 1) = m(2, 2) = factor;
+    m(0, 3) = sheetCentre.x - sheetScale * viewCentre.x;
+    m(1, 3) = sheetCentre.y - sheetScale * viewCentre.y;
+    m(2, 3) = -factor * z;
+    similarity = m * eye;
     return true;
+  }
+
+  // An entity seen in perspective: a flat figure facing the camera as the parallel view would place it,
+  // scaled (text, fills and curves stay what they are); else what it draws as chords through the camera;
+  // else its exploded pieces. Text at a slant to the camera is refused as it is in a parallel view.
+  bool seenThroughCamera(const KaDbEntity* pEntity, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf)
+  {
+    KaGeMatrix3d similarity;
+    double factor = 1.0;
+    bool behind = false;
+    if (facingSimilarity(pEntity, similarity, factor, behind))
+    {
+      if (behind)
+        return true;
+      const KaGeMatrix3d parallel = xform;
+      const double parallelScale = scale;
+      xform = similarity;
+      scale = factor;
+      perspective = false;
+      const bool ok = placeShown(pEntity, own, depth, out, leaf);
+      perspective = true;
+      xform = parallel;
+      scale = parallelScale;
+      return ok;
+    }
+    if (KaDbText::cast(pEntity) || KaDbMText::cast(pEntity))
+    {
+      refuse(pEntity, L"not exploded, text not facing the camera is not flattened through a perspective view yet");
+      return false;
+    }
+    bool clip = true;
+    for (unsigned i = 0; i < unclipped.length(); ++i)
+      clip = clip && !pEntity->isKindOf(unclipped[i]);
+    if (KaDbRay::cast(pEntity) || KaDbXline::cast(pEntity))
+      return perspectiveRay(pEntity, clip, out);
+    // What draws nothing and has no extents shows nothing; what has extents and draws nothing the
+    // collector can take is shown through its pieces.
+    const int drawn = perspectiveRuns(pEntity, clip, out);
+    KaGeExtents3d box;
+    if (drawn > 0 || (drawn == 0 && (pEntity->getGeomExtents(box) != eOk || !box.isValid())))
+      return true;
+    return piecesSeen(pEntity, own, depth, out, leaf);
+  }
+
+  // A ray seen through the camera runs from its base toward its vanishing point, or to just before the
+  // camera when it comes nearer; one at a constant depth runs on across the sheet. A construction line
+  // is two rays.
+  bool perspectiveRay(const KaDbEntity* pEntity, bool clip, KaDbEntityPtrArray& out)
+  {
+    const KaDbRay* pRay = KaDbRay::cast(pEntity);
+    const KaDbXline* pXline = KaDbXline::cast(pEntity);
+    const KaGePoint3d base = eye * (pRay ? pRay->basePoint() : pXline->basePoint());
+    KaGeVector3d dir = pRay ? pRay->unitDir() : pXline->unitDir();
+    dir.transformBy(eye);
+    const double nearZ = camera * (1.0 - 1e-6);
+    const double reach = 2.0 * (std::hypot(maxX - minX, maxY - minY) + 1.0);
+    for (const double sign : {1.0, -1.0})
+    {
+      if (sign < 0.0 && pRay)
+        break;
+      const KaGeVector3d d = dir * sign;
+      KaGePoint3d a = base;
+      if (a.z >= nearZ)
+      {
+        if (d.z >= 0.0)
+          continue; // wholly at or behind the camera
+        a = a + d * ((a.z - nearZ) / -d.z);
+      }
+      const KaGePoint2d pa = projected(a);
+      KaGePoint2d pb;
+      if (d.z < 0.0)
+        pb = KaGePoint2d(sheetCentre.x + sheetScale * (camera * d.x / -d.z - viewCentre.x),
+                         sheetCentre.y + sheetScale * (camera * d.y / -d.z - viewCentre.y));
+      else if (d.z > 0.0)
+        pb = projected(a + d * ((nearZ - a.z) / d.z));
+      else
+      {
+        const KaGePoint2d next = projected(a + d);
+        const double sx = next.x - pa.x, sy = next.y - pa.y, len = std::hypot(sx, sy);
+        if (len <= 0.0)
+          continue;
+        const double far = (std::hypot(pa.x - (minX + maxX) / 2.0, pa.y - (minY + maxY) / 2.0) + reach) / len;
+        pb = KaGePoint2d(pa.x + sx * far, pa.y + sy * far);
+      }
+      if (pa.isEqualTo(pb))
+        continue;
+      if (clip)
+        clipSegment(pEntity, pa, pb, out);
+      else
+        addLine(pEntity, pa, pb, out);
+    }
+    return true;
+  }
+
+  // The entity's exploded pieces, each seen through the camera; refused when it gives none.
+  bool piecesSeen(const KaDbEntity* pEntity, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf)
+  {
+    KaDbEntityPtrArray parts;
+    if (depth >= kMaxDepth || pModule->explodeGeometry(pEntity, parts) != eOk || parts.isEmpty())
+    {
+      refuse(pEntity, L"not exploded, what it draws is not flattened through a perspective view yet");
+      return false;
+    }
+    leaf = false;
+    bool ok = true;
+    for (unsigned i = 0; i < parts.length(); ++i)
+      ok = place(parts[i].get(), own, depth + 1, out) && ok;
+    return ok;
   }
 
   bool shown(const KaDbEntity* pEntity, const KaDbObjectId& layerId) const
@@ -689,15 +839,7 @@ struct KaDbViewportClipper::Impl
         leaf = false;
         return reference(pReference, own, depth, out);
       }
-      if (KaDbText::cast(pEntity) || KaDbMText::cast(pEntity))
-      {
-        refuse(pEntity, L"not exploded, text is not flattened through a perspective view yet");
-        return false;
-      }
-      bool clip = true;
-      for (unsigned i = 0; i < unclipped.length(); ++i)
-        clip = clip && !pEntity->isKindOf(unclipped[i]);
-      return perspectiveRuns(pEntity, clip, out);
+      return seenThroughCamera(pEntity, own, depth, out, leaf);
     }
     for (unsigned i = 0; i < unclipped.length(); ++i)
       if (pEntity->isKindOf(unclipped[i]))
@@ -912,19 +1054,43 @@ struct KaDbViewportClipper::Impl
     return hostRecord(tableOf, plain ? name : x.prefix + L"|" + name);
   }
 
-  // A piece made of the reference's drawing, moved into the host: its drawing, layer, linetype, material,
-  // plot style and text style become the host's. False for a piece of a kind that keeps other symbols.
-  bool rehome(KaDbEntity* pPiece, const Xref& x, KaString& why) const
+  // Kinds whose only symbols are those rehome carries over.
+  static bool carried(const KaDbEntity* pPiece)
   {
-    const bool text = KaDbText::cast(pPiece) || KaDbMText::cast(pPiece);
-    if (!(text || KaDbLine::cast(pPiece) || KaDbArc::cast(pPiece) || KaDbCircle::cast(pPiece) ||
-          KaDbEllipse::cast(pPiece) || KaDbRay::cast(pPiece) || KaDbXline::cast(pPiece) ||
-          KaDbPolyline::cast(pPiece) || KaDbSpline::cast(pPiece) || KaDbPoint::cast(pPiece)))
+    return KaDbText::cast(pPiece) || KaDbMText::cast(pPiece) || KaDbLine::cast(pPiece) || KaDbArc::cast(pPiece) ||
+           KaDbCircle::cast(pPiece) || KaDbEllipse::cast(pPiece) || KaDbRay::cast(pPiece) ||
+           KaDbXline::cast(pPiece) || KaDbPolyline::cast(pPiece) || KaDbSpline::cast(pPiece) ||
+           KaDbPoint::cast(pPiece) || KaDbSolid::cast(pPiece) || KaDbTrace::cast(pPiece) || KaDbFace::cast(pPiece);
+  }
+
+  // A piece of a kind that names other symbols of the reference's drawing (a dimension its style and
+  // block, a polyline its vertices) goes into the host as its exploded pieces.
+  bool rehomeInto(KaDbEntity* pPiece, const Xref& x, int depth, KaDbEntityPtrArray& homed, KaString& why) const
+  {
+    if (carried(pPiece))
+    {
+      if (!rehome(pPiece, x, why))
+        return false;
+      homed.append(KaDbEntityPtr(pPiece));
+      return true;
+    }
+    KaDbEntityPtrArray parts;
+    if (depth >= kMaxDepth || pModule->explodeGeometry(pPiece, parts) != eOk || parts.isEmpty())
     {
       why = KaString(L"not exploded, a ") + pPiece->isA()->dxfName().c_str() +
             L" of its external reference is not carried into the drawing by explode yet";
       return false;
     }
+    for (unsigned i = 0; i < parts.length(); ++i)
+      if (!rehomeInto(parts[i].get(), x, depth + 1, homed, why))
+        return false;
+    return true;
+  }
+
+  // A piece made of the reference's drawing, moved into the host: its drawing, layer, linetype, material,
+  // plot style and text style become the host's. False when the host has no symbol standing for one.
+  bool rehome(KaDbEntity* pPiece, const Xref& x, KaString& why) const
+  {
     const KaDbObjectId layerId = pPiece->layerId();
     const KaDbObjectId linetypeId = pPiece->linetypeId();
     KaDbEntityImpl::getImpl(pPiece)->setDatabase(pDb);
@@ -989,23 +1155,24 @@ struct KaDbViewportClipper::Impl
     KaDbBlockTableRecordPtr pBlock =
         KaDbBlockTableRecord::cast(pReference->blockTableRecord().openObject(KaDb::kForRead).get());
     KaDbDatabase* pXref = pBlock.isNull() ? nullptr : pBlock->xrefDatabase();
+    // The viewport shows nothing of a reference whose drawing is not there to show: left out, named.
     if (!pXref)
     {
-      refuse(pReference, L"not exploded, its external reference's drawing is not loaded");
-      return false;
+      leaveOut(pReference, L"left out, its external reference's drawing is not loaded");
+      return true;
     }
     for (const Xref& x : xrefs)
       if (x.pDb == pXref)
       {
-        refuse(pReference, L"not exploded, its external reference refers to itself");
-        return false;
+        leaveOut(pReference, L"left out, its external reference refers back to a drawing it is shown in");
+        return true;
       }
     KaDbBlockTableRecordPtr pModel =
         KaDbBlockTableRecord::cast(pXref->getModelSpaceId().openObject(KaDb::kForRead).get());
     if (pModel.isNull())
     {
-      refuse(pReference, L"not exploded, its external reference's drawing has no model space");
-      return false;
+      leaveOut(pReference, L"left out, its external reference's drawing has no model space");
+      return true;
     }
     xrefs.push_back({pXref, pBlock->getName(), pXref->getLayerZeroId(), pXref->getLinetypeByBlockId()});
     const Xref x = xrefs.back();
@@ -1028,10 +1195,11 @@ struct KaDbViewportClipper::Impl
       ok = place(pMoved.get(), own, depth + 1, made) && ok;
     }
     xrefs.pop_back();
+    KaDbEntityPtrArray homed;
     for (unsigned i = 0; ok && i < made.length(); ++i)
     {
       KaString why;
-      if (!rehome(made[i].get(), x, why))
+      if (!rehomeInto(made[i].get(), x, depth + 1, homed, why))
       {
         refuse(pReference, why);
         ok = false;
@@ -1039,8 +1207,8 @@ struct KaDbViewportClipper::Impl
     }
     if (!ok)
       return false;
-    for (unsigned i = 0; i < made.length(); ++i)
-      out.append(made[i]);
+    for (unsigned i = 0; i < homed.length(); ++i)
+      out.append(homed[i]);
     return true;
   }
 

@@ -1512,17 +1512,100 @@ TEST_F(ViewportTest, ARoundTripRecordReadAsFarAsItIsWhole)
   }
 }
 
-TEST_F(ViewportTest, SavedToR12AModelSpaceViewportIsLeftOutAndNamed)
+// R12 has one paper space: a viewport anywhere else (model space, another layout's block, which becomes
+// an ordinary block) is left out of the save and named; one of the current paper space stays, and so does
+// one of another layout saved to R14.
+TEST_F(ViewportTest, SavedToR12AViewportOutsideThePaperSpaceIsLeftOutAndNamed)
 {
-  KaDbViewportPtr model = KaDbViewport::createObject();
-  KaDbBlockTableRecordPtr pModel =
-      KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
-  pModel->appendKaDbEntity(model.get());
-  m_host.texts.clear();
-  Impl::getImpl(model.get())->decomposeObject(model.get(), KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_TRUE(model->isErased());
-  ASSERT_EQ(m_host.texts.size(), 1u);
-  EXPECT_EQ(std::wstring(m_host.texts[0].c_str()).find(L"VIEWPORT handle "), 0u);
+  KaDbBlockTablePtr pBlocks = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pOther = KaDbBlockTableRecord::createObject();
+  pOther->setName(L"*Paper_Space0");
+  const KaDbObjectId other = pBlocks->add(pOther.get());
+  pOther.release();
+  pBlocks.release();
+  const struct
+  {
+    const char* what;
+    KaDbObjectId owner;
+    KaDb::DwgVersion version;
+    bool leftOut;
+  } cases[] = {
+      {"model space", m_pDb->getModelSpaceId(), KaDb::kDHL_R12, true},
+      {"another layout's block", other, KaDb::kDHL_R12, true},
+      {"the paper space", m_pDb->getPaperSpaceId(), KaDb::kDHL_R12, false},
+      {"another layout's block at R14", other, KaDb::kDHL_R14, false},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbViewportPtr p = KaDbViewport::createObject();
+    KaDbBlockTableRecordPtr pOwner = KaDbBlockTableRecord::cast(c.owner.safeOpenObject(KaDb::kForWrite).get());
+    pOwner->appendKaDbEntity(p.get());
+    pOwner.release();
+    m_host.texts.clear();
+    Impl::getImpl(p.get())->decomposeObject(p.get(), KaDb::kDxf, c.version);
+    EXPECT_EQ(p->isErased(), c.leftOut) << c.what;
+    bool named = false;
+    for (const KaString& text : m_host.texts)
+      named = named || (text.find(L"VIEWPORT handle ") == 0 &&
+                        text.find(L"left out, DXF of this version holds viewports of the one paper-space layout only") > 0);
+    EXPECT_EQ(named, c.leftOut) << c.what;
+  }
+}
+
+namespace
+{
+// A sun of its own kind: notes each conversion it is given and who owned it then.
+class NotingSun : public KaDbObject
+{
+public:
+  static inline std::vector<std::pair<std::string, KaDbObjectId>> g_calls;
+  static inline KaRxClass* g_pDesc = nullptr;
+  KaRxClass* isA() const override { return g_pDesc; }
+  static KaRxObjectPtr pseudoConstructor()
+  {
+    return KaRxObjectPtr(static_cast<KaRxObject*>(new NotingSun), kKaRxObjAttach);
+  }
+  KaSmartPtr<KaDbObject> decomposeForSave(KaDb::SaveType saveType, KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                          bool& exchangeXData) override
+  {
+    g_calls.emplace_back("save", ownerId());
+    return KaDbObject::decomposeForSave(saveType, version, replacementId, exchangeXData);
+  }
+  void composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion version, KaDbAuditInfo* pAudit) override
+  {
+    g_calls.emplace_back("load", ownerId());
+    KaDbObject::composeForLoad(saveType, version, pAudit);
+  }
+};
+} // namespace
+
+// The viewport converts its sun where it stands, before a 2004 save hands it to the round-trip record, and
+// once: the save's walk finds it converted. Loading takes it back first, then composes it.
+TEST_F(ViewportTest, TheSunIsConvertedWithItsViewport)
+{
+  NotingSun::g_pDesc = newKaRxClass(L"NotingSun", KaDbObject::desc(), &NotingSun::pseudoConstructor);
+  KaDbViewportPtr p = addViewport();
+  const KaDbObjectId sun = p->setSun(KaDbObject::cast(NotingSun::pseudoConstructor().get()).get());
+  NotingSun::g_calls.clear();
+  m_host.roundTrip = true;
+  Impl::getImpl(p.get())->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_2004);
+  using Calls = std::vector<std::pair<std::string, KaDbObjectId>>;
+  EXPECT_EQ(NotingSun::g_calls, (Calls{{"save", p->objectId()}}));
+  {
+    KaDbObjectPtr pSun = sun.safeOpenObject(KaDb::kForWrite);
+    EXPECT_NE(pSun->ownerId(), p->objectId());
+    KaDbObjectImpl::getImpl(pSun.get())->decomposeForSave(pSun.get(), KaDb::kDwg, KaDb::kDHL_2004);
+  }
+  EXPECT_EQ(NotingSun::g_calls.size(), 1u);
+
+  NotingSun::g_calls.clear();
+  Impl::getImpl(p.get())->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_2004);
+  EXPECT_EQ(NotingSun::g_calls, (Calls{{"load", p->objectId()}}));
+  EXPECT_EQ(p->sunId(), sun);
+  p.release();
+  sun.safeOpenObject(KaDb::kForWrite)->erase();
+  deleteKaRxClass(NotingSun::g_pDesc);
+  NotingSun::g_pDesc = nullptr;
 }
 
 namespace

@@ -1,3 +1,5 @@
+#include "KaDb3dPolyline.h"
+#include "KaDb3dPolylineVertex.h"
 #include "KaDbArc.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
@@ -12,6 +14,7 @@
 #include "KaDbLine.h"
 #include "KaDbPolyline.h"
 #include "KaDbRay.h"
+#include "KaDbSolid.h"
 #include "KaDbSpatialFilter.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbXRefManExt.h"
@@ -322,40 +325,112 @@ TEST_F(ViewportExplode, ClippedBlockReferencesAreCutAtTheirBoundary)
 }
 
 // Seen in perspective, what lies in the target's plane keeps the viewport's scale, what is halfway to the
-// camera shows twice as large, and what reaches behind the camera is cut before it; curves become chords.
+// camera shows twice as large, and what reaches behind the camera is cut before it; curves facing the
+// camera stay curves, others become chords.
 TEST_F(ViewportExplode, PerspectiveViewsAreFlattenedThroughTheCamera)
 {
   m_pViewport->setPerspectiveOn();
   m_pViewport->setViewDirection({0, 0, 10});
   const KaDbObjectId inPlane = line({-10, 0, 0}, {10, 0, 0});
-  line({-1, 1, 5}, {1, 1, 5});
-  line({1, -1, 0}, {1, -1, 20});
+  const KaDbObjectId near = line({-1, 1, 5}, {1, 1, 5});
+  const KaDbObjectId through = line({1, -1, 0}, {1, -1, 20});
   KaDbEntityPtrArray pieces;
   ASSERT_EQ(explode(pieces), eOk);
   EXPECT_EQ(lines(pieces), (std::vector<std::string>{"8.000,10.000-12.000,10.000", "9.000,11.000-11.000,11.000",
                                                      "10.500,9.500-12.000,8.000"}));
-  inPlane.safeOpenObject(KaDb::kForWrite)->erase();
+  for (const KaDbObjectId& id : {inPlane, near, through})
+    id.safeOpenObject(KaDb::kForWrite)->erase();
 
-  // A circle in the target's plane: chords on its circle at the viewport's scale.
+  // A circle in the target's plane faces the camera: a circle at the viewport's scale.
   circle({0, 0, 0}, 1);
   pieces.setLogicalLength(0);
   ASSERT_EQ(explode(pieces), eOk);
-  EXPECT_GT(pieces.length(), 8u);
-  for (unsigned i = 2; i < pieces.length(); ++i)
-  {
-    const KaDbLine* p = KaDbLine::cast(pieces[i].get());
-    ASSERT_NE(p, nullptr);
-    EXPECT_NEAR(p->startPoint().distanceTo({10, 10, 0}), 0.5, 1e-9);
-  }
+  ASSERT_EQ(pieces.length(), 1u);
+  const KaDbCircle* pCircle = KaDbCircle::cast(pieces[0].get());
+  ASSERT_NE(pCircle, nullptr);
+  EXPECT_TRUE(kaNear(pCircle->center(), KaGePoint3d(10, 10, 0)));
+  EXPECT_TRUE(kaNear(pCircle->radius(), 0.5));
 
-  // Text is not flattened: refused, nothing appended.
+  // One seen at a slant: chords, every point on the ellipse the camera sees.
+  circle({0, 0, 0}, 1, KaGeVector3d(1, 0, 1));
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_GT(pieces.length(), 8u);
+  for (unsigned i = 1; i < pieces.length(); ++i)
+    EXPECT_NE(KaDbLine::cast(pieces[i].get()), nullptr) << i;
+}
+
+// Flat figures facing the camera (text, fills, points) are placed whole, scaled by their nearness; what
+// stands behind the camera shows nothing; text at a slant to the camera is refused, named.
+TEST_F(ViewportExplode, PerspectiveFiguresFacingTheCameraAreScaled)
+{
+  m_pViewport->setPerspectiveOn();
+  m_pViewport->setViewDirection({0, 0, 10});
   KaSmartPtr<KaDbText> pText = KaDbText::createObject();
+  pText->setPosition({1, 1, 5});
+  pText->setHeight(0.5);
   pText->setTextString(KaString(L"T"));
   add(pText.get());
+  KaSmartPtr<KaDbText> pBehind = KaDbText::createObject();
+  pBehind->setPosition({0, 0, 12});
+  pBehind->setTextString(KaString(L"B"));
+  add(pBehind.get());
+  KaSmartPtr<KaDbSolid> pFill = KaDbSolid::createObject();
+  const KaGePoint3d corners[4] = {{-2, -2, 0}, {-1, -2, 0}, {-2, -1, 0}, {-1, -1, 0}};
+  for (KaUInt16 i = 0; i < 4; ++i)
+    pFill->setPointAt(i, corners[i]);
+  add(pFill.get());
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  ASSERT_EQ(pieces.length(), 2u);
+  const KaDbText* pPlaced = KaDbText::cast(pieces[0].get());
+  ASSERT_NE(pPlaced, nullptr);
+  EXPECT_TRUE(kaNear(pPlaced->position(), KaGePoint3d(11, 11, 0)));
+  EXPECT_TRUE(kaNear(pPlaced->height(), 0.5));
+  EXPECT_EQ(pPlaced->textString(), KaString(L"T"));
+  const KaDbSolid* pSolid = KaDbSolid::cast(pieces[1].get());
+  ASSERT_NE(pSolid, nullptr);
+  KaGePoint3d first;
+  pSolid->getPointAt(0, first);
+  EXPECT_TRUE(kaNear(first, KaGePoint3d(9, 9, 0)));
+
+  KaSmartPtr<KaDbText> pSlanted = KaDbText::createObject();
+  pSlanted->setNormal({1, 0, 0});
+  pSlanted->setTextString(KaString(L"S"));
+  add(pSlanted.get());
   pieces.setLogicalLength(0);
   EXPECT_EQ(explode(pieces), eNotImplementedYet);
   EXPECT_TRUE(pieces.isEmpty());
-  EXPECT_TRUE(logged(L"text is not flattened through a perspective view"));
+  EXPECT_TRUE(logged(L"text not facing the camera is not flattened through a perspective view"));
+
+  // A fill at a slant draws nothing to take as chords and has no pieces: refused and named, never dropped.
+  KaSmartPtr<KaDbSolid> pTilted = KaDbSolid::createObject();
+  pTilted->setNormal({1, 0, 1});
+  for (KaUInt16 i = 0; i < 4; ++i)
+    pTilted->setPointAt(i, corners[i]);
+  const KaDbObjectId tilted = add(pTilted.get());
+  EXPECT_EQ(explode(pieces), eNotImplementedYet);
+  EXPECT_TRUE(pieces.isEmpty());
+  EXPECT_TRUE(logged(L"SOLID handle " + tilted.getHandle().ascii() +
+                     L": not exploded, what it draws is not flattened through a perspective view yet"));
+}
+
+// Rays run toward their vanishing point, or across the sheet at a constant depth.
+TEST_F(ViewportExplode, PerspectiveRaysRunToTheirVanishingPoint)
+{
+  m_pViewport->setPerspectiveOn();
+  m_pViewport->setViewDirection({0, 0, 10});
+  KaSmartPtr<KaDbRay> pAway = KaDbRay::createObject();
+  pAway->setBasePoint({0, 1, 0});
+  pAway->setUnitDir({0, 0, -1});
+  add(pAway.get());
+  KaSmartPtr<KaDbRay> pAcross = KaDbRay::createObject();
+  pAcross->setBasePoint({0, -1, 0});
+  pAcross->setUnitDir({1, 0, 0});
+  add(pAcross.get());
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), (std::vector<std::string>{"10.000,10.500-10.000,10.000", "10.000,9.500-12.000,9.500"}));
 }
 
 // A loaded external reference shows its drawing's model space, placed by the reference and cut like the
@@ -398,10 +473,14 @@ TEST_F(ViewportExplode, ExternalReferencesShowTheirDrawing)
     KaDbBlockTableRecordImpl::getImpl(p.get())->m_pXrefDatabase = pDrawing;
   };
 
+  // Not loaded, it shows nothing: left out, named.
+  const KaDbObjectId host = line({-10, 2, 0}, {10, 2, 0});
   KaDbEntityPtrArray pieces;
-  EXPECT_EQ(explode(pieces), eNotImplementedYet);
-  EXPECT_TRUE(pieces.isEmpty());
-  EXPECT_TRUE(logged(L"INSERT handle " + ref.getHandle().ascii() + L": not exploded, its external reference's drawing is not loaded"));
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), std::vector<std::string>{"8.000,11.000-12.000,11.000"});
+  EXPECT_TRUE(logged(L"INSERT handle " + ref.getHandle().ascii() + L": left out, its external reference's drawing is not loaded"));
+  host.safeOpenObject(KaDb::kForWrite)->erase();
+  pieces.setLogicalLength(0);
 
   link(pX.get());
   ASSERT_EQ(explode(pieces), eOk);
@@ -420,6 +499,28 @@ TEST_F(ViewportExplode, ExternalReferencesShowTheirDrawing)
   pieces.setLogicalLength(0);
   ASSERT_EQ(explode(pieces), eOk);
   EXPECT_EQ(lines(pieces), std::vector<std::string>{"8.000,10.500-12.000,10.500"});
+
+  // A piece that names records of its own (a 3D polyline its vertices) comes over as its segments.
+  {
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(pX->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    KaDb3dPolylinePtr pTriangle = KaDb3dPolyline::createObject();
+    pTriangle->setDatabaseDefaults(pX.get());
+    pModel->appendKaDbEntity(pTriangle.get());
+    for (const KaGePoint3d& at : {KaGePoint3d(-1, -1, 0), KaGePoint3d(1, -1, 0), KaGePoint3d(0, 1, 0)})
+    {
+      KaDb3dPolylineVertexPtr pVertex = KaDb3dPolylineVertex::createObject();
+      pVertex->setPosition(at);
+      pTriangle->appendVertex(pVertex.get());
+    }
+    pTriangle->setClosed(true);
+  }
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), (std::vector<std::string>{"8.000,10.500-12.000,10.500", "9.500,9.500-10.500,9.500",
+                                                     "10.500,9.500-10.000,10.500", "10.000,10.500-9.500,9.500"}));
+  for (unsigned i = 0; i < pieces.length(); ++i)
+    EXPECT_EQ(pieces[i]->database(), m_pDb.get()) << i;
   link(nullptr);
 }
 
