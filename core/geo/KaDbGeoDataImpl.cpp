@@ -187,6 +187,17 @@ bool geographicModulePresent(KaDbObject* pObject, const wchar_t* what)
   return false;
 }
 
+// The definition text changes form between versions; the log names it, as every change a conversion makes.
+void noteDefinitionChanged(KaDbObject* pObject, const KaString& from, const KaString& to, const wchar_t* what)
+{
+  if (from == to)
+    return;
+  KaDbDatabase* pDb = pObject->database();
+  if (KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr)
+    pHost->warning(kaDbGetWarningName(pObject->objectId()) + L": coordinate system definition " + what +
+                   L" as \"" + to + L"\"");
+}
+
 bool within(double a, double b, double tolerance)
 {
   return a - b < tolerance && a - b > -tolerance;
@@ -229,7 +240,10 @@ bool KaDbGeoDataImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTy
   KaString downgraded;
   if (KaDbGeoCoordinateSystem::create(m_coordinateSystem, pSystem) == eOk && !pSystem.isNull() &&
       pSystem->downgradeDefinition(downgraded) == eOk)
+  {
+    noteDefinitionChanged(pObject, m_coordinateSystem, downgraded, L"saved for the older version");
     m_coordinateSystem = downgraded;
+  }
   return ownedToo;
 }
 
@@ -245,7 +259,10 @@ void KaDbGeoDataImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveTyp
     KaString upgraded;
     if (KaDbGeoCoordinateSystem::create(m_coordinateSystem, pSystem) == eOk && !pSystem.isNull() &&
         pSystem->upgradeDefinition(upgraded) == eOk)
+    {
+      noteDefinitionChanged(pObject, m_coordinateSystem, upgraded, L"read from the older version");
       m_coordinateSystem = upgraded;
+    }
   }
   if (version <= KaDb::kDHL_2007)
   {

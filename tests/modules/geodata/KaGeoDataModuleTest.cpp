@@ -181,10 +181,18 @@ TEST_F(GeoModule, OlderFilesConvertTheSystemAndTheCoordinateType)
   KaDbGeoDataPtr p = posted();
   KaDbGeoDataImpl* pImpl = KaDbGeoDataImpl::getImpl(p.get());
   pImpl->m_coordinateSystem = KaString(L"world-mercator");
+  m_host.texts.clear();
   pImpl->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_2013);
   EXPECT_EQ(p->coordinateSystem(), KaString(L"world-mercator"));
+  EXPECT_TRUE(m_host.texts.empty());
   pImpl->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_2010);
   EXPECT_EQ(p->coordinateSystem(), KaString(L"WORLD-MERCATOR"));
+  // The changed text is named in the log; the same text again is not.
+  ASSERT_EQ(m_host.texts.size(), 1u);
+  EXPECT_NE(m_host.texts[0].find(L"\"WORLD-MERCATOR\""), -1) << m_host.texts[0].toUtf8();
+  pImpl->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_2010);
+  EXPECT_EQ(m_host.texts.size(), 1u);
+  m_host.texts.clear();
   // A 2007 file's round-trip record gives the coordinate type, then the matrices are made again.
   p->setCoordinateType(KaDbGeoData::kCoordTypGrid);
   p->setReferencePoint(KaGePoint3d(8.0, 45.0, 0.0));
@@ -208,7 +216,6 @@ TEST_F(GeoModule, OlderFilesConvertTheSystemAndTheCoordinateType)
   pRecord.release();
   pImpl->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_2007);
   EXPECT_EQ(p->getMatrixToLLA()(1, 3), 45.0);
-  // Without the module the hooks change nothing.
   // Without the module the hooks change nothing, and the drawing's log says why.
   unloadModule();
   pImpl->m_coordinateSystem = KaString(L"world-mercator");
@@ -498,6 +505,9 @@ TEST_F(GeoModuleFile, AnOlderFileConversionLoadsIt)
   KaDbGeoDataImpl::getImpl(p.get())->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_2007);
   EXPECT_NE(karxGetLoadedModule(KaString(L"KaGeoData")), nullptr);
   EXPECT_EQ(p->coordinateSystem(), KaString(L"WORLD-MERCATOR"));
-  EXPECT_TRUE(m_host.texts.empty());
+  // Only the changed definition is named, not the module.
+  ASSERT_EQ(m_host.texts.size(), 1u);
+  EXPECT_EQ(m_host.texts[0].find(L"KaGeoData"), -1) << m_host.texts[0].toUtf8();
+  EXPECT_NE(m_host.texts[0].find(L"coordinate system definition"), -1) << m_host.texts[0].toUtf8();
 }
 } // namespace
