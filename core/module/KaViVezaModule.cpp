@@ -67,6 +67,8 @@
 #include "KaViVezaClassTable.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbClipBoundaryAccess.h"
+#include "KaDbBlockChangeRecording.h"
+#include "KaDbBlockChangeIterator.h"
 #include "KaDbSpatialFilterClipBoundary.h"
 
 const wchar_t* const kKaViVezaModuleName = L"XV_ViVeza.dll";
@@ -304,6 +306,7 @@ void KaViVezaModule::initApp()
   KaDbActiveViewport::install();
   kadbSetActiveGsViewAccess(&activeGsView);
   kadbSetClipBoundaryAccess(&kadbPushSpatialFilterClipBoundary);
+  kadbSetBlockChangeRecording(&kadbRecordBlockChange);
   KaDbCurrentSpaceVariables::install();
   KaDbCurrentAnnotationScale::install();
   KaDbObjectUndoRecords::setAnnotativeSwitch(&switchAnnotative);
@@ -393,6 +396,7 @@ void KaViVezaModule::uninitApp()
   KaDbActiveViewport::uninstall();
   kadbSetActiveGsViewAccess(nullptr);
   kadbSetClipBoundaryAccess(nullptr);
+  kadbSetBlockChangeRecording(nullptr);
   KaDbCurrentSpaceVariables::uninstall();
   KaDbCurrentAnnotationScale::uninstall();
   KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);
