@@ -3,6 +3,13 @@
 #include "KaDbQuietOpen.h"
 #include "KaError.h"
 
+#include <atomic>
+
+namespace
+{
+std::atomic<KaDbChangeListMaker> g_maker{nullptr};
+}
+
 int kadbIndexingMode(const KaDbDatabase* pDb)
 {
   if (!pDb)
@@ -17,4 +24,14 @@ void kadbSetIndexingMode(KaDbDatabase* pDb, int mode)
   KaDbDatabaseImpl::getImpl(pDb)->setIndexingMode(mode);
   // Recording changes for indexes has the blocks hear of their entities' changes.
   kadbQuietConditionsChanged();
+}
+
+void kadbSetChangeListMaker(KaDbChangeListMaker maker)
+{
+  g_maker.store(maker);
+}
+
+KaDbChangeListMaker kadbChangeListMaker()
+{
+  return g_maker.load();
 }

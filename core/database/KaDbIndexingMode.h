@@ -10,4 +10,10 @@ class KaDbDatabase;
 KA_EXPORT int kadbIndexingMode(const KaDbDatabase* pDb);
 KA_EXPORT void kadbSetIndexingMode(KaDbDatabase* pDb, int mode);
 
+// Gives model space its change list after a load when the indexing mode asks for one. The change lists
+// live above the database; the core module installs this when it starts and removes it when it stops.
+using KaDbChangeListMaker = void (*)(KaDbDatabase* pDb);
+KA_EXPORT void kadbSetChangeListMaker(KaDbChangeListMaker maker);
+KA_EXPORT KaDbChangeListMaker kadbChangeListMaker();
+
 #endif

@@ -69,6 +69,7 @@
 #include "KaDbClipBoundaryAccess.h"
 #include "KaDbBlockChangeRecording.h"
 #include "KaDbBlockChangeIterator.h"
+#include "KaDbIndexingMode.h"
 #include "KaDbSpatialFilterClipBoundary.h"
 
 const wchar_t* const kKaViVezaModuleName = L"XV_ViVeza.dll";
@@ -307,6 +308,7 @@ void KaViVezaModule::initApp()
   kadbSetActiveGsViewAccess(&activeGsView);
   kadbSetClipBoundaryAccess(&kadbPushSpatialFilterClipBoundary);
   kadbSetBlockChangeRecording(&kadbRecordBlockChange);
+  kadbSetChangeListMaker(&kadbMakeModelSpaceChangeList);
   KaDbCurrentSpaceVariables::install();
   KaDbCurrentAnnotationScale::install();
   KaDbObjectUndoRecords::setAnnotativeSwitch(&switchAnnotative);
@@ -397,6 +399,7 @@ void KaViVezaModule::uninitApp()
   kadbSetActiveGsViewAccess(nullptr);
   kadbSetClipBoundaryAccess(nullptr);
   kadbSetBlockChangeRecording(nullptr);
+  kadbSetChangeListMaker(nullptr);
   KaDbCurrentSpaceVariables::uninstall();
   KaDbCurrentAnnotationScale::uninstall();
   KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);

@@ -108,3 +108,11 @@ void kadbRecordBlockChange(KaDbBlockTableRecord* pBlock, const KaDbObjectId& id)
   if (KaDbBlockChangeIterator* pChanges = kaDbGetBlockChangeIterator(pBlock, false))
     kaDbAddChange(pChanges, id);
 }
+
+void kadbMakeModelSpaceChangeList(KaDbDatabase* pDb)
+{
+  KaDbBlockTableRecordPtr pModel =
+      pDb ? KaDbBlockTableRecord::cast(pDb->getModelSpaceId().openObject(KaDb::kForRead).get()) : KaDbBlockTableRecordPtr();
+  if (!pModel.isNull())
+    kaDbGetBlockChangeIterator(pModel.get(), true);
+}

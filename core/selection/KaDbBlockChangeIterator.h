@@ -37,5 +37,8 @@ KA_EXPORT KaDbBlockChangeIterator* kaDbGetBlockChangeIterator(KaDbBlockTableReco
 KA_EXPORT void kaDbAddChange(KaDbBlockChangeIterator* pChanges, const KaDbObjectId& id);
 // What the blocks call for a changed entity: listed when the block has an index and a change list.
 KA_EXPORT void kadbRecordBlockChange(KaDbBlockTableRecord* pBlock, const KaDbObjectId& id);
+// What a load's end calls in indexing mode 2: model space gets its change list.
+class KaDbDatabase;
+KA_EXPORT void kadbMakeModelSpaceChangeList(KaDbDatabase* pDb);
 
 #endif

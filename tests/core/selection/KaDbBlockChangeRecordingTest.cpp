@@ -5,6 +5,7 @@
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbIndexFilterManager.h"
 #include "KaDbIndexingMode.h"
 #include "KaDbSpatialIndex.h"
@@ -105,5 +106,19 @@ TEST_F(BlockChanges, ChangedEntitiesListedOnceUntilTheUpdate)
     // Listed again after the update.
     moveReference(3);
     EXPECT_EQ(listed(), c.listed ? std::vector<KaDbObjectId>{m_reference} : std::vector<KaDbObjectId>{});
+  }
+}
+
+TEST_F(BlockChanges, TheEndOfALoadGivesModelSpaceItsListInIndexingMode2)
+{
+  for (const int mode : {0, 2})
+  {
+    SCOPED_TRACE(mode);
+    TearDown();
+    SetUp();
+    kadbSetIndexingMode(m_pDb.get(), mode);
+    KaDbDatabaseFiling(m_pDb.get()).updateEntLastCache();
+    KaDbBlockTableRecordPtr pModel = model(KaDb::kForRead);
+    EXPECT_EQ(kaDbGetBlockChangeIterator(pModel.get(), false) != nullptr, mode == 2);
   }
 }
