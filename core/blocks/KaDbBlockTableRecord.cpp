@@ -7,6 +7,8 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbBlockChangeRecording.h"
+#include "KaDbIndexingMode.h"
 #include "KaDbXrefIdMapping.h"
 #include "KaDbBlockReference.h"
 #include "KaDbDatabase.h"
@@ -191,6 +193,16 @@ void KaDbBlockTableRecordImpl::setModified(bool modified)
   if (!modified)
     setFlags(kBlockReferenceAdded, 0);
   KaDbSymbolTableRecordImpl::setModified(modified);
+}
+
+void KaDbBlockTableRecordImpl::recvPropagateModify(KaDbObject* pObject, const KaDbObject* pSubObject)
+{
+  KaDbSymbolTableRecordImpl::recvPropagateModify(pObject, pSubObject);
+  KaDbDatabase* pDb = database();
+  if (!pDb || (kadbIndexingMode(pDb) & 2) == 0 || !pSubObject || !KaDbObjectImpl::getImpl(pSubObject)->isEntity())
+    return;
+  if (const KaDbBlockChangeFunc record = kadbBlockChangeRecording())
+    record(static_cast<KaDbBlockTableRecord*>(pObject), pSubObject->objectId());
 }
 
 void KaDbBlockTableRecordImpl::ownedIds(KaDbObjectIdArray& owned) const

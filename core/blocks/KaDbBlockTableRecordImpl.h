@@ -8,6 +8,7 @@
 #include "KaObjectContainer.h"
 #include "KaRxObjectPtr.h"
 
+#include <memory>
 
 class KaDbBlockTableRecord;
 class KaDbBlockTable;
@@ -186,6 +187,8 @@ public:
   std::ptrdiff_t ownedPlaces() const override;
   std::size_t ownedIdsPiece(KaDbObjectIdArray& owned, std::size_t fromSlot, std::size_t most) const override;
   void setModified(bool modified) override;
+  // An entity of the block changed: recorded for the block's indexes while the drawing asks for it.
+  void recvPropagateModify(KaDbObject* pObject, const KaDbObject* pSubObject) override;
 
   // A marker of the block, created and owned by it when missing.
   KaDbObjectPtr openMarker(KaDbBlockTableRecord* pRecord, bool begin, KaDb::OpenMode mode);
@@ -240,6 +243,9 @@ public:
   KaUInt8 m_referencesSorted = 0;
   // DXF reading: the block's own marker was read.
   bool m_dxfInBlockData = false;
+  // The entities changed since the last index update, kept for the block's indexes by the selection
+  // subsystem above (its own type, lives as long as the record).
+  std::shared_ptr<void> m_changes;
 };
 
 #endif

@@ -1,4 +1,5 @@
 #include "KaDbDatabaseImpl.h"
+#include "KaDbIndexingMode.h"
 #include "KaDbXrefDatabases.h"
 #include "KaDbIdMapping.h"
 #include "KaDbAuditSound.h"
@@ -695,6 +696,10 @@ void KaDbDatabaseImpl::updateEntLastCache(KaDbDatabase* pDb)
   }
   if (msId.isNull())
     return;
+  // Model space records its changed entities for its indexes from now on when the drawing asks for it.
+  if ((m_indexingMode & 2) != 0)
+    if (const KaDbChangeListMaker make = kadbChangeListMaker())
+      make(pDb);
   if (!last.isNull())
     m_entLastCache.last = last;
   m_entLastCache.block = msId;

@@ -104,8 +104,9 @@ constexpr int kCountShift = 3;
 [[gnu::noinline]] KaUInt64 workOutConditions(const KaDbDatabaseImpl* pImpl, KaUInt64 changes)
 {
   const bool hear = reactorsHearObjectsNow(pImpl);
-  const bool quiet =
-      !hear && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler());
+  // Blocks recording changes for their indexes hear of every change of their entities.
+  const bool quiet = !hear && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler()) &&
+                     (pImpl->indexingMode() & 2) == 0;
   const bool oneThread = pImpl->multiThreadedMode() == KaDb::kSTMode;
   const KaUInt64 worked = changes << kCountShift | (hear ? kReactorsHear : 0) | (quiet ? kOpensQuietly : 0) |
                           (oneThread ? kOneThread : 0);

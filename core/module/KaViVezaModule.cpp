@@ -67,6 +67,9 @@
 #include "KaViVezaClassTable.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbClipBoundaryAccess.h"
+#include "KaDbBlockChangeRecording.h"
+#include "KaDbBlockChangeIterator.h"
+#include "KaDbIndexingMode.h"
 #include "KaDbSpatialFilterClipBoundary.h"
 
 const wchar_t* const kKaViVezaModuleName = L"XV_ViVeza.dll";
@@ -304,6 +307,8 @@ void KaViVezaModule::initApp()
   KaDbActiveViewport::install();
   kadbSetActiveGsViewAccess(&activeGsView);
   kadbSetClipBoundaryAccess(&kadbPushSpatialFilterClipBoundary);
+  kadbSetBlockChangeRecording(&kadbRecordBlockChange);
+  kadbSetChangeListMaker(&kadbMakeModelSpaceChangeList);
   KaDbCurrentSpaceVariables::install();
   KaDbCurrentAnnotationScale::install();
   KaDbObjectUndoRecords::setAnnotativeSwitch(&switchAnnotative);
@@ -393,6 +398,8 @@ void KaViVezaModule::uninitApp()
   KaDbActiveViewport::uninstall();
   kadbSetActiveGsViewAccess(nullptr);
   kadbSetClipBoundaryAccess(nullptr);
+  kadbSetBlockChangeRecording(nullptr);
+  kadbSetChangeListMaker(nullptr);
   KaDbCurrentSpaceVariables::uninstall();
   KaDbCurrentAnnotationScale::uninstall();
   KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);

@@ -17,6 +17,7 @@
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
+#include "KaDbXDataRegApp.h"
 #include "KaDbOwnershipWalk.h"
 #include "KaDbSaveConversion.h"
 #include "KaError_InvalidResBuf.h"
@@ -26,6 +27,7 @@
 #include "KaEntityContainer.h"
 #include "KaProxyStuff.h"
 
+#include <cstring>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -1053,6 +1055,9 @@ void KaDbObjectImpl::auditXDataItems(KaDbAuditInfo* pAudit)
       pAudit->printError(kaDbGetObjectIdName(m_id), value, text(validation), fixText);
   };
 
+  // Applications can be checked only against a registered-application table.
+  KaDbDatabase* pAppDb = KaDbXDataRegApp::regAppDatabase(pDb);
+  const bool asId = xDataRecord()->getAppAsIdFlag();
   KaUInt32 pos = xDataRecord()->firstItemPos();
   for (;;)
   {
@@ -1060,11 +1065,33 @@ void KaDbObjectImpl::auditXDataItems(KaDbAuditInfo* pAudit)
     KaXData::Item item;
     if (!xDataRecord()->nextItem(pos, item))
       break;
-    const KaString name = item.getAppName();
+    bool appReported = false;
+    if (asId && pAppDb && !KaDbXDataRegApp::isLiveRegApp(item.m_appId))
+    {
+      appReported = true;
+      // An application erased, or an object of another kind in its place: its record brought back or made.
+      report(text(606, kaDbGetObjectIdName(item.m_appId).c_str()), 563, text(581));
+      if (fix)
+      {
+        const KaDbObjectId app = KaDbXDataRegApp::repairRegApp(item.m_appId, KaString(), pAppDb);
+        void* stub = static_cast<KaDbStub*>(app);
+        std::memcpy(xDataRecord()->bytes().asArrayPtr() + blockStart, &stub, sizeof(void*));
+        item.setAppId(app);
+      }
+    }
+    const KaString name = asId ? KaDbXDataRegApp::getRegAppName(item.m_appId) : item.getAppName();
+    if (!asId && pAppDb && !name.isEmpty() && KaDbXDataRegApp::getRegAppId(name, pAppDb).isNull())
+    {
+      // Kept by its name, an application the table does not hold: registered.
+      report(text(606, name.c_str()), 563, text(581));
+      if (fix)
+        KaDbXDataRegApp::repairRegApp(KaDbObjectId(), name, pAppDb);
+    }
     if (name.isEmpty())
     {
       // A block without a name cannot belong to any application: it goes whole.
-      report(text(606, name.c_str()), 563, text(581));
+      if (!appReported)
+        report(text(606, name.c_str()), 563, text(581));
       if (fix)
       {
         KaXData::Item none;
@@ -1164,7 +1191,10 @@ void KaDbObjectImpl::auditXDataItems(KaDbAuditInfo* pAudit)
         for (KaUInt32 i = item.m_dataOffset; i < keepUpTo; ++i)
           kept.append(xDataRecord()->bytes()[i]);
       KaXData::Item out;
-      out.setAppName(name);
+      if (asId)
+        out.setAppId(item.m_appId);
+      else
+        out.setAppName(name);
       out.m_dataLength = static_cast<KaUInt16>(kept.size());
       out.m_pData = kept.data();
       pos = blockStart;

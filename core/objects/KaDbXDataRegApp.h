@@ -18,6 +18,12 @@ public:
     KaDbDatabase* (*regAppDatabase)(KaDbDatabase* pDb);
     KaDbObjectId (*getRegAppId)(const KaString& name, KaDbDatabase* pDb);
     KaString (*getRegAppName)(const KaDbObjectId& id);
+    // A record of the table that the table gives back for its name: not an erased record, not an object of
+    // another kind.
+    bool (*isLiveRegApp)(const KaDbObjectId& id) = nullptr;
+    // The live record that stands in for an application found invalid: the record named by id brought
+    // back, or the record of its name (of name when id is null), made when the table has none.
+    KaDbObjectId (*repairRegApp)(const KaDbObjectId& id, const KaString& name, KaDbDatabase* pDb) = nullptr;
   };
   static void setResolver(const Resolver* pResolver);
 
@@ -28,6 +34,10 @@ public:
   static KaDbObjectId getRegAppId(const KaString& name, KaDbDatabase* pDb);
   // Empty for the null id; 3 without the table.
   static KaString getRegAppName(const KaDbObjectId& id);
+  // False for the null id; 3 without the table.
+  static bool isLiveRegApp(const KaDbObjectId& id);
+  // 3 without the table.
+  static KaDbObjectId repairRegApp(const KaDbObjectId& id, const KaString& name, KaDbDatabase* pDb);
 };
 
 #endif

@@ -1,5 +1,10 @@
 #include "KaDbBlockChangeIterator.h"
 #include "KaDbBlockChangeIteratorImpl.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbIndexFilterManager.h"
+#include "KaDbIndexingMode.h"
 #include "KaDbStub.h"
 
 namespace
@@ -68,4 +73,46 @@ void KaDbBlockChangeIterator::clearProcessedFlags()
   for (const KaDbObjectId& id : m_pImpl->m_changed)
     if (KaDbStub* pStub = id)
       pStub->setFlags(kProcessed, false);
+}
+
+KaDbBlockChangeIterator* kaDbGetBlockChangeIterator(KaDbBlockTableRecord* pBlock, bool create)
+{
+  if (!pBlock)
+    throw KaError(eNullObjectPointer);
+  pBlock->assertReadEnabled();
+  KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pBlock);
+  if (!pImpl->m_changes)
+  {
+    KaDbDatabase* pDb = pBlock->database();
+    if (!create || !pDb || (kadbIndexingMode(pDb) & 2) == 0)
+      return nullptr;
+    pImpl->m_changes = std::make_shared<KaDbBlockChangeIteratorImpl>();
+  }
+  return static_cast<KaDbBlockChangeIteratorImpl*>(pImpl->m_changes.get())->publicObject();
+}
+
+void kaDbAddChange(KaDbBlockChangeIterator* pChanges, const KaDbObjectId& id)
+{
+  KaDbBlockChangeIteratorImpl* pImpl = KaDbBlockChangeIteratorImpl::getImpl(pChanges);
+  KaDbStub* pStub = id;
+  if (!pImpl || !pStub || pStub->isSet(kStubIndexChanged))
+    return;
+  pImpl->m_changed.append(id);
+  pStub->setFlags(kStubIndexChanged, true);
+}
+
+void kadbRecordBlockChange(KaDbBlockTableRecord* pBlock, const KaDbObjectId& id)
+{
+  if (!pBlock || KaDbIndexFilterManager::numIndexes(pBlock) == 0)
+    return;
+  if (KaDbBlockChangeIterator* pChanges = kaDbGetBlockChangeIterator(pBlock, false))
+    kaDbAddChange(pChanges, id);
+}
+
+void kadbMakeModelSpaceChangeList(KaDbDatabase* pDb)
+{
+  KaDbBlockTableRecordPtr pModel =
+      pDb ? KaDbBlockTableRecord::cast(pDb->getModelSpaceId().openObject(KaDb::kForRead).get()) : KaDbBlockTableRecordPtr();
+  if (!pModel.isNull())
+    kaDbGetBlockChangeIterator(pModel.get(), true);
 }

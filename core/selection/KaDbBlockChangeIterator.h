@@ -4,6 +4,7 @@
 #include "KaDbObjectId.h"
 
 class KaDbBlockChangeIteratorImpl;
+class KaDbBlockTableRecord;
 class KaDbIndexUpdateData;
 
 // The entities of a block changed since the last index update, in recording order.
@@ -28,5 +29,16 @@ private:
   KaDbBlockChangeIterator& operator=(const KaDbBlockChangeIterator&) = delete;
   KaDbBlockChangeIteratorImpl* m_pImpl;
 };
+
+// The block's change list; made first when create is set and the drawing's indexing mode has 2. Null
+// otherwise. It lives as long as the block record.
+KA_EXPORT KaDbBlockChangeIterator* kaDbGetBlockChangeIterator(KaDbBlockTableRecord* pBlock, bool create);
+// Lists the entity once until the next index update.
+KA_EXPORT void kaDbAddChange(KaDbBlockChangeIterator* pChanges, const KaDbObjectId& id);
+// What the blocks call for a changed entity: listed when the block has an index and a change list.
+KA_EXPORT void kadbRecordBlockChange(KaDbBlockTableRecord* pBlock, const KaDbObjectId& id);
+// What a load's end calls in indexing mode 2: model space gets its change list.
+class KaDbDatabase;
+KA_EXPORT void kadbMakeModelSpaceChangeList(KaDbDatabase* pDb);
 
 #endif

@@ -1,4 +1,6 @@
 #include "KaDbIndexFilterManager.h"
+#include "KaDbBlockChangeIteratorImpl.h"
+#include "KaDbBlockChangeIterator.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -210,14 +212,29 @@ void KaDbIndexFilterManager::updateIndexes(KaDbDatabase* pDb)
     KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(it->getRecord(KaDb::kForRead).get());
     if (pBlock.isNull())
       continue;
+    // A block that recorded its changed entities has its indexes brought up to date with those alone.
+    KaDbBlockChangeIterator* pChanges = kaDbGetBlockChangeIterator(pBlock.get(), false);
+    if (pChanges)
+    {
+      pChanges->updateData();
+      KaDbBlockChangeIteratorImpl::getImpl(pChanges)->m_updateData.setObjectBeingIndexedId(pBlock->objectId());
+    }
     run.setObjectBeingIndexedId(pBlock->objectId());
     for (int i = 0, n = numIndexes(pBlock.get()); i < n; ++i)
     {
       KaDbIndexPtr pIndex = getIndex(pBlock.get(), i, KaDb::kForWrite);
       if (pIndex.isNull())
         continue;
-      pIndex->rebuildFull(run.publicObject());
+      if (pChanges)
+      {
+        pChanges->clearProcessedFlags();
+        pIndex->rebuildModified(pChanges);
+      }
+      else
+        pIndex->rebuildFull(run.publicObject());
       pIndex->setLastUpdatedAt(stamp);
     }
+    if (pChanges)
+      KaDbBlockChangeIteratorImpl::getImpl(pChanges)->clear();
   }
 }

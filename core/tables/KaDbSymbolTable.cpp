@@ -24,6 +24,7 @@
 #include "KaDbDxfXDataLayerResolver.h"
 #include "KaDbXDataLayer.h"
 #include "KaDbSymUtil.h"
+#include "KaDbObjectNames.h"
 #include "KaDbXDataRegApp.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaRxInit.h"
@@ -363,6 +364,65 @@ KaDbSymbolTablePtr regAppTableOf(KaDbDatabase* pDb)
   return KaDbSymbolTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForRead).get());
 }
 
+bool isLiveRegApp(const KaDbObjectId& id)
+{
+  KaDbObjectPtr pObject;
+  if (id.isNull() || id.openObject(pObject, KaDb::kForRead, true) != eOk || pObject.isNull())
+    return false;
+  const KaDbRegAppTableRecord* pRecord = KaDbRegAppTableRecord::cast(pObject.get()).get();
+  if (!pRecord)
+    return false;
+  KaDbSymbolTablePtr pTable = regAppTableOf(pObject->database());
+  // Without a table to ask (while a file is read) the record stands as it is.
+  if (pTable.isNull())
+    return !pObject->isErased();
+  return Impl::getImpl(pTable.get())->getRecordAt(KaDbSymbolTableRecordImpl::getImpl(pRecord)->getName(), false) == id;
+}
+
+KaDbObjectId repairRegApp(const KaDbObjectId& id, const KaString& givenName, KaDbDatabase* pDb)
+{
+  if (!id.isNull() && !pDb)
+    pDb = id.database();
+  KaDbSymbolTablePtr pTable = regAppTableOf(pDb);
+  if (pTable.isNull())
+    throw KaError(eNoDatabase, KaString(L"the drawing has no registered-application table to repair extended data by"));
+  KaString name = givenName;
+  if (!id.isNull())
+  {
+    KaDbObjectPtr pObject;
+    if (id.openObject(pObject, KaDb::kForWrite, true) == eOk && !pObject.isNull())
+    {
+      if (KaDbRegAppTableRecord* pRecord = KaDbRegAppTableRecord::cast(pObject.get()).get())
+      {
+        name = KaDbSymbolTableRecordImpl::getImpl(pRecord)->getName();
+        const KaDbObjectId live = Impl::getImpl(pTable.get())->getRecordAt(name, false);
+        // Brought back, unless a live record of its name took its place meanwhile.
+        if (live.isNull() && pRecord->isErased() && pRecord->erase(false) == eOk)
+        {
+          Impl::needSorting(pTable.get());
+          return id;
+        }
+        if (!live.isNull())
+          return live;
+      }
+      else if (const KaDbSymbolTableRecord* pOther = KaDbSymbolTableRecord::cast(pObject.get()).get())
+        name = KaDbSymbolTableRecordImpl::getImpl(pOther)->getName();
+    }
+    if (name.isEmpty())
+      name = kaDbGenerateName(id, pDb->appServices());
+  }
+  if (name.isEmpty())
+    throw KaError(eInvalidRegApp, KaString(L"an application without a name"));
+  if (const KaDbObjectId live = Impl::getImpl(pTable.get())->getRecordAt(name, false); !live.isNull())
+    return live;
+  KaSmartPtr<KaDbRegAppTableRecord> pNew = KaDbRegAppTableRecord::createObject();
+  pNew->setName(name);
+  pTable->upgradeOpen();
+  const KaDbObjectId made = pTable->add(pNew.get());
+  Impl::needSorting(pTable.get());
+  return made;
+}
+
 const KaDbXDataRegApp::Resolver g_regApps = {
     [](KaDbDatabase* pDb) -> KaDbDatabase* { return regAppTableOf(pDb).isNull() ? nullptr : pDb; },
     [](const KaString& name, KaDbDatabase* pDb) {
@@ -373,6 +433,8 @@ const KaDbXDataRegApp::Resolver g_regApps = {
       return id.isNull() ? Impl::getImpl(pTable.get())->renamedBySave(name) : id;
     },
     &KaDbSymUtil::getSymbolName,
+    &isLiveRegApp,
+    &repairRegApp,
 };
 
 // Extended data names layers by their records' handles and gives them out by name.

@@ -1,9 +1,12 @@
 #include "KaGsRasterDraw.h"
 
 #include "KaCmEntityColor.h"
+#include "KaGiClipBoundary.h"
 #include "KaGiDrawable.h"
+#include "KaGiInvertedClipBoundary.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 
 #include <cmath>
@@ -39,6 +42,8 @@ void KaGsRasterDraw::setTrueColor(const KaCmEntityColor& color)
 
 void KaGsRasterDraw::stroke(const std::vector<KaGePoint3d>& points, bool closed, bool fill)
 {
+  if (m_selectionOnly)
+    return;
   QPolygonF polygon;
   for (const KaGePoint3d& p : points)
   {
@@ -137,4 +142,75 @@ void KaGsRasterDraw::drawRoot(const KaGiDrawable* pDrawable)
   if (pDrawable->setAttributes(this) & KaGiDrawable::kDrawableIsInvisible)
     return;
   pDrawable->worldDraw(this);
+}
+
+std::vector<KaGePoint3d> KaGsRasterDraw::boundaryOutline(const KaGiClipBoundary& boundary,
+                                                         const std::vector<KaGePoint2d>& points)
+{
+  std::vector<KaGePoint2d> corners = points;
+  if (corners.size() == 2)
+    corners = {points[0], KaGePoint2d(points[1].x, points[0].y), points[1], KaGePoint2d(points[0].x, points[1].y)};
+  if (corners.size() < 3)
+    return {};
+  // Clip space back to the world the boundary was made in, then into the block as it was inserted then.
+  const KaGeMatrix3d toModel = boundary.m_xInverseBlockRefXForm * boundary.m_xToClipSpace.inverse();
+  std::vector<KaGePoint3d> outline;
+  for (const KaGePoint2d& p : corners)
+    outline.push_back(toModel * KaGePoint3d(p.x, p.y, 0.0));
+  return outline;
+}
+
+bool KaGsRasterDraw::pushClipBoundary(KaGiClipBoundary* pBoundary)
+{
+  return pushClipBoundary(pBoundary, nullptr);
+}
+
+bool KaGsRasterDraw::pushClipBoundary(KaGiClipBoundary* pBoundary, KaGiAbstractClipBoundary* pClipInfo)
+{
+  if (!pBoundary)
+    return false;
+  const std::vector<KaGePoint3d> outline = boundaryOutline(*pBoundary, pBoundary->m_Points);
+  if (outline.empty())
+    return false;
+  QPainterPath path;
+  QPolygonF polygon;
+  for (const KaGePoint3d& p : outline)
+  {
+    const QPointF q = m_project(m_xforms.back() * p);
+    if (!std::isfinite(q.x()) || !std::isfinite(q.y()))
+      return false;
+    polygon << q;
+  }
+  path.addPolygon(polygon);
+  path.closeSubpath();
+  // An inverted boundary keeps what lies outside its own polygon.
+  if (const auto* pInverted = dynamic_cast<const KaGiInvertedClipBoundary*>(pClipInfo))
+  {
+    const std::vector<KaGePoint3d> hole = boundaryOutline(*pBoundary, pInverted->clipPoints());
+    QPolygonF inner;
+    for (const KaGePoint3d& p : hole)
+      inner << m_project(m_xforms.back() * p);
+    QPainterPath outside;
+    const QRectF all = m_painter.window();
+    outside.addRect(all.united(path.boundingRect()).adjusted(-1, -1, 1, 1));
+    QPainterPath cut;
+    cut.addPolygon(inner.isEmpty() ? polygon : inner);
+    cut.closeSubpath();
+    path = outside.subtracted(cut);
+  }
+  // The frame shows before the clip takes hold, unless it is there for selection only.
+  if (pBoundary->m_bDrawBoundary)
+    stroke(outline, true, false);
+  m_painter.save();
+  m_painter.setClipPath(path, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  ++m_clips;
+  return true;
+}
+
+void KaGsRasterDraw::popClipBoundary()
+{
+  if (m_clips == 0)
+    return;
+  --m_clips;
+  m_painter.restore();
 }

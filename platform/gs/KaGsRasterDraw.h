@@ -2,6 +2,7 @@
 #define KA_GS_RASTER_DRAW_H
 
 #include "KaGeMatrix3d.h"
+#include "KaGePoint2d.h"
 #include "KaGeVector3d.h"
 #include "KaGiGeometry.h"
 #include "KaGiIgnoredTraits.h"
@@ -15,7 +16,8 @@ class QPointF;
 
 // Paints what a drawable draws into a picture, projected by the view's camera: lines and curves as
 // one-pixel lines, polygons filled, in the colour of the entity's index (the foreground colour when
-// it follows its layer or block).
+// it follows its layer or block). Clip boundaries clip what follows them (inside, or outside for an
+// inverted one) and show their frame when asked to; geometry meant for selection only is not painted.
 class KA_EXPORT KaGsRasterDraw : public KaGiWorldDraw, public KaGiGeometry, public KaGiIgnoredTraits
 {
 public:
@@ -33,9 +35,14 @@ public:
   bool pushModelTransform(const KaGeMatrix3d& xform) override;
   bool popModelTransform() override;
   bool draw(const KaGiDrawable* pDrawable) override;
+  bool pushClipBoundary(KaGiClipBoundary* pBoundary) override;
+  bool pushClipBoundary(KaGiClipBoundary* pBoundary, KaGiAbstractClipBoundary* pClipInfo) override;
+  void popClipBoundary() override;
 
   // Only the colour is drawn; every other setting is dropped.
   void setTrueColor(const KaCmEntityColor& color) override;
+  void setSelectionGeom(bool selectionOnly) override { m_selectionOnly = selectionOnly; }
+  bool selectionGeom() const override { return m_selectionOnly; }
 
   // Draws the drawable itself, as a view's root.
   void drawRoot(const KaGiDrawable* pDrawable);
@@ -44,6 +51,9 @@ private:
   std::vector<KaGePoint3d> arcPoints(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
                                      const KaGeVector3d& startVector, double sweepAngle) const;
   void stroke(const std::vector<KaGePoint3d>& points, bool closed, bool fill);
+  // The boundary's polygon in model space (a rectangle for two corners); empty when it has none.
+  static std::vector<KaGePoint3d> boundaryOutline(const KaGiClipBoundary& boundary,
+                                                  const std::vector<KaGePoint2d>& points);
 
   QPainter& m_painter;
   Projection m_project;
@@ -52,6 +62,8 @@ private:
   std::uint32_t m_color;
   std::vector<KaGeMatrix3d> m_xforms;
   int m_depth = 0;
+  bool m_selectionOnly = false;
+  int m_clips = 0;
 };
 
 #endif
