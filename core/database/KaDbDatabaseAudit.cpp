@@ -235,13 +235,15 @@ void KaDbDatabaseImpl::auditDefaultDictionaries(KaDbDatabase* pDb, KaDbAuditInfo
           const KaDbObjectId cached = m_cachedIds[kLinetypeByLayer];
           const KaDbObjectId byLayer = cached.isNull() || cached.isErased() ? pDb->getLinetypeByLayerId() : cached;
           const KaRxObjectPtr pNew(KaDbUtils::createDefaultMlineStyle(byLayer));
-          const KaDbObjectId made = pStyles->setAt(standard, KaDbObjectPtr(pNew).get());
+          pStyles->setAt(standard, KaDbObjectPtr(pNew).get());
           if (pAuditInfo)
             pAuditInfo->errorsFixed(1);
-          if (!pAuditInfo && !isMlineStyle(openOrNull(getCMLSTYLE(), KaDb::kForRead).get()))
-            setCMLSTYLE(made);
         }
       }
+      // A load without an audit context repairs the current style here; an audit leaves it to the header's.
+      if (!pAuditInfo && fix && !isMlineStyle(openOrNull(getCMLSTYLE(), KaDb::kForRead).get()))
+        if (const KaDbObjectId current = pStyles->getAt(standard); !current.isNull())
+          setCMLSTYLE(current);
     }
   }
   pDb->getPlotSettingsDictionaryId(true);

@@ -4,6 +4,7 @@
 #include "KaEntityClassFixture.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
+#include "KaDbHeaderVariables.h"
 #include "KaDbMlineStyle.h"
 #include "KaDbXrecord.h"
 
@@ -108,4 +109,18 @@ TEST_F(DefaultStylesAudit, AMultilineStyleEntryThatIsNoDictionaryIsMadeAgainWith
   EXPECT_EQ(m_pDb->getMLStyleDictionaryId(false), styleEntry());
   // Made for good.
   EXPECT_TRUE(lines(true).empty());
+}
+
+// A load that completes a drawing without an audit context sets a current multiline style that is none to the
+// standard one; a check changes nothing.
+TEST_F(DefaultStylesAudit, ALoadWithoutAnAuditSetsACurrentMultilineStyleThatIsNoneToTheStandardOne)
+{
+  const KaDbDatabaseFiling filing(m_pDb.get());
+  filing.header().setCMLSTYLE(m_pDb->getLayerTableId());
+  filing.auditDefaultObjects(nullptr, false);
+  EXPECT_EQ(KaDbObjectId(filing.header().getCMLSTYLE()), m_pDb->getLayerTableId());
+  filing.auditDefaultObjects(nullptr, true);
+  KaDbDictionaryPtr pStyles = KaDbDictionary::cast(styleEntry().safeOpenObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pStyles.isNull());
+  EXPECT_EQ(KaDbObjectId(filing.header().getCMLSTYLE()), pStyles->getAt(KaString(L"Standard")));
 }
