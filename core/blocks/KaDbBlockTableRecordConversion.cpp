@@ -8,10 +8,16 @@
 #include "KaDbXrefIdMapping.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
+#include "KaDbDwgClassMap.h"
+#include "KaDbEntity.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbMTLoadEnd.h"
+#include "KaDbObjectConversion.h"
+#include "KaDbObjectImpl.h"
 #include "KaDbObjectNames.h"
+#include "KaDbOpenObject.h"
+#include "KaDbProxyEntityData.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbStub.h"
 #include "KaDbSymUtil.h"
@@ -54,6 +60,53 @@ KaResBufPtr designCenter(const KaResBuf* pChain)
 KaDbDictionaryPtr openDictionary(const KaDbObjectId& id, KaDb::OpenMode mode)
 {
   return id.isNull() || id.isErased() ? KaDbDictionaryPtr() : KaDbDictionary::cast(id.openObject(mode).get());
+}
+
+// An entity of a class without a fixed file type with an extension dictionary, which may hold what its
+// proxy left. Asked of a closed resident object too: its fields are read, it is not opened.
+bool mayHoldProxyData(const KaDbObject* pObject)
+{
+  if (!pObject)
+    return false;
+  const KaDbStub* pXDict = KaDbObjectImpl::getImpl(pObject)->xDictionaryStub();
+  return pXDict && !pXDict->isSet(kStubErasedMask) && KaDbDwgClassMap::dwgType(pObject->isA()) == 0 &&
+         pObject->isKindOf(KaDbEntity::desc());
+}
+
+// The block's entities of a custom class convert here and take back the transform their proxy left; the
+// others convert with the walk that follows the block's own conversion, left closed here.
+void composeCustomEntities(const KaObjectContainer& list, KaDb::SaveType saveType, KaDb::DwgVersion version,
+                           KaDbAuditInfo* pAudit)
+{
+  // By place, read again each time: a conversion may change the list.
+  for (std::size_t at = 0; at < list.slotCount(); ++at)
+  {
+    const KaDbObjectId id = list.slotAt(at).id();
+    KaDbStub* pStub = id;
+    if (!pStub || pStub->isSet(kStubComposedForLoad) || pStub->isSet(kStubErasedMask))
+      continue;
+    // Only one that is not in memory as itself is opened to be asked.
+    if (const KaDbObject* pResident = kaResidentObject(pStub); pResident && !mayHoldProxyData(pResident))
+      continue;
+    KaDbObjectPtr pObject = id.openObject(KaDb::kForRead);
+    if (!mayHoldProxyData(pObject.get()))
+      continue;
+    try
+    {
+      pObject->upgradeOpen();
+      kadbComposeWithOwned(pObject.get(), saveType, version, pAudit);
+      if (!pObject->extensionDictionary().isNull())
+        KaDbProxyEntityData_applyTo(KaDbEntity::cast(pObject.get()).get());
+    }
+    catch (const KaError& e)
+    {
+      // One entity of an unusual form costs its own completion, not its block's.
+      if (e.code() == eUserBreak)
+        throw;
+      if (KaDbHostAppServices* pHost = hostOf(pObject->database()))
+        pHost->warning(kaDbGetWarningName(id) + L": " + e.description() + L" while completing it after the read, kept as read");
+    }
+  }
 }
 
 bool isLayoutObject(const KaDbObjectId& id)
@@ -276,6 +329,12 @@ void KaDbBlockTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
     m_nameWithIndex = m_name;
   if (m_id.isNull())
     return;
+  if (KaDbDatabase* pDb = database();
+      pDb && !pDb->isPerObjectConverting() && pDb->multiThreadedMode() != KaDb::kMTLoading)
+    composeCustomEntities(*this, saveType, version, pDb->auditInfo());
+  // An extension dictionary the file left empty is not kept.
+  if (!openDictionary(pObject->extensionDictionary(), KaDb::kForRead).isNull())
+    pObject->releaseExtensionDictionary();
   if (!m_layoutId.isNull() && !isLayoutObject(m_layoutId))
     m_layoutId.setNull();
   // A dynamic block written as an anonymous one takes its name back.

@@ -174,14 +174,43 @@ void KaDbDatabaseImpl::auditDefaultDictionaries(KaDbDatabase* pDb, KaDbAuditInfo
   if (!pDb->usingCoreOnly() && classNamed(L"AcDbMlineStyle") && karxGetLoadedModule(KaDbEntitiesModule::kModuleName))
   {
     KaSmartPtr<KaDbDictionary> pStyles;
+    bool styleDictionaryAsked = false;
+    KaDbObjectId stylesId;
     try
     {
-      pStyles = KaDbDictionary::cast(openOrNull(pDb->getMLStyleDictionaryId(true), KaDb::kForRead).get());
+      stylesId = pDb->getMLStyleDictionaryId(true);
+      styleDictionaryAsked = true;
+      pStyles = KaDbDictionary::cast(openOrNull(stylesId, KaDb::kForRead).get());
     }
     catch (const KaError& e)
     {
       if (e.code() != eNotImplementedYet)
         throw;
+    }
+    // The entry holds something else than a dictionary (or nothing that opens): made again, or every later
+    // audit would find it missing anew and no multiline style could be kept.
+    if (pStyles.isNull() && styleDictionaryAsked)
+    {
+      KaString made;
+      if (fix)
+      {
+        KaSmartPtr<KaDbDictionary> pNamed =
+            KaDbDictionary::cast(m_namedObjectsDictId.safeOpenObject(KaDb::kForWrite).get());
+        const KaString key(L"ACAD_MLINESTYLE");
+        if (!stylesId.isNull() && pNamed->has(key))
+        {
+          pNamed->remove(key);
+          // Left in no dictionary, it would be written as an object nothing owns.
+          if (KaDbObjectPtr pOld = openOrNull(stylesId, KaDb::kForWrite); !pOld.isNull())
+            pOld->erase();
+        }
+        KaSmartPtr<KaDbDictionary> pNew = KaDbDictionary::createObject();
+        m_dictionaryIds[kMLStyleDict] = pNamed->setAt(key, pNew.get());
+        made = kaDbGetWarningName(m_dictionaryIds[kMLStyleDict]);
+        pNew.release();
+        pStyles = KaDbDictionary::cast(openOrNull(m_dictionaryIds[kMLStyleDict], KaDb::kForRead).get());
+      }
+      report(made, kaDbAuditMessage(pDb, pAuditInfo, 538, L"ACAD_MLINESTYLE"));
     }
     if (!pStyles.isNull())
     {
@@ -206,13 +235,15 @@ void KaDbDatabaseImpl::auditDefaultDictionaries(KaDbDatabase* pDb, KaDbAuditInfo
           const KaDbObjectId cached = m_cachedIds[kLinetypeByLayer];
           const KaDbObjectId byLayer = cached.isNull() || cached.isErased() ? pDb->getLinetypeByLayerId() : cached;
           const KaRxObjectPtr pNew(KaDbUtils::createDefaultMlineStyle(byLayer));
-          const KaDbObjectId made = pStyles->setAt(standard, KaDbObjectPtr(pNew).get());
+          pStyles->setAt(standard, KaDbObjectPtr(pNew).get());
           if (pAuditInfo)
             pAuditInfo->errorsFixed(1);
-          if (!pAuditInfo && !isMlineStyle(openOrNull(getCMLSTYLE(), KaDb::kForRead).get()))
-            setCMLSTYLE(made);
         }
       }
+      // A load without an audit context repairs the current style here; an audit leaves it to the header's.
+      if (!pAuditInfo && fix && !isMlineStyle(openOrNull(getCMLSTYLE(), KaDb::kForRead).get()))
+        if (const KaDbObjectId current = pStyles->getAt(standard); !current.isNull())
+          setCMLSTYLE(current);
     }
   }
   pDb->getPlotSettingsDictionaryId(true);

@@ -31,6 +31,7 @@
 #include "KaDbViewportTableRecord.h"
 #include "KaDbViewportTableRecordImpl.h"
 #include "KaError.h"
+#include "KaRxDynamicLinker.h"
 #include "KaRxInit.h"
 #include "KaRxSystemServices.h"
 
@@ -235,6 +236,18 @@ bool KaDbDatabase::newRegApp(const KaString& name)
   return true;
 }
 
+namespace
+{
+// Dimension blocks are recomputed by a module of their own when the host asks for it. A setup without that
+// module installed goes on without it: a new drawing does not fail for a helper it may never need.
+void checkDimensionBlockBuilder(KaDbHostAppServices* pHost)
+{
+  if (!KaDbDimStyleTableRecord::desc() || !pHost || !pHost->getRecomputeDimBlocksRequired())
+    return;
+  (void)karxLoadApp(KaString(L"DimensionBlockBuilder"));
+}
+} // namespace
+
 void KaDbDatabase::initialize(KaDb::MeasurementValue measurement)
 {
   const KaDbDatabaseFiling filing(this);
@@ -261,6 +274,7 @@ void KaDbDatabase::initialize(KaDb::MeasurementValue measurement)
   pageObjects();
   if (!loading)
   {
+    checkDimensionBlockBuilder(appServices());
     header.setHeaderDefaults(measurement);
     filing.dimensionInfo().setDefaultVar(measurement);
   }

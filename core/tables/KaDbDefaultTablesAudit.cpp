@@ -22,12 +22,19 @@
 #include "KaDbDimStyleTableRecordImpl.h"
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbTextStyleTableRecordImpl.h"
+#include "KaDbUCSTable.h"
 #include "KaDbUtils.h"
+#include "KaDbViewTable.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaDbViewportTableRecordImpl.h"
 #include "KaDbVXTable.h"
 #include "KaDbVXTableImpl.h"
 #include "KaDimensionInfo.h"
 #include "KaRxInit.h"
 #include "KaSysVarAuditor.h"
+
+#include <utility>
 
 namespace
 {
@@ -227,11 +234,22 @@ void auditDimStyles(const Reporter& r, const KaDbDatabaseFiling& filing)
   }
   if (standard.isNull())
   {
+    // Any style of the table serves before one is made.
+    KaSmartPtr<KaDbSymbolTableIterator> pIter = pTable->newIterator(true, true);
+    if (!pIter->done())
+      standard = pIter->getRecordId();
+  }
+  if (standard.isNull())
+  {
     if (r.fix)
     {
       KaDbDimStyleTableRecordPtr pStyle = KaDbDimStyleTableRecord::createObject();
       pStyle->setName(name);
-      KaDbDimStyleTableRecordImpl::getImpl(pStyle.get())->setDefVar(measurement);
+      KaDbDimStyleTableRecordImpl* pStyleImpl = KaDbDimStyleTableRecordImpl::getImpl(pStyle.get());
+      pStyleImpl->setDefVar(measurement);
+      // Its text style is the drawing's standard one, made or found just before.
+      if (const KaDbObjectId text = filing.cachedId(Cached::kTextStyleStandard); isLive(text))
+        pStyleImpl->m_info.setDimtxsty(text);
       openForWrite(pTable.get());
       standard = pTable->add(pStyle.get());
     }
@@ -245,6 +263,27 @@ void auditDimStyles(const Reporter& r, const KaDbDatabaseFiling& filing)
   KaDbHeaderVariables& header = filing.header();
   if (!isLive(header.getDIMSTYLE()))
     header.setDIMSTYLE(standard);
+}
+
+// The model space's view record "*Active": a drawing without it has no view to start from.
+void auditViewports(const Reporter& r, const KaDbDatabaseFiling& filing)
+{
+  KaDbObjectId& tableId = filing.tableId(Slot::kViewportTable);
+  KaDbSymbolTablePtr pTable = KaDbDefaultTablesAudit::verifySymbolTable(r.pDb, r.pAudit, r.fix, tableId,
+                                                                        KaDbViewportTable::desc());
+  KaDbViewportTablePtr pViewports = KaDbViewportTable::cast(pTable.get());
+  if (pViewports.isNull() || !pViewports->getActiveViewportId().isNull())
+    return;
+  KaDbObjectId active;
+  if (r.fix)
+  {
+    KaDbViewportTableRecordPtr pRecord = KaDbViewportTableRecord::createObject();
+    pRecord->setName(KaDbSymUtil::viewportActiveName());
+    KaDbViewportTableRecordImpl::setDefaultVar(pRecord.get(), static_cast<int>(filing.header().getMEASUREMENT()));
+    openForWrite(pViewports.get());
+    active = pViewports->add(pRecord.get());
+  }
+  r.made(pViewports.get(), active, r.text(532));
 }
 
 // Layer "0" must be there: a drawing without it has nothing to fall back to (CLAYER, entities on bad
@@ -354,10 +393,16 @@ void KaDbDefaultTablesAudit::auditDefaultSymbolTables(KaDbDatabase* pDb, KaDbAud
   const KaDbDatabaseFiling filing(pDb);
   auditLinetypes(r, filing);
   auditTextStyles(r, filing);
-  auditDimStyles(r, filing);
-  // The viewport, view and UCS tables' standard records ("*Active") are not looked at yet.
+  // A drawing kept without the entity module's classes has no dimension styles of its own to check.
+  if (!pDb->usingCoreOnly())
+    auditDimStyles(r, filing);
+  auditViewports(r, filing);
   auditLayers(r, filing);
   auditRegApps(r, filing);
+  // The view and UCS tables hold no standard record: they only have to be there.
+  for (const auto& [slot, pClass] : {std::pair{Slot::kViewTable, KaDbViewTable::desc()},
+                                     std::pair{Slot::kUCSTable, KaDbUCSTable::desc()}})
+    KaDbDefaultTablesAudit::verifySymbolTable(pDb, pAudit, r.fix, filing.tableId(slot), pClass);
 }
 
 bool KaDbDefaultTablesAudit::isShapeFileStyle(const KaDbObject* pObject)

@@ -10,6 +10,8 @@
 #include "KaDimensionInfo.h"
 #include "KaResBuf.h"
 #include "KaResultOf.h"
+#include "KaRxDynamicLinker.h"
+#include "KaRxNamedModule.h"
 #include "KaRoundTripHost.h"
 #include "KaStaticRxObject.h"
 
@@ -132,4 +134,37 @@ TEST_F(NewDrawingDefaults, TheCurrentUcsIsTheActiveViewports)
   EXPECT_EQ(m_pDb->currentLayoutId(), pPaper->getLayoutId());
   KaDbLayoutPtr pLayout(pPaper->getLayoutId().safeOpenObject(KaDb::kForRead));
   EXPECT_EQ(m_pDb->activeViewportId(), pLayout->activeViewportId());
+}
+
+namespace
+{
+int g_builderLoads = 0;
+KaRxModule* makeBuilder(void*, const KaString& name)
+{
+  ++g_builderLoads;
+  return new KaRxNamedModule<KaRxModule>(name);
+}
+} // namespace
+
+// A host that asks for dimension blocks to be recomputed has their builder module loaded with a new
+// drawing; one that does not, not. Without the module installed a new drawing is made all the same.
+TEST_F(NewDrawingDefaults, TheDimensionBlockBuilderIsLoadedWhenTheHostAsks)
+{
+  const KaString builder(L"DimensionBlockBuilder");
+  m_pDb = m_host.createDatabase(true, KaDb::kEnglish);
+  EXPECT_TRUE(m_pDb->getDimStyleTableId().isValid());
+  m_pDb.release();
+  karxRegisterLinkedModule(builder, &makeBuilder);
+  g_builderLoads = 0;
+  m_host.setRecomputeDimBlocksRequired(false);
+  m_pDb = m_host.createDatabase(true, KaDb::kEnglish);
+  EXPECT_EQ(g_builderLoads, 0);
+  EXPECT_EQ(karxGetLoadedModule(builder), nullptr);
+  m_pDb.release();
+  m_host.setRecomputeDimBlocksRequired(true);
+  m_pDb = m_host.createDatabase(true, KaDb::kEnglish);
+  EXPECT_EQ(g_builderLoads, 1);
+  EXPECT_NE(karxGetLoadedModule(builder), nullptr);
+  karxUnloadApp(builder);
+  karxUnregisterLinkedModule(builder);
 }

@@ -13,6 +13,9 @@
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecord.h"
 #include "KaDbTextStyleTableRecord.h"
+#include "KaDbDimStyleTableRecord.h"
+#include "KaDbDimStyleTableRecordImpl.h"
+#include "KaDbViewportTable.h"
 #include "KaDimensionInfo.h"
 #include "KaSysVarAuditor.h"
 
@@ -364,4 +367,50 @@ TEST_F(SysVarAuditorTest, AMissingByLayerLinetypeIsFoundThroughItsTableNotAStale
   EXPECT_EQ(header().getCLAYER(), m_pDb->getLayerZeroId());
   EXPECT_EQ(header().getCELTYPE(), pLinetypes->getLinetypeByLayerId());
   EXPECT_TRUE(auditDrawing(true).empty());
+}
+
+// The standard records a check only names, a repair makes: the model space's "*Active" view with the defaults
+// of the drawing's measurement, and a dimension style where the table has none, its text style the drawing's
+// standard one. A table of styles without the standard name lends its first one.
+TEST_F(SysVarAuditorTest, AMissingActiveViewAndDimensionStyleAreNamedByACheckAndMadeByARepair)
+{
+  const KaDbDatabaseFiling filing(m_pDb.get());
+  KaDbObjectPtr(filing.cachedId(KaDbDatabaseFiling::kDimStyleStandard).safeOpenObject(KaDb::kForWrite))->erase();
+  {
+    KaSmartPtr<KaDbViewportTable> pViewports =
+        KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead).get());
+    KaDbObjectPtr(pViewports->getActiveViewportId().safeOpenObject(KaDb::kForWrite))->erase();
+  }
+  header().setDIMSTYLE(KaDbObjectId());
+  const std::vector<std::string> checked = auditDrawing(false);
+  ASSERT_GE(checked.size(), 2u);
+  EXPECT_NE(checked[0].find("| DimensionStyle Standard missing |  | Created"), std::string::npos) << checked[0];
+  EXPECT_NE(checked[1].find("| Viewport *Active missing |  | Created"), std::string::npos) << checked[1];
+  EXPECT_EQ(m_fixed, 0);
+
+  auditDrawing(true);
+  KaSmartPtr<KaDbViewportTable> pViewports =
+      KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead).get());
+  EXPECT_FALSE(pViewports->getActiveViewportId().isNull());
+  const KaDbObjectId standard = filing.cachedId(KaDbDatabaseFiling::kDimStyleStandard);
+  ASSERT_FALSE(standard.isErased());
+  EXPECT_EQ(header().getDIMSTYLE(), standard);
+  KaSmartPtr<KaDbDimStyleTableRecord> pStyle = KaDbDimStyleTableRecord::cast(standard.safeOpenObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pStyle.isNull());
+  EXPECT_EQ(KaDbDimStyleTableRecordImpl::getImpl(pStyle.get())->dimensionInfo().dimtxsty(),
+            filing.cachedId(KaDbDatabaseFiling::kTextStyleStandard));
+  pStyle.release();
+  EXPECT_TRUE(auditDrawing(true).empty());
+
+  // Another name only: that style serves, nothing is made.
+  KaDbObjectPtr(standard.safeOpenObject(KaDb::kForWrite))->erase();
+  KaDbDimStyleTableRecordPtr pOther = KaDbDimStyleTableRecord::createObject();
+  pOther->setName(KaString(L"Mine"));
+  const KaDbObjectId mine =
+      KaDbSymbolTable::cast(m_pDb->getDimStyleTableId().safeOpenObject(KaDb::kForWrite).get())->add(pOther.get());
+  pOther.release();
+  header().setDIMSTYLE(KaDbObjectId());
+  EXPECT_TRUE(auditDrawing(true).empty());
+  EXPECT_EQ(filing.cachedId(KaDbDatabaseFiling::kDimStyleStandard), mine);
+  EXPECT_EQ(header().getDIMSTYLE(), mine);
 }

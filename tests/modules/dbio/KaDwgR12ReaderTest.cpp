@@ -452,12 +452,18 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
     if (std::string(name).compare(0, 3, "r11") == 0)
     {
       EXPECT_EQ(entityCounts(pDwg.get())["DIMENSION"], 1);
-      // The drawing is complete as read: nothing is left for the audit to make.
+      // The drawing is complete as read but for the model space's "*Active" view, which a file without
+      // viewport records lacks: nothing else is left for the audit to make.
       m_host.warnings.clear();
       KaDbAuditInfo audit;
       audit.setFixErrors(true);
       pDwg->auditDatabase(&audit);
-      EXPECT_EQ(warningsText().find("Created"), std::string::npos) << warningsText();
+      const std::string text = warningsText();
+      if (const std::size_t made = text.find("Created"); made != std::string::npos)
+      {
+        EXPECT_NE(text.find("Viewport *Active missing"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Created", made + 1), std::string::npos) << text;
+      }
     }
     // The variables of R11/R12 files from $DIMALTD on are read from them alone.
     std::vector<std::string> held = names;
