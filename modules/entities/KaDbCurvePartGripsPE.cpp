@@ -1,0 +1,225 @@
+#include "KaDbCurvePartGripsPE.h"
+
+#include "KaDbCurveSubents.h"
+#include "KaDbEntityGeometry.h"
+#include "KaDbFace.h"
+#include "KaDbGripData.h"
+#include "KaDbLine.h"
+#include "KaDbPolyline.h"
+#include "KaGePoint2d.h"
+#include "KaStaticRxObject.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+KaStaticRxObject<KaDbCurvePartGripsPE> g_pe;
+
+KaRxClass* partClasses(std::size_t i)
+{
+  KaRxClass* classes[] = {KaDbLine::desc(), KaDbPolyline::desc(), KaDbFace::desc()};
+  return i < std::size(classes) ? classes[i] : nullptr;
+}
+
+// The parts of one entity as the grips see them: the drawn pieces and vertices, the middle of an edge
+// as drawn, and how to move a vertex (from 0) by an offset.
+struct Target
+{
+  KaDbCurveParts parts;
+  std::function<KaGePoint3d(int)> edgeMiddle;
+  std::function<void(int, const KaGeVector3d&)> moveVertex;
+};
+
+// A bulged segment's middle lies on its arc, off the chord by the sagitta.
+KaGePoint3d segmentMiddle(const KaDbPolyline* pLine, int edge)
+{
+  KaGePoint2d a;
+  KaGePoint2d b;
+  pLine->getPointAt(unsigned(edge - 1), a);
+  pLine->getPointAt(unsigned(edge) % pLine->numVerts(), b);
+  double bulge = 0.0;
+  pLine->getBulgeAt(unsigned(edge - 1), bulge);
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  KaGePoint3d middle((a.x + b.x) / 2 + dy * bulge / 2, (a.y + b.y) / 2 - dx * bulge / 2, pLine->elevation());
+  return middle.transformBy(kaEntityOcsToWorld(pLine->normal()));
+}
+
+// What the entity offers; false for a class the extension does not know.
+bool targetOf(const KaDbEntity* pEntity, Target& target)
+{
+  if (KaDbLine* pLine = dynamic_cast<KaDbLine*>(const_cast<KaDbEntity*>(pEntity)))
+  {
+    target.parts = {1, 2, false, [pLine](int i) { return i == 0 ? pLine->startPoint() : pLine->endPoint(); }};
+    target.moveVertex = [pLine](int i, const KaGeVector3d& offset) {
+      if (i == 0)
+        pLine->setStartPoint(pLine->startPoint() + offset);
+      else
+        pLine->setEndPoint(pLine->endPoint() + offset);
+    };
+    return true;
+  }
+  if (KaDbPolyline* pLine = dynamic_cast<KaDbPolyline*>(const_cast<KaDbEntity*>(pEntity)))
+  {
+    const int count = int(pLine->numVerts());
+    target.parts = {count < 2 ? 0 : (pLine->isClosed() ? count : count - 1), count, pLine->isClosed(),
+                    [pLine](int i) {
+                      KaGePoint3d point;
+                      pLine->getPointAt(unsigned(i), point);
+                      return point;
+                    }};
+    target.edgeMiddle = [pLine](int edge) { return segmentMiddle(pLine, edge); };
+    // The vertices stay in the polyline's plane: what the offset has along the normal is dropped.
+    target.moveVertex = [pLine](int i, const KaGeVector3d& offset) {
+      const KaGeVector3d inPlane = kaEntityOcsToWorld(pLine->normal()).transpose() * offset;
+      KaGePoint2d point;
+      pLine->getPointAt(unsigned(i), point);
+      pLine->setPointAt(unsigned(i), KaGePoint2d(point.x + inPlane.x, point.y + inPlane.y));
+    };
+    return true;
+  }
+  if (KaDbFace* pFace = dynamic_cast<KaDbFace*>(const_cast<KaDbEntity*>(pEntity)))
+  {
+    target.parts = {4, 4, true, [pFace](int i) {
+                      KaGePoint3d point;
+                      pFace->getVertexAt(KaUInt16(i), point);
+                      return point;
+                    }};
+    target.moveVertex = [pFace](int i, const KaGeVector3d& offset) {
+      KaGePoint3d point;
+      pFace->getVertexAt(KaUInt16(i), point);
+      pFace->setVertexAt(KaUInt16(i), point + offset);
+    };
+    return true;
+  }
+  return false;
+}
+
+// The grips' application data names what they drag: vertex k (from 1) as k, the middle of edge k as -k.
+void* dataOf(int code)
+{
+  return reinterpret_cast<void*>(static_cast<std::intptr_t>(code));
+}
+
+int vertexAfter(const KaDbCurveParts& parts, int edge)
+{
+  return edge % parts.vertices;
+}
+
+KaResult checkPath(const KaDbCurveParts& parts, const KaDbFullSubentPath& path)
+{
+  const KaDbSubentId& id = path.subentId();
+  const bool edge = id.type() == KaDb::kEdgeSubentType;
+  if ((!edge && id.type() != KaDb::kVertexSubentType) || parts.vertices == 0)
+    return KaResult(189);
+  const KaInt64 count = edge ? parts.pieces : parts.vertices;
+  if (id.index() < 1 || id.index() > count)
+    return eInvalidInput;
+  return eOk;
+}
+
+// The grip codes of the part a checked path names: a vertex's own; an edge's ends, then its middle.
+void codesOf(const KaDbCurveParts& parts, const KaDbFullSubentPath& path, std::vector<int>& codes)
+{
+  const int k = int(path.subentId().index());
+  codes.push_back(k);
+  if (path.subentId().type() == KaDb::kEdgeSubentType)
+  {
+    codes.push_back(vertexAfter(parts, k) + 1);
+    codes.push_back(-k);
+  }
+}
+} // namespace
+
+KaResult KaDbCurvePartGripsPE::getGripPointsAtSubentPath(const KaDbEntity* pEntity, const KaDbFullSubentPath& path,
+                                                         KaDbGripDataPtrArray& grips, double, int,
+                                                         const KaGeVector3d&, int)
+{
+  Target target;
+  if (!pEntity || !targetOf(pEntity, target))
+    return eNotApplicable;
+  pEntity->assertReadEnabled();
+  const KaDbCurveParts& parts = target.parts;
+  const KaResult res = checkPath(parts, path);
+  if (res != eOk)
+    return res;
+  std::vector<int> codes;
+  codesOf(parts, path, codes);
+  for (int code : codes)
+  {
+    KaGePoint3d point;
+    if (code > 0)
+      point = parts.vertexAt(code - 1);
+    else if (target.edgeMiddle)
+      point = target.edgeMiddle(-code);
+    else
+    {
+      const KaGePoint3d a = parts.vertexAt(-code - 1);
+      const KaGePoint3d b = parts.vertexAt(vertexAfter(parts, -code));
+      point = KaGePoint3d((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+    }
+    grips.append(KaDbGripDataPtr(new KaDbGripData(point, dataOf(code))));
+  }
+  return eOk;
+}
+
+KaResult KaDbCurvePartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* pEntity,
+                                                           const KaArray<KaDbFullSubentPath>& paths,
+                                                           const KaDbVoidPtrArray& appData,
+                                                           const KaGeVector3d& offset, int)
+{
+  Target target;
+  if (!pEntity || !targetOf(pEntity, target))
+    return eNotApplicable;
+  pEntity->assertReadEnabled();
+  if (paths.isEmpty() || appData.isEmpty())
+    return eInvalidInput;
+  const KaDbCurveParts& parts = target.parts;
+  std::vector<int> codes;
+  for (const KaDbFullSubentPath& path : paths)
+  {
+    const KaResult res = checkPath(parts, path);
+    if (res != eOk)
+      return res;
+    codesOf(parts, path, codes);
+  }
+  std::vector<int> vertices;
+  for (void* pData : appData)
+  {
+    const int code = int(reinterpret_cast<std::intptr_t>(pData));
+    if (std::find(codes.begin(), codes.end(), code) == codes.end())
+      return eInvalidInput;
+    if (code > 0)
+      vertices.push_back(code - 1);
+    else
+    {
+      vertices.push_back(-code - 1);
+      vertices.push_back(vertexAfter(parts, -code));
+    }
+  }
+  std::sort(vertices.begin(), vertices.end());
+  vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+  pEntity->assertWriteEnabled();
+  for (int v : vertices)
+    target.moveVertex(v, offset);
+  return eOk;
+}
+
+void KaDbCurvePartGripsPE::attach()
+{
+  // Without the core's grip extension class (a partial start) there is nothing to attach to.
+  if (!KaDbGripPointsPE::desc())
+    return;
+  for (std::size_t i = 0; KaRxClass* pClass = partClasses(i); ++i)
+    pClass->addX(KaDbGripPointsPE::desc(), &g_pe);
+}
+
+void KaDbCurvePartGripsPE::detach()
+{
+  if (!KaDbGripPointsPE::desc())
+    return;
+  for (std::size_t i = 0; KaRxClass* pClass = partClasses(i); ++i)
+    pClass->delX(KaDbGripPointsPE::desc());
+}
