@@ -2,6 +2,7 @@
 #define KA_GS_MODEL_LAYOUT_HELPER_IMPL_H
 
 #include "KaDbDatabaseReactor.h"
+#include "KaDbGsLinkReactorsHelper.h"
 #include "KaGsLayoutHelperInt.h"
 #include "KaGsModelLayoutHelper.h"
 
@@ -59,7 +60,8 @@ public:
   bool lineweightDisplayApplied() const { return m_lwDisplay; }
 
   // Follows the drawing from now on (unless the drawing context disables it): each view its viewport
-  // record, the active view the viewport table's active record; each record names its view.
+  // record through a link reactor on the record, which names the view; the active view the viewport
+  // table's active record.
   void attachLinkReactors();
   void detachLinkReactors();
   bool linkReactorsAttached() const { return m_pLinkedDb != nullptr; }
@@ -85,7 +87,6 @@ private:
   };
 
   void linkView(KaGsView* pView, bool link);
-  void recordModified(const KaDbObject* pRecord);
   KaDbDatabase* database() const;
   KaGiContextForDbDatabase* context() const;
 
@@ -97,6 +98,7 @@ private:
   KaDbObjectId m_viewportTable;
   DatabaseLink m_link;
   KaDbDatabase* m_pLinkedDb = nullptr;
+  KaDbGsLinkReactorList m_linkReactors;
   // Last: let go of first, while the device is still held.
   KaGsLayoutHelperInt m_binding;
 };
