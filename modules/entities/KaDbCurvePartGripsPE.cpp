@@ -1,5 +1,6 @@
 #include "KaDbCurvePartGripsPE.h"
 
+#include "KaDbCircle.h"
 #include "KaDbCurveSubents.h"
 #include "KaDbEntityGeometry.h"
 #include "KaDbFace.h"
@@ -10,6 +11,7 @@
 #include "KaStaticRxObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +21,7 @@ KaStaticRxObject<KaDbCurvePartGripsPE> g_pe;
 
 KaRxClass* partClasses(std::size_t i)
 {
-  KaRxClass* classes[] = {KaDbLine::desc(), KaDbPolyline::desc(), KaDbFace::desc()};
+  KaRxClass* classes[] = {KaDbLine::desc(), KaDbPolyline::desc(), KaDbFace::desc(), KaDbCircle::desc()};
   return i < std::size(classes) ? classes[i] : nullptr;
 }
 
@@ -131,12 +133,76 @@ void codesOf(const KaDbCurveParts& parts, const KaDbFullSubentPath& path, std::v
     codes.push_back(-k);
   }
 }
+
+// A circle's one edge has its centre's grip (code 1), which moves the circle, and the four quadrants'
+// (codes 2 to 5, along the plane's axes), which change the radius.
+KaResult circleGrips(const KaDbCircle* pCircle, const KaDbFullSubentPath& path, KaDbGripDataPtrArray& grips)
+{
+  const KaDbSubentId& id = path.subentId();
+  if (id.type() != KaDb::kEdgeSubentType)
+    return KaResult(189);
+  if (id.index() != 1)
+    return eInvalidInput;
+  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(pCircle->normal());
+  const KaGeVector3d x(toWorld(0, 0), toWorld(1, 0), toWorld(2, 0));
+  const KaGeVector3d y(toWorld(0, 1), toWorld(1, 1), toWorld(2, 1));
+  const KaGePoint3d c = pCircle->center();
+  const double r = pCircle->radius();
+  const KaGePoint3d points[] = {c, c + x * r, c + y * r, c + x * -r, c + y * -r};
+  for (int i = 0; i < 5; ++i)
+    grips.append(KaDbGripDataPtr(new KaDbGripData(points[i], dataOf(i + 1))));
+  return eOk;
+}
+
+KaResult moveCircleGrips(KaDbCircle* pCircle, const KaArray<KaDbFullSubentPath>& paths,
+                         const KaDbVoidPtrArray& appData, const KaGeVector3d& offset)
+{
+  if (paths.isEmpty() || appData.isEmpty())
+    return eInvalidInput;
+  for (const KaDbFullSubentPath& path : paths)
+  {
+    if (path.subentId().type() != KaDb::kEdgeSubentType)
+      return KaResult(189);
+    if (path.subentId().index() != 1)
+      return eInvalidInput;
+  }
+  bool centre = false;
+  int quadrant = 0;
+  for (void* pData : appData)
+  {
+    const int code = int(reinterpret_cast<std::intptr_t>(pData));
+    if (code < 1 || code > 5)
+      return eInvalidInput;
+    if (code == 1)
+      centre = true;
+    else
+      quadrant = code;
+  }
+  pCircle->assertWriteEnabled();
+  // With its centre the whole circle moves; a quadrant alone sets the radius to its distance, seen in
+  // the circle's plane, from the centre.
+  if (centre)
+  {
+    pCircle->setCenter(pCircle->center() + offset);
+    return eOk;
+  }
+  KaDbGripDataPtrArray grips;
+  circleGrips(pCircle, paths.first(), grips);
+  const KaGeVector3d moved = (grips[unsigned(quadrant - 1)]->gripPoint() + offset) - pCircle->center();
+  const KaGeVector3d inPlane = kaEntityOcsToWorld(pCircle->normal()).transpose() * moved;
+  return pCircle->setRadius(std::hypot(inPlane.x, inPlane.y));
+}
 } // namespace
 
 KaResult KaDbCurvePartGripsPE::getGripPointsAtSubentPath(const KaDbEntity* pEntity, const KaDbFullSubentPath& path,
                                                          KaDbGripDataPtrArray& grips, double, int,
                                                          const KaGeVector3d&, int)
 {
+  if (const KaDbCircle* pCircle = dynamic_cast<const KaDbCircle*>(pEntity))
+  {
+    pCircle->assertReadEnabled();
+    return circleGrips(pCircle, path, grips);
+  }
   Target target;
   if (!pEntity || !targetOf(pEntity, target))
     return eNotApplicable;
@@ -170,6 +236,11 @@ KaResult KaDbCurvePartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* pEntity,
                                                            const KaDbVoidPtrArray& appData,
                                                            const KaGeVector3d& offset, int)
 {
+  if (KaDbCircle* pCircle = dynamic_cast<KaDbCircle*>(pEntity))
+  {
+    pCircle->assertReadEnabled();
+    return moveCircleGrips(pCircle, paths, appData, offset);
+  }
   Target target;
   if (!pEntity || !targetOf(pEntity, target))
     return eNotApplicable;

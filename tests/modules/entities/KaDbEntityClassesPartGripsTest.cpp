@@ -209,21 +209,47 @@ TEST_F(PartGrips, APathOrGripTheEntityHasNotIsRefused)
   EXPECT_EQ(gripsOf(pLone.get(), pathOf(KaDb::kVertexSubentType, 1)), "0 3,4,0");
 }
 
-TEST_F(PartGrips, CurvesWithoutPartGripsHaveNoExtension)
+TEST_F(PartGrips, ACirclesCentreMovesItAndAQuadrantSetsTheRadius)
 {
-  // Circles and arcs give no grips of their parts.
-  KaDbCirclePtr pCircle = KaDbCircle::createObject();
-  pCircle->setRadius(2.0);
+  KaDbCirclePtr p = KaDbCircle::createObject();
+  p->setCenter({1, 1, 0});
+  p->setRadius(2.0);
+  KaDbGripDataPtrArray grips;
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 1), &grips), "0 1,1,0 3,1,0 1,3,0 -1,1,0 1,-1,0");
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 1)), "189");
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 2)), "5");
+  const KaArray<KaDbFullSubentPath> edge = pathsOf({pathOf(KaDb::kEdgeSubentType, 1)});
+  // The quadrant on the X axis pulled out by 1 (what it moves along the normal does not count).
+  EXPECT_EQ(moveGrips(p.get(), edge, dataOf(grips, {1}), {1, 0, 5}), eOk);
+  EXPECT_DOUBLE_EQ(p->radius(), 3.0);
+  EXPECT_EQ(p->center(), KaGePoint3d(1, 1, 0));
+  // Pulled onto the centre: no circle is left, so nothing changes.
+  EXPECT_EQ(moveGrips(p.get(), edge, dataOf(grips, {4}), {0, 3, 0}), eInvalidInput);
+  EXPECT_DOUBLE_EQ(p->radius(), 3.0);
+  // With the centre, the whole circle moves.
+  EXPECT_EQ(moveGrips(p.get(), edge, dataOf(grips, {0, 2}), {0, 0, 4}), eOk);
+  EXPECT_EQ(p->center(), KaGePoint3d(1, 1, 4));
+  EXPECT_DOUBLE_EQ(p->radius(), 3.0);
+  KaDbVoidPtrArray stranger;
+  stranger.append(reinterpret_cast<void*>(std::intptr_t(6)));
+  EXPECT_EQ(moveGrips(p.get(), edge, stranger, {1, 0, 0}), eInvalidInput);
+  EXPECT_EQ(moveGrips(p.get(), pathsOf({pathOf(KaDb::kFaceSubentType, 1)}), dataOf(grips, {0}), {1, 0, 0}),
+            KaResult(189));
+  EXPECT_EQ(p->center(), KaGePoint3d(1, 1, 4));
+}
+
+TEST_F(PartGrips, ArcsHaveNoPartGrips)
+{
   KaDbArcPtr pArc = KaDbArc::createObject();
   pArc->setRadius(1.0);
-  for (const KaDbEntity* p : {static_cast<const KaDbEntity*>(pCircle.get()), static_cast<const KaDbEntity*>(pArc.get())})
-    EXPECT_EQ(gripsOf(p, pathOf(KaDb::kEdgeSubentType, 1)), "none");
+  EXPECT_EQ(gripsOf(pArc.get(), pathOf(KaDb::kEdgeSubentType, 1)), "none");
   // Asked about an entity it does not know, the lines' extension has nothing to say.
   KaDbGripPointsPE* pExt = KaDbGripPointsPE::of(makeLine().get());
   ASSERT_NE(pExt, nullptr);
   KaDbGripDataPtrArray grips;
-  EXPECT_EQ(pExt->getGripPointsAtSubentPath(pCircle.get(), pathOf(KaDb::kEdgeSubentType, 1), grips, 1.0, 3,
+  EXPECT_EQ(pExt->getGripPointsAtSubentPath(pArc.get(), pathOf(KaDb::kEdgeSubentType, 1), grips, 1.0, 3,
                                             KaGeVector3d::kZAxis, 0),
             eNotApplicable);
-  EXPECT_EQ(pExt->moveGripPointsAtSubentPaths(pCircle.get(), {}, {}, {1, 0, 0}, 0), eNotApplicable);
+  EXPECT_EQ(pExt->moveGripPointsAtSubentPaths(pArc.get(), {}, {}, {1, 0, 0}, 0), eNotApplicable);
+  EXPECT_TRUE(grips.isEmpty());
 }
