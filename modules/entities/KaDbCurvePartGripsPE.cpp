@@ -1,5 +1,6 @@
 #include "KaDbCurvePartGripsPE.h"
 
+#include "KaDbArc.h"
 #include "KaDbCircle.h"
 #include "KaDbCurveSubents.h"
 #include "KaDbEntityGeometry.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +23,8 @@ KaStaticRxObject<KaDbCurvePartGripsPE> g_pe;
 
 KaRxClass* partClasses(std::size_t i)
 {
-  KaRxClass* classes[] = {KaDbLine::desc(), KaDbPolyline::desc(), KaDbFace::desc(), KaDbCircle::desc()};
+  KaRxClass* classes[] = {KaDbLine::desc(), KaDbPolyline::desc(), KaDbFace::desc(), KaDbCircle::desc(),
+                          KaDbArc::desc()};
   return i < std::size(classes) ? classes[i] : nullptr;
 }
 
@@ -32,7 +35,67 @@ struct Target
   KaDbCurveParts parts;
   std::function<KaGePoint3d(int)> edgeMiddle;
   std::function<void(int, const KaGeVector3d&)> moveVertex;
+  // Moves the given vertices together where one at a time would not do; none: one at a time.
+  std::function<KaResult(const std::vector<int>&, const KaGeVector3d&)> moveVertices;
 };
+
+KaGePoint3d arcPointAt(const KaDbArc* pArc, double angle)
+{
+  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(pArc->normal());
+  const KaGeVector3d ax(toWorld(0, 0), toWorld(1, 0), toWorld(2, 0));
+  const KaGeVector3d ay(toWorld(0, 1), toWorld(1, 1), toWorld(2, 1));
+  return pArc->center() + (ax * std::cos(angle) + ay * std::sin(angle)) * pArc->radius();
+}
+
+double arcMiddleAngle(const KaDbArc* pArc)
+{
+  double sweep = std::fmod(pArc->endAngle() - pArc->startAngle(), 2 * std::numbers::pi);
+  if (sweep <= 0)
+    sweep += 2 * std::numbers::pi;
+  return pArc->startAngle() + sweep / 2;
+}
+
+// Both ends move the whole arc. One end alone: the arc through the moved end, its middle and the other
+// end, in its plane; ends in a line with the middle leave no arc (5, nothing changed).
+KaResult moveArcEnds(KaDbArc* pArc, const std::vector<int>& vertices, const KaGeVector3d& offset)
+{
+  if (vertices.size() == 2)
+  {
+    pArc->setCenter(pArc->center() + offset);
+    return eOk;
+  }
+  const KaGeMatrix3d toPlane = kaEntityOcsToWorld(pArc->normal()).transpose();
+  const KaGePoint3d c = pArc->center();
+  auto local = [&](const KaGePoint3d& q) { return toPlane * (q - c); };
+  KaGeVector3d a = local(arcPointAt(pArc, pArc->startAngle()));
+  KaGeVector3d b = local(arcPointAt(pArc, pArc->endAngle()));
+  const KaGeVector3d m = local(arcPointAt(pArc, arcMiddleAngle(pArc)));
+  const KaGeVector3d shift = toPlane * offset;
+  KaGeVector3d& moved = vertices.front() == 0 ? a : b;
+  moved = moved + shift;
+  const double cross = (m.x - a.x) * (b.y - a.y) - (m.y - a.y) * (b.x - a.x);
+  const double d = 2 * (a.x * (m.y - b.y) + m.x * (b.y - a.y) + b.x * (a.y - m.y));
+  const double scale = std::max({std::hypot(a.x, a.y), std::hypot(b.x, b.y), std::hypot(m.x, m.y), 1.0});
+  if (std::fabs(d) <= 1e-10 * scale * scale)
+    return eInvalidInput;
+  const double a2 = a.x * a.x + a.y * a.y;
+  const double m2 = m.x * m.x + m.y * m.y;
+  const double b2 = b.x * b.x + b.y * b.y;
+  const double ux = (a2 * (m.y - b.y) + m2 * (b.y - a.y) + b2 * (a.y - m.y)) / d;
+  const double uy = (a2 * (b.x - m.x) + m2 * (a.x - b.x) + b2 * (m.x - a.x)) / d;
+  const KaResult res = pArc->setRadius(std::hypot(a.x - ux, a.y - uy));
+  if (res != eOk)
+    return res;
+  pArc->setCenter(c + kaEntityOcsToWorld(pArc->normal()) * KaGeVector3d(ux, uy, 0.0));
+  double start = std::atan2(a.y - uy, a.x - ux);
+  double end = std::atan2(b.y - uy, b.x - ux);
+  // The arc runs counter-clockwise from its start: through the middle it must still pass.
+  if (cross < 0)
+    std::swap(start, end);
+  pArc->setStartAngle(start);
+  pArc->setEndAngle(end);
+  return eOk;
+}
 
 // A bulged segment's middle lies on its arc, off the chord by the sagitta.
 KaGePoint3d segmentMiddle(const KaDbPolyline* pLine, int edge)
@@ -79,6 +142,16 @@ bool targetOf(const KaDbEntity* pEntity, Target& target)
       KaGePoint2d point;
       pLine->getPointAt(unsigned(i), point);
       pLine->setPointAt(unsigned(i), KaGePoint2d(point.x + inPlane.x, point.y + inPlane.y));
+    };
+    return true;
+  }
+  if (KaDbArc* pArc = dynamic_cast<KaDbArc*>(const_cast<KaDbEntity*>(pEntity)))
+  {
+    target.parts = {1, 2, false,
+                    [pArc](int i) { return arcPointAt(pArc, i == 0 ? pArc->startAngle() : pArc->endAngle()); }};
+    target.edgeMiddle = [pArc](int) { return arcPointAt(pArc, arcMiddleAngle(pArc)); };
+    target.moveVertices = [pArc](const std::vector<int>& vertices, const KaGeVector3d& offset) {
+      return moveArcEnds(pArc, vertices, offset);
     };
     return true;
   }
@@ -273,6 +346,8 @@ KaResult KaDbCurvePartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* pEntity,
   std::sort(vertices.begin(), vertices.end());
   vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
   pEntity->assertWriteEnabled();
+  if (target.moveVertices)
+    return target.moveVertices(vertices, offset);
   for (int v : vertices)
     target.moveVertex(v, offset);
   return eOk;

@@ -4,9 +4,12 @@
 #include "KaDbGripData.h"
 #include "KaDbGripPointsPE.h"
 #include "KaDbLine.h"
+#include "KaDbPoint.h"
 #include "KaDbPolyline.h"
 #include "KaEntityClassFixture.h"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -238,18 +241,50 @@ TEST_F(PartGrips, ACirclesCentreMovesItAndAQuadrantSetsTheRadius)
   EXPECT_EQ(p->center(), KaGePoint3d(1, 1, 4));
 }
 
-TEST_F(PartGrips, ArcsHaveNoPartGrips)
+TEST_F(PartGrips, AnArcsEndDraggedKeepsItThroughItsMiddle)
 {
-  KaDbArcPtr pArc = KaDbArc::createObject();
-  pArc->setRadius(1.0);
-  EXPECT_EQ(gripsOf(pArc.get(), pathOf(KaDb::kEdgeSubentType, 1)), "none");
+  // The upper half of the unit circle.
+  KaDbArcPtr p = KaDbArc::createObject();
+  p->setRadius(1.0);
+  p->setStartAngle(0.0);
+  p->setEndAngle(std::numbers::pi);
+  KaDbGripDataPtrArray grips;
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 1), &grips), "0 1,0,0 -1,0,0 0,1,0");
+  const KaArray<KaDbFullSubentPath> edge = pathsOf({pathOf(KaDb::kEdgeSubentType, 1)});
+  // The end taken round to the bottom: the same circle, now three quarters of it.
+  EXPECT_EQ(moveGrips(p.get(), edge, dataOf(grips, {1}), {1, -1, 0}), eOk);
+  EXPECT_NEAR(p->radius(), 1.0, 1e-9);
+  EXPECT_NEAR(p->center().distanceTo(KaGePoint3d()), 0.0, 1e-9);
+  EXPECT_NEAR(std::cos(p->startAngle()), 1.0, 1e-9);
+  EXPECT_NEAR(std::cos(p->endAngle()), 0.0, 1e-9);
+  EXPECT_NEAR(std::sin(p->endAngle()), -1.0, 1e-9);
+  // An end in line with the middle and the other end leaves no arc: refused, nothing changed.
+  gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 1), &grips);
+  const KaArray<KaDbFullSubentPath> start = pathsOf({pathOf(KaDb::kVertexSubentType, 1)});
+  const double before = p->radius();
+  const KaGePoint3d middle(-std::sqrt(0.5), std::sqrt(0.5), 0);
+  // The start moved onto the line from the end (0,-1) through the middle, beyond the middle.
+  const KaGePoint3d onLine = middle + (middle - KaGePoint3d(0, -1, 0));
+  EXPECT_EQ(moveGrips(p.get(), start, dataOf(grips, {0}), onLine - KaGePoint3d(1, 0, 0)), eInvalidInput);
+  EXPECT_DOUBLE_EQ(p->radius(), before);
+  // Both ends, or the middle, move the whole arc.
+  gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 1), &grips);
+  EXPECT_EQ(moveGrips(p.get(), edge, dataOf(grips, {2}), {2, 0, 1}), eOk);
+  EXPECT_NEAR(p->center().distanceTo(KaGePoint3d(2, 0, 1)), 0.0, 1e-9);
+  EXPECT_NEAR(p->radius(), 1.0, 1e-9);
+}
+
+TEST_F(PartGrips, OtherEntitiesHaveNoPartGrips)
+{
+  KaDbPointPtr pPoint = KaDbPoint::createObject();
+  EXPECT_EQ(gripsOf(pPoint.get(), pathOf(KaDb::kVertexSubentType, 1)), "none");
   // Asked about an entity it does not know, the lines' extension has nothing to say.
   KaDbGripPointsPE* pExt = KaDbGripPointsPE::of(makeLine().get());
   ASSERT_NE(pExt, nullptr);
   KaDbGripDataPtrArray grips;
-  EXPECT_EQ(pExt->getGripPointsAtSubentPath(pArc.get(), pathOf(KaDb::kEdgeSubentType, 1), grips, 1.0, 3,
+  EXPECT_EQ(pExt->getGripPointsAtSubentPath(pPoint.get(), pathOf(KaDb::kVertexSubentType, 1), grips, 1.0, 3,
                                             KaGeVector3d::kZAxis, 0),
             eNotApplicable);
-  EXPECT_EQ(pExt->moveGripPointsAtSubentPaths(pArc.get(), {}, {}, {1, 0, 0}, 0), eNotApplicable);
+  EXPECT_EQ(pExt->moveGripPointsAtSubentPaths(pPoint.get(), {}, {}, {1, 0, 0}, 0), eNotApplicable);
   EXPECT_TRUE(grips.isEmpty());
 }
