@@ -3,12 +3,12 @@
 
 #include "KaDbGripPointsPE.h"
 
-// The grips of the parts of lines, light polylines, 3D faces and circles (their edges and vertices, as
-// drawn under their graphics markers). A vertex has one grip, on the vertex; an edge one on each end and
-// one in its middle, which drags the whole edge. Moving grips moves the vertices they name, each once; a
-// light polyline's vertices stay in its plane. A circle's edge has the grip of its centre, which moves
-// the circle, and those of its quadrants, which set the radius. The other grip operations keep the
-// defaults (3).
+// The grips of the parts of lines, light polylines, 3D faces, arcs and circles (their edges and
+// vertices, as drawn under their graphics markers). A vertex has one grip, on the vertex; an edge one on
+// each end and one in its middle, which drags the whole edge. Moving grips moves the vertices they name,
+// each once; a light polyline's vertices stay in its plane; an arc with one end moved runs through its
+// old middle. A circle's edge has the grip of its centre, which moves the circle, and those of its
+// quadrants, which set the radius. The other grip operations keep the defaults (3).
 class KaDbCurvePartGripsPE : public KaDbGripPointsPE
 {
 public:
