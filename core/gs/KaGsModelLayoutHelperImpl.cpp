@@ -49,19 +49,12 @@ KaGsModelLayoutHelperImpl::~KaGsModelLayoutHelperImpl()
 
 void KaGsModelLayoutHelperImpl::linkView(KaGsView* pView, bool link)
 {
-  const KaDbObjectId id(pView ? pView->clientViewInfo().viewportObjectId : nullptr);
-  if (!m_pLinkedDb || id.isNull())
-    return;
-  KaDbObjectPtr pObject = id.openObject(KaDb::kForRead, true);
-  if (pObject.isNull())
-    return;
-  KaSmartPtr<KaDbAbstractViewportData> pData(pObject->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
-  if (pData.isNull())
+  if (!m_pLinkedDb)
     return;
   if (link)
-    pData->setGsView(pObject.get(), pView);
-  else if (pData->gsView(pObject.get()) == pView)
-    pData->setGsView(pObject.get(), nullptr);
+    KaDbGsLinkReactorsHelper::attachView(m_linkReactors, pView);
+  else
+    KaDbGsLinkReactorsHelper::detachView(m_linkReactors, pView);
 }
 
 void KaGsModelLayoutHelperImpl::addView(KaGsView* pView)
@@ -112,8 +105,7 @@ void KaGsModelLayoutHelperImpl::attachLinkReactors()
   m_pLinkedDb = pDb;
   m_viewportTable = pDb->getViewportTableId();
   pDb->addReactor(&m_link);
-  for (int i = 0; i < m_pDevice->numViews(); ++i)
-    linkView(m_pDevice->viewAt(i), true);
+  KaDbGsLinkReactorsHelper::attachLinkReactors(m_pDevice.get(), m_linkReactors);
   m_binding.reattach();
 }
 
@@ -121,8 +113,7 @@ void KaGsModelLayoutHelperImpl::detachLinkReactors()
 {
   if (!m_pLinkedDb)
     return;
-  for (int i = m_pDevice->numViews() - 1; i >= 0; --i)
-    linkView(m_pDevice->viewAt(i), false);
+  KaDbGsLinkReactorsHelper::detachLinkReactors(m_linkReactors);
   m_pLinkedDb->removeReactor(&m_link);
   m_pLinkedDb = nullptr;
 }
@@ -138,20 +129,6 @@ bool KaGsModelLayoutHelperImpl::viewportTableRecordModified(const KaDbViewportTa
   return setActiveViewport(active);
 }
 
-void KaGsModelLayoutHelperImpl::recordModified(const KaDbObject* pRecord)
-{
-  for (int i = 0; i < m_pDevice->numViews(); ++i)
-  {
-    KaGsView* pView = m_pDevice->viewAt(i);
-    if (!pView || KaDbObjectId(pView->clientViewInfo().viewportObjectId) != pRecord->objectId())
-      continue;
-    KaDbGsViewSync::setView(pView, pRecord);
-    if (const auto* pViewport = dynamic_cast<const KaDbViewportTableRecord*>(pRecord))
-      pView->setViewport(pViewport->lowerLeftCorner(), pViewport->upperRightCorner());
-    pView->invalidate();
-  }
-}
-
 void KaGsModelLayoutHelperImpl::DatabaseLink::objectModified(const KaDbDatabase*, const KaDbObject* pObject)
 {
   if (!pObject || pObject->isErased())
@@ -160,14 +137,13 @@ void KaGsModelLayoutHelperImpl::DatabaseLink::objectModified(const KaDbDatabase*
   {
     if (const auto* pTable = dynamic_cast<const KaDbViewportTable*>(pObject))
       m_pOwner->viewportTableRecordModified(pTable);
-    return;
   }
-  if (dynamic_cast<const KaDbViewportTableRecord*>(pObject))
-    m_pOwner->recordModified(pObject);
 }
 
 void KaGsModelLayoutHelperImpl::DatabaseLink::goodbye(const KaDbDatabase*)
 {
+  // The records go with the drawing: their reactors have nothing left to detach from.
+  m_pOwner->m_linkReactors.clear();
   m_pOwner->m_pLinkedDb = nullptr;
 }
 

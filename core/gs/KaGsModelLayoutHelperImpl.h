@@ -2,6 +2,7 @@
 #define KA_GS_MODEL_LAYOUT_HELPER_IMPL_H
 
 #include "KaDbDatabaseReactor.h"
+#include "KaDbGsLinkReactorsHelper.h"
 #include "KaGsGeoDrawables.h"
 #include "KaGsLayoutHelperInt.h"
 #include "KaGsModelLayoutHelper.h"
@@ -62,7 +63,8 @@ public:
   bool lineweightDisplayApplied() const { return m_lwDisplay; }
 
   // Follows the drawing from now on (unless the drawing context disables it): each view its viewport
-  // record, the active view the viewport table's active record; each record names its view.
+  // record through a link reactor on the record, which names the view; the active view the viewport
+  // table's active record.
   void attachLinkReactors();
   void detachLinkReactors();
   bool linkReactorsAttached() const { return m_pLinkedDb != nullptr; }
@@ -88,7 +90,6 @@ private:
   };
 
   void linkView(KaGsView* pView, bool link);
-  void recordModified(const KaDbObject* pRecord);
   KaDbDatabase* database() const;
   KaGiContextForDbDatabase* context() const;
 
@@ -101,6 +102,7 @@ private:
   DatabaseLink m_link;
   KaDbDatabase* m_pLinkedDb = nullptr;
   KaGsGeoDrawables m_geo;
+  KaDbGsLinkReactorList m_linkReactors;
   // Last: let go of first, while the device is still held.
   KaGsLayoutHelperInt m_binding;
 };

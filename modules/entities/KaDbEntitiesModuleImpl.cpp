@@ -69,6 +69,7 @@
 #include "KaDbDataTable.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
+#include "KaDbCurvePartGripsPE.h"
 #include "KaDbEntityAnnotativePE.h"
 #include "KaDbEntityObjectContextPE.h"
 #include "KaDbMTextObjectContextData.h"
@@ -505,6 +506,7 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // annotative extensions, once every class that takes them is registered (multileaders come late)
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
+  KaDbCurvePartGripsPE::attach();
   markSavedAsIs(true);
   markComposedAsIs(true);
 }
@@ -513,7 +515,8 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
   markSavedAsIs(false);
   markComposedAsIs(false);
-  // annotative extensions, before the classes they hang on go
+  // extensions, before the classes they hang on go
+  KaDbCurvePartGripsPE::detach();
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();
   // association framework and solid history
