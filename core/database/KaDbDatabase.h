@@ -138,6 +138,11 @@ public:
   KaDbObjectId getRegAppTableId() const;
   KaDbObjectId getNamedObjectsDictionaryId() const;
   KaDbObjectId xrefBlockId() const;
+  // For a drawing loaded for an external reference: takes its symbols' mapping into the host down (its
+  // records get their own names back and the host stops listing them) and puts it up again. Both leave
+  // an undo record in this drawing; 122 (thrown) when the mapping cannot be put up (no linking block).
+  void restoreOriginalXrefSymbols();
+  void restoreForwardingXrefSymbols();
 
   // Standard records, cached; a null or erased cache is looked up again in its table.
   KaDbObjectId getModelSpaceId();

@@ -80,6 +80,9 @@ public:
       m_stateFlags.fetch_and(~bit, std::memory_order_acq_rel);
   }
   bool isUndoFilerEnabled() const { return isStateSet(kDbUndoFilerEnabled); }
+  // Marks a drawing read for an external reference of another drawing.
+  void setIsXref(bool on) { setState(kDbIsXref, on); }
+  bool isXref() const { return isStateSet(kDbIsXref); }
   void setUndoFilerEnabled(bool on) { setState(kDbUndoFilerEnabled, on); }
   bool isPerformingDbUndo() const { return isStateSet(kDbPerformingUndo); }
   void setPerformingDbUndo(bool on) { setState(kDbPerformingUndo, on); }

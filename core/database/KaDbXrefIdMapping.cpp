@@ -40,6 +40,16 @@ void KaDbXrefIdMapping::setXrefBlockId(KaDbDatabase* pDb, const KaDbObjectId& bl
   implOf(pDb)->m_xrefBlockId = blockId;
 }
 
+void KaDbXrefIdMapping::setIsXref(KaDbDatabase* pDb, bool isXref)
+{
+  implOf(pDb)->setIsXref(isXref);
+}
+
+bool KaDbXrefIdMapping::isXref(const KaDbDatabase* pDb)
+{
+  return implOf(pDb)->isXref();
+}
+
 void KaDbXrefIdMapping::setUndoReplay(UndoReplay pReplay)
 {
   g_undoReplay = pReplay;

@@ -32,6 +32,9 @@ public:
   // The mapping (counted) or none; the block id follows a mapping's inserting block and stays otherwise.
   static void set(KaDbDatabase* pDb, KaDbIdMapping* pMapping);
   static void setXrefBlockId(KaDbDatabase* pDb, const KaDbObjectId& blockId);
+  // Whether the drawing was read for an external reference of another drawing; 122 for no drawing.
+  static void setIsXref(KaDbDatabase* pDb, bool isXref);
+  static bool isXref(const KaDbDatabase* pDb);
 
   // The block that links the drawing goes (with its host, or for good): a drawing mapped for that block
   // takes back its own symbols, touching nothing of the host, so that it can outlive the host.

@@ -23,6 +23,9 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbUndoRecording.h"
+#include "KaDbXrefIdMapping.h"
+#include "KaMutexAutoLockId.h"
+#include "KaDbStub.h"
 #include "KaRxInit.h"
 #include "KaRxSystemServices.h"
 
@@ -246,6 +249,7 @@ void unmapDrawing(KaDbBlockTableRecord* pBlock, bool eraseCopies)
   KaDbDatabase* pHost = pBlock->database();
   if (KaDbDatabase* pXref = Impl::getImpl(pBlock)->m_pXrefDatabase)
   {
+    KaDbXrefSymbols::clearReferencesToUnloadedBase(pHost, pXref);
     KaDbXrefSymbols::unlistFromHost(pHost, pXref);
     KaDbXrefLayerStates::clean(pHost, pXref, pBlock->getName());
     // Without undo nothing links the drawing again: it has its own symbols back at once.
@@ -393,6 +397,7 @@ void unlinkAfterFailure(KaDbBlockTableRecord* pBlock)
     return;
   try
   {
+    KaDbXrefSymbols::clearReferencesToUnloadedBase(pBlock->database(), pXref);
     KaDbXrefSymbols::restoreOriginalXrefSymbols(pXref);
   }
   catch (const KaError&)
@@ -470,6 +475,7 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
     pXrefDb = pServices->readFile(found, false, false, Zev::kShareDenyNo, KaString());
     if (!pXrefDb.isNull())
     {
+      KaDbXrefIdMapping::setIsXref(pXrefDb.get(), true);
       KaDbXrefAttachEvent attach(pHost, storedPath, pXrefDb.get());
       // A drawing the host services hand out again may still be mapped from an earlier load.
       KaDbXrefSymbols::restoreOriginalXrefSymbols(pXrefDb.get());
@@ -490,9 +496,12 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
   {
     t_loading = outer;
     unlinkAfterFailure(pBlock);
-    p->setFlags(Impl::kXrefUnresolved, Impl::kXrefUnresolved);
+    // A file gone between the search and the read is not found, as one never found.
+    const KaUInt16 state = e.code() == eFileNotFound ? Impl::kXrefUnresolved | Impl::kXrefFileNotFound
+                                                     : Impl::kXrefUnresolved;
+    p->setFlags(state, state);
     warn(pBlock, KaString(L"file \"") + found + L"\" not read (" + e.description() + L"), left unresolved");
-    return eInvalidInput;
+    return e.code();
   }
   catch (...)
   {
@@ -510,6 +519,44 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
 }
 } // namespace
 
+namespace
+{
+// The blocks in turn, then the references nested in each loaded one (a block already being walked by an
+// outer call is not entered again, which ends a cycle of nesting); the last failure, else eOk.
+KaResult loadAllXrefs(const KaDbObjectIdArray& ids, bool onlyNeverTried)
+{
+  KaResult last = eOk;
+  for (const KaDbObjectId& id : ids)
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForWrite).get());
+    if (pBlock.isNull())
+      continue;
+    const Impl* p = Impl::getImpl(pBlock.get());
+    if (onlyNeverTried &&
+        (p->getFlags(Impl::kXrefUnloaded | Impl::kXrefUnresolved) || p->isFlagSet(Impl::kResolved)))
+      continue;
+    if (const KaResult result = KaDbXRefMan::load(pBlock.get()); result != eOk)
+      last = result;
+  }
+  for (const KaDbObjectId& id : ids)
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (pBlock.isNull() || !Impl::getImpl(pBlock.get())->m_pXrefDatabase)
+      continue;
+    BlockOperationStatus guard(kXrefOperationBit);
+    if (guard.isReentered(Impl::getImpl(pBlock.get())))
+      continue;
+    KaDbObjectIdArray nested;
+    for (const KaDbObjectId& nestedId : Impl::getImpl(pBlock.get())->m_nestedXrefs)
+      if (!nestedId.isNull() && !nestedId.isErased())
+        nested.append(nestedId);
+    if (const KaResult result = loadAllXrefs(nested, onlyNeverTried); result != eOk)
+      last = result;
+  }
+  return last;
+}
+} // namespace
+
 KaResult KaDbXRefMan::load(KaDbBlockTableRecord* pBlock)
 {
   if (!pBlock)
@@ -521,8 +568,12 @@ KaResult KaDbXRefMan::load(KaDbBlockTableRecord* pBlock)
     return eOk;
   if (!pHost)
     return eNoDatabase;
+  if (inLongTransaction(pHost))
+    return kTransactionActive;
   if (!isXref(pBlock))
     return kNotAnXref;
+  // Other threads reading the host in multi-threaded mode wait while its block table gains records.
+  KaMutexAutoLockId lock(static_cast<KaDbStub*>(pBlock->ownerId()), pHost);
   ensureWritable(pBlock);
   recordLoadState(pBlock);
   Impl::getImpl(pBlock)->setFlags(Impl::kXrefUnloaded, 0);
@@ -590,20 +641,7 @@ KaResult KaDbXRefMan::loadAll(KaDbDatabase* pHost, bool onlyNeverTried)
         xrefs.append(pBlock->objectId());
     }
   }
-  KaResult last = eOk;
-  for (const KaDbObjectId& id : xrefs)
-  {
-    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForWrite).get());
-    if (pBlock.isNull())
-      continue;
-    const Impl* p = Impl::getImpl(pBlock.get());
-    if (onlyNeverTried &&
-        (p->getFlags(Impl::kXrefUnloaded | Impl::kXrefUnresolved) || p->isFlagSet(Impl::kResolved)))
-      continue;
-    if (const KaResult result = load(pBlock.get()); result != eOk)
-      last = result;
-  }
-  return last;
+  return loadAllXrefs(xrefs, onlyNeverTried);
 }
 
 void KaDbXRefMan::unload(KaDbBlockTableRecord* pBlock)

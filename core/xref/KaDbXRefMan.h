@@ -22,9 +22,9 @@ public:
   // no external reference.
   static std::vector<KaString> candidatePaths(const KaDbBlockTableRecord* pBlock);
   // eOk when its drawing is linked (now or before; an unloaded block is loaded again); 122 for a block in
-  // no drawing, 105 for one that is no external reference, eFileNotFound (files missing or unsafe) or
-  // eInvalidInput (the file found could not be read, or refers back to a drawing being loaded), each named
-  // in the host's warnings.
+  // no drawing, 193 while an in-place edit is open, 105 for one that is no external reference,
+  // eFileNotFound (files missing or unsafe), eInvalidInput (the file refers back to a drawing being
+  // loaded) or the error that ended the read or the mapping, each named in the host's warnings.
   static KaResult load(KaDbBlockTableRecord* pBlock);
   // The block of that name (the error of opening a null id when there is none).
   static KaResult load(KaDbDatabase* pHost, const KaString& blockName);

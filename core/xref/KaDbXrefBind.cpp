@@ -244,6 +244,7 @@ KaResult bindInTransaction(KaDbBlockTableRecord* pBlock, bool insertBind, std::v
   Impl::writeXrefBindUndo(pBlock);
   // The whole record as it is now goes to undo before its flags change under it.
   pBlock->assertWriteEnabled();
+  KaDbXrefSymbols::clearReferencesToUnloadedBase(pHost, pXref.get());
   Impl::setXRefDatabase(pBlock, nullptr);
   pImpl->setFlag(Impl::kXref, false);
   pImpl->setFlag(Impl::kOverlaid, false);

@@ -427,6 +427,27 @@ void KaDbXrefSymbols::unlistFromHost(KaDbDatabase* pHost, KaDbDatabase* pXref)
   }
 }
 
+void KaDbXrefSymbols::clearReferencesToUnloadedBase(KaDbDatabase* pHost, KaDbDatabase* pXref)
+{
+  if (!pHost || !pXref || pHost == pXref)
+    return;
+  for (const KaDbObjectId& blockId : liveRecords(pHost->getBlockTableId()))
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+    if (pBlock.isNull() || pBlock->isLayout())
+      continue;
+    std::vector<KaDbObjectId> foreign;
+    for (const KaDbObjectId& id : KaDbBlockTableRecordImpl::getImpl(pBlock.get())->m_references)
+      if (!id.isNull() && id.originalDatabase() == pXref)
+        foreign.push_back(id);
+    if (foreign.empty())
+      continue;
+    pBlock->upgradeOpen();
+    for (const KaDbObjectId& id : foreign)
+      KaDbBlockTableRecordImpl::getImpl(pBlock.get())->removeReferenceId(id);
+  }
+}
+
 void KaDbXrefSymbols::writeRestoreOriginalXrefSymbolsUndo(KaDbIdMapping* pMapping)
 {
   if (!pMapping || !pMapping->origDb())

@@ -52,6 +52,9 @@ public:
   // The host's text style, block, dimension style and linetype tables stop listing the drawing's records
   // (each table's state goes to the host's undo first).
   static void unlistFromHost(KaDbDatabase* pHost, KaDbDatabase* pXref);
+  // The host's blocks (layouts left out) stop listing inserts that live in the drawing, which a nested
+  // reference's host block took over from it: the drawing may be freed once the block lets it go.
+  static void clearReferencesToUnloadedBase(KaDbDatabase* pHost, KaDbDatabase* pXref);
 
   // Record 12 into the mapping's origin: the mapping as it is.
   static void writeRestoreOriginalXrefSymbolsUndo(KaDbIdMapping* pMapping);

@@ -5,6 +5,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbXRefMan.h"
+#include "KaDbXrefIdMapping.h"
 #include "KaStaticRxObject.h"
 
 #include <sys/stat.h>
@@ -32,8 +33,8 @@ public:
   KaSmartPtr<KaDbDatabase> readFile(const KaString& path, bool, bool, int, const KaString&) override
   {
     read.push_back(path);
-    if (failRead)
-      throw KaError(eInvalidInput, KaString(L"damaged"));
+    if (failRead != eOk)
+      throw KaError(failRead, KaString(L"damaged"));
     KaSmartPtr<KaDbDatabase> pDb = createDatabase(false);
     pDb->setINSBASE(KaGePoint3d(1, 2, 3));
     return pDb;
@@ -41,7 +42,7 @@ public:
   std::vector<KaString> lines;
   std::vector<KaString> read;
   KaString acad;
-  bool failRead = false;
+  KaResult failRead = eOk;
 };
 
 class XrefLoad : public KaCoreTest
@@ -141,6 +142,8 @@ TEST_F(XrefLoad, OnlyThePathTheDrawingNamesBesideItOrInTheSearchFoldersIsOpened)
       ASSERT_NE(p->xrefDatabase(), nullptr);
       EXPECT_EQ(p->xrefStatus(), KaDbBlockTableRecord::kXrfResolved);
       EXPECT_EQ(p->origin(), KaGePoint3d(1, 2, 3));
+      EXPECT_TRUE(KaDbXrefIdMapping::isXref(p->xrefDatabase()));
+      EXPECT_FALSE(KaDbXrefIdMapping::isXref(m_pDb.get()));
       // Linked once: loading again reads nothing.
       EXPECT_EQ(KaDbXRefMan::load(p.get()), eOk);
       EXPECT_EQ(m_host.read.size(), 1u);
@@ -152,7 +155,14 @@ TEST_F(XrefLoad, OnlyThePathTheDrawingNamesBesideItOrInTheSearchFoldersIsOpened)
 
 TEST_F(XrefLoad, AFileThatCannotBeReadIsAWarningAndOtherBlocksAreLeftAlone)
 {
-  m_host.failRead = true;
+  // The read's own error is the answer; a file gone by the time it is read is not found.
+  m_host.failRead = eFileNotFound;
+  KaDbBlockTableRecordPtr pGoneNow = xref(KaString(L"beside.dwg"));
+  EXPECT_EQ(KaDbXRefMan::load(pGoneNow.get()), eFileNotFound);
+  EXPECT_EQ(pGoneNow->xrefStatus(), KaDbBlockTableRecord::kXrfFileNotFound);
+  pGoneNow.release();
+  m_host.lines.clear();
+  m_host.failRead = eInvalidInput;
   KaDbBlockTableRecordPtr p = xref(KaString(L"beside.dwg"));
   EXPECT_EQ(KaDbXRefMan::load(p.get()), eInvalidInput);
   ASSERT_EQ(m_host.lines.size(), 1u);
@@ -164,7 +174,7 @@ TEST_F(XrefLoad, AFileThatCannotBeReadIsAWarningAndOtherBlocksAreLeftAlone)
   KaDbBlockTableRecordPtr pUnloaded = xref(KaString(L"beside.dwg"));
   pUnloaded->setIsUnloaded(true);
   m_host.read.clear();
-  m_host.failRead = false;
+  m_host.failRead = eOk;
   // Drawing an unloaded block does not load it; loading it does.
   EXPECT_EQ(KaDbBlockTableRecordImpl::verifyBlock(pUnloaded.get()), eOk);
   EXPECT_TRUE(m_host.read.empty());
@@ -193,6 +203,31 @@ TEST_F(XrefLoad, AFileThatCannotBeReadIsAWarningAndOtherBlocksAreLeftAlone)
 
 namespace
 {
+TEST_F(XrefLoad, LoadingAllOnlyNeverTriedStillWalksTheReferencesNestedInLoadedBlocks)
+{
+  using Impl = KaDbBlockTableRecordImpl;
+  KaDbBlockTableRecordPtr pOuter = xref(KaString(L"sub/near.dwg"));
+  Impl::getImpl(pOuter.get())->addReferenceId(m_pDb->getLayerTableId());
+  ASSERT_EQ(KaDbXRefMan::load(pOuter.get()), eOk);
+  // Nested in the loaded block only, inserted nowhere in the host: the table walk alone never finds it.
+  KaDbBlockTableRecordPtr pNested = xref(KaString(L"beside.dwg"));
+  Impl::addNestedXrefId(pOuter.get(), pNested->objectId());
+  // A block nested in itself is walked once.
+  Impl::addNestedXrefId(pOuter.get(), pOuter->objectId());
+  const KaDbObjectId outerId = pOuter->objectId(), nestedId = pNested->objectId();
+  pOuter.release();
+  pNested.release();
+  m_host.read.clear();
+  EXPECT_EQ(KaDbXRefMan::loadAll(m_pDb.get(), true), eOk);
+  ASSERT_EQ(m_host.read.size(), 1u);
+  EXPECT_EQ(m_host.read[0], at("beside.dwg"));
+  EXPECT_EQ(KaDbBlockTableRecord::cast(nestedId.safeOpenObject().get())->xrefStatus(),
+            KaDbBlockTableRecord::kXrfResolved);
+  EXPECT_EQ(Impl::getImpl(KaDbBlockTableRecord::cast(outerId.safeOpenObject().get()).get())->getFlags(
+                Impl::kXrefReentered),
+            0);
+}
+
 TEST_F(XrefLoad, ABlockWithoutAPathIsLookedForUnderItsName)
 {
   KaDbBlockTableRecordPtr p = xref(KaString());

@@ -252,11 +252,17 @@ TEST_F(XrefBind, ABindOfAReferenceNotLoadedIsRefusedAndChangesNothing)
   EXPECT_EQ(KaDbXRefMan::bind(pPlain.get(), false), static_cast<KaResult>(105));
 }
 
-TEST_F(XrefBind, AnOpenInPlaceEditRefusesBindDetachAndUnload)
+TEST_F(XrefBind, AnOpenInPlaceEditRefusesLoadBindDetachAndUnload)
 {
-  ASSERT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
   // Any object stands for the open edit: the refusal looks only at whether one is current.
   kadbSetLongTransactionForDatabase(m_pHost.get(), m_dependentWalls);
+  EXPECT_EQ(KaDbXRefMan::load(block(m_x).get()), static_cast<KaResult>(193));
+  EXPECT_EQ(block(m_x)->xrefDatabase(), nullptr);
+  kadbSetLongTransactionForDatabase(m_pHost.get(), KaDbObjectId());
+  ASSERT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
+  // A block loaded already answers at once, edit or not.
+  kadbSetLongTransactionForDatabase(m_pHost.get(), m_dependentWalls);
+  EXPECT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
   EXPECT_EQ(KaDbXRefMan::bind(block(m_x).get(), false), static_cast<KaResult>(193));
   EXPECT_EQ(KaDbXRefMan::detach(block(m_x).get()), static_cast<KaResult>(193));
   try

@@ -441,21 +441,26 @@ TEST_F(XrefMapping, DetachTakesEveryListedAndCopiedRecord)
 TEST_F(XrefMapping, RestoringTheOriginalSymbolsAndForwardingAgain)
 {
   ASSERT_EQ(KaDbXRefMan::load(block().get()), eOk);
-  KaDbXrefSymbols::restoreOriginalXrefSymbols(m_pX.get());
+  m_pX->restoreOriginalXrefSymbols();
   expectOwnSymbols();
   // The host's copy of the layer stays: only a detach or an unload without VISRETAIN takes it.
   EXPECT_FALSE(hostRecord(&KaDbDatabase::getLayerTableId, L"X|WALLS").isNull());
   // The drawing still knows its block, so its symbols can be mapped again.
   EXPECT_EQ(m_pX->xrefBlockId(), m_x);
+  m_pX->restoreForwardingXrefSymbols();
+  expectMapped();
+  // The drawing's own members and the reference operations' are one and the same.
+  KaDbXrefSymbols::restoreOriginalXrefSymbols(m_pX.get());
+  expectOwnSymbols();
   KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pX.get());
   expectMapped();
   // Twice in a row is the same as once.
-  KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pX.get());
+  m_pX->restoreForwardingXrefSymbols();
   expectMapped();
-  EXPECT_THROW(KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pHost.get()), KaError);
+  EXPECT_THROW(m_pHost->restoreForwardingXrefSymbols(), KaError);
   // An unloaded drawing is not the host's to list again.
   KaDbXRefMan::unload(block().get());
-  EXPECT_THROW(KaDbXrefSymbols::restoreForwardingXrefSymbols(m_pX.get()), KaError);
+  EXPECT_THROW(m_pX->restoreForwardingXrefSymbols(), KaError);
   expectUnlisted();
 }
 

@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -233,3 +234,52 @@ TEST_F(XrefNested, LoadingGivesTheHostItsOwnLoadedBlockForTheNestedReference)
   EXPECT_TRUE(y.isErased());
   EXPECT_FALSE(table(m_pHost->getLayerTableId())->has(KaString(L"Y|PIPES")));
 }
+
+// The host block of a nested reference lists the drawing's inserts of it while the drawing is loaded; once
+// the loading block lets the drawing go (which may free it), no host block may still list them.
+namespace
+{
+enum class LetGo
+{
+  Unload,
+  Detach,
+  Bind
+};
+class XrefNestedLetGo : public XrefNested, public ::testing::WithParamInterface<LetGo>
+{
+};
+} // namespace
+
+TEST_P(XrefNestedLetGo, TakesTheDrawingsInsertsOffTheHostsBlocks)
+{
+  m_host.drawings["x.dwg"] = m_pX;
+  m_host.drawings["y.dwg"] = newDrawing("y.dwg");
+  ASSERT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
+  const KaDbObjectId y = hostBlock(L"Y");
+  ASSERT_FALSE(y.isNull());
+  // The host inserts Y itself too, so that it outlives a detach of X.
+  const KaDbObjectId own = addInsert(m_pHost->getModelSpaceId(), y);
+  auto listed = [&](const KaDbObjectId& id) {
+    const std::vector<KaDbObjectId>& refs = Impl::getImpl(block(y).get())->m_references;
+    return std::find(refs.begin(), refs.end(), id) != refs.end();
+  };
+  ASSERT_TRUE(listed(m_yInsert));
+  switch (GetParam())
+  {
+  case LetGo::Unload:
+    KaDbXRefMan::unload(block(m_x).get());
+    break;
+  case LetGo::Detach:
+    ASSERT_EQ(KaDbXRefMan::detach(block(m_x).get()), eOk);
+    break;
+  case LetGo::Bind:
+    ASSERT_EQ(KaDbXRefMan::bind(block(m_x).get(), false), eOk);
+    break;
+  }
+  ASSERT_FALSE(y.isErased());
+  for (const KaDbObjectId& id : Impl::getImpl(block(y).get())->m_references)
+    EXPECT_TRUE(id.isNull() || id.originalDatabase() == m_pHost.get());
+  EXPECT_TRUE(listed(own));
+}
+
+INSTANTIATE_TEST_SUITE_P(XrefNested, XrefNestedLetGo, ::testing::Values(LetGo::Unload, LetGo::Detach, LetGo::Bind));
