@@ -143,6 +143,10 @@ public:
   // an undo record in this drawing; 122 (thrown) when the mapping cannot be put up (no linking block).
   void restoreOriginalXrefSymbols();
   void restoreForwardingXrefSymbols();
+  // The indexing-mode bits (0 in a new drawing; bit 2 records changes for the blocks' indexes), stored as
+  // given, without validation, notification or undo.
+  int indexingMode() const;
+  void setIndexingMode(int mode);
 
   // Standard records, cached; a null or erased cache is looked up again in its table.
   KaDbObjectId getModelSpaceId();

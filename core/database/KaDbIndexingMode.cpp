@@ -26,6 +26,16 @@ void kadbSetIndexingMode(KaDbDatabase* pDb, int mode)
   kadbQuietConditionsChanged();
 }
 
+int KaDbDatabase::indexingMode() const
+{
+  return kadbIndexingMode(this);
+}
+
+void KaDbDatabase::setIndexingMode(int mode)
+{
+  kadbSetIndexingMode(this, mode);
+}
+
 void kadbSetChangeListMaker(KaDbChangeListMaker maker)
 {
   g_maker.store(maker);

@@ -56,11 +56,11 @@ protected:
 
 TEST_F(BlockChanges, ListMadeOnlyInIndexingMode2)
 {
-  EXPECT_EQ(kadbIndexingMode(m_pDb.get()), 0);
+  EXPECT_EQ(m_pDb->indexingMode(), 0);
   KaDbBlockTableRecordPtr pModel = model(KaDb::kForRead);
   EXPECT_EQ(kaDbGetBlockChangeIterator(pModel.get(), true), nullptr);
-  kadbSetIndexingMode(m_pDb.get(), 2);
-  EXPECT_EQ(kadbIndexingMode(m_pDb.get()), 2);
+  m_pDb->setIndexingMode(2);
+  EXPECT_EQ(m_pDb->indexingMode(), 2);
   EXPECT_EQ(kaDbGetBlockChangeIterator(pModel.get(), false), nullptr);
   KaDbBlockChangeIterator* pMade = kaDbGetBlockChangeIterator(pModel.get(), true);
   ASSERT_NE(pMade, nullptr);
