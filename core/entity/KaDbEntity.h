@@ -6,6 +6,7 @@
 #include "KaDbHeaderTypes.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbFullSubentPath.h"
+#include "KaDbGripData.h"
 #include "KaDbObject.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ class KaGePlane;
 class KaGeExtents3d;
 class KaGeMatrix3d;
 class KaGePoint3d;
+class KaGeVector3d;
 class KaGiDrawableTraits;
 class KaGiWorldDraw;
 class KaGiViewportDraw;
@@ -47,6 +49,20 @@ enum SubentType : KaInt32
   kMlineSubentCache = 4,
   kClassSubentType = 5,
   kAxisSubentType = 6
+};
+// What a grip edit tells the entity whose grips it showed.
+enum GripStat : int
+{
+  kGripsDone = 0,
+  kGripsToBeDeleted = 1,
+  kDimDataToBeDeleted = 2
+};
+// What a drag tells the entity being dragged.
+enum DragStat : int
+{
+  kDragStart = 0,
+  kDragEnd = 1,
+  kDragAbort = 2
 };
 } // namespace KaDb
 
@@ -190,6 +206,29 @@ public:
   KaResult getSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const;
   // The transform a compound entity draws its contents through; the base answers 4 with the identity.
   KaResult getCompoundObjectTransform(KaGeMatrix3d& xform) const;
+  // The grips of the part a path names, appended (through the grip-points extension of the class for a
+  // class without parts of its own: 3 without one).
+  KaResult getGripPointsAtSubentPath(const KaDbFullSubentPath& path, KaDbGripDataPtrArray& grips,
+                                     double curViewUnitSize, int gripSize, const KaGeVector3d& curViewDir,
+                                     int bitFlags) const;
+  // Moves the grips whose application data is given, of the parts the paths name, by the offset.
+  KaResult moveGripPointsAtSubentPaths(const KaArray<KaDbFullSubentPath>& paths, const KaDbVoidPtrArray& appData,
+                                       const KaGeVector3d& offset, int bitFlags);
+  void subentGripStatus(KaDb::GripStat status, const KaDbFullSubentPath& path);
+
+  // ---- Grips and stretch points (each through the grip overrules to its sub operation) ----
+  // Without a grip-points extension on the class the base answers 3 and appends nothing.
+  KaResult getGripPoints(KaArray<KaGePoint3d>& points) const;
+  KaResult getGripPoints(KaDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
+                         const KaGeVector3d& curViewDir, int bitFlags) const;
+  // Without an extension: 5 for no indices, else the whole entity moved by the offset.
+  KaResult moveGripPointsAt(const KaArray<int>& indices, const KaGeVector3d& offset);
+  KaResult moveGripPointsAt(const KaDbVoidPtrArray& gripAppData, const KaGeVector3d& offset, int bitFlags);
+  KaResult getStretchPoints(KaArray<KaGePoint3d>& points) const;
+  // Without an extension: 5 for no indices, else 3.
+  KaResult moveStretchPointsAt(const KaArray<int>& indices, const KaGeVector3d& offset);
+  void gripStatus(KaDb::GripStat status);
+  virtual void dragStatus(KaDb::DragStat status);
 
   // ---- Listing ----
   // Through the properties overrules to subList; the base lists nothing of its own.
@@ -274,6 +313,22 @@ protected:
   virtual KaResult subGetSubentClassId(const KaDbFullSubentPath& path, KaString* pClassId) const;
   virtual KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const;
   virtual KaResult subGetCompoundObjectTransform(KaGeMatrix3d& xform) const;
+  virtual KaResult subGetGripPointsAtSubentPath(const KaDbFullSubentPath& path, KaDbGripDataPtrArray& grips,
+                                                double curViewUnitSize, int gripSize, const KaGeVector3d& curViewDir,
+                                                int bitFlags) const;
+  virtual KaResult subMoveGripPointsAtSubentPaths(const KaArray<KaDbFullSubentPath>& paths,
+                                                  const KaDbVoidPtrArray& appData, const KaGeVector3d& offset,
+                                                  int bitFlags);
+  virtual void subSubentGripStatus(KaDb::GripStat status, const KaDbFullSubentPath& path);
+  friend class KaDbGripOverrule;
+  virtual KaResult subGetGripPoints(KaArray<KaGePoint3d>& points) const;
+  virtual KaResult subGetGripPoints(KaDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
+                                    const KaGeVector3d& curViewDir, int bitFlags) const;
+  virtual KaResult subMoveGripPointsAt(const KaArray<int>& indices, const KaGeVector3d& offset);
+  virtual KaResult subMoveGripPointsAt(const KaDbVoidPtrArray& gripAppData, const KaGeVector3d& offset, int bitFlags);
+  virtual KaResult subGetStretchPoints(KaArray<KaGePoint3d>& points) const;
+  virtual KaResult subMoveStretchPointsAt(const KaArray<int>& indices, const KaGeVector3d& offset);
+  virtual void subGripStatus(KaDb::GripStat status);
   explicit KaDbEntity(KaDbObjectImpl* pImpl);
   // Visibility as the entity keeps it; overrules reach these through visibility and setVisibility.
   virtual KaDb::Visibility subVisibility() const;

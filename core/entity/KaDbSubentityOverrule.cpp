@@ -73,3 +73,31 @@ KaResult KaDbSubentityOverrule::getSubentClassId(const KaDbEntity* pSubject, con
     return pNext->getSubentClassId(pSubject, path, pClassId);
   return pSubject->subGetSubentClassId(path, pClassId);
 }
+
+KaResult KaDbSubentityOverrule::getGripPointsAtSubentPath(const KaDbEntity* pSubject, const KaDbFullSubentPath& path,
+                                                          KaDbGripDataPtrArray& grips, double curViewUnitSize,
+                                                          int gripSize, const KaGeVector3d& curViewDir, int bitFlags)
+{
+  if (KaDbSubentityOverrule* pNext = next(pSubject))
+    return pNext->getGripPointsAtSubentPath(pSubject, path, grips, curViewUnitSize, gripSize, curViewDir, bitFlags);
+  return pSubject->subGetGripPointsAtSubentPath(path, grips, curViewUnitSize, gripSize, curViewDir, bitFlags);
+}
+
+KaResult KaDbSubentityOverrule::moveGripPointsAtSubentPaths(KaDbEntity* pSubject,
+                                                            const KaArray<KaDbFullSubentPath>& paths,
+                                                            const KaDbVoidPtrArray& appData,
+                                                            const KaGeVector3d& offset, int bitFlags)
+{
+  if (KaDbSubentityOverrule* pNext = next(pSubject))
+    return pNext->moveGripPointsAtSubentPaths(pSubject, paths, appData, offset, bitFlags);
+  return pSubject->subMoveGripPointsAtSubentPaths(paths, appData, offset, bitFlags);
+}
+
+void KaDbSubentityOverrule::subentGripStatus(KaDbEntity* pSubject, KaDb::GripStat status,
+                                             const KaDbFullSubentPath& path)
+{
+  if (KaDbSubentityOverrule* pNext = next(pSubject))
+    pNext->subentGripStatus(pSubject, status, path);
+  else
+    pSubject->subSubentGripStatus(status, path);
+}

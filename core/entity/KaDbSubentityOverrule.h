@@ -31,6 +31,13 @@ public:
                                             KaGeExtents3d& extents);
   virtual KaResult getSubentClassId(const KaDbEntity* pSubject, const KaDbFullSubentPath& path,
                                     KaString* pClassId);
+  virtual KaResult getGripPointsAtSubentPath(const KaDbEntity* pSubject, const KaDbFullSubentPath& path,
+                                             KaDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
+                                             const KaGeVector3d& curViewDir, int bitFlags);
+  virtual KaResult moveGripPointsAtSubentPaths(KaDbEntity* pSubject, const KaArray<KaDbFullSubentPath>& paths,
+                                               const KaDbVoidPtrArray& appData, const KaGeVector3d& offset,
+                                               int bitFlags);
+  virtual void subentGripStatus(KaDbEntity* pSubject, KaDb::GripStat status, const KaDbFullSubentPath& path);
 
   static bool addOverrule(KaRxClass* pClass, KaDbSubentityOverrule* pOverrule, bool addAtLast = true)
   {

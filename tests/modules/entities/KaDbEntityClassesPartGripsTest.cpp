@@ -33,13 +33,12 @@ KaArray<KaDbFullSubentPath> pathsOf(std::initializer_list<KaDbFullSubentPath> li
   return paths;
 }
 
-// Through the grip-points extension of the entity's class.
+// Through the entity, which hands the work to the grip-points extension of its class.
 KaResult moveGrips(KaDbEntity* p, const KaArray<KaDbFullSubentPath>& paths, const KaDbVoidPtrArray& appData,
                    const KaGeVector3d& offset)
 {
-  KaDbGripPointsPE* pExt = KaDbGripPointsPE::of(p);
-  EXPECT_NE(pExt, nullptr);
-  return pExt ? pExt->moveGripPointsAtSubentPaths(p, paths, appData, offset, 0) : eNotImplementedYet;
+  EXPECT_NE(KaDbGripPointsPE::of(p), nullptr);
+  return p->moveGripPointsAtSubentPaths(paths, appData, offset, 0);
 }
 
 // The answer, then each grip as "x,y,z".
@@ -50,7 +49,7 @@ std::string gripsOf(const KaDbEntity* p, const KaDbFullSubentPath& path, KaDbGri
   if (!pExt)
     return "none";
   std::string text =
-      std::to_string(int(pExt->getGripPointsAtSubentPath(p, path, grips, 1.0, 3, KaGeVector3d::kZAxis, 0)));
+      std::to_string(int(p->getGripPointsAtSubentPath(path, grips, 1.0, 3, KaGeVector3d::kZAxis, 0)));
   for (const KaDbGripDataPtr& grip : grips)
   {
     const KaGePoint3d& q = grip->gripPoint();
@@ -278,6 +277,11 @@ TEST_F(PartGrips, OtherEntitiesHaveNoPartGrips)
 {
   KaDbPointPtr pPoint = KaDbPoint::createObject();
   EXPECT_EQ(gripsOf(pPoint.get(), pathOf(KaDb::kVertexSubentType, 1)), "none");
+  KaDbGripDataPtrArray none;
+  EXPECT_EQ(pPoint->getGripPointsAtSubentPath(pathOf(KaDb::kVertexSubentType, 1), none, 1.0, 3, KaGeVector3d::kZAxis,
+                                              0),
+            eNotImplementedYet);
+  EXPECT_EQ(pPoint->moveGripPointsAtSubentPaths({}, {}, {1, 0, 0}, 0), eNotImplementedYet);
   // Asked about an entity it does not know, the lines' extension has nothing to say.
   KaDbGripPointsPE* pExt = KaDbGripPointsPE::of(makeLine().get());
   ASSERT_NE(pExt, nullptr);
