@@ -13,10 +13,10 @@ set(KA_CORE_PCH_HEADERS
   <KaDbDxfFiler.h> <KaDbEntity.h> <KaDbBlockTable.h> <KaDbBlockTableRecord.h> <KaDbSymbolTable.h> <KaDbSymUtil.h>
   <KaDbLayerTableRecord.h> <KaDbXrecord.h> <KaDbDatabaseFiling.h>)
 
-# The headers are named as included (<name>), found on the target's include path. The sanitizer builds still
-# compile without: their objects have not been rebuilt and tested with it.
+# The headers are named as included (<name>), found on the target's include path. The thread-sanitizer build
+# still compiles without: its objects have not been rebuilt and tested with it.
 function(ka_precompile_headers target)
-  if(KA_PCH AND NOT KA_SANITIZE AND NOT KA_TSAN)
+  if(KA_PCH AND NOT KA_TSAN)
     target_precompile_headers(${target} PRIVATE ${ARGN})
   endif()
 endfunction()

@@ -16,7 +16,7 @@
 #include <iterator>
 #include <memory>
 
-class KaCatalogueServices : public KaRxSystemServices
+class KaSysVarCatalogueServices : public KaRxSystemServices
 {
 public:
   KaString formatMessage(unsigned int code, va_list* pArgs = nullptr) override
@@ -57,7 +57,7 @@ protected:
     kaUninitializeViVeza();
   }
 
-  KaCatalogueServices m_services;
+  KaSysVarCatalogueServices m_services;
   std::unique_ptr<KaStaticRxObject<KaRoundTripHost>> m_pHost;
   KaDbDatabasePtr m_pDb;
 };
