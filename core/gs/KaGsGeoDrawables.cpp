@@ -8,6 +8,7 @@
 #include "KaDbGeoDataMarker.h"
 #include "KaDbGeoDataProvidersString.h"
 #include "KaError.h"
+#include "KaGiContextForDbDatabase.h"
 #include "KaGsDevice.h"
 #include "KaGsView.h"
 
@@ -28,6 +29,19 @@ bool skipped(const KaGsGeoDrawables::Setting& setting, const KaGsView* pView)
   return pView == setting.pSkip1 || pView == setting.pSkip2;
 }
 } // namespace
+
+KaGsGeoDrawables::Setting KaGsGeoDrawables::Setting::of(KaGsDevice* pDevice, KaGsView* pActiveView,
+                                                        KaGsModel* pModel, KaDbDatabase* pDb,
+                                                        const KaGiContextForDbDatabase* pContext)
+{
+  Setting setting;
+  setting.pDevice = pDevice;
+  setting.pActiveView = pActiveView;
+  setting.pModel = pModel;
+  setting.pDb = pDb;
+  setting.plotGeneration = pContext && pContext->isPlotGeneration();
+  return setting;
+}
 
 KaGsGeoDrawables::KaGsGeoDrawables()
     : m_pMarker(created<KaDbGeoDataMarker>()), m_pChunks2D(created<KaDbGeoDataChunks>()),

@@ -11,6 +11,7 @@ class KaDbDatabase;
 class KaDbGeoDataChunks;
 class KaDbGeoDataMarker;
 class KaDbGeoDataProvidersString;
+class KaGiContextForDbDatabase;
 class KaGiDrawable;
 class KaGsDevice;
 class KaGsView;
@@ -38,6 +39,10 @@ public:
     bool plotGeneration = false;
     const KaGsView* pSkip1 = nullptr;
     const KaGsView* pSkip2 = nullptr;
+
+    // What every helper knows of itself; plot generation is the context's.
+    static Setting of(KaGsDevice* pDevice, KaGsView* pActiveView, KaGsModel* pModel, KaDbDatabase* pDb,
+                      const KaGiContextForDbDatabase* pContext);
   };
 
   // Brings the marker and the map data of every view up to date.

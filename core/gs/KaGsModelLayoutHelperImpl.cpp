@@ -198,12 +198,8 @@ void KaGsModelLayoutHelperImpl::update()
 {
   KaGiContextForDbDatabase* pContext = context();
   KaDbDatabase* pDb = database();
-  KaGsGeoDrawables::Setting geo;
-  geo.pDevice = m_pDevice.get();
-  geo.pActiveView = activeView();
-  geo.pModel = gsModel();
-  geo.pDb = pDb;
-  geo.plotGeneration = pContext && pContext->isPlotGeneration();
+  KaGsGeoDrawables::Setting geo =
+      KaGsGeoDrawables::Setting::of(m_pDevice.get(), activeView(), gsModel(), pDb, pContext);
   m_geo.updateGeoDrawables(geo);
   if (pContext && pDb && pDb->appServices() && !pContext->isPlotGeneration())
   {

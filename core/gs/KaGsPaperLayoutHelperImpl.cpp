@@ -669,12 +669,8 @@ void KaGsPaperLayoutHelperImpl::update()
 {
   KaGiContextForDbDatabase* pContext = context();
   KaDbDatabase* pDb = database();
-  KaGsGeoDrawables::Setting geo;
-  geo.pDevice = m_pDevice.get();
-  geo.pActiveView = activeView();
-  geo.pModel = gsModel();
-  geo.pDb = pDb;
-  geo.plotGeneration = pContext && pContext->isPlotGeneration();
+  KaGsGeoDrawables::Setting geo =
+      KaGsGeoDrawables::Setting::of(m_pDevice.get(), activeView(), gsModel(), pDb, pContext);
   geo.pSkip1 = overallView();
   geo.pSkip2 = m_pHelperView.get();
   m_geo.updateGeoDrawables(geo);

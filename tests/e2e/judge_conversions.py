@@ -70,8 +70,6 @@ KNOWN = [
     # R12 DWG is judged as the program reads it back: what the DWG file cannot hold yet is named, but in drawings
     # without handles by its name alone.
     ("ezdxf_duplicate_handles.dxf", "ACAD12 DWG", "count:UCS", "a UCS without a handle of its own, left out of the DWG file and named by its name: writing UCS records waits for their layout"),
-    ("r2.10_*.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R2.10 header become the active viewport, where R11 keeps them (named)"),
-    ("r9_entities.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R9 header become the active viewport, where R11 keeps them (named)"),
     # DWG of 2000 and later is judged as the program reads it back too.
     # DWG drawings of the corpus are compared with their DXF twins, which other programs wrote.
     ("*.dwg", "ACAD2018 DXF", "count:APPID", "the DXF twins were written by another program, which adds or drops registered applications"),
