@@ -782,10 +782,19 @@ struct KaDbViewportClipper::Impl
   // The entity's exploded pieces, each seen through the camera; refused when it gives none.
   bool piecesSeen(const KaDbEntity* pEntity, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf)
   {
+    return placePieces(pEntity, own, depth, out, leaf,
+                       L"not exploded, what it draws is not flattened through a perspective view yet");
+  }
+
+  // The entity's exploded pieces, each placed as an entity of its own; refused, with the reason, when it
+  // gives none or the nesting is too deep.
+  bool placePieces(const KaDbEntity* pEntity, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf,
+                   const wchar_t* reason)
+  {
     KaDbEntityPtrArray parts;
     if (depth >= kMaxDepth || pModule->explodeGeometry(pEntity, parts) != eOk || parts.isEmpty())
     {
-      refuse(pEntity, L"not exploded, what it draws is not flattened through a perspective view yet");
+      refuse(pEntity, reason);
       return false;
     }
     leaf = false;
@@ -892,17 +901,8 @@ struct KaDbViewportClipper::Impl
       refuse(pEntity, L"not exploded, a polyline with width is not cut at the viewport's outline yet");
       return false;
     }
-    KaDbEntityPtrArray parts;
-    if (depth >= kMaxDepth || pModule->explodeGeometry(pEntity, parts) != eOk || parts.isEmpty())
-    {
-      refuse(pEntity, L"not exploded, it crosses the viewport's outline and is not cut there yet");
-      return false;
-    }
-    leaf = false;
-    bool ok = true;
-    for (unsigned i = 0; i < parts.length(); ++i)
-      ok = place(parts[i].get(), own, depth + 1, out) && ok;
-    return ok;
+    return placePieces(pEntity, own, depth, out, leaf,
+                       L"not exploded, it crosses the viewport's outline and is not cut there yet");
   }
 
   // The sheet's region of the reference's enabled clip boundary (spatial filter). False, with the reason,

@@ -12,6 +12,7 @@
 #include "KaDimensionInfo.h"
 #include "KaDmUtil.h"
 #include "KaResBuf.h"
+#include "KaLineAudit.h"
 
 #include <functional>
 #include <string>
@@ -19,22 +20,7 @@
 
 namespace
 {
-class DimLineAudit : public KaDbAuditInfo
-{
-public:
-  explicit DimLineAudit(bool fix) { setFixErrors(fix); }
-  void printError(const KaString& owner, const KaString& value, const KaString& validation,
-                  const KaString& fix) override
-  {
-    lines.push_back((owner + L" | " + value + L" | " + validation + L" | " + fix).toUtf8());
-  }
-  void printError(const KaRxObject* pObject, const KaString& value, const KaString& validation,
-                  const KaString& fix) override
-  {
-    printError(KaDbAuditInfo::objectName(pObject), value, validation, fix);
-  }
-  std::vector<std::string> lines;
-};
+using DimLineAudit = KaLineAudit;
 } // namespace
 
 class DimensionInfoAudit : public KaSysVarTest

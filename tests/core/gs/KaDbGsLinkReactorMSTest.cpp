@@ -8,25 +8,15 @@
 #include "KaDbViewportTableRecord.h"
 #include "KaGsRecordingDevice.h"
 #include "KaGsRecordingView.h"
-#include "KaRoundTripHost.h"
+#include "KaRoundTripDbTest.h"
 #include "KaRxObjectImpl.h"
 #include "KaStaticRxObject.h"
 
 namespace
 {
-class GsLinkReactors : public KaCoreTest
+class GsLinkReactors : public KaRoundTripDbTest
 {
 protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = m_host.createDatabase(true);
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
   KaDbObjectId addRecord()
   {
     KaDbViewportTablePtr pTable =
@@ -54,8 +44,6 @@ protected:
     return count;
   }
 
-  KaStaticRxObject<KaRoundTripHost> m_host;
-  KaDbDatabasePtr m_pDb;
 };
 } // namespace
 

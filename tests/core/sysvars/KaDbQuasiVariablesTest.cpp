@@ -26,6 +26,7 @@
 #include "KaResultOf.h"
 #include "KaRxEventImpl.h"
 #include "KaStaticRxObject.h"
+#include "KaLineAudit.h"
 
 #include <string>
 #include <thread>
@@ -70,22 +71,7 @@ private:
   Journal& m_journal;
 };
 
-class LineAudit : public KaDbAuditInfo
-{
-public:
-  explicit LineAudit(bool fix) { setFixErrors(fix); }
-  void printError(const KaString& owner, const KaString& value, const KaString& validation,
-                  const KaString& fix) override
-  {
-    lines.push_back((owner + L" | " + value + L" | " + validation + L" | " + fix).toUtf8());
-  }
-  void printError(const KaRxObject* pObject, const KaString& value, const KaString& validation,
-                  const KaString& fix) override
-  {
-    printError(KaDbAuditInfo::objectName(pObject), value, validation, fix);
-  }
-  std::vector<std::string> lines;
-};
+using LineAudit = KaLineAudit;
 
 KaResBufPtr shortRb(int value)
 {

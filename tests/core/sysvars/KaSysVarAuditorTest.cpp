@@ -18,6 +18,7 @@
 #include "KaDbViewportTable.h"
 #include "KaDimensionInfo.h"
 #include "KaSysVarAuditor.h"
+#include "KaLineAudit.h"
 
 #include <cmath>
 #include <functional>
@@ -43,23 +44,7 @@ std::string refusal(const std::function<void()>& rule)
   return std::string();
 }
 
-// Every line an audit prints, its four texts joined by " | ".
-class LineAudit : public KaDbAuditInfo
-{
-public:
-  explicit LineAudit(bool fix) { setFixErrors(fix); }
-  void printError(const KaString& owner, const KaString& value, const KaString& validation,
-                  const KaString& fix) override
-  {
-    lines.push_back((owner + L" | " + value + L" | " + validation + L" | " + fix).toUtf8());
-  }
-  void printError(const KaRxObject* pObject, const KaString& value, const KaString& validation,
-                  const KaString& fix) override
-  {
-    printError(KaDbAuditInfo::objectName(pObject), value, validation, fix);
-  }
-  std::vector<std::string> lines;
-};
+using LineAudit = KaLineAudit;
 
 using Validator = KaSysVarValidator<double>;
 }

@@ -7,6 +7,7 @@
 #include "KaDbHeaderVariables.h"
 #include "KaDbMlineStyle.h"
 #include "KaDbXrecord.h"
+#include "KaLineAudit.h"
 
 #include <string>
 #include <vector>
@@ -18,30 +19,7 @@ namespace
 const std::string kDictionaryMissing = "Error 538";
 const std::string kStandardMissing = "Error 531";
 
-// Every line an audit prints, its four texts joined by " | ".
-class LineAudit : public KaDbAuditInfo
-{
-public:
-  explicit LineAudit(bool fix) { setFixErrors(fix); }
-  void printError(const KaString& owner, const KaString& value, const KaString& validation,
-                  const KaString& fix) override
-  {
-    lines.push_back((owner + L" | " + value + L" | " + validation + L" | " + fix).toUtf8());
-  }
-  void printError(const KaRxObject* pObject, const KaString& value, const KaString& validation,
-                  const KaString& fix) override
-  {
-    printError(KaDbAuditInfo::objectName(pObject), value, validation, fix);
-  }
-  bool says(const std::string& part) const
-  {
-    for (const std::string& line : lines)
-      if (line.find(part) != std::string::npos)
-        return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-};
+using LineAudit = KaLineAudit;
 
 class DefaultStylesAudit : public KaEntityClassDbTest
 {

@@ -7,6 +7,7 @@
 #include "KaDbPoint.h"
 #include "KaDbPolyline.h"
 #include "KaEntityClassFixture.h"
+#include "KaTestSquarePolyline.h"
 
 #include <cmath>
 #include <numbers>
@@ -76,18 +77,6 @@ KaDbLinePtr makeLine()
   return p;
 }
 
-// (0,0) (10,0) (10,10) (0,10), closed; the second segment bulges outwards.
-KaDbPolylinePtr makeSquare()
-{
-  KaDbPolylinePtr p = KaDbPolyline::createObject();
-  p->addVertexAt(0, {0, 0});
-  p->addVertexAt(1, {10, 0}, 0.2);
-  p->addVertexAt(2, {10, 10});
-  p->addVertexAt(3, {0, 10});
-  p->setClosed(true);
-  return p;
-}
-
 std::string pointsOf(const KaDbPolyline* p)
 {
   std::string text;
@@ -125,7 +114,7 @@ TEST_F(PartGrips, ALinesEdgeHasItsEndsAndMiddle)
 
 TEST_F(PartGrips, APolylinesVertexMovesInItsPlane)
 {
-  KaDbPolylinePtr p = makeSquare();
+  KaDbPolylinePtr p = kaTestSquarePolyline();
   KaDbGripDataPtrArray grips;
   EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 3), &grips), "0 10,10,0");
   const KaArray<KaDbFullSubentPath> vertex = pathsOf({pathOf(KaDb::kVertexSubentType, 3)});
@@ -140,7 +129,7 @@ TEST_F(PartGrips, APolylinesVertexMovesInItsPlane)
   EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 4), &grips), "0 0,10,0 0,0,0 0,5,0");
   EXPECT_EQ(moveGrips(p.get(), pathsOf({pathOf(KaDb::kEdgeSubentType, 4)}), dataOf(grips, {2}), {-1, 0, 0}), eOk);
   EXPECT_EQ(pointsOf(p.get()), "-1,0 10,0 11,12 -1,10");
-  KaDbPolylinePtr q = makeSquare();
+  KaDbPolylinePtr q = kaTestSquarePolyline();
   EXPECT_EQ(gripsOf(q.get(), pathOf(KaDb::kEdgeSubentType, 2)), "0 10,0,0 10,10,0 11,5,0");
 }
 

@@ -13,6 +13,7 @@
 #include "KaDbViewportTableRecord.h"
 #include "KaDbVisualSelection.h"
 #include "KaEntityClassFixture.h"
+#include "KaTestSquarePolyline.h"
 #include "KaDbPoint.h"
 #include "KaGeExtents3d.h"
 #include "KaGiPathNode.h"
@@ -107,18 +108,6 @@ KaDbLinePtr makeLine(const KaGePoint3d& a, const KaGePoint3d& b)
   return p;
 }
 
-// (0,0) (10,0) (10,10) (0,10), closed; the second segment bulges.
-KaDbPolylinePtr makeSquare()
-{
-  KaDbPolylinePtr p = KaDbPolyline::createObject();
-  p->addVertexAt(0, {0, 0});
-  p->addVertexAt(1, {10, 0}, 0.2);
-  p->addVertexAt(2, {10, 10});
-  p->addVertexAt(3, {0, 10});
-  p->setClosed(true);
-  return p;
-}
-
 // The same square as an old-style polyline, with a control point that is not drawn.
 KaDb2dPolylinePtr makeOldSquare()
 {
@@ -176,7 +165,7 @@ TEST_F(Subents, EachPieceIsDrawnUnderItsMarker)
       {"circle", makeCircle(), {"circle"}, {1}},
       {"arc", makeArc(), {"arc"}, {1}},
       // Straight neighbours no longer run together: each segment is drawn alone.
-      {"polyline", makeSquare(), {"polyline", "arc", "polyline", "polyline"}, {1, 2, 3, 4}},
+      {"polyline", kaTestSquarePolyline(), {"polyline", "arc", "polyline", "polyline"}, {1, 2, 3, 4}},
       {"old polyline", makeOldSquare(), {"polyline", "arc", "polyline", "polyline"}, {1, 2, 3, 4}},
       // The invisible second edge is left out.
       {"face", makeFace(), {"polyline", "polyline", "polyline"}, {1, 3, 4}},
@@ -206,7 +195,7 @@ TEST_F(Subents, EachPieceIsDrawnUnderItsMarker)
 TEST_F(Subents, AMarkerGivesTheEdgeAndAPickTheNearerVertex)
 {
   KaDbLinePtr pLine = makeLine({0, 0, 0}, {10, 0, 0});
-  KaDbPolylinePtr pSquare = makeSquare();
+  KaDbPolylinePtr pSquare = kaTestSquarePolyline();
   KaDbFacePtr pFace = makeFace();
   KaDbArcPtr pArc = makeArc();
   KaDbCirclePtr pCircle = makeCircle();
@@ -270,7 +259,7 @@ TEST_F(Subents, AVisualSelectionPicksTheSegmentUnderThePoint)
   const KaDbObjectId view = pTable->add(pView.get());
   pView.release();
   pTable.release();
-  KaDbPolylinePtr pSquare = makeSquare();
+  KaDbPolylinePtr pSquare = kaTestSquarePolyline();
   const KaDbObjectId square = add(pSquare.get());
   pSquare.release();
   auto pick = [&](const KaGePoint3d& at, int flags) {
@@ -298,7 +287,7 @@ TEST_F(Subents, AVisualSelectionPicksTheSegmentUnderThePoint)
 TEST_F(Subents, APartsMarkersAreThoseItIsDrawnUnder)
 {
   KaDbLinePtr pLine = makeLine({0, 0, 0}, {10, 0, 0});
-  KaDbPolylinePtr pSquare = makeSquare();
+  KaDbPolylinePtr pSquare = kaTestSquarePolyline();
   KaDbFacePtr pFace = makeFace();
   KaDbCirclePtr pCircle = makeCircle();
   KaDb2dPolylinePtr pOld = makeOldSquare();
@@ -332,7 +321,7 @@ TEST_F(Subents, APartsMarkersAreThoseItIsDrawnUnder)
 
 TEST_F(Subents, APartIsANewEntityWithTheProperties)
 {
-  KaDbPolylinePtr pSquare = makeSquare();
+  KaDbPolylinePtr pSquare = kaTestSquarePolyline();
   pSquare->setColorIndex(3);
   KaDbEntityPtr pEdge = pSquare->subentPtr(pathOf(pSquare.get(), 2, 1));
   KaDbLinePtr pLine = KaDbLine::cast(pEdge.get());
@@ -377,7 +366,7 @@ TEST_F(Subents, APartIsANewEntityWithTheProperties)
 
 TEST_F(Subents, HighlightingAPartHighlightsItsMarkers)
 {
-  KaDbPolylinePtr pSquare = makeSquare();
+  KaDbPolylinePtr pSquare = kaTestSquarePolyline();
   const KaDbObjectId id = add(pSquare.get());
   HighlightModel model;
   model.leaf = KaDbGsPath::persistIdOf(id);
