@@ -23,6 +23,11 @@ void KaDbEntitiesModule::appendAttributeToBlockRef(KaDbBlockReference*, const Ka
   throw KaError(eExtendedError, KaString(L"KaDbAttribute is not loaded"));
 }
 
+KaResult KaDbEntitiesModule::setTextContent(KaDbEntity*, const KaString&, const KaDbObjectId&, double)
+{
+  return eNotImplementedYet;
+}
+
 KaDbEntitiesModule* KaDbEntitiesModule::load()
 {
   KaRxModule* pModule = karxSafeLoadApp(kModuleName);

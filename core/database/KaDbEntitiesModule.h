@@ -54,6 +54,9 @@ public:
   // the block, each appended first and then set from its definition under the reference's placement. A
   // module without attributes fails as the class not being loaded.
   virtual void appendAttributeToBlockRef(KaDbBlockReference* pBlockRef, const KaDbObjectId& blockId);
+  // The string, text style and height of a text of the module's class "AcDbText" (open for write); another
+  // entity answers eNotThatKindOfClass. A module without texts answers 3.
+  virtual KaResult setTextContent(KaDbEntity* pText, const KaString& text, const KaDbObjectId& styleId, double height);
 
   // Explode: the entities of a block reference's block placed by the reference, new and in no
   // database, without asking whether the block may be exploded. A module that does not explode

@@ -4,6 +4,7 @@
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbSymbolTableIterator.h"
+#include "KaDbStub.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
@@ -31,7 +32,10 @@ KaSmartPtr<KaDbLayerTableRecord> openLayer(const KaDbObjectId& id, KaDb::OpenMod
   return KaDbLayerTableRecord::cast(id.openObject(mode).get());
 }
 
-// The layer of the referenced drawing that a dependent layer stands for; null when none is loaded.
+// The layer of the referenced drawing that a dependent layer stands for; null when none is loaded. Only a
+// layer the load forwards to the host's stands for one. Looked up by the name after the bar, a forwarded
+// record would answer with the host's name; so the drawing's layer forwarding to this one is taken, and
+// opened past its forwarding (as it forwards, it would be the host's layer itself).
 KaSmartPtr<KaDbLayerTableRecord> sourceLayer(const KaDbLayerTableRecord* pLayer)
 {
   const KaXRefLayerPropertyOverride::XrefDatabaseQuery query = s_xrefDatabaseOf;
@@ -40,11 +44,29 @@ KaSmartPtr<KaDbLayerTableRecord> sourceLayer(const KaDbLayerTableRecord* pLayer)
   KaDbDatabase* pXrefDb = query(KaDbSymbolTableRecordImpl::xRefBlockId(pLayer));
   if (!pXrefDb)
     return KaSmartPtr<KaDbLayerTableRecord>();
-  const KaString name = pLayer->getName();
-  const int bar = name.find(L'|', 1);
-  const KaString plain = bar > 0 ? name.mid(bar + 1) : name;
   KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pXrefDb->getLayerTableId().openObject().get());
-  return pTable.isNull() ? KaSmartPtr<KaDbLayerTableRecord>() : openLayer(pTable->getAt(plain), KaDb::kForRead);
+  if (pTable.isNull())
+    return KaSmartPtr<KaDbLayerTableRecord>();
+  auto* pTarget = static_cast<KaDbStub*>(pLayer->objectId());
+  KaDbStub* pStub = nullptr;
+  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done() && !pStub; it->step())
+    if (auto* p = static_cast<KaDbStub*>(it->getRecordId()); p && p->isSet(kStubRedirected) && p->redirectionTarget() == pTarget)
+      pStub = p;
+  if (!pStub)
+    return KaSmartPtr<KaDbLayerTableRecord>();
+  pStub->setFlags(kStubRedirected, false);
+  KaSmartPtr<KaDbLayerTableRecord> pSource;
+  try
+  {
+    pSource = openLayer(KaDbObjectId(pStub), KaDb::kForRead);
+  }
+  catch (...)
+  {
+    pStub->setFlags(kStubRedirected, true);
+    throw;
+  }
+  pStub->setFlags(kStubRedirected, true);
+  return pSource;
 }
 
 bool linetypesDiffer(const KaDbLayerTableRecord* pHost, const KaDbLayerTableRecord* pSource)

@@ -20,18 +20,25 @@
 #include "KaDbSymbolTableRecordImpl.h"
 #include "XrefSubCommandEvent.h"
 #include "KaDbDatabase.h"
+#include "KaDbEntitiesModule.h"
+#include "KaDbEntity.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbTextStyleTableRecord.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbUndoRecording.h"
 #include "KaDbXrefIdMapping.h"
 #include "KaMutexAutoLockId.h"
 #include "KaDbStub.h"
+#include "KaRxClass.h"
+#include "KaRxDynamicLinker.h"
 #include "KaRxInit.h"
 #include "KaRxSystemServices.h"
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
@@ -382,6 +389,47 @@ std::vector<KaString> KaDbXRefMan::candidatePaths(const KaDbBlockTableRecord* pB
 
 namespace
 {
+// The text class and what sets its content are the entity module's; without them the block is left as it is.
+KaDbEntityPtr newPlaceholderText(KaDbDatabase* pHost, const KaString& text)
+{
+  KaRxDictionary* pClasses = karxClassDictionary();
+  auto* pClass = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(L"AcDbText")).get()) : nullptr;
+  auto* pModule = dynamic_cast<KaDbEntitiesModule*>(karxGetLoadedModule(KaDbEntitiesModule::kModuleName));
+  if (!pClass || !pModule)
+    return KaDbEntityPtr();
+  KaDbEntityPtr pText = KaDbEntity::cast(pClass->create().get());
+  if (pText.isNull())
+    return pText;
+  pText->setDatabaseDefaults(pHost);
+  KaDbObjectId styleId = pHost->getTEXTSTYLE();
+  if (styleId.isNull())
+    styleId = pHost->getTextStyleStandardId();
+  double height = 1.0;
+  KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::cast(styleId.openObject(KaDb::kForRead).get());
+  if (!pStyle.isNull() && std::fabs(pStyle->priorSize()) > 1e-10)
+    height = pStyle->priorSize();
+  if (pModule->setTextContent(pText.get(), text, styleId, height) != eOk)
+    return KaDbEntityPtr();
+  return pText;
+}
+
+// A block whose drawing is missing shows the name it was looked for under, in place of what it showed.
+void showMissingDrawing(KaDbBlockTableRecord* pBlock)
+{
+  const KaString path = pBlock->pathName().isEmpty() ? pBlock->getName() : pBlock->pathName();
+  KaDbEntityPtr pText = newPlaceholderText(pBlock->database(), KaString(L"Xref ") + path);
+  if (pText.isNull())
+    return;
+  ensureWritable(pBlock);
+  std::vector<KaDbObjectId> shown;
+  for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    shown.push_back(it->objectId());
+  for (const KaDbObjectId& id : shown)
+    if (KaDbObjectPtr pEntity = id.openObject(KaDb::kForWrite); !pEntity.isNull() && !pEntity->isErased())
+      pEntity->erase(true);
+  pBlock->appendKaDbEntity(pText.get());
+}
+
 // Once the block links the drawing, so that the host's layers can be compared with the drawing's.
 void retainLayerProperties(KaDbDatabase* pXref, KaDbDatabase* pHost)
 {
@@ -435,6 +483,7 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
   {
     p->setFlags(Impl::kXrefFileNotFound | Impl::kXrefUnresolved, Impl::kXrefFileNotFound | Impl::kXrefUnresolved);
     warn(pBlock, KaString(L"file \"") + storedPath + L"\" not found, left unresolved");
+    showMissingDrawing(pBlock);
     return eFileNotFound;
   }
   announceItems(2, found, pBlock->objectId());
@@ -451,7 +500,7 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
     try
     {
       KaDbXrefSymbols::restoreOriginalXrefSymbols(pSaved);
-      KaDbXrefMapping::mapIntoHost(pBlock, pSaved);
+      KaDbXrefMapping::mapIntoHost(pBlock, pSaved, true);
       Impl::setXRefDatabase(pBlock, pSaved);
       retainLayerProperties(pSaved, pHost);
     }
@@ -479,7 +528,7 @@ KaResult linkDrawing(KaDbBlockTableRecord* pBlock, const KaString& storedPath)
       KaDbXrefAttachEvent attach(pHost, storedPath, pXrefDb.get());
       // A drawing the host services hand out again may still be mapped from an earlier load.
       KaDbXrefSymbols::restoreOriginalXrefSymbols(pXrefDb.get());
-      KaDbXrefMapping::mapIntoHost(pBlock, pXrefDb.get());
+      KaDbXrefMapping::mapIntoHost(pBlock, pXrefDb.get(), true);
       Impl::setXRefDatabase(pBlock, pXrefDb.get());
       retainLayerProperties(pXrefDb.get(), pHost);
       saveXrefDatabase(p, pXrefDb.get(), found);
@@ -584,15 +633,25 @@ KaResult KaDbXRefMan::load(KaDbBlockTableRecord* pBlock)
   XrefSubCommandEvent event(pHost, kXrefSubCommandLoad, subjects.ids, subjects.names, subjects.paths);
   announceItems(0, storedPath, pBlock->objectId());
   KaResult result;
+  // Without undo, what the load changes is not recorded either: no filer is made on the way.
+  const bool undoOff = !KaDbUndoRecording(pHost).filer(false);
+  if (undoOff)
+    pHost->disableUndoRecording(true);
+  const auto undoOn = [&]() {
+    if (undoOff)
+      pHost->disableUndoRecording(false);
+  };
   try
   {
     result = linkDrawing(pBlock, storedPath);
   }
   catch (...)
   {
+    undoOn();
     announceItems(4, storedPath, pBlock->objectId());
     throw;
   }
+  undoOn();
   announceItems(4, storedPath, pBlock->objectId());
   if (result == eOk)
     event.finalize();

@@ -5,6 +5,7 @@
 #include "KaDbCarryDrawOrder.h"
 #include "KaDbClone.h"
 #include "KaDbDatabase.h"
+#include "KaDbDeepCloneEvent.h"
 #include "KaDbEventAnnouncer.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbLayerTableRecord.h"
@@ -458,11 +459,16 @@ void bindDrawingRecords(KaDbDatabase* pXref, const std::vector<KaDbObjectId>& id
   KaSmartPtr<KaDbIdMappingImpl> pMapping = newMapping(pXref, pHost, KaDb::kDcXrefBind, KaDb::kDrcXrefMangleName);
   pMapping->setInsertingXrefBlockId(blockId);
   KaDbIdMapping& mapping = *pMapping;
+  KaDbDeepCloneEvent cloning(pHost, pMapping.get());
   KaDbClone::wblockCloneTables(mapping);
+  A::announce([&](KaRxEventImpl* p) { p->fire_beginWblockObjects(pXref, mapping); });
   for (const KaDbObjectId& id : ids)
   {
     KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get());
+    const int code = KaDbBlockTableRecord::cast(pRecord.get()).isNull() ? 8 : 7;
+    A::announce([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(code, id); });
     KaDbClone::wblockCloneObject(pRecord.get(), mapping, hostTableOf(pRecord.get(), pHost), nullptr, true);
+    A::announce([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(3, id); });
   }
   std::vector<KaDbObjectId> boundAlong;
   for (KaDbIdMappingIterPtr it = pMapping->newIterator(); !it->done(); it->next())
@@ -499,9 +505,11 @@ void bindDrawingRecords(KaDbDatabase* pXref, const std::vector<KaDbObjectId>& id
   for (const KaDbObjectId& id : boundAlong)
     bindHostRecord(id);
   KaDbObjectIdArray erased;
+  cloning.beginXlation();
   KaDbClone::xlateObjects(mapping, &erased);
   KaDbClone::eraseForGood(erased, pHost);
   KaDbXrefSymbols::restoreForwardingXrefSymbols(pXref);
+  cloning.finalize();
 }
 } // namespace
 
@@ -537,6 +545,8 @@ KaResult KaDbXrefBind::bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatab
     else
       group->second.push_back(id);
   }
+  // The records being bound when a failure ends the bind are named by their first.
+  KaDbObjectId groupFirst;
   pHost->startTransaction();
   try
   {
@@ -553,6 +563,7 @@ KaResult KaDbXrefBind::bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatab
       KaDbXrefSymbols::writeXbindUndo(pHost, stepped, false);
     for (const KaDbObjectId& id : hostRecords)
     {
+      groupFirst = id;
       KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get());
       const KaDbObjectId blockId = RecordImpl::xRefBlockId(pRecord.get());
       pRecord.release();
@@ -566,13 +577,16 @@ KaResult KaDbXrefBind::bindRecords(const KaDbObjectIdArray& recordIds, KaDbDatab
               KaDbBlockTableRecord::cast(pXref->xrefBlockId().openObject(KaDb::kForWrite).get());
           !pBlock.isNull())
         KaDbXrefSymbols::writeXrefLoadUnloadUndo(pBlock.get());
+      groupFirst = ids.empty() ? KaDbObjectId() : ids.front();
       bindDrawingRecords(pXref, ids, pHost);
     }
     pHost->endTransaction();
   }
   catch (const KaError& error)
   {
+    A::announceQuietly([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(5, groupFirst); });
     pHost->abortTransaction();
+    A::announceQuietly([&](KaRxEventImpl* p) { p->fire_xrefSubcommandBindItem(6, groupFirst); });
     for (const auto& group : drawings)
       try
       {

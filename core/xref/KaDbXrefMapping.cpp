@@ -3,6 +3,7 @@
 
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbClone.h"
+#include "KaDbDeepCloneEvent.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
 #include "KaDbHostAppServices.h"
@@ -16,6 +17,7 @@
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbTextStyleTableRecord.h"
+#include "KaDbTextStyleTableRecordImpl.h"
 #include "KaDbXrefPurgeFiler.h"
 #include "KaStaticRxObject.h"
 #include "KaDbXrefIdMapping.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace
@@ -341,6 +344,19 @@ void KaDbXrefMapping::xrefStylesCopy(KaDbIdMappingImpl& mapping, TableOf table)
   }
 }
 
+void KaDbXrefMapping::resetTextStyleCounters(KaDbDatabase* pXref)
+{
+  for (const KaDbObjectId& id : KaDbXrefSymbols::liveRecords(pXref->getTextStyleTableId()))
+  {
+    if (!isOwnRecord(id, pXref))
+      continue;
+    // Opened for write, the closing would count a change again.
+    KaSmartPtr<KaDbTextStyleTableRecord> pStyle = KaDbTextStyleTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (!pStyle.isNull())
+      KaDbTextStyleTableRecordImpl::getImpl(pStyle.get())->m_changeCount = 0;
+  }
+}
+
 void KaDbXrefMapping::xrefUnmapTables(KaDbIdMappingImpl& mapping)
 {
   KaDbDatabase* pX = mapping.origDb();
@@ -450,7 +466,7 @@ void KaDbXrefMapping::xrefPurgeDependentRecords(const KaDbObjectId& tableId, con
   }
 }
 
-void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref)
+void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref, bool announce)
 {
   KaDbDatabase* pHost = pBlock->database();
   if (!pHost || !pXref)
@@ -465,6 +481,9 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
   KaDbObjectIdArray erased;
   const bool retain = pHost->getVISRETAIN();
   const KaDbObjectId blockId = pBlock->objectId();
+  std::optional<KaDbDeepCloneEvent> cloning;
+  if (announce)
+    cloning.emplace(pHost, pMapping.get());
   pHost->startTransaction();
   try
   {
@@ -483,6 +502,8 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
       xrefTableContent(mapping, &KaDbDatabase::getLayerTableId);
     }
     xrefScales(mapping);
+    if (cloning)
+      cloning->beginXlation();
     KaDbClone::xlateObjects(mapping, &erased);
     KaDbXrefNestedXrefs::xrefNestedXrefBlocks(mapping, pBlock);
     KaDbXrefLayerStates::xrefLayerStates(mapping, pBlock->getName());
@@ -490,6 +511,7 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
     xrefStylesCopy(mapping, &KaDbDatabase::getTextStyleTableId);
     xrefStylesCopy(mapping, &KaDbDatabase::getDimStyleTableId);
     xrefStylesCopy(mapping, &KaDbDatabase::getLinetypeTableId);
+    resetTextStyleCounters(pXref);
     xrefUnmapTables(mapping);
     link(mapping);
     if (retain)
@@ -503,6 +525,8 @@ void KaDbXrefMapping::mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pX
       xrefPurgeDependentRecords(pHost->getDimStyleTableId(), blockId, nullptr);
     }
     pHost->endTransaction();
+    if (cloning)
+      cloning->finalize();
   }
   catch (...)
   {

@@ -21,7 +21,8 @@ public:
 
   // Maps the block's linked drawing (or pXref) into the block's host inside a host transaction, which
   // is aborted on an error (passed on); the drawing keeps the mapping and its ids forward to the host's.
-  static void mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref);
+  // A load announces the mapping as a deep clone into the host (begin, translation, end or abort).
+  static void mapIntoHost(KaDbBlockTableRecord* pBlock, KaDbDatabase* pXref, bool announce = false);
 
   // The phases, in the order mapIntoHost runs them; the mapping's origin is the drawing, its
   // destination the host.
@@ -34,6 +35,8 @@ public:
   static void xrefScales(KaDbIdMappingImpl& mapping);
   static void xrefBlocks(KaDbIdMappingImpl& mapping, bool bind);
   static void xrefStylesCopy(KaDbIdMappingImpl& mapping, TableOf table);
+  // The drawing's text styles count no changes: renaming them for the host was none.
+  static void resetTextStyleCounters(KaDbDatabase* pXref);
   static void xrefUnmapTables(KaDbIdMappingImpl& mapping);
   // The drawing keeps the mapping; every key with a value forwards to it.
   static void link(KaDbIdMappingImpl& mapping);

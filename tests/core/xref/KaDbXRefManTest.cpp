@@ -2,17 +2,31 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbEntitiesModule.h"
+#include "KaDbEntity.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbTextStyleTableRecordImpl.h"
+#include "KaDbUndoRecording.h"
+#include "KaDbStub.h"
+#include "KaDbXrefObjectId.h"
+#include "DaRodudoReactor.h"
+#include "KaRxEventImpl.h"
+#include "KaInProcessModule.h"
+#include "KaRxDynamicLinker.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbXRefMan.h"
 #include "KaDbXrefIdMapping.h"
 #include "KaStaticRxObject.h"
+#include "KaXrefTestDrawings.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Loading the drawings of external references: which files are tried, which are never opened, and that
@@ -37,10 +51,13 @@ public:
       throw KaError(failRead, KaString(L"damaged"));
     KaSmartPtr<KaDbDatabase> pDb = createDatabase(false);
     pDb->setINSBASE(KaGePoint3d(1, 2, 3));
+    if (onRead)
+      onRead(pDb.get());
     return pDb;
   }
   std::vector<KaString> lines;
   std::vector<KaString> read;
+  std::function<void(KaDbDatabase*)> onRead;
   KaString acad;
   KaResult failRead = eOk;
 };
@@ -435,5 +452,253 @@ TEST_F(XrefLoad, AReloadOfAnUnchangedFileTakesTheDrawingKeptForUndoInsteadOfRead
     EXPECT_EQ(m_host.read.size(), c.reads);
     EXPECT_EQ(p->xrefDatabase() == pFirst.get(), c.reads == 1);
   }
+}
+
+TEST_F(XrefLoad, UndoIsOffWhileADrawingLoadsIntoAHostWithoutIt)
+{
+  // A drawing made without its contents records no undo until told.
+  m_pDb->disableUndoRecording(false);
+  for (const bool undo : {false, true})
+  {
+    SCOPED_TRACE(undo);
+    if (undo)
+      m_pDb->startUndoRecord();
+    ASSERT_EQ(KaDbUndoRecording(m_pDb.get()).filer(false) != nullptr, undo);
+    // Asked to make one, the host hands out a filer only when it had one.
+    bool filerDuringLoad = !undo;
+    m_host.onRead = [&](KaDbDatabase*) { filerDuringLoad = KaDbUndoRecording(m_pDb.get()).filer(true) != nullptr; };
+    KaDbBlockTableRecordPtr p = xref(KaString(L"beside.dwg"));
+    ASSERT_EQ(KaDbXRefMan::load(p.get()), eOk);
+    EXPECT_EQ(filerDuringLoad, undo);
+    EXPECT_EQ(KaDbUndoRecording(m_pDb.get()).existingFiler() != nullptr, undo);
+    // On again afterwards.
+    m_host.onRead = nullptr;
+    EXPECT_NE(KaDbUndoRecording(m_pDb.get()).filer(true), nullptr);
+  }
+}
+
+// A text class and entity module of the test's own under the module's names: what the load asks of them.
+class KaPlaceholderText : public KaDbEntity
+{
+public:
+  static inline KaRxClass* g_pDesc = nullptr;
+  KaRxClass* isA() const override { return g_pDesc; }
+  static KaRxObjectPtr pseudoConstructor()
+  {
+    return KaRxObjectPtr(static_cast<KaRxObject*>(new KaPlaceholderText), kKaRxObjAttach);
+  }
+  KaString text;
+  KaDbObjectId style;
+  double height = 0.0;
+};
+
+// What the block showed before.
+class KaShownShape : public KaDbEntity
+{
+public:
+  static inline KaRxClass* g_pDesc = nullptr;
+  KaRxClass* isA() const override { return g_pDesc; }
+  static KaRxObjectPtr pseudoConstructor() { return KaRxObjectPtr(static_cast<KaRxObject*>(new KaShownShape), kKaRxObjAttach); }
+};
+
+class PlaceholderEntities : public KaInProcessModule<KaDbEntitiesModule>
+{
+public:
+  KaString moduleName() const override { return kModuleName; }
+  void auditDatabase(KaDbDatabase*, KaDbAuditInfo*) override {}
+  KaDbAuditInfo* newAuditInfo() override { return nullptr; }
+  KaResult setTextContent(KaDbEntity* pEntity, const KaString& text, const KaDbObjectId& styleId, double height) override
+  {
+    auto* pText = static_cast<KaPlaceholderText*>(pEntity);
+    pText->assertWriteEnabled();
+    pText->text = text;
+    pText->style = styleId;
+    pText->height = height;
+    return eOk;
+  }
+};
+
+class XrefPlaceholder : public XrefLoad
+{
+protected:
+  void SetUp() override
+  {
+    XrefLoad::SetUp();
+    KaShownShape::g_pDesc = newKaRxClass(L"KaShownShape", KaDbEntity::desc(), &KaShownShape::pseudoConstructor, 0, 0,
+                                         0, L"KASHOWNSHAPE", L"Tests");
+    karxRegisterLinkedModule(KaDbEntitiesModule::kModuleName,
+                             [](void*, const KaString&) -> KaRxModule* { return new PlaceholderEntities; });
+    ASSERT_NE(karxSafeLoadApp(KaDbEntitiesModule::kModuleName), nullptr);
+  }
+  void TearDown() override
+  {
+    m_pDb.release();
+    karxUnloadApp(KaDbEntitiesModule::kModuleName);
+    karxUnregisterLinkedModule(KaDbEntitiesModule::kModuleName);
+    if (KaPlaceholderText::g_pDesc)
+      deleteKaRxClass(KaPlaceholderText::g_pDesc);
+    KaPlaceholderText::g_pDesc = nullptr;
+    deleteKaRxClass(KaShownShape::g_pDesc);
+    XrefLoad::TearDown();
+  }
+  static void registerText()
+  {
+    KaPlaceholderText::g_pDesc = newKaRxClass(L"AcDbText", KaDbEntity::desc(), &KaPlaceholderText::pseudoConstructor,
+                                              0, 0, 0, L"TEXT", L"Tests");
+  }
+  // A missing drawing's block, showing one shape (its id in shown).
+  KaDbBlockTableRecordPtr missing(const KaString& path, KaDbObjectId& shown)
+  {
+    KaDbBlockTableRecordPtr p = xref(path);
+    KaDbEntityPtr pShape(KaShownShape::g_pDesc->create());
+    shown = p->appendKaDbEntity(pShape.get());
+    return p;
+  }
+  static std::vector<KaDbObjectId> content(const KaDbBlockTableRecord* p)
+  {
+    std::vector<KaDbObjectId> ids;
+    for (KaDbObjectIteratorPtr it = p->newIterator(); !it->done(); it->step())
+      ids.push_back(it->objectId());
+    return ids;
+  }
+};
+
+TEST_F(XrefPlaceholder, AMissingDrawingShowsItsPathInTheHostsCurrentTextStyle)
+{
+  registerText();
+  const KaDbObjectId styleId = xreftest::addRecord(
+      m_pDb->getTextStyleTableId(), KaSmartPtr<KaDbSymbolTableRecord>(KaDbTextStyleTableRecord::createObject().get()), L"Notes");
+  m_pDb->setTEXTSTYLE(styleId);
+  struct Case
+  {
+    const char* what;
+    KaString path;
+    double priorSize;
+    const wchar_t* text; // null: "Xref " and the block's name
+    double height;
+  };
+  const Case cases[] = {
+      {"the stored path", KaString(L"sub\\gone.dwg"), 2.5, L"Xref sub\\gone.dwg", 2.5},
+      {"no prior size: height 1", KaString(L"gone.dwg"), 1e-11, L"Xref gone.dwg", 1.0},
+      {"no path: the block's name", KaString(), 0.0, nullptr, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    // As a file may hold it: the setter takes no size of 0.
+    KaDbTextStyleTableRecordImpl::getImpl(
+        KaDbTextStyleTableRecord::cast(styleId.safeOpenObject(KaDb::kForWrite).get()).get())->m_priorSize = c.priorSize;
+    KaDbObjectId shown;
+    KaDbBlockTableRecordPtr p = missing(c.path, shown);
+    EXPECT_EQ(KaDbXRefMan::load(p.get()), eFileNotFound);
+    EXPECT_EQ(p->xrefStatus(), KaDbBlockTableRecord::kXrfFileNotFound);
+    EXPECT_TRUE(shown.isErased());
+    const std::vector<KaDbObjectId> ids = content(p.get());
+    ASSERT_EQ(ids.size(), 1u);
+    KaDbObjectPtr pText = ids[0].safeOpenObject(KaDb::kForRead);
+    ASSERT_EQ(pText->isA(), KaPlaceholderText::g_pDesc);
+    const auto* pPlaceholder = static_cast<const KaPlaceholderText*>(pText.get());
+    EXPECT_EQ(pPlaceholder->text, c.text ? KaString(c.text) : KaString(L"Xref ") + p->getName());
+    EXPECT_EQ(pPlaceholder->style, styleId);
+    EXPECT_DOUBLE_EQ(pPlaceholder->height, c.height);
+    EXPECT_EQ(pPlaceholder->layerId(), m_pDb->getCLAYER());
+  }
+}
+
+TEST_F(XrefPlaceholder, WithoutTheTextClassTheBlockKeepsWhatItShowed)
+{
+  KaDbObjectId shown;
+  KaDbBlockTableRecordPtr p = missing(KaString(L"gone.dwg"), shown);
+  EXPECT_EQ(KaDbXRefMan::load(p.get()), eFileNotFound);
+  EXPECT_EQ(content(p.get()), std::vector<KaDbObjectId>{shown});
+}
+
+// What an application hears of a load: the sub-command around it, the attach once the file is read and the
+// mapping as a deep clone into the host.
+class LoadListener : public DaRodudoReactor
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  using DaRodudoReactor::xrefSubCommandStart;
+  void xrefSubCommandStart(KaDbDatabase*, KaXrefSubCommand code, const KaDbObjectIdArray&, const KaStringArray&,
+                           const KaStringArray&, bool&) override
+  {
+    seen.push_back("start " + std::to_string(code));
+  }
+  void xrefSubCommandEnd(KaDbDatabase*, KaXrefSubCommand code, const KaDbObjectIdArray&, const KaStringArray&,
+                         const KaStringArray&) override
+  {
+    seen.push_back("end " + std::to_string(code));
+  }
+  void xrefSubCommandAborted(KaDbDatabase*, KaXrefSubCommand code, const KaDbObjectIdArray&, const KaStringArray&,
+                             const KaStringArray&) override
+  {
+    seen.push_back("aborted " + std::to_string(code));
+  }
+  void beginAttach(KaDbDatabase*, const KaString&, KaDbDatabase*) override { seen.push_back("beginAttach"); }
+  void otherAttach(KaDbDatabase*, KaDbDatabase*) override { seen.push_back("otherAttach"); }
+  void abortAttach(KaDbDatabase*) override { seen.push_back("abortAttach"); }
+  void endAttach(KaDbDatabase*) override { seen.push_back("endAttach"); }
+  void beginDeepClone(KaDbDatabase*, KaDbIdMapping&) override { seen.push_back("beginDeepClone"); }
+  void beginDeepCloneXlation(KaDbIdMapping&) override { seen.push_back("beginDeepCloneXlation"); }
+  void abortDeepClone(KaDbIdMapping&) override { seen.push_back("abortDeepClone"); }
+  void endDeepClone(KaDbIdMapping&) override { seen.push_back("endDeepClone"); }
+  std::vector<std::string> seen;
+};
+
+TEST_F(XrefLoad, ALoadAnnouncesItsMappingAsADeepCloneInsideTheAttach)
+{
+  LoadListener listener;
+  kaEventSource()->addReactor(&listener);
+  KaDbBlockTableRecordPtr pFound = xref(KaString(L"beside.dwg"));
+  EXPECT_EQ(KaDbXRefMan::load(pFound.get()), eOk);
+  KaDbBlockTableRecordPtr pMissing = xref(KaString(L"gone.dwg"));
+  EXPECT_EQ(KaDbXRefMan::load(pMissing.get()), eFileNotFound);
+  kaEventSource()->removeReactor(&listener);
+  using Seen = std::vector<std::string>;
+  EXPECT_EQ(listener.seen, (Seen{"start 0", "beginAttach", "beginDeepClone", "beginDeepCloneXlation", "endDeepClone",
+                                 "otherAttach", "endAttach", "end 0", "start 0", "aborted 0"}));
+}
+
+TEST_F(XrefLoad, TheDrawingsTextStylesCountNoChangeFromTheLoad)
+{
+  KaDbObjectId style;
+  m_host.onRead = [&](KaDbDatabase* pXref) {
+    kadbCreateStandardTables(pXref);
+    KaDbDatabaseFiling(pXref).namedObjectsDictionaryId() = pXref->addKaDbObject(KaDbDictionary::createObject());
+    xreftest::addBlock(pXref, L"*Model_Space");
+    xreftest::addBlock(pXref, L"*Paper_Space");
+    style = xreftest::addRecord(pXref->getTextStyleTableId(),
+                                KaSmartPtr<KaDbSymbolTableRecord>(KaDbTextStyleTableRecord::createObject().get()), L"Notes");
+    KaDbTextStyleTableRecord::cast(style.safeOpenObject(KaDb::kForWrite).get())->setPriorSize(3.0);
+    KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::cast(style.safeOpenObject(KaDb::kForRead).get());
+    ASSERT_GT(KaDbTextStyleTableRecordImpl::getImpl(pStyle.get())->m_changeCount, 0);
+  };
+  KaDbBlockTableRecordPtr p = xref(KaString(L"beside.dwg"));
+  ASSERT_EQ(KaDbXRefMan::load(p.get()), eOk);
+  ASSERT_FALSE(style.isNull());
+  KaDbStub* pStub = static_cast<KaDbStub*>(style);
+  // The drawing's own record, not the host's it stands for.
+  const bool forwarded = pStub->isSet(kStubRedirected);
+  pStub->setFlags(kStubRedirected, false);
+  KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::cast(style.safeOpenObject(KaDb::kForRead).get());
+  pStub->setFlags(kStubRedirected, forwarded);
+  EXPECT_EQ(pStyle->database(), p->xrefDatabase());
+  EXPECT_EQ(KaDbTextStyleTableRecordImpl::getImpl(pStyle.get())->m_changeCount, 0);
+}
+
+TEST_F(XrefLoad, AnIdInsideADrawingNeverTriedLoadsItAndOneInsideAnUnloadedDrawingIsNull)
+{
+  KaDbBlockTableRecordPtr p = xref(KaString(L"beside.dwg"));
+  const KaDbHandle inside(0x42);
+  const KaDbXrefObjectId id(p->objectId(), inside);
+  const KaDbObjectId resolved = id.resolveObjectId();
+  EXPECT_EQ(m_host.read.size(), 1u);
+  ASSERT_NE(p->xrefDatabase(), nullptr);
+  EXPECT_EQ(resolved, p->xrefDatabase()->getKaDbObjectId(inside, false));
+  KaDbXRefMan::unload(p.get());
+  EXPECT_TRUE(id.resolveObjectId().isNull());
+  EXPECT_EQ(m_host.read.size(), 1u);
 }
 } // namespace

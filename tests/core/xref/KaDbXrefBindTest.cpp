@@ -1,5 +1,7 @@
 #include "KaDbLongTransactionForDatabase.h"
 #include "KaCoreFixture.h"
+#include "DaRodudoReactor.h"
+#include "KaRxEventImpl.h"
 #include "KaXrefTestDrawings.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
@@ -440,5 +442,43 @@ TEST_F(XrefBind, AStyleAlreadyCopiedIsNotCopiedAgain)
   EXPECT_EQ(pair.value().database(), m_pHost.get());
   KaDbClone::wblockStyles(*pMapping, from, to, scratch);
   EXPECT_EQ(scratch.length(), 0u);
+}
+
+// What an application hears of binding records: the copy as a deep clone, each record before and after.
+class BindListener : public DaRodudoReactor
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  void beginDeepClone(KaDbDatabase*, KaDbIdMapping&) override { seen.push_back("beginDeepClone"); }
+  void beginWblockObjects(KaDbDatabase*, KaDbIdMapping&) override { seen.push_back("beginWblockObjects"); }
+  void beginDeepCloneXlation(KaDbIdMapping&) override { seen.push_back("beginDeepCloneXlation"); }
+  void abortDeepClone(KaDbIdMapping&) override { seen.push_back("abortDeepClone"); }
+  void endDeepClone(KaDbIdMapping&) override { seen.push_back("endDeepClone"); }
+  void xrefSubcommandBindItem(int code, const KaDbObjectId& id) override
+  {
+    seen.push_back("item " + std::to_string(code) + (id == watched ? " watched" : ""));
+  }
+  std::vector<std::string> seen;
+  KaDbObjectId watched;
+};
+
+TEST_F(XrefBind, BindingRecordsOfALoadedDrawingIsAnnouncedAsADeepCloneRecordByRecord)
+{
+  ASSERT_EQ(KaDbXRefMan::load(block(m_x).get()), eOk);
+  const KaDbObjectId note = table(m_pHost->getTextStyleTableId())->getAt(KaString(L"X|NOTE"));
+  ASSERT_FALSE(note.isNull());
+  ASSERT_NE(note.originalDatabase(), m_pHost.get());
+  BindListener listener;
+  listener.watched = note;
+  kaEventSource()->addReactor(&listener);
+  KaDbObjectIdArray ids;
+  ids.append(note);
+  const KaResult result = KaDbXRefManExt::bindRecords(ids, m_pHost.get());
+  kaEventSource()->removeReactor(&listener);
+  EXPECT_EQ(result, eOk);
+  using Seen = std::vector<std::string>;
+  EXPECT_EQ(listener.seen, (Seen{"beginDeepClone", "beginWblockObjects", "item 8 watched", "item 3 watched",
+                                 "beginDeepCloneXlation", "endDeepClone"}));
 }
 } // namespace

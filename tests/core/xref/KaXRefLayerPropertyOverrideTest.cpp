@@ -2,6 +2,7 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTableRecord.h"
+#include "KaDbStub.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbXRefManExt.h"
 #include "KaStaticRxObject.h"
@@ -38,6 +39,10 @@ protected:
     pLayer->setColorIndex(1);
     m_dependent = pLayer->objectId();
     O::enableXRefLayerPropertyOverrideRecording();
+    // The drawing's layer forwards to the host's, as a load links them.
+    auto* pStub = static_cast<KaDbStub*>(m_source);
+    pStub->setData(kStubAuxRedirection, reinterpret_cast<std::uintptr_t>(static_cast<KaDbStub*>(m_dependent)));
+    pStub->setFlags(kStubRedirected, true);
   }
   void TearDown() override
   {
@@ -99,6 +104,14 @@ TEST_F(XrefLayerOverrides, WithoutARecordTheSourceLayerDecidesAndARecordWinsOver
     EXPECT_EQ(O::hasAnyXRefLayerOverrides(m_dependent), s.any);
     EXPECT_EQ(O::hasAnyXRefLayerOverrides(m_pDb.get()), s.any);
   }
+  // A layer of the drawing that does not forward stands for none.
+  O::removeXRefLayerOverrides(m_dependent);
+  KaSmartPtr<KaDbLayerTableRecord> pDependent = KaDbLayerTableRecord::cast(m_dependent.safeOpenObject(KaDb::kForWrite).get());
+  pDependent->setXData(KaResBuf::newRb(1001, KaString(L"AcXRefLayerPropertyOverride")).get());
+  pDependent.release();
+  EXPECT_TRUE(O::hasXRefLayerOverride(m_dependent, O::kColor));
+  static_cast<KaDbStub*>(m_source)->setFlags(kStubRedirected, false);
+  EXPECT_FALSE(O::hasXRefLayerOverride(m_dependent, O::kColor));
   // A layer of the host's own records nothing.
   const KaDbObjectId own = layer(m_pDb.get(), L"OWN", 2);
   KaSmartPtr<KaDbLayerTableRecord> p = KaDbLayerTableRecord::cast(own.safeOpenObject(KaDb::kForWrite).get());
