@@ -3,6 +3,8 @@
 
 #include "KaDbObject.h"
 
+class KaDbBlockReference;
+
 // The properties a host changed on a layer that depends on an external reference, so that reloading
 // the reference keeps them: a mask (bit n for property n) in the layer's extended data.
 class KA_EXPORT KaXRefLayerPropertyOverride
@@ -34,6 +36,9 @@ public:
   static bool hasXRefLayerOverride(const KaDbObjectId& layerId, int type);
   static bool hasAnyXRefLayerOverrides(const KaDbObjectId& layerId);
   static bool hasAnyXRefLayerOverrides(KaDbDatabase* pDb);
+  // Whether a layer of the reference's loaded drawing, as the host lists it, has any override; false when
+  // the referenced block has no loaded drawing. (Defined with the external references, above the blocks.)
+  static bool hasXRefLayerOverride(const KaDbBlockReference* pReference);
   // The bit cleared in a recorded mask.
   static void removeXRefLayerOverride(const KaDbObjectId& layerId, int type);
   static void removeXRefLayerOverride(KaDbDatabase* pDb, int type);

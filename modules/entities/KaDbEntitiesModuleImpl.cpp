@@ -285,6 +285,20 @@ void KaDbEntitiesModuleImpl::appendAttributeToBlockRef(KaDbBlockReference* pBloc
   }
 }
 
+KaResult KaDbEntitiesModuleImpl::setTextContent(KaDbEntity* pEntity, const KaString& text, const KaDbObjectId& styleId,
+                                                double height)
+{
+  if (!pEntity)
+    return eNullObjectPointer;
+  // Attributes are texts too, but what they show comes from their own records.
+  if (pEntity->isA() != KaDbText::desc())
+    return eNotThatKindOfClass;
+  auto* pText = static_cast<KaDbText*>(pEntity);
+  pText->setTextString(text);
+  pText->setTextStyle(styleId);
+  return pText->setHeight(height);
+}
+
 // Two lines by layer at +0.5 and -0.5 with the given linetype.
 KaSmartPtr<KaDbMlineStyle> KaDbEntitiesModuleImpl::newDefaultMlineStyle(const KaDbObjectId& linetypeId)
 {

@@ -22,6 +22,7 @@ public:
   KaDbObjectId arrowBlock(KaDbDatabase* pDb, const KaString& name) override;
   KaSmartPtr<KaDbMlineStyle> newDefaultMlineStyle(const KaDbObjectId& linetypeId) override;
   void appendAttributeToBlockRef(KaDbBlockReference* pBlockRef, const KaDbObjectId& blockId) override;
+  KaResult setTextContent(KaDbEntity* pText, const KaString& text, const KaDbObjectId& styleId, double height) override;
   // KaDbEntitiesModuleCompose.cpp
   KaResult composeDecomposedAnnotative(KaDbEntity* pEntity) override;
   KaResult restoreHatchFromBlockReference(int saveType, const KaResBuf* pAcadData, KaDbObject* pObject) override;

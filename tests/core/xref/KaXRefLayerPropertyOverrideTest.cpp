@@ -1,4 +1,5 @@
 #include "KaCoreFixture.h"
+#include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTableRecord.h"
@@ -118,5 +119,28 @@ TEST_F(XrefLayerOverrides, WithoutARecordTheSourceLayerDecidesAndARecordWinsOver
   p->setColorIndex(5);
   EXPECT_TRUE(p->xData(L"AcXRefLayerPropertyOverride").isNull());
   EXPECT_FALSE(O::hasAnyXRefLayerOverrides(own));
+}
+
+TEST_F(XrefLayerOverrides, AReferenceAnswersForTheLayersOfItsLoadedDrawing)
+{
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(
+      KaSmartPtr<KaDbSymbolTable>(KaDbSymbolTable::cast(m_pDb->getBlockTableId().safeOpenObject().get()))
+          ->getAt(KaString(L"X"))
+          .safeOpenObject()
+          .get());
+  KaSmartPtr<KaDbBlockReference> pReference = KaDbBlockReference::createObject();
+  pReference->setBlockTableRecord(pBlock->objectId());
+  pBlock.release();
+  EXPECT_FALSE(O::hasXRefLayerOverride(pReference.get()));
+  setColor(4);
+  EXPECT_TRUE(O::hasXRefLayerOverride(pReference.get()));
+  // A block without a loaded drawing answers false.
+  KaDbBlockTableRecordPtr pPlain = KaDbBlockTableRecord::createObject();
+  pPlain->setName(KaString(L"PLAIN"));
+  KaSmartPtr<KaDbSymbolTable>(KaDbSymbolTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get()))
+      ->add(pPlain.get());
+  pReference->setBlockTableRecord(pPlain->objectId());
+  EXPECT_FALSE(O::hasXRefLayerOverride(pReference.get()));
+  static_cast<KaDbStub*>(m_source)->setFlags(kStubRedirected, false);
 }
 } // namespace

@@ -4,6 +4,9 @@
 #include "KaDbEntity.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbXRefMan.h"
+#include "KaDbXRefManExt.h"
 #include "KaDbUtils.h"
 #include "KaDmUtil.h"
 #include "KaGeExtents3d.h"
@@ -303,5 +306,49 @@ TEST_F(EntitiesModule, DefaultMlineStyleHasTwoLinesAtAHalfEitherSide)
   EXPECT_EQ(linetypes.size(), 2u);
   for (const KaString& linetype : linetypes)
     EXPECT_EQ(linetype.iCompare(L"BYLAYER"), 0) << linetype.toUtf8();
+}
+
+// A reference whose drawing is missing shows, through the module's text class, the path it was looked for under.
+TEST_F(EntitiesModule, AMissingReferenceShowsItsPathAsATextInTheCurrentStyle)
+{
+  KaDbEntitiesModule::load();
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(false, KaDb::kEnglish);
+  withStandardRecords(pDb.get());
+  KaDbBlockTableRecordPtr pBlock =
+      KaDbXRefManExt::addNewXRefDefBlock(pDb.get(), KaString(L"gone.dwg"), KaString(L"Plan"), false);
+  EXPECT_EQ(KaDbXRefMan::load(pBlock.get()), eFileNotFound);
+  KaDbObjectIteratorPtr it = pBlock->newIterator();
+  ASSERT_FALSE(it->done());
+  KaDbEntityPtr pText = KaDbEntity::cast(it->objectId().safeOpenObject(KaDb::kForRead).get());
+  it->step();
+  EXPECT_TRUE(it->done());
+  ASSERT_FALSE(pText.isNull());
+  EXPECT_EQ(pText->dxfTypeName(), KaString(L"TEXT"));
+  KaDbObjectId styleId = pDb->getTEXTSTYLE();
+  if (styleId.isNull())
+    styleId = pDb->getTextStyleStandardId();
+  KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::cast(styleId.safeOpenObject(KaDb::kForRead).get());
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  pText->dxfOutFields(&dxf);
+  KaString string, style;
+  double height = 0.0;
+  for (const auto& g : dxf.groups)
+  {
+    if (g.code == 1)
+      string = g.text;
+    if (g.code == 7)
+      style = g.text;
+    if (g.code == 40)
+      height = g.real;
+  }
+  EXPECT_EQ(string, KaString(L"Xref gone.dwg"));
+  // The standard style goes without its name.
+  if (style.isEmpty())
+    style = KaString(L"Standard");
+  EXPECT_EQ(style.iCompare(pStyle->getName().c_str()), 0) << style.toUtf8();
+  EXPECT_DOUBLE_EQ(height, pStyle->priorSize());
+  EXPECT_EQ(pText->layerId(), pDb->getCLAYER());
 }
 } // namespace
