@@ -50,8 +50,11 @@ KaSmartPtr<KaDbLayerTableRecord> sourceLayer(const KaDbLayerTableRecord* pLayer)
   auto* pTarget = static_cast<KaDbStub*>(pLayer->objectId());
   KaDbStub* pStub = nullptr;
   for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done() && !pStub; it->step())
-    if (auto* p = static_cast<KaDbStub*>(it->getRecordId()); p && p->isSet(kStubRedirected) && p->redirectionTarget() == pTarget)
+  {
+    auto* p = static_cast<KaDbStub*>(it->getRecordId());
+    if (p && p->isSet(kStubRedirected) && p->redirectionTarget() == pTarget)
       pStub = p;
+  }
   if (!pStub)
     return KaSmartPtr<KaDbLayerTableRecord>();
   pStub->setFlags(kStubRedirected, false);
