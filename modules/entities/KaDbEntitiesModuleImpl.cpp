@@ -69,6 +69,7 @@
 #include "KaDbDataTable.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
+#include "KaDbBlockReferencePartGripsPE.h"
 #include "KaDbCurvePartGripsPE.h"
 #include "KaDbEntityAnnotativePE.h"
 #include "KaDbEntityObjectContextPE.h"
@@ -507,6 +508,7 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
   KaDbCurvePartGripsPE::attach();
+  KaDbBlockReferencePartGripsPE::attach();
   markSavedAsIs(true);
   markComposedAsIs(true);
 }
@@ -516,6 +518,7 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   markSavedAsIs(false);
   markComposedAsIs(false);
   // extensions, before the classes they hang on go
+  KaDbBlockReferencePartGripsPE::detach();
   KaDbCurvePartGripsPE::detach();
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();
