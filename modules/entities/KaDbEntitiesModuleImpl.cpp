@@ -69,8 +69,9 @@
 #include "KaDbDataTable.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
-#include "KaDbBlockReferencePartGripsPE.h"
+#include "KaDbNestedPartGripsPE.h"
 #include "KaDbCurvePartGripsPE.h"
+#include "KaDbMeshPartGripsPE.h"
 #include "KaDbEntityAnnotativePE.h"
 #include "KaDbEntityObjectContextPE.h"
 #include "KaDbMTextObjectContextData.h"
@@ -508,7 +509,8 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
   KaDbCurvePartGripsPE::attach();
-  KaDbBlockReferencePartGripsPE::attach();
+  KaDbNestedPartGripsPE::attach();
+  KaDbMeshPartGripsPE::attach();
   markSavedAsIs(true);
   markComposedAsIs(true);
 }
@@ -518,7 +520,8 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   markSavedAsIs(false);
   markComposedAsIs(false);
   // extensions, before the classes they hang on go
-  KaDbBlockReferencePartGripsPE::detach();
+  KaDbMeshPartGripsPE::detach();
+  KaDbNestedPartGripsPE::detach();
   KaDbCurvePartGripsPE::detach();
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();

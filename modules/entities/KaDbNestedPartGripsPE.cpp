@@ -1,17 +1,18 @@
-#include "KaDbBlockReferencePartGripsPE.h"
+#include "KaDbNestedPartGripsPE.h"
 
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbDimension.h"
 #include "KaDbFullSubentPath.h"
 #include "KaGeMatrix3d.h"
 #include "KaStaticRxObject.h"
 
 namespace
 {
-KaStaticRxObject<KaDbBlockReferencePartGripsPE> g_insertPartGrips;
+KaStaticRxObject<KaDbNestedPartGripsPE> g_nestedPartGrips;
 
-// Where a path leads through a reference: the nested entity's id, the world placement of its block,
-// and whether that block belongs to an external reference.
+// Where a path leads through a reference or dimension: the nested entity's id, the world placement of its
+// block, and whether that block belongs to an external reference.
 struct InsertPath
 {
   KaDbObjectId leaf;
@@ -26,15 +27,33 @@ bool isExternalBlock(const KaDbObjectId& blockId)
   return !pBlock.isNull() && pBlock->isFromExternalReference();
 }
 
-KaResult resolveInsertPath(const KaDbBlockReference* pRef, const KaDbFullSubentPath& path, InsertPath& nested)
+// The block an entity shows and where; false for an entity that shows none.
+bool shownBlock(const KaDbEntity* pEntity, KaDbObjectId& block, KaGeMatrix3d& toWorld)
+{
+  if (const auto* pRef = dynamic_cast<const KaDbBlockReference*>(pEntity))
+  {
+    block = pRef->blockTableRecord();
+    toWorld = pRef->blockTransform();
+    return true;
+  }
+  if (const auto* pDim = dynamic_cast<const KaDbDimension*>(pEntity))
+  {
+    block = pDim->dimBlockId();
+    toWorld = KaGeMatrix3d();
+    return true;
+  }
+  return false;
+}
+
+KaResult resolveInsertPath(const KaDbEntity* pOuter, const KaDbFullSubentPath& path, InsertPath& nested)
 {
   const KaDbObjectIdArray& ids = path.objectIds();
-  if (ids.isEmpty() || ids.first() != pRef->objectId() || pRef->objectId().isNull())
+  if (ids.isEmpty() || ids.first() != pOuter->objectId() || pOuter->objectId().isNull())
     return eInvalidInput;
   if (ids.length() == 1)
     return KaResult(189);
-  nested.toWorld = pRef->blockTransform();
-  KaDbObjectId block = pRef->blockTableRecord();
+  KaDbObjectId block;
+  shownBlock(pOuter, block, nested.toWorld);
   nested.external = isExternalBlock(block);
   for (unsigned i = 1; i < ids.length(); ++i)
   {
@@ -67,15 +86,17 @@ KaDbFullSubentPath insertLeafPath(const InsertPath& nested, const KaDbFullSubent
 }
 } // namespace
 
-KaResult KaDbBlockReferencePartGripsPE::getGripPointsAtSubentPath(const KaDbEntity* pEntity,
+KaResult KaDbNestedPartGripsPE::getGripPointsAtSubentPath(const KaDbEntity* pEntity,
                                                                   const KaDbFullSubentPath& path,
                                                                   KaDbGripDataPtrArray& grips, double curViewUnitSize,
                                                                   int gripSize, const KaGeVector3d& curViewDir,
                                                                   int bitFlags)
 {
-  const KaDbBlockReference* pRef = dynamic_cast<const KaDbBlockReference*>(pEntity);
-  if (!pRef)
+  KaDbObjectId block;
+  KaGeMatrix3d toWorld;
+  if (!pEntity || !shownBlock(pEntity, block, toWorld))
     return eNotApplicable;
+  const KaDbEntity* pRef = pEntity;
   pRef->assertReadEnabled();
   InsertPath nested;
   KaResult res = resolveInsertPath(pRef, path, nested);
@@ -98,14 +119,16 @@ KaResult KaDbBlockReferencePartGripsPE::getGripPointsAtSubentPath(const KaDbEnti
   return eOk;
 }
 
-KaResult KaDbBlockReferencePartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* pEntity,
+KaResult KaDbNestedPartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* pEntity,
                                                                     const KaArray<KaDbFullSubentPath>& paths,
                                                                     const KaDbVoidPtrArray& appData,
                                                                     const KaGeVector3d& offset, int bitFlags)
 {
-  KaDbBlockReference* pRef = dynamic_cast<KaDbBlockReference*>(pEntity);
-  if (!pRef)
+  KaDbObjectId block;
+  KaGeMatrix3d toWorld;
+  if (!pEntity || !shownBlock(pEntity, block, toWorld))
     return eNotApplicable;
+  const KaDbEntity* pRef = pEntity;
   pRef->assertReadEnabled();
   if (paths.isEmpty())
     return eInvalidInput;
@@ -123,7 +146,7 @@ KaResult KaDbBlockReferencePartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* 
     nested = each;
     leafPaths.append(insertLeafPath(nested, path));
   }
-  if (nested.external)
+  if (nested.external || dynamic_cast<const KaDbDimension*>(pRef))
     return eNotApplicable;
   KaDbEntityPtr pLeaf = KaDbEntity::cast(nested.leaf.openObject(KaDb::kForWrite).get());
   if (pLeaf.isNull())
@@ -131,7 +154,7 @@ KaResult KaDbBlockReferencePartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* 
   return pLeaf->moveGripPointsAtSubentPaths(leafPaths, appData, nested.toBlock * offset, bitFlags);
 }
 
-KaResult KaDbBlockReferencePartGripsPE::moveGripPointsAt(KaDbEntity* pEntity, const KaArray<int>& indices,
+KaResult KaDbNestedPartGripsPE::moveGripPointsAt(KaDbEntity* pEntity, const KaArray<int>& indices,
                                                          const KaGeVector3d& offset)
 {
   if (!pEntity || indices.isEmpty())
@@ -139,14 +162,18 @@ KaResult KaDbBlockReferencePartGripsPE::moveGripPointsAt(KaDbEntity* pEntity, co
   return pEntity->transformBy(KaGeMatrix3d::translation(offset));
 }
 
-void KaDbBlockReferencePartGripsPE::attach()
+void KaDbNestedPartGripsPE::attach()
 {
-  if (KaDbGripPointsPE::desc())
-    KaDbBlockReference::desc()->addX(KaDbGripPointsPE::desc(), &g_insertPartGrips);
+  if (!KaDbGripPointsPE::desc())
+    return;
+  KaDbBlockReference::desc()->addX(KaDbGripPointsPE::desc(), &g_nestedPartGrips);
+  KaDbDimension::desc()->addX(KaDbGripPointsPE::desc(), &g_nestedPartGrips);
 }
 
-void KaDbBlockReferencePartGripsPE::detach()
+void KaDbNestedPartGripsPE::detach()
 {
-  if (KaDbGripPointsPE::desc())
-    KaDbBlockReference::desc()->delX(KaDbGripPointsPE::desc());
+  if (!KaDbGripPointsPE::desc())
+    return;
+  KaDbDimension::desc()->delX(KaDbGripPointsPE::desc());
+  KaDbBlockReference::desc()->delX(KaDbGripPointsPE::desc());
 }

@@ -1,3 +1,4 @@
+#include "KaDbAlignedDimension.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -146,4 +147,19 @@ TEST_F(InsertPartGrips, PathsThatDoNotLeadThroughTheReferenceAreRefused)
   indices.append(0);
   EXPECT_EQ(KaDbEntity::cast(insert.safeOpenObject(KaDb::kForWrite).get())->moveGripPointsAt(indices, {0, 5, 0}), eOk);
   EXPECT_EQ(KaDbBlockReference::cast(insert.safeOpenObject().get())->position(), KaGePoint3d(100, 5, 0));
+}
+
+TEST_F(InsertPartGrips, ADimensionsBlockEntitiesAreItsPartsButStayAsMadeFromIt)
+{
+  const KaDbObjectId block = addBlock(L"*D");
+  const KaDbObjectId line = addLine(block);
+  KaDbAlignedDimensionPtr pDim = KaDbAlignedDimension::createObject();
+  pDim->setDimBlockId(block);
+  const KaDbObjectId dim = append(m_model, pDim.get());
+  pDim.release();
+  KaDbGripDataPtrArray grips;
+  EXPECT_EQ(gripsOf(dim, path({dim, line}), &grips), "0 0,0,0 10,0,0 5,0,0");
+  EXPECT_EQ(gripsOf(dim, path({dim})), "189");
+  EXPECT_EQ(move(dim, {path({dim, line})}, grips, 1, {1, 0, 0}), eNotApplicable);
+  EXPECT_EQ(endOf(line), KaGePoint3d(10, 0, 0));
 }
