@@ -154,6 +154,21 @@ KaResult KaDbNestedPartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* pEntity,
   return pLeaf->moveGripPointsAtSubentPaths(leafPaths, appData, nested.toBlock * offset, bitFlags);
 }
 
+KaResult KaDbNestedPartGripsPE::nestedEntityOf(const KaDbEntity* pOuter, const KaDbFullSubentPath& path,
+                                               KaDbObjectId& entity, KaGeMatrix3d& toWorld)
+{
+  KaDbObjectId block;
+  if (!pOuter || !shownBlock(pOuter, block, toWorld))
+    return eNotApplicable;
+  InsertPath nested;
+  const KaResult res = resolveInsertPath(pOuter, path, nested);
+  if (res != eOk)
+    return res;
+  entity = nested.leaf;
+  toWorld = nested.toWorld;
+  return eOk;
+}
+
 KaResult KaDbNestedPartGripsPE::moveGripPointsAt(KaDbEntity* pEntity, const KaArray<int>& indices,
                                                          const KaGeVector3d& offset)
 {

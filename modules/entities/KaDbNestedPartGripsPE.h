@@ -2,6 +2,7 @@
 #define KA_DB_NESTED_PART_GRIPS_PE_H
 
 #include "KaDbGripPointsPE.h"
+#include "KaGeMatrix3d.h"
 
 // The grips of the parts of the entities that a block reference or a dimension shows. A path names the
 // reference (or dimension) first, then the references it goes through, each one an entity of the block
@@ -27,6 +28,11 @@ public:
                                        int bitFlags) override;
   // The whole entity moves, as without the extension; 5 for no indices.
   KaResult moveGripPointsAt(KaDbEntity* pEntity, const KaArray<int>& indices, const KaGeVector3d& offset) override;
+
+  // Where a path through a block reference or dimension leads: the nested entity and the world placement
+  // of its block. The answers of getGripPointsAtSubentPath for a path that leads to none.
+  static KaResult nestedEntityOf(const KaDbEntity* pOuter, const KaDbFullSubentPath& path, KaDbObjectId& entity,
+                                 KaGeMatrix3d& toWorld);
 
   static void attach();
   static void detach();

@@ -1,4 +1,8 @@
+#include "KaDbFace.h"
 #include "KaDbFaceRecord.h"
+#include "KaDbLine.h"
+#include "KaDbPoint.h"
+#include "KaGeExtents3d.h"
 #include "KaDbGripData.h"
 #include "KaDbGripPointsPE.h"
 #include "KaDbPolyFaceMesh.h"
@@ -91,4 +95,31 @@ TEST_F(MeshPartGrips, APolyfaceMeshsEdgesAreItsFacesSides)
   EXPECT_EQ(move(p.get(), pathOf(KaDb::kFaceSubentType, 2), grips, 2, {0, 2, 0}), eOk);
   EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 4)), "0 0,12,0");
   EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 3)), "0 10,10,0");
+}
+
+TEST_F(MeshPartGrips, EachPartIsAnEntityOfItsOwn)
+{
+  KaDbSubDMeshPtr p = KaDbSubDMesh::createObject();
+  ASSERT_EQ(p->setMesh(kSquare, {3, 0, 1, 2, 3, 0, 2, 3}, {0, 1, 1, 2}, {}, 0), eOk);
+  p->setColorIndex(3);
+  KaDbPointPtr pPoint = KaDbPoint::cast(p->subentPtr(pathOf(KaDb::kVertexSubentType, 2)).get());
+  ASSERT_FALSE(pPoint.isNull());
+  EXPECT_EQ(pPoint->position(), KaGePoint3d(10, 0, 0));
+  EXPECT_EQ(pPoint->colorIndex(), 3);
+  KaDbLinePtr pLine = KaDbLine::cast(p->subentPtr(pathOf(KaDb::kEdgeSubentType, 2)).get());
+  ASSERT_FALSE(pLine.isNull());
+  EXPECT_EQ(pLine->startPoint(), KaGePoint3d(10, 0, 0));
+  EXPECT_EQ(pLine->endPoint(), KaGePoint3d(10, 10, 0));
+  // A triangle's last corner is the face's fourth as well.
+  KaDbFacePtr pFace = KaDbFace::cast(p->subentPtr(pathOf(KaDb::kFaceSubentType, 2)).get());
+  ASSERT_FALSE(pFace.isNull());
+  KaGePoint3d corner;
+  pFace->getVertexAt(3, corner);
+  EXPECT_EQ(corner, KaGePoint3d(0, 10, 0));
+  KaGeExtents3d extents;
+  EXPECT_EQ(p->getSubentPathGeomExtents(pathOf(KaDb::kFaceSubentType, 1), extents), eOk);
+  EXPECT_EQ(extents.maxPoint(), KaGePoint3d(10, 10, 0));
+  EXPECT_TRUE(p->subentPtr(pathOf(KaDb::kFaceSubentType, 3)).isNull());
+  EXPECT_TRUE(p->subentPtr(pathOf(KaDb::kNullSubentType, 1)).isNull());
+  EXPECT_EQ(p->getSubentPathGeomExtents(pathOf(KaDb::kEdgeSubentType, 3), extents), eNotApplicable);
 }

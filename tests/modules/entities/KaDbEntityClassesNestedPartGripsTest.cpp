@@ -162,4 +162,12 @@ TEST_F(InsertPartGrips, ADimensionsBlockEntitiesAreItsPartsButStayAsMadeFromIt)
   EXPECT_EQ(gripsOf(dim, path({dim})), "189");
   EXPECT_EQ(move(dim, {path({dim, line})}, grips, 1, {1, 0, 0}), eNotApplicable);
   EXPECT_EQ(endOf(line), KaGePoint3d(10, 0, 0));
+  // The entity as a part of its own, for a selection of it.
+  KaDbEntityPtr pDimension = KaDbEntity::cast(dim.safeOpenObject().get());
+  KaDbLinePtr pCopy = KaDbLine::cast(pDimension->subentPtr(path({dim, line})).get());
+  ASSERT_FALSE(pCopy.isNull());
+  EXPECT_TRUE(pCopy->objectId().isNull());
+  EXPECT_EQ(pCopy->endPoint(), KaGePoint3d(10, 0, 0));
+  EXPECT_TRUE(pDimension->subentPtr(path({dim})).isNull());
+  EXPECT_TRUE(pDimension->subentPtr(path({line})).isNull());
 }
