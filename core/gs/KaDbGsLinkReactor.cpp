@@ -44,6 +44,10 @@ void KaDbGsLinkReactor::modified(const KaDbObject* pObject)
 
 void KaDbGsLinkReactor::erased(const KaDbObject* pObject, bool erasing)
 {
+  // The sheet's own views (the overall and the helper-space view) stay: without them nothing is drawn.
+  const KaGsView* pShown = viewPtr();
+  if (!pShown || !(pShown->clientViewInfo().viewportFlags & KaGsPaperLayoutHelperImpl::kViewportView))
+    return;
   if (erasing && m_pView)
   {
     m_viewIndex = m_pHelper->viewportIndex(m_pView);

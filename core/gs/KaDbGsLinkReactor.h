@@ -11,7 +11,7 @@ class KaGsPaperLayoutHelperImpl;
 // The link of a paper-space viewport entity to its view in a paper layout helper: a change of the
 // viewport sets the view up again and lets the helper take over the layout's state; erasing the viewport
 // takes its view off the device (kept here) and unerasing puts it back where it was, with the flag words
-// the helper's views had.
+// the helper's views had. The sheet's own views stay on the device when its viewport is erased.
 class KA_EXPORT KaDbGsLinkReactor : public KaDbGsLinkReactorMS
 {
 public:

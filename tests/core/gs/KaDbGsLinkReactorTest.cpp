@@ -199,6 +199,15 @@ TEST_F(PaperLinkReactor, ErasingTakesTheViewOffAndUnerasingPutsItBack)
   ASSERT_TRUE(m_pPaper->viewPsCoordinates(a, lowerLeft, upperRight));
   EXPECT_EQ(lowerLeft, KaGePoint2d(-1, 0));
 
+  // Erasing the sheet's viewport leaves the sheet's view where it is.
+  const KaDbObjectId overall = KaDbObjectId(m_pPaper->overallView()->clientViewInfo().viewportObjectId);
+  KaGsView* pOverall = m_pPaper->overallView();
+  open(overall, KaDb::kForWrite)->erase();
+  EXPECT_EQ(m_pDevice->numViews(), views);
+  EXPECT_EQ(m_pPaper->overallView(), pOverall);
+  open(overall, KaDb::kForWrite)->erase(false);
+  EXPECT_EQ(m_pDevice->numViews(), views);
+
   // Erased while the helper lets go: the viewport names no view afterwards.
   open(m_a, KaDb::kForWrite)->erase();
   m_pPaper->eraseAllViews();
