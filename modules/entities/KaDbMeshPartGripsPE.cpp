@@ -2,6 +2,7 @@
 
 #include "KaDbMeshSubents.h"
 #include "KaDbPolyFaceMesh.h"
+#include "KaDbPolygonMesh.h"
 #include "KaDbSubDMesh.h"
 #include "KaGeMatrix3d.h"
 #include "KaStaticRxObject.h"
@@ -141,12 +142,14 @@ void KaDbMeshPartGripsPE::attach()
     return;
   KaDbSubDMesh::desc()->addX(KaDbGripPointsPE::desc(), &g_meshPartGrips);
   KaDbPolyFaceMesh::desc()->addX(KaDbGripPointsPE::desc(), &g_meshPartGrips);
+  KaDbPolygonMesh::desc()->addX(KaDbGripPointsPE::desc(), &g_meshPartGrips);
 }
 
 void KaDbMeshPartGripsPE::detach()
 {
   if (!KaDbGripPointsPE::desc())
     return;
+  KaDbPolygonMesh::desc()->delX(KaDbGripPointsPE::desc());
   KaDbPolyFaceMesh::desc()->delX(KaDbGripPointsPE::desc());
   KaDbSubDMesh::desc()->delX(KaDbGripPointsPE::desc());
 }

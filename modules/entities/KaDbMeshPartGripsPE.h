@@ -3,9 +3,9 @@
 
 #include "KaDbGripPointsPE.h"
 
-// The grips of the parts of subdivision meshes and polyface meshes, named by index from 1: vertex k (its
-// grip on the vertex), edge k (its ends and its middle; a subdivision mesh's edge list, a polyface
-// mesh's face sides in the order they first appear) and face k (its corners and its centre). A middle or
+// The grips of the parts of subdivision, polyface and polygon meshes, named by index from 1 as
+// KaDbMeshSubents.h tells: vertex k (its grip on the vertex), edge k (its ends and its middle) and face k
+// (its corners and its centre). A middle or
 // centre drags the whole edge or face. Moving grips moves the vertices they name, each once. The other
 // grip operations keep the entity's defaults.
 class KaDbMeshPartGripsPE : public KaDbGripPointsPE

@@ -9,6 +9,10 @@
 #include "KaDbPolyFaceMesh.h"
 #include "KaDbPolyFaceMeshImpl.h"
 #include "KaDbPolyFaceMeshVertex.h"
+#include "KaDbPolygonMesh.h"
+#include "KaDbPolygonMeshImpl.h"
+#include "KaDbPolygonMeshVertex.h"
+#include "KaDbVertexLikeImpl.h"
 #include "KaDbSubDMesh.h"
 
 #include <algorithm>
@@ -80,6 +84,55 @@ void polyFaceMeshParts(KaDbPolyFaceMesh* pMesh, KaDbMeshParts& parts)
   };
 }
 
+// The M by N control vertices, row by row; a smoothed mesh's fitted vertices are left out. A mesh whose
+// vertices do not make the grid has no parts.
+void polygonMeshParts(KaDbPolygonMesh* pMesh, KaDbMeshParts& parts)
+{
+  const KaDbPolygonMeshImpl* pImpl = KaDbPolygonMeshImpl::getImpl(pMesh);
+  const int m = pMesh->mSize();
+  const int n = pMesh->nSize();
+  std::vector<KaGePoint3d> all;
+  std::vector<KaGePoint3d> control;
+  pImpl->forEachVertex(KaDb::kForRead, [&](KaDbEntity* pEntity) {
+    if (const auto* pVertex = dynamic_cast<const KaDbPolygonMeshVertex*>(pEntity))
+    {
+      all.push_back(pVertex->position());
+      if (pVertex->flags() & KaDbVertexLikeImpl::kControlPoint)
+        control.push_back(pVertex->position());
+    }
+  });
+  const std::size_t grid = std::size_t(std::max(m, 0)) * std::size_t(std::max(n, 0));
+  const bool onlyControl = all.size() != grid && control.size() == grid;
+  if (grid == 0 || (all.size() != grid && !onlyControl))
+    return;
+  parts.vertices = onlyControl ? control : all;
+  const auto at = [n](int i, int j) { return i * n + j; };
+  const int rowEdges = pMesh->isNClosed() ? n : n - 1;
+  const int columnEdges = pMesh->isMClosed() ? m : m - 1;
+  // Along each row, row by row; then along each column, column by column.
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < rowEdges; ++j)
+      parts.edges.emplace_back(at(i, j), at(i, (j + 1) % n));
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < columnEdges; ++i)
+      parts.edges.emplace_back(at(i, j), at((i + 1) % m, j));
+  for (int i = 0; i < columnEdges; ++i)
+    for (int j = 0; j < rowEdges; ++j)
+      parts.faces.push_back({at(i, j), at(i, (j + 1) % n), at((i + 1) % m, (j + 1) % n), at((i + 1) % m, j)});
+  parts.store = [pImpl, onlyControl](const std::vector<KaGePoint3d>& vertices) {
+    std::size_t index = 0;
+    pImpl->forEachVertex(KaDb::kForWrite, [&](KaDbEntity* pEntity) {
+      auto* pVertex = dynamic_cast<KaDbPolygonMeshVertex*>(pEntity);
+      if (!pVertex || (onlyControl && !(pVertex->flags() & KaDbVertexLikeImpl::kControlPoint)))
+        return;
+      if (index < vertices.size())
+        pVertex->setPosition(vertices[index]);
+      ++index;
+    });
+    return eOk;
+  };
+}
+
 bool meshVertexValid(const KaDbMeshParts& parts, int v)
 {
   return v >= 0 && v < int(parts.vertices.size());
@@ -92,6 +145,8 @@ bool kaMeshPartsOf(const KaDbEntity* pEntity, KaDbMeshParts& parts)
     subDMeshParts(pSubD, parts);
   else if (auto* pPolyFace = dynamic_cast<KaDbPolyFaceMesh*>(const_cast<KaDbEntity*>(pEntity)))
     polyFaceMeshParts(pPolyFace, parts);
+  else if (auto* pPolygon = dynamic_cast<KaDbPolygonMesh*>(const_cast<KaDbEntity*>(pEntity)))
+    polygonMeshParts(pPolygon, parts);
   else
     return false;
   return true;

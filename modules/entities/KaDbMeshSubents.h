@@ -2,7 +2,8 @@
 #define KA_DB_MESH_SUBENTS_H
 
 // The parts of the module's meshes, named by index from 1: vertex k, edge k (a subdivision mesh's edge
-// list; a polyface mesh's face sides in the order they first appear) and face k. Meshes are not drawn
+// list; a polyface mesh's face sides in the order they first appear; a polygon mesh's edges along each
+// row, row by row, then along each column) and face k (a polygon mesh's quads row by row). Meshes are not drawn
 // piece by piece, so their parts are found by index, not under graphics markers.
 
 #include "KaDbEntity.h"
@@ -23,7 +24,7 @@ struct KaDbMeshParts
   std::function<KaResult(const std::vector<KaGePoint3d>&)> store;
 };
 
-// False for an entity that is no subdivision or polyface mesh.
+// False for an entity that is no subdivision, polyface or polygon mesh.
 bool kaMeshPartsOf(const KaDbEntity* pEntity, KaDbMeshParts& parts);
 
 // 5 for a path whose last id is another entity's, or an index the mesh does not have (or whose vertices

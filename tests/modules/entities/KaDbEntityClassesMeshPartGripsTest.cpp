@@ -7,6 +7,8 @@
 #include "KaDbGripPointsPE.h"
 #include "KaDbPolyFaceMesh.h"
 #include "KaDbPolyFaceMeshVertex.h"
+#include "KaDbPolygonMesh.h"
+#include "KaDbPolygonMeshVertex.h"
 #include "KaDbSubDMesh.h"
 #include "KaEntityClassFixture.h"
 
@@ -122,4 +124,30 @@ TEST_F(MeshPartGrips, EachPartIsAnEntityOfItsOwn)
   EXPECT_TRUE(p->subentPtr(pathOf(KaDb::kFaceSubentType, 3)).isNull());
   EXPECT_TRUE(p->subentPtr(pathOf(KaDb::kNullSubentType, 1)).isNull());
   EXPECT_EQ(p->getSubentPathGeomExtents(pathOf(KaDb::kEdgeSubentType, 3), extents), eNotApplicable);
+}
+
+TEST_F(MeshPartGrips, APolygonMeshsGridClosedInN)
+{
+  // Two rows of three, closed along each row.
+  KaDbPolygonMeshPtr p = KaDbPolygonMesh::createObject();
+  ASSERT_EQ(p->setMSize(2), eOk);
+  ASSERT_EQ(p->setNSize(3), eOk);
+  p->setNClosed(true);
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 3; ++j)
+      p->appendVertex(
+          KaSmartPtr<KaDbPolygonMeshVertex>(new KaDbPolygonMeshVertex(KaGePoint3d(j * 10, 0, i * 10)), kKaRxObjAttach)
+              .get());
+  // Row edges 1-3 and 4-6 (the third closing each row), then the columns' 7-9.
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 3)), "0 20,0,0 0,0,0 10,0,0");
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 8)), "0 10,0,0 10,0,10 10,0,5");
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 10)), "5");
+  KaDbGripDataPtrArray grips;
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kFaceSubentType, 3), &grips), "0 20,0,0 0,0,0 0,0,10 20,0,10 10,0,5");
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kFaceSubentType, 4)), "5");
+  EXPECT_EQ(move(p.get(), pathOf(KaDb::kFaceSubentType, 3), grips, 1, {0, 3, 0}), eOk);
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 1)), "0 0,3,0");
+  KaDbLinePtr pLine = KaDbLine::cast(p->subentPtr(pathOf(KaDb::kEdgeSubentType, 7)).get());
+  ASSERT_FALSE(pLine.isNull());
+  EXPECT_EQ(pLine->endPoint(), KaGePoint3d(0, 0, 10));
 }
