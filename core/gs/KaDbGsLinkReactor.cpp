@@ -27,7 +27,7 @@ KaGsView* KaDbGsLinkReactor::viewPtr() const
 
 void KaDbGsLinkReactor::modified(const KaDbObject* pObject)
 {
-  if (!pObject || pObject->isErased() || !m_pView || m_pHelper->viewportIndex(m_pView) < 0)
+  if (!m_pHelper || !pObject || pObject->isErased() || !m_pView || m_pHelper->viewportIndex(m_pView) < 0)
     return;
   if (const auto* pViewport = dynamic_cast<const KaDbViewport*>(pObject))
   {
@@ -46,7 +46,7 @@ void KaDbGsLinkReactor::erased(const KaDbObject* pObject, bool erasing)
 {
   // The sheet's own views (the overall and the helper-space view) stay: without them nothing is drawn.
   const KaGsView* pShown = viewPtr();
-  if (!pShown || !(pShown->clientViewInfo().viewportFlags & KaGsPaperLayoutHelperImpl::kViewportView))
+  if (!m_pHelper || !pShown || !(pShown->clientViewInfo().viewportFlags & KaGsPaperLayoutHelperImpl::kViewportView))
     return;
   if (erasing && m_pView)
   {

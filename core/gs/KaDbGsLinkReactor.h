@@ -22,6 +22,8 @@ public:
   // The view, or the one kept while the viewport is erased.
   KaGsView* viewPtr() const override;
   bool isViewKept() const { return !m_pKeptView.isNull(); }
+  // The helper is going without having detached this reactor: from now on it hears nothing.
+  void forgetHelper() { m_pHelper = nullptr; }
 
   void modified(const KaDbObject* pObject) override;
   void erased(const KaDbObject* pObject, bool erasing) override;

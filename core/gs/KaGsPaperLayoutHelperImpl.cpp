@@ -5,7 +5,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbEntity.h"
-#include "KaDbGsLinkReactorMS.h"
+#include "KaDbGsLinkReactor.h"
 #include "KaDbGsViewSync.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLayout.h"
@@ -89,7 +89,11 @@ KaGsPaperLayoutHelperImpl::~KaGsPaperLayoutHelperImpl()
   }
   catch (...)
   {
-    // The drawing may be half gone; the views are released with the device anyway.
+    // The drawing may be half gone; the views are released with the device anyway. Links left on
+    // viewports must not call back into this helper.
+    for (const KaSmartPtr<KaDbObjectReactor>& pReactor : m_linkReactors)
+      if (auto* pLink = dynamic_cast<KaDbGsLinkReactor*>(pReactor.get()))
+        pLink->forgetHelper();
   }
 }
 
