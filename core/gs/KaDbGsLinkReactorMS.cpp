@@ -28,11 +28,16 @@ KaSmartPtr<KaDbGsLinkReactorMS> KaDbGsLinkReactorMS::attach(KaGsView* pView, KaD
   if (!pView || !pObject)
     throw KaError(eInvalidInput);
   KaSmartPtr<KaDbGsLinkReactorMS> pReactor = KaRxObjectImpl<KaDbGsLinkReactorMS>::createObject();
-  pObject->addReactor(pReactor.get());
-  pReactor->m_pView = pView;
-  pReactor->m_objectId = pObject->objectId();
-  setGsViewOf(pObject, pView);
+  pReactor->link(pView, pObject);
   return pReactor;
+}
+
+void KaDbGsLinkReactorMS::link(KaGsView* pView, KaDbObject* pObject)
+{
+  pObject->addReactor(this);
+  m_pView = pView;
+  m_objectId = pObject->objectId();
+  setGsViewOf(pObject, pView);
 }
 
 void KaDbGsLinkReactorMS::detach()
@@ -46,7 +51,8 @@ void KaDbGsLinkReactorMS::detach()
   KaSmartPtr<KaDbGsLinkReactorMS> pSelf(this);
   pObject->removeReactor(this);
   KaSmartPtr<KaDbAbstractViewportData> pData = viewportDataOf(pObject.get());
-  if (pData.isNull() || pData->gsView(pObject.get()) != m_pView)
+  // An erased paper viewport still names the view kept for its unerase.
+  if (pData.isNull() || pData->gsView(pObject.get()) != viewPtr())
     return;
   pData->setGsView(pObject.get(), nullptr);
   // From the last to the first, so that the first remaining link reactor's view wins.

@@ -15,6 +15,8 @@ class KA_EXPORT KaDbGsLinkReactorMS : public KaDbObjectReactor
 public:
   virtual KaDbObjectId viewportObjectId() const { return m_objectId; }
   virtual KaGsView* viewPtr() const { return m_pView; }
+  // The view on the device this reactor stands for; none while a paper viewport is erased.
+  KaGsView* linkedView() const { return m_pView; }
 
   // A new reactor on the object, which from now on names the view; 5 (thrown) for no view or object.
   static KaSmartPtr<KaDbGsLinkReactorMS> attach(KaGsView* pView, KaDbObject* pObject);
@@ -28,6 +30,9 @@ public:
   void goodbye(const KaDbObject* pObject) override;
 
 protected:
+  // On the object's reactors, naming the view.
+  void link(KaGsView* pView, KaDbObject* pObject);
+
   KaGsView* m_pView = nullptr;
   KaDbObjectId m_objectId;
 };

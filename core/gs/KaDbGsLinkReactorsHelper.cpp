@@ -1,6 +1,6 @@
 #include "KaDbGsLinkReactorsHelper.h"
 
-#include "KaDbGsLinkReactorMS.h"
+#include "KaDbGsLinkReactor.h"
 #include "KaDbObject.h"
 #include "KaGsDevice.h"
 #include "KaGsView.h"
@@ -13,12 +13,13 @@ KaDbGsLinkReactorMS* linkOf(const KaSmartPtr<KaDbObjectReactor>& pReactor)
 }
 } // namespace
 
-void KaDbGsLinkReactorsHelper::attachLinkReactors(const KaGsDevice* pHelper, KaDbGsLinkReactorList& list)
+void KaDbGsLinkReactorsHelper::attachLinkReactors(const KaGsDevice* pHelper, KaDbGsLinkReactorList& list,
+                                                  KaGsPaperLayoutHelperImpl* pPaperHelper)
 {
   if (!pHelper)
     return;
   for (int i = 0; i < pHelper->numViews(); ++i)
-    attachView(list, pHelper->viewAt(i));
+    attachView(list, pHelper->viewAt(i), pPaperHelper);
 }
 
 void KaDbGsLinkReactorsHelper::detachLinkReactors(KaDbGsLinkReactorList& list)
@@ -32,25 +33,26 @@ void KaDbGsLinkReactorsHelper::detachLinkReactors(KaDbGsLinkReactorList& list)
   }
 }
 
-void KaDbGsLinkReactorsHelper::attachView(KaDbGsLinkReactorList& list, KaGsView* pView)
+void KaDbGsLinkReactorsHelper::attachView(KaDbGsLinkReactorList& list, KaGsView* pView,
+                                          KaGsPaperLayoutHelperImpl* pPaperHelper)
 {
   if (!pView)
     return;
   for (const KaSmartPtr<KaDbObjectReactor>& pReactor : list)
-    if (KaDbGsLinkReactorMS* pLink = linkOf(pReactor); pLink && pLink->viewPtr() == pView)
+    if (KaDbGsLinkReactorMS* pLink = linkOf(pReactor); pLink && pLink->linkedView() == pView)
       return;
   // A view that shows no object has nothing to follow.
   const KaDbObjectId id(pView->clientViewInfo().viewportObjectId);
   if (id.isNull())
     return;
   KaDbObjectPtr pObject = id.safeOpenObject(KaDb::kForRead);
-  list.append(KaSmartPtr<KaDbObjectReactor>(KaDbGsLinkReactorMS::attach(pView, pObject.get()).get()));
+  list.append(KaSmartPtr<KaDbObjectReactor>(KaDbGsLinkReactor::attach(pView, pObject.get(), pPaperHelper).get()));
 }
 
 void KaDbGsLinkReactorsHelper::detachView(KaDbGsLinkReactorList& list, const KaGsView* pView)
 {
   for (unsigned i = 0; i < list.length(); ++i)
-    if (KaDbGsLinkReactorMS* pLink = linkOf(list[i]); pLink && pLink->viewPtr() == pView)
+    if (KaDbGsLinkReactorMS* pLink = linkOf(list[i]); pLink && pLink->linkedView() == pView)
     {
       const KaSmartPtr<KaDbObjectReactor> pFound = list[i];
       list.removeAt(i);

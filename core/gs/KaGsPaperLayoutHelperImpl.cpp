@@ -5,6 +5,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbEntity.h"
+#include "KaDbGsLinkReactor.h"
 #include "KaDbGsViewSync.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLayout.h"
@@ -88,7 +89,11 @@ KaGsPaperLayoutHelperImpl::~KaGsPaperLayoutHelperImpl()
   }
   catch (...)
   {
-    // The drawing may be half gone; the views are released with the device anyway.
+    // The drawing may be half gone; the views are released with the device anyway. Links left on
+    // viewports must not call back into this helper.
+    for (const KaSmartPtr<KaDbObjectReactor>& pReactor : m_linkReactors)
+      if (auto* pLink = dynamic_cast<KaDbGsLinkReactor*>(pReactor.get()))
+        pLink->forgetHelper();
   }
 }
 
@@ -306,16 +311,58 @@ KaGsViewPtr KaGsPaperLayoutHelperImpl::insertViewport(int index, const KaDbViewp
 
 void KaGsPaperLayoutHelperImpl::linkView(KaGsView* pView, bool link)
 {
-  const KaDbObjectId id = viewportOf(pView);
-  if (!m_pLinkedDb || id.isNull())
-    return;
-  KaDbObjectPtr pObject = id.openObject(KaDb::kForRead, true);
-  if (pObject.isNull())
+  if (!m_pLinkedDb || viewportOf(pView).isNull())
     return;
   if (link)
-    setGsViewOf(pObject.get(), pView);
-  else if (gsViewOf(pObject.get()) == pView)
-    setGsViewOf(pObject.get(), nullptr);
+    KaDbGsLinkReactorsHelper::attachView(m_linkReactors, pView, this);
+  else
+    KaDbGsLinkReactorsHelper::detachView(m_linkReactors, pView);
+}
+
+bool KaGsPaperLayoutHelperImpl::hasLinkReactorOn(const KaDbObjectId& id) const
+{
+  for (const KaSmartPtr<KaDbObjectReactor>& pReactor : m_linkReactors)
+    if (const auto* pLink = dynamic_cast<const KaDbGsLinkReactorMS*>(pReactor.get());
+        pLink && pLink->viewportObjectId() == id)
+      return true;
+  return false;
+}
+
+void KaGsPaperLayoutHelperImpl::storeFlags(std::vector<std::uint32_t>& flags) const
+{
+  flags.resize(m_viewInfos.size());
+  for (std::size_t i = 0; i < m_viewInfos.size(); ++i)
+    flags[i] = m_viewInfos[i].flags;
+}
+
+void KaGsPaperLayoutHelperImpl::restoreFlags(const std::vector<std::uint32_t>& flags)
+{
+  const std::size_t count = std::min(flags.size(), m_viewInfos.size());
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    const std::uint32_t shown = m_viewInfos[i].flags & kShown;
+    m_viewInfos[i].flags = (flags[i] & ~std::uint32_t(kShown)) | shown;
+  }
+}
+
+bool KaGsPaperLayoutHelperImpl::MAXACTVPChanged(bool)
+{
+  if (!m_pLinkedDb)
+    return false;
+  KaSmartPtr<KaDbLayout> pLayout = KaDbLayout::cast(m_layoutId.openObject(KaDb::kForRead).get());
+  if (pLayout.isNull())
+    return false;
+  const int before = m_maxActVp;
+  m_maxActVp = m_pLinkedDb->getMAXACTVP();
+  return m_maxActVp != before;
+}
+
+void KaGsPaperLayoutHelperImpl::updateViewportsState(KaGsView*)
+{
+  MAXACTVPChanged(true);
+  KaSmartPtr<KaDbLayout> pLayout = KaDbLayout::cast(m_layoutId.openObject(KaDb::kForRead).get());
+  if (!pLayout.isNull())
+    layoutChanged(pLayout.get(), false);
 }
 
 void KaGsPaperLayoutHelperImpl::addView(KaGsView* pView)
@@ -395,8 +442,7 @@ void KaGsPaperLayoutHelperImpl::attachLinkReactors()
     return;
   m_pLinkedDb = pDb;
   pDb->addReactor(&m_link);
-  for (int i = 0; i < m_pDevice->numViews(); ++i)
-    linkView(m_pDevice->viewAt(i), true);
+  KaDbGsLinkReactorsHelper::attachLinkReactors(m_pDevice.get(), m_linkReactors, this);
   // What the views show now is what the layout had at this moment.
   KaSmartPtr<KaDbLayout> pLayout = KaDbLayout::cast(m_layoutId.safeOpenObject(KaDb::kForRead).get());
   m_knownViewports.clear();
@@ -411,10 +457,14 @@ void KaGsPaperLayoutHelperImpl::detachLinkReactors()
 {
   if (!m_pLinkedDb)
     return;
-  for (int i = 0; i < m_pDevice->numViews(); ++i)
-    linkView(m_pDevice->viewAt(i), false);
+  KaDbGsLinkReactorsHelper::detachLinkReactors(m_linkReactors);
+  // The sheet viewport may name the helper-space view without a link (set up while it was off the device).
   if (!m_pHelperView.isNull())
-    linkView(m_pHelperView.get(), false);
+  {
+    KaDbObjectPtr pObject = viewportOf(m_pHelperView.get()).openObject(KaDb::kForRead, true);
+    if (!pObject.isNull() && gsViewOf(pObject.get()) == m_pHelperView.get())
+      setGsViewOf(pObject.get(), nullptr);
+  }
   m_pLinkedDb->removeReactor(&m_link);
   m_pLinkedDb = nullptr;
 }
@@ -454,7 +504,7 @@ bool KaGsPaperLayoutHelperImpl::layoutChanged(const KaDbLayout* pLayout, bool ma
     ++added;
   }
   if (added > 0 || maxActVpChanged)
-    m_maxActVp = m_pLinkedDb->getMAXACTVP();
+    MAXACTVPChanged(true);
   bool activeChanged = false;
   const KaDbObjectId active = pLayout->activeViewportId();
   if (active != m_activeViewport)
@@ -525,7 +575,9 @@ void KaGsPaperLayoutHelperImpl::DatabaseLink::objectModified(const KaDbDatabase*
   }
   if (const KaDbViewport* pViewport = dynamic_cast<const KaDbViewport*>(pObject))
   {
-    m_pOwner->viewportModified(pViewport);
+    // A viewport with a view follows through its link reactor.
+    if (!m_pOwner->hasLinkReactorOn(pViewport->objectId()))
+      m_pOwner->viewportModified(pViewport);
     return;
   }
   if (dynamic_cast<const KaDbEntity*>(pObject))
@@ -536,14 +588,15 @@ void KaGsPaperLayoutHelperImpl::DatabaseLink::objectErased(const KaDbDatabase*, 
                                                            bool erased)
 {
   if (const KaDbViewport* pViewport = dynamic_cast<const KaDbViewport*>(pObject))
-    m_pOwner->viewportErased(pViewport, erased);
+    if (!m_pOwner->hasLinkReactorOn(pViewport->objectId()))
+      m_pOwner->viewportErased(pViewport, erased);
 }
 
 void KaGsPaperLayoutHelperImpl::DatabaseLink::headerSysVar_MAXACTVP_Changed(const KaDbDatabase* pDb)
 {
   if (!m_pOwner->m_pLinkedDb || !pDb)
     return;
-  m_pOwner->m_maxActVp = pDb->getMAXACTVP();
+  m_pOwner->MAXACTVPChanged(false);
   KaSmartPtr<KaDbLayout> pLayout = KaDbLayout::cast(m_pOwner->m_layoutId.openObject(KaDb::kForRead).get());
   if (!pLayout.isNull())
     m_pOwner->layoutChanged(pLayout.get(), false);
@@ -551,6 +604,8 @@ void KaGsPaperLayoutHelperImpl::DatabaseLink::headerSysVar_MAXACTVP_Changed(cons
 
 void KaGsPaperLayoutHelperImpl::DatabaseLink::goodbye(const KaDbDatabase*)
 {
+  // The viewports go with the drawing: their reactors have nothing left to detach from.
+  m_pOwner->m_linkReactors.clear();
   m_pOwner->m_pLinkedDb = nullptr;
 }
 

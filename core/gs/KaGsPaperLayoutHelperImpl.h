@@ -2,6 +2,7 @@
 #define KA_GS_PAPER_LAYOUT_HELPER_IMPL_H
 
 #include "KaDbDatabaseReactor.h"
+#include "KaDbGsLinkReactorsHelper.h"
 #include "KaGePoint2d.h"
 #include "KaGePoint3d.h"
 #include "KaGsGeoDrawables.h"
@@ -149,13 +150,23 @@ public:
   // The view drawing the sheet over the viewports; null while none was needed.
   KaGsView* helperSpaceView() const { return m_pHelperView.get(); }
 
-  // Follows the drawing from now on; the views' viewports name their views.
+  // Follows the drawing from now on: each view's viewport through a link reactor on it, which names the
+  // view; the layout, its viewports without a view and MAXACTVP through a watch on the drawing.
   void attachLinkReactors();
   void detachLinkReactors();
   bool linkReactorsAttached() const { return m_pLinkedDb != nullptr; }
+  const KaDbGsLinkReactorList& linkReactors() const { return m_linkReactors; }
   // Takes in the layout's viewports that have no view yet and follows its active viewport; true when
   // something changed.
   bool layoutChanged(const KaDbLayout* pLayout, bool maxActVpChanged);
+  // MAXACTVP of the drawing taken over; true when it differs from the one before. False while not linked
+  // or without a layout.
+  bool MAXACTVPChanged(bool flag);
+  // After a viewport view changed, came or went: MAXACTVP and the layout's viewports taken over.
+  void updateViewportsState(KaGsView* pView);
+  // The views' flag words, one a view; restored over the first views, each keeping its current shown bit.
+  void storeFlags(std::vector<std::uint32_t>& flags) const;
+  void restoreFlags(const std::vector<std::uint32_t>& flags);
 
   // Lineweight to device units of the view: 0 when a plot leaves lineweights out.
   static double calcLwScale(const KaGsView* pView, const KaDbDatabase* pDb, const KaDbLayout* pLayout, bool plot);
@@ -223,6 +234,7 @@ private:
                              bool first);
   void setViewsParams(KaGiContextForDbDatabase* pContext, KaGsView* pOverall, bool psltscale, double lineweightScale);
   void placeView(int index, KaGsView* pView, const KaGeMatrix3d& worldToDevice);
+  bool hasLinkReactorOn(const KaDbObjectId& id) const;
   void viewportModified(const KaDbViewport* pViewport);
   void viewportErased(const KaDbViewport* pViewport, bool erased);
   void clipEntityModified(const KaDbObjectId& entityId);
@@ -241,6 +253,7 @@ private:
   bool m_inLayoutChanged = false;
   DatabaseLink m_link;
   KaDbDatabase* m_pLinkedDb = nullptr;
+  KaDbGsLinkReactorList m_linkReactors;
   KaGsGeoDrawables m_geo;
   // Last: let go of first, while the device is still held.
   KaGsLayoutHelperInt m_binding;

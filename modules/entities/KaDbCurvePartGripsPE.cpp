@@ -1,5 +1,8 @@
 #include "KaDbCurvePartGripsPE.h"
 
+#include "KaDb2dPolyline.h"
+#include "KaDb2dPolylineImpl.h"
+#include "KaDb2dVertex.h"
 #include "KaDbArc.h"
 #include "KaDbCircle.h"
 #include "KaDbCurveSubents.h"
@@ -8,6 +11,7 @@
 #include "KaDbGripData.h"
 #include "KaDbLine.h"
 #include "KaDbPolyline.h"
+#include "KaDbVertexLikeImpl.h"
 #include "KaGePoint2d.h"
 #include "KaStaticRxObject.h"
 
@@ -15,6 +19,8 @@
 #include <cmath>
 #include <numbers>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -24,7 +30,7 @@ KaStaticRxObject<KaDbCurvePartGripsPE> g_pe;
 KaRxClass* partClasses(std::size_t i)
 {
   KaRxClass* classes[] = {KaDbLine::desc(), KaDbPolyline::desc(), KaDbFace::desc(), KaDbCircle::desc(),
-                          KaDbArc::desc()};
+                          KaDbArc::desc(), KaDb2dPolyline::desc()};
   return i < std::size(classes) ? classes[i] : nullptr;
 }
 
@@ -112,6 +118,62 @@ KaGePoint3d segmentMiddle(const KaDbPolyline* pLine, int edge)
   return middle.transformBy(kaEntityOcsToWorld(pLine->normal()));
 }
 
+// The vertices of a 2D polyline as drawn, each with its bulge: a spline-fit polyline is drawn through its
+// fit vertices, its control points left out, as its parts are counted.
+void forEachDrawnVertex(const KaDb2dPolyline* pLine, KaDb::OpenMode mode,
+                        const std::function<void(KaDbEntity*, KaDbVertexLikeImpl*)>& fn)
+{
+  const KaDb2dPolylineImpl* p = KaDb2dPolylineImpl::getImpl(pLine);
+  const bool fitted = (p->m_flags & KaDb2dPolylineImpl::kSplineFit) != 0;
+  p->forEachVertex(mode, [&](KaDbEntity* pVertex) {
+    auto* v = static_cast<KaDbVertexLikeImpl*>(KaDbObjectImpl::getImpl(pVertex));
+    if (!(fitted && (v->m_flags & KaDbVertexLikeImpl::kControlPoint)))
+      fn(pVertex, v);
+  });
+}
+
+struct PlaneVertices
+{
+  std::vector<KaGePoint2d> points;
+  std::vector<double> bulges;
+};
+
+bool targetOf2d(KaDb2dPolyline* pLine, Target& target)
+{
+  auto pVertices = std::make_shared<PlaneVertices>();
+  forEachDrawnVertex(pLine, KaDb::kForRead, [&](KaDbEntity*, KaDbVertexLikeImpl* v) {
+    pVertices->points.emplace_back(v->m_position.x, v->m_position.y);
+    pVertices->bulges.push_back(v->m_bulge);
+  });
+  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(pLine->normal());
+  const double elevation = pLine->elevation();
+  const int count = int(pVertices->points.size());
+  const bool closed = pLine->isClosed();
+  auto world = [pVertices, toWorld, elevation](const KaGePoint2d& q) {
+    return KaGePoint3d(q.x, q.y, elevation).transformBy(toWorld);
+  };
+  target.parts = {count < 2 ? 0 : (closed ? count : count - 1), count, closed,
+                  [pVertices, world](int i) { return world(pVertices->points[std::size_t(i)]); }};
+  target.edgeMiddle = [pVertices, world, count](int edge) {
+    const KaGePoint2d& a = pVertices->points[std::size_t(edge - 1)];
+    const KaGePoint2d& b = pVertices->points[std::size_t(edge % count)];
+    const double bulge = pVertices->bulges[std::size_t(edge - 1)];
+    return world(KaGePoint2d((a.x + b.x) / 2 + (b.y - a.y) * bulge / 2, (a.y + b.y) / 2 - (b.x - a.x) * bulge / 2));
+  };
+  // Each vertex is an entity of its own, moved in the polyline's plane.
+  target.moveVertices = [pLine, toWorld](const std::vector<int>& vertices, const KaGeVector3d& offset) {
+    const KaGeVector3d inPlane = toWorld.transpose() * offset;
+    int index = 0;
+    forEachDrawnVertex(pLine, KaDb::kForWrite, [&](KaDbEntity* pVertex, KaDbVertexLikeImpl*) {
+      if (std::binary_search(vertices.begin(), vertices.end(), index++))
+        if (auto* p2d = dynamic_cast<KaDb2dVertex*>(pVertex))
+          p2d->setPosition(p2d->position() + KaGeVector3d(inPlane.x, inPlane.y, 0.0));
+    });
+    return eOk;
+  };
+  return true;
+}
+
 // What the entity offers; false for a class the extension does not know.
 bool targetOf(const KaDbEntity* pEntity, Target& target)
 {
@@ -155,6 +217,8 @@ bool targetOf(const KaDbEntity* pEntity, Target& target)
     };
     return true;
   }
+  if (KaDb2dPolyline* pLine = dynamic_cast<KaDb2dPolyline*>(const_cast<KaDbEntity*>(pEntity)))
+    return targetOf2d(pLine, target);
   if (KaDbFace* pFace = dynamic_cast<KaDbFace*>(const_cast<KaDbEntity*>(pEntity)))
   {
     target.parts = {4, 4, true, [pFace](int i) {
@@ -181,6 +245,13 @@ void* dataOf(int code)
 int vertexAfter(const KaDbCurveParts& parts, int edge)
 {
   return edge % parts.vertices;
+}
+
+// A path names the entity by its own id last; one without ids names the entity it is given to.
+KaResult checkOwner(const KaDbEntity* pEntity, const KaDbFullSubentPath& path)
+{
+  const KaDbObjectIdArray& ids = path.objectIds();
+  return ids.isEmpty() || ids.last() == pEntity->objectId() ? eOk : eInvalidInput;
 }
 
 KaResult checkPath(const KaDbCurveParts& parts, const KaDbFullSubentPath& path)
@@ -271,6 +342,8 @@ KaResult KaDbCurvePartGripsPE::getGripPointsAtSubentPath(const KaDbEntity* pEnti
                                                          KaDbGripDataPtrArray& grips, double, int,
                                                          const KaGeVector3d&, int)
 {
+  if (pEntity && checkOwner(pEntity, path) != eOk)
+    return eInvalidInput;
   if (const KaDbCircle* pCircle = dynamic_cast<const KaDbCircle*>(pEntity))
   {
     pCircle->assertReadEnabled();
@@ -309,6 +382,9 @@ KaResult KaDbCurvePartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* pEntity,
                                                            const KaDbVoidPtrArray& appData,
                                                            const KaGeVector3d& offset, int)
 {
+  for (const KaDbFullSubentPath& path : paths)
+    if (pEntity && checkOwner(pEntity, path) != eOk)
+      return eInvalidInput;
   if (KaDbCircle* pCircle = dynamic_cast<KaDbCircle*>(pEntity))
   {
     pCircle->assertReadEnabled();
@@ -351,6 +427,14 @@ KaResult KaDbCurvePartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* pEntity,
   for (int v : vertices)
     target.moveVertex(v, offset);
   return eOk;
+}
+
+KaResult KaDbCurvePartGripsPE::moveGripPointsAt(KaDbEntity* pEntity, const KaArray<int>& indices,
+                                                const KaGeVector3d& offset)
+{
+  if (!pEntity || indices.isEmpty())
+    return eInvalidInput;
+  return pEntity->transformBy(KaGeMatrix3d::translation(offset));
 }
 
 void KaDbCurvePartGripsPE::attach()

@@ -3,7 +3,9 @@
 
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbCurveSubents.h"
 #include "KaDbDimensionFiling.h"
+#include "KaDbNestedPartGripsPE.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbStyleNames.h"
 #include "KaGeExtents3d.h"
@@ -745,4 +747,23 @@ KaResult KaDbDimension::subExplode(KaDbEntityPtrArray& pieces) const
   for (unsigned i = 0; i < found.length(); ++i)
     pieces.append(found[i]);
   return eOk;
+}
+
+KaSmartPtr<KaDbEntity> KaDbDimension::subSubentPtr(const KaDbFullSubentPath& path) const
+{
+  assertReadEnabled();
+  KaDbObjectId entity;
+  KaGeMatrix3d toWorld;
+  if (KaDbNestedPartGripsPE::nestedEntityOf(this, path, entity, toWorld) != eOk)
+    return KaSmartPtr<KaDbEntity>();
+  KaDbEntityPtr pEntity = KaDbEntity::cast(entity.openObject(KaDb::kForRead).get());
+  KaSmartPtr<KaDbEntity> pCopy;
+  if (pEntity.isNull() || pEntity->getTransformedCopy(toWorld, pCopy) != eOk)
+    return KaSmartPtr<KaDbEntity>();
+  return pCopy;
+}
+
+KaResult KaDbDimension::subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const
+{
+  return kaSubentExtents(this, path, extents);
 }

@@ -80,6 +80,10 @@ protected:
 protected:
   // The simpler entities it is made of.
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
+  // An entity of its block, named by the path [dimension, references within the block..., entity], as a
+  // copy placed where the dimension shows it.
+  KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
+  KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
 };
 
 using KaDbDimensionPtr = KaSmartPtr<KaDbDimension>;

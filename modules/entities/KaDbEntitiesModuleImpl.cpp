@@ -69,7 +69,9 @@
 #include "KaDbDataTable.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
+#include "KaDbNestedPartGripsPE.h"
 #include "KaDbCurvePartGripsPE.h"
+#include "KaDbMeshPartGripsPE.h"
 #include "KaDbEntityAnnotativePE.h"
 #include "KaDbEntityObjectContextPE.h"
 #include "KaDbMTextObjectContextData.h"
@@ -521,6 +523,8 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
   KaDbCurvePartGripsPE::attach();
+  KaDbNestedPartGripsPE::attach();
+  KaDbMeshPartGripsPE::attach();
   markSavedAsIs(true);
   markComposedAsIs(true);
 }
@@ -530,6 +534,8 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   markSavedAsIs(false);
   markComposedAsIs(false);
   // extensions, before the classes they hang on go
+  KaDbMeshPartGripsPE::detach();
+  KaDbNestedPartGripsPE::detach();
   KaDbCurvePartGripsPE::detach();
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();

@@ -3,6 +3,8 @@
 
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
+#include "KaDbCurveSubents.h"
+#include "KaDbMeshSubents.h"
 #include "KaDbFace.h"
 #include "KaDbFaceRecord.h"
 #include "KaDbPolyFaceMeshVertex.h"
@@ -178,4 +180,15 @@ KaResult KaDbPolyFaceMesh::subExplode(KaDbEntityPtrArray& pieces) const
   for (unsigned i = 0; i < faces.length(); ++i)
     pieces.append(faces[i]);
   return eOk;
+}
+
+KaSmartPtr<KaDbEntity> KaDbPolyFaceMesh::subSubentPtr(const KaDbFullSubentPath& path) const
+{
+  assertReadEnabled();
+  return kaMeshSubentPtr(this, path);
+}
+
+KaResult KaDbPolyFaceMesh::subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const
+{
+  return kaSubentExtents(this, path, extents);
 }

@@ -40,6 +40,9 @@ protected:
   // A 3DFACE a face record, with the record's properties and edge visibility (5 for a face that names a
   // vertex the mesh lacks: nothing is given).
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
+  // Vertex, edge (a face side) or face k (from 1) as a point, a line or a 3D face.
+  KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
+  KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
 };
 
 using KaDbPolyFaceMeshPtr = KaSmartPtr<KaDbPolyFaceMesh>;

@@ -3,6 +3,8 @@
 
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
+#include "KaDbCurveSubents.h"
+#include "KaDbMeshSubents.h"
 #include "KaDbPolygonMeshVertex.h"
 
 // DXF: vertices follow (66), the point 10 files give, flags, M and N, the densities and the surface
@@ -199,4 +201,15 @@ KaSmartPtr<KaDbObject> KaDbPolygonMesh::decomposeForSave(KaDb::DwgVersion versio
 KaRxClass* KaDbPolygonMesh::saveAsClass(KaRxClass* pClass) const
 {
   return Impl::getImpl(this)->m_noFormInVersion ? nullptr : pClass;
+}
+
+KaSmartPtr<KaDbEntity> KaDbPolygonMesh::subSubentPtr(const KaDbFullSubentPath& path) const
+{
+  assertReadEnabled();
+  return kaMeshSubentPtr(this, path);
+}
+
+KaResult KaDbPolygonMesh::subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const
+{
+  return kaSubentExtents(this, path, extents);
 }

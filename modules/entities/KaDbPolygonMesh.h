@@ -49,6 +49,11 @@ public:
   KaRxClass* saveAsClass(KaRxClass* pClass) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // Vertex, edge or face k (from 1) of the control grid as a point, a line or a 3D face.
+  KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
+  KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
 };
 
 using KaDbPolygonMeshPtr = KaSmartPtr<KaDbPolygonMesh>;

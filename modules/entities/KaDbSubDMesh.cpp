@@ -3,6 +3,8 @@
 
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
+#include "KaDbCurveSubents.h"
+#include "KaDbMeshSubents.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 
@@ -313,3 +315,14 @@ KaResult KaDbSubDMesh::getGeomExtents(KaGeExtents3d& extents) const
 }
 
 KA_ENTITY_DEFINE_FILING(KaDbSubDMesh)
+
+KaSmartPtr<KaDbEntity> KaDbSubDMesh::subSubentPtr(const KaDbFullSubentPath& path) const
+{
+  assertReadEnabled();
+  return kaMeshSubentPtr(this, path);
+}
+
+KaResult KaDbSubDMesh::subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const
+{
+  return kaSubentExtents(this, path, extents);
+}

@@ -32,6 +32,11 @@ public:
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // Vertex, edge or face k (from 1) as a point, a line, a 3D face or a closed 3D polyline.
+  KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
+  KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
 };
 
 using KaDbSubDMeshPtr = KaSmartPtr<KaDbSubDMesh>;

@@ -731,3 +731,36 @@ TEST_F(PaperHelper, TheHelperFollowsAChangeBeforeItsModelHearsOfIt)
   EXPECT_EQ(seenLowerLeft, KaGePoint2d(4, 5));
   pModel->setListener(nullptr);
 }
+
+TEST_F(PaperHelper, FlagWordsAreRestoredKeepingEachViewsShownBit)
+{
+  setUp();
+  m_pPaper->update();
+  const int a = indexOf(m_a);
+  std::vector<std::uint32_t> flags;
+  m_pPaper->storeFlags(flags);
+  ASSERT_EQ(int(flags.size()), m_pDevice->numViews());
+  EXPECT_EQ(flags[std::size_t(a)], m_pPaper->viewInfo(a)->flags);
+
+  std::vector<std::uint32_t> saved(flags.size(), Flags::kOff | Flags::kPriority);
+  saved[0] = Flags::kShown;
+  const std::uint32_t shownA = m_pPaper->viewInfo(a)->flags & Flags::kShown;
+  m_pPaper->restoreFlags(saved);
+  EXPECT_EQ(m_pPaper->viewInfo(a)->flags, Flags::kOff | Flags::kPriority | shownA);
+  EXPECT_EQ(m_pPaper->viewInfo(0)->flags & ~std::uint32_t(Flags::kShown), 0u);
+  // A shorter list leaves the views beyond it alone.
+  m_pPaper->restoreFlags({});
+  EXPECT_EQ(m_pPaper->viewInfo(a)->flags, Flags::kOff | Flags::kPriority | shownA);
+
+  // MAXACTVP is taken over only while linked; the answer says whether it changed.
+  m_pDb->setMAXACTVP(5);
+  EXPECT_FALSE(m_pPaper->MAXACTVPChanged(false));
+  m_pPaper->detachLinkReactors();
+  m_pDb->setMAXACTVP(9);
+  EXPECT_FALSE(m_pPaper->MAXACTVPChanged(true));
+  EXPECT_EQ(m_pPaper->maxActVp(), 5);
+  m_pPaper->attachLinkReactors();
+  EXPECT_EQ(m_pPaper->maxActVp(), 9);
+  m_pDb->setMAXACTVP(11);
+  EXPECT_EQ(m_pPaper->maxActVp(), 11);
+}

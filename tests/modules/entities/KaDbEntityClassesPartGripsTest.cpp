@@ -1,3 +1,5 @@
+#include "KaDb2dPolyline.h"
+#include "KaDb2dVertex.h"
 #include "KaDbArc.h"
 #include "KaDbCircle.h"
 #include "KaDbFace.h"
@@ -280,4 +282,66 @@ TEST_F(PartGrips, OtherEntitiesHaveNoPartGrips)
             eNotApplicable);
   EXPECT_EQ(pExt->moveGripPointsAtSubentPaths(pPoint.get(), {}, {}, {1, 0, 0}, 0), eNotApplicable);
   EXPECT_TRUE(grips.isEmpty());
+}
+
+TEST_F(PartGrips, A2dPolylinesVerticesAreItsVertexEntitiesMovedInItsPlane)
+{
+  KaDb2dPolylinePtr p = KaDb2dPolyline::createObject();
+  for (const KaGePoint3d& q : {KaGePoint3d(0, 0, 0), KaGePoint3d(10, 0, 0), KaGePoint3d(10, 10, 0)})
+  {
+    KaSmartPtr<KaDb2dVertex> pVertex(new KaDb2dVertex(q), kKaRxObjAttach);
+    p->appendVertex(pVertex.get());
+  }
+  p->setElevation(2);
+  KaDbGripDataPtrArray grips;
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 3)), "0 10,10,2");
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 1), &grips), "0 0,0,2 10,0,2 5,0,2");
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 3)), "5");
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kFaceSubentType, 1)), "189");
+
+  // The middle drags both ends; what the offset has along the normal is dropped.
+  EXPECT_EQ(moveGrips(p.get(), pathsOf({pathOf(KaDb::kEdgeSubentType, 1)}), dataOf(grips, {2}), {0, 2, 7}), eOk);
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 2)), "0 10,2,2 10,10,2 10,6,2");
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 1)), "0 0,2,2");
+
+  // A bulged segment's middle lies on its arc: a half circle over the edge from (0,2) to (10,2).
+  {
+    KaDbObjectIteratorPtr pIt = p->vertexIterator();
+    KaSmartPtr<KaDb2dVertex> pFirst = KaDb2dVertex::cast(pIt->entity());
+    ASSERT_FALSE(pFirst.isNull());
+    pFirst->setBulge(1.0);
+  }
+  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 1)), "0 0,2,2 10,2,2 5,-3,2");
+}
+
+TEST_F(PartGrips, APathNamingAnotherEntityIsRefused)
+{
+  KaDbObjectId model = kaTestModelSpace(m_pDb.get());
+  KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(model.safeOpenObject(KaDb::kForWrite).get());
+  KaDbLinePtr pLine = makeLine();
+  KaDbLinePtr pOther = makeLine();
+  KaDbCirclePtr pCircle = KaDbCircle::createObject();
+  pSpace->appendKaDbEntity(pLine.get());
+  pSpace->appendKaDbEntity(pOther.get());
+  pSpace->appendKaDbEntity(pCircle.get());
+  KaDbObjectIdArray own, other;
+  own.append(pLine->objectId());
+  other.append(pOther->objectId());
+  const KaDbFullSubentPath mine(own, KaDbSubentId(KaDb::kEdgeSubentType, 1));
+  const KaDbFullSubentPath theirs(other, KaDbSubentId(KaDb::kEdgeSubentType, 1));
+  KaDbGripDataPtrArray grips;
+  EXPECT_EQ(gripsOf(pLine.get(), mine, &grips), "0 0,0,0 10,0,0 5,0,0");
+  EXPECT_EQ(gripsOf(pLine.get(), theirs), "5");
+  EXPECT_EQ(gripsOf(pCircle.get(), theirs), "5");
+  EXPECT_EQ(moveGrips(pLine.get(), pathsOf({mine, theirs}), dataOf(grips, {2}), {0, 1, 0}), eInvalidInput);
+  EXPECT_EQ(moveGrips(pCircle.get(), pathsOf({theirs}), dataOf(grips, {0}), {0, 1, 0}), eInvalidInput);
+  EXPECT_EQ(pLine->startPoint(), KaGePoint3d(0, 0, 0));
+  EXPECT_EQ(moveGrips(pLine.get(), pathsOf({mine}), dataOf(grips, {2}), {0, 1, 0}), eOk);
+  EXPECT_EQ(pLine->startPoint(), KaGePoint3d(0, 1, 0));
+  // Grips by index still drag the whole entity.
+  KaArray<int> indices;
+  EXPECT_EQ(pLine->moveGripPointsAt(indices, {1, 0, 0}), eInvalidInput);
+  indices.append(0);
+  EXPECT_EQ(pLine->moveGripPointsAt(indices, {1, 0, 0}), eOk);
+  EXPECT_EQ(pLine->endPoint(), KaGePoint3d(11, 1, 0));
 }
