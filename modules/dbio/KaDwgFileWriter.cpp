@@ -77,16 +77,15 @@ KaDbEntity* entityOf(KaDbObject* pObject)
 }
 
 // Classes that keep what a file gave them (modeler data, a proxy's data) write a DWG file only from the
-// form a file of the version gave, and some have no DWG file form yet (the solid history's box read
-// from DXF) or none for every value (its sweep): a trial write tells before the lists are made whether
-// they can.
+// form a file of the version gave, and some have no DWG file form for every value (the solid history's
+// sweep): a trial write tells before the lists are made whether they can.
 bool keepsFileForm(const KaRxClass* pClass)
 {
   static const wchar_t* const kNames[] = {L"AcDbRegion", L"AcDb3dSolid", L"AcDbBody", L"AcDbProxyEntity",
                                           L"AcDbProxyObject", L"AcDbDimAssoc", L"AcDbLight",
                                           L"AcDbSubDMesh", L"AcDbHelix", L"AcDbDetailViewStyle",
                                           L"AcDbSectionViewStyle", L"AcDbMentalRayRenderSettings",
-                                          L"AcDbRapidRTRenderSettings", L"AcDbShBox", L"AcDbShSweep"};
+                                          L"AcDbRapidRTRenderSettings", L"AcDbShSweep"};
   if (!pClass)
     return false;
   for (const wchar_t* name : kNames)
