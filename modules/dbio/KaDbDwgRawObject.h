@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 // An object of a DWG file whose class this system has not built (entities among them): it keeps
 // its data exactly as read, from its type on, and sits at its handle, so that handles stay taken
@@ -43,6 +44,12 @@ public:
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
   bool isCopy() const { return m_pCopy != nullptr; }
+
+  // An entity's data as its owner now places it: mode 2 the model space, 1 the paper space, 0 another block,
+  // whose handle then leads the handle stream; up to 2000 also its neighbours in that block's list (none
+  // given: the data's own kept). False, `bits` untouched, where the data says so already or does not parse.
+  // The data before the handles keeps its length: only the mode's and the links' bits change there.
+  bool placedBits(int mode, KaUInt64 owner, const std::pair<KaUInt64, KaUInt64>* pLinks, KaBitBinaryData& bits) const;
 
 private:
   struct Copy;

@@ -77,16 +77,15 @@ KaDbEntity* entityOf(KaDbObject* pObject)
 }
 
 // Classes that keep what a file gave them (modeler data, a proxy's data) write a DWG file only from the
-// form a file of the version gave, and some have no DWG file form yet (the solid history's box read
-// from DXF) or none for every value (its sweep): a trial write tells before the lists are made whether
-// they can.
+// form a file of the version gave, and some have no DWG file form for every value (the solid history's
+// sweep): a trial write tells before the lists are made whether they can.
 bool keepsFileForm(const KaRxClass* pClass)
 {
   static const wchar_t* const kNames[] = {L"AcDbRegion", L"AcDb3dSolid", L"AcDbBody", L"AcDbProxyEntity",
                                           L"AcDbProxyObject", L"AcDbDimAssoc", L"AcDbLight",
                                           L"AcDbSubDMesh", L"AcDbHelix", L"AcDbDetailViewStyle",
                                           L"AcDbSectionViewStyle", L"AcDbMentalRayRenderSettings",
-                                          L"AcDbRapidRTRenderSettings", L"AcDbShBox", L"AcDbShSweep"};
+                                          L"AcDbRapidRTRenderSettings", L"AcDbShSweep"};
   if (!pClass)
     return false;
   for (const wchar_t* name : kNames)
@@ -658,9 +657,55 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   KaDwgFileFiler::wrObjectType(all, m_version, type);
   if (m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010)
     all.wrRawUInt32(static_cast<KaUInt32>(handleStart));
-  all.wrEndBits(pRaw->bits());
+  KaBitBinaryData placed;
+  all.wrEndBits(placedBits(pRaw, placed));
   objectRecord(all, allData, handleStart, record);
   return true;
+}
+
+const KaBitBinaryData& KaDwgFileWriter::placedBits(const KaDbDwgRawObject* pRaw, KaBitBinaryData& placed)
+{
+  const KaDbObjectId owner = pRaw->ownerId();
+  KaDbStub* pOwner = owner;
+  if (!pRaw->isEntity() || !pOwner)
+    return pRaw->bits();
+  const KaDbDatabaseFiling filing(m_pDb);
+  int mode = 0;
+  if (owner == m_pDb->getModelSpaceId())
+    mode = 2;
+  else if (owner == filing.lastSavedPaperSpaceId() && !filing.isIncrementalSave())
+    mode = 1;
+  const std::pair<KaUInt64, KaUInt64>* pLinks = nullptr;
+  if (m_version <= KaDb::kDHL_2000)
+  {
+    auto [at, added] = m_carriedLinks.try_emplace(pOwner);
+    if (added)
+    {
+      // The list as the owner writes it: live entities, each once, where first listed. A list carried as the
+      // file gave it leaves its entities their links.
+      KaDbObjectPtr pObject = owner.openObject(KaDb::kForRead);
+      auto* pList = pObject.isNull() ? nullptr : dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject.get()));
+      if (pList && pList->isFullyLoaded())
+      {
+        std::vector<KaDbStub*> listed;
+        std::unordered_set<KaDbStub*> seen;
+        for (std::size_t i = 0; i < pList->slotCount(); ++i)
+        {
+          auto* pStub = static_cast<KaDbStub*>(pList->slotAt(i).id());
+          if (pStub && !pStub->isSet(kStubErased | kStubPermanentlyErased) && seen.insert(pStub).second)
+            listed.push_back(pStub);
+        }
+        const auto handleOf = [](KaDbStub* pStub) { return static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()); };
+        for (std::size_t i = 0; i < listed.size(); ++i)
+          at->second[listed[i]] = {i > 0 ? handleOf(listed[i - 1]) : 0, i + 1 < listed.size() ? handleOf(listed[i + 1]) : 0};
+      }
+    }
+    const auto found = at->second.find(static_cast<KaDbStub*>(pRaw->objectId()));
+    if (found != at->second.end())
+      pLinks = &found->second;
+  }
+  const KaUInt64 ownerHandle = static_cast<KaUInt64>(owner.getHandle());
+  return pRaw->placedBits(mode, ownerHandle, pLinks, placed) ? placed : pRaw->bits();
 }
 
 void KaDwgFileWriter::giveBackLargeRooms()

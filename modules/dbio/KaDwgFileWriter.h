@@ -29,6 +29,8 @@ class KaStreamBuf;
 // named in the drawing's log, one line each.
 class KaDbStub;
 
+class KaDbDwgRawObject;
+
 class KaDwgFileWriter
 {
 public:
@@ -69,6 +71,8 @@ private:
   // Why an object that keeps a file's form cannot be written to this file; empty when it can.
   KaString keptFormRefused(KaDbStub* pStub) const;
   bool encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record);
+  // A carried entity's data placed as its owner now holds it (copies keep the space and links of their source).
+  const KaBitBinaryData& placedBits(const KaDbDwgRawObject* pRaw, KaBitBinaryData& placed);
   bool encode(KaDbStub* pStub, std::string& record);
   // The encoding's rooms past the size of common records given back.
   void giveBackLargeRooms();
@@ -113,6 +117,8 @@ private:
   // taken from the heap and given back were a tenth of a save).
   KaBinaryData m_headData, m_fieldData, m_textData, m_handleData, m_allData;
   mutable std::unordered_map<const KaRxClass*, ClassTraits> m_classTraits;
+  // Up to 2000: each listed entity's neighbours by owner, made once per owner that holds carried entities.
+  std::unordered_map<KaDbStub*, std::unordered_map<KaDbStub*, std::pair<KaUInt64, KaUInt64>>> m_carriedLinks;
   std::size_t m_written = 0;
   std::size_t m_leftOut = 0;
 };

@@ -10,12 +10,18 @@ using Box = KaDbShBox;
 
 constexpr const wchar_t* kMarker = L"AcDbShBox";
 
+// A DWG file gives the node as the sweep's drawings show it, then the box's version and its three sizes in
+// the order DXF gives them: what the copy filers carry after the node.
 KaResult dwgIn(Box* pBox, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet; // no drawing shows the form: the file's data stays a proxy
   Impl* p = Impl::getImpl(pBox);
-  p->m_node.copyIn(pFiler);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+  {
+    if (const KaResult res = p->m_node.dwgInFile(pFiler); res != eOk)
+      return res;
+  }
+  else
+    p->m_node.copyIn(pFiler);
   p->m_major = pFiler->rdInt32();
   p->m_minor = pFiler->rdInt32();
   for (double& value : p->m_size)
@@ -25,10 +31,11 @@ KaResult dwgIn(Box* pBox, KaDbDwgFiler* pFiler)
 
 void dwgOut(const Box* pBox, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG form of ACSH_BOX_CLASS is known from no drawing"));
   const Impl* p = Impl::getImpl(pBox);
-  p->m_node.copyOut(pFiler);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    p->m_node.dwgOutFile(pFiler);
+  else
+    p->m_node.copyOut(pFiler);
   pFiler->wrInt32(p->m_major);
   pFiler->wrInt32(p->m_minor);
   for (double value : p->m_size)
@@ -80,7 +87,7 @@ void dxfOutBox(const Box* pBox, KaDbDxfFiler* pFiler)
 } // namespace
 
 // DXF: the history node's sections, an empty AcDbShPrimitive, then under AcDbShBox its version (90, 91) and
-// length, width and height (40, 41, 42). Other filers than a file's take the fields in that order.
+// length, width and height (40, 41, 42). DWG files and the other filers take the fields in that order.
 template <>
 struct KaDbClassDescription<KaDbShBox>
 {

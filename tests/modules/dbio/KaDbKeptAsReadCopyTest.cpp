@@ -13,12 +13,20 @@
 #include "KaDbDxfRawObject.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbLayerTableRecord.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbLayerTable.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbObjectIterator.h"
 #include "KaDxfCarriedGroups.h"
 #include "KaDxfItems.h"
 #include "KaDxfTestCore.h"
 #include "KaDwgTestCore.h"
 #include "KaRxObjectImpl.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -459,4 +467,232 @@ TEST_F(KeptAsDwgDataCopy, WblockCloneNamesWhatTheOtherDrawingHolds)
     const KaDbObjectId named = pDest->getKaDbObjectId(KaDbHandle(copied.named[i]), false);
     EXPECT_FALSE(named.isNull()) << i;
   }
+}
+
+// An entity kept as its data is placed as its owner holds it when written: the space marker, the owner that
+// leads its handles in a block, and (up to 2000) its neighbours in the block's list; the data before the
+// handles keeps its length. Placed back as it was, it gives the bits read.
+TEST_F(KeptAsDwgDataCopy, AnEntityKeptAsDataTakesTheSpaceAndLinksOfItsOwner)
+{
+  int loaded = 0;
+  for (const char* name : {"example_r14.dwg", "2000_Arc.dwg", "2007_Arc.dwg", "2018_Arc.dwg"})
+  {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / name;
+    if (!std::filesystem::exists(path))
+      continue;
+    m_pSource = readBytes(kaReadFile(path));
+    KaSmartPtr<KaDbDwgRawObject> pArc;
+    for (KaHandleTreeIterator it(KaDbDatabaseFiling(m_pSource.get()).handleTree()); !it.done() && pArc.isNull(); it.step())
+    {
+      KaSmartPtr<KaDbDwgRawObject> pRaw = dwgOf(KaDbObjectId(it.getCurrentObjectId()));
+      if (!pRaw.isNull() && pRaw->isEntity() && pRaw->ownerId() == m_pSource->getModelSpaceId())
+        pArc = pRaw;
+    }
+    if (pArc.isNull())
+      continue;
+    ++loaded;
+    const bool linked = pArc->version() <= KaDb::kDHL_2000;
+    KaBitBinaryData same;
+    const KaUInt64 own = static_cast<KaUInt64>(pArc->objectId().getHandle());
+    const std::pair<KaUInt64, KaUInt64> adjacent{own - 1, own + 1};
+    const Parsed original = parse(*pArc);
+    // Where it stands already: nothing to do.
+    EXPECT_FALSE(pArc->placedBits(2, 0, nullptr, same));
+    // Into a block: mode 0, the block first among its handles, its neighbours there.
+    const std::pair<KaUInt64, KaUInt64> links{0x7001, 0};
+    KaBitBinaryData inBlock;
+    ASSERT_TRUE(pArc->placedBits(0, 0x7000, &links, inBlock));
+    KaSmartPtr<KaDbDwgRawObject> pMoved = KaDbDwgRawObject::create(pArc->version(), pArc->type(), pArc->dxfName(),
+                                                                   pArc->className(), true, inBlock, pArc->handleStart());
+    const Parsed moved = parse(*pMoved);
+    EXPECT_EQ(moved.own, original.own);
+    EXPECT_EQ(moved.data.size(), original.data.size());
+    ASSERT_FALSE(moved.named.empty());
+    EXPECT_EQ(moved.named[0], 0x7000u);
+    if (linked)
+    {
+      // The links follow the dictionary (R13, R14: the layer and linetype too).
+      ASSERT_GE(moved.named.size(), 3u);
+      const std::vector<KaUInt64> neighbours{0x7001, 0};
+      EXPECT_NE(std::search(moved.named.begin(), moved.named.end(), neighbours.begin(), neighbours.end()), moved.named.end());
+    }
+    else
+      EXPECT_EQ(moved.named.size(), original.named.size() + 1);
+    EXPECT_FALSE(pMoved->placedBits(0, 0x7000, &links, same));
+    // And back to model space with its old neighbours: the bits it was read with, but for links it gave in full
+    // where the file let them be assumed.
+    KaBitBinaryData back;
+    ASSERT_TRUE(pMoved->placedBits(2, 0, linked ? &adjacent : nullptr, back));
+    KaSmartPtr<KaDbDwgRawObject> pBack = KaDbDwgRawObject::create(pArc->version(), pArc->type(), pArc->dxfName(),
+                                                                  pArc->className(), true, back, pArc->handleStart());
+    const Parsed again = parse(*pBack);
+    EXPECT_GE(again.named.size(), original.named.size());
+    EXPECT_EQ(again.data.size(), original.data.size());
+    EXPECT_FALSE(pBack->placedBits(2, 0, linked ? &adjacent : nullptr, same));
+    if (!linked)
+      EXPECT_EQ(again.named, original.named);
+    // An object (not an entity) is never placed.
+    KaSmartPtr<KaDbDwgRawObject> pObject = KaDbDwgRawObject::create(pArc->version(), pArc->type(), pArc->dxfName(),
+                                                                    pArc->className(), false, pArc->bits(), pArc->handleStart());
+    EXPECT_FALSE(pObject->placedBits(0, 0x7000, nullptr, same));
+  }
+  if (loaded == 0)
+    GTEST_SKIP() << "no corpus drawing with an entity kept as its data";
+}
+
+// The handles among an object's extended-data items (1003 a layer, 1005 any object) are translated as a built
+// object's are when it is copied into another drawing: the layer comes along and is named by its copy; what
+// did not come is named no more. Made from a corpus object kept as its data, with such a block ahead of its
+// own data.
+TEST_F(KeptAsDwgDataCopy, ExtendedDataHandlesNameWhatTheOtherDrawingHolds)
+{
+  if (!load("2000_Arc.dwg"))
+    GTEST_SKIP() << "no corpus drawing with an object kept as its data";
+  const std::filesystem::path other = std::filesystem::path(KA_CORPUS) / "dwg" / "2000_Line.dwg";
+  if (!std::filesystem::exists(other))
+    GTEST_SKIP() << "no " << other;
+  KaSmartPtr<KaDbDwgRawObject> pRaw = dwgOf(m_object);
+  KaDbObjectId layer;
+  {
+    KaDbLayerTablePtr pTable = KaDbLayerTable::cast(m_pSource->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+    pLayer->setName(KaString(L"NAMED_IN_XDATA"));
+    layer = pTable->add(pLayer.get());
+  }
+  const KaDbObjectId app = KaDbRegAppTable::cast(m_pSource->getRegAppTableId().safeOpenObject().get())->getAt(L"ACAD");
+  ASSERT_FALSE(app.isNull());
+  // The object's data with the block first: the layer, then the object itself.
+  const KaBitBinaryData& bits = pRaw->bits();
+  KaStaticRxObject<KaDwgStream> in;
+  in.openR(bits.getPtr(), bits.bitSize());
+  KaUInt8 header = 0;
+  const KaUInt64 own = static_cast<KaUInt64>(in.rdHandleParts(header));
+  const KaUInt64 afterOwn = in.tell();
+  KaBinaryData bytes;
+  KaStaticRxObject<KaDwgStream> out;
+  out.openW(&bytes);
+  out.wrHandleParts(0, KaDbHandle(own));
+  out.wrInt16(18);
+  out.wrHandleParts(5, app.getHandle());
+  for (const auto& [code, handle] : {std::pair<KaUInt8, KaUInt64>{3, h(layer)}, {5, own}})
+  {
+    out.wrUInt8(code);
+    for (int shift = 56; shift >= 0; shift -= 8)
+      out.wrUInt8(static_cast<KaUInt8>(handle >> shift));
+  }
+  const KaUInt64 added = out.bitPosition() - afterOwn;
+  in.seek(static_cast<KaInt64>(afterOwn), KaDb::kSeekFromStart);
+  KaBitBinaryData rest;
+  in.rdEndBits(rest);
+  out.wrEndBits(rest);
+  const KaUInt64 total = out.bitPosition();
+  out.close();
+  KaBitBinaryData withXData;
+  withXData.setBitSize(total);
+  std::copy(bytes.asArrayPtr(), bytes.asArrayPtr() + withXData.length(), withXData.asArrayPtr());
+  // Into the drawing as the file module's class (this program's copy of the class is not registered): its
+  // data comes through a copy filer, read once the object has its handle.
+  KaSmartPtr<KaDbDwgRawObject> pMade = KaDbDwgRawObject::create(pRaw->version(), pRaw->type(), pRaw->dxfName(),
+                                                                pRaw->className(), false, withXData, pRaw->handleStart() + added);
+  KaMemoryDwgFiler data;
+  data.setVersion(pRaw->version());
+  pMade->dwgOutFields(&data);
+  KaRxClass* pClass = pRaw->isA();
+  ASSERT_NE(pClass, nullptr);
+  KaDbObjectPtr pObject = KaDbObject::cast(pClass->create().get());
+  ASSERT_FALSE(pObject.isNull());
+  const KaDbObjectId holder = pRaw->ownerId();
+  const KaDbObjectId made =
+      KaDbDictionary::cast(holder.safeOpenObject(KaDb::kForWrite).get())->setAt(KaString(L"WITH_XDATA"), pObject.get());
+  data.rewind();
+  data.setDatabase(m_pSource.get());
+  ASSERT_EQ(pObject->dwgInFields(&data), eOk);
+  pObject->setOwnerId(holder);
+  pObject.release();
+  // The handles of the two items.
+  auto itemsOf = [](const KaDbDwgRawObject& raw) {
+    const KaBitBinaryData& b = raw.bits();
+    KaStaticRxObject<KaDwgStream> s;
+    s.openR(b.getPtr(), b.bitSize());
+    KaUInt8 code = 0;
+    s.rdHandleParts(code);
+    EXPECT_EQ(s.rdInt16(), 18);
+    s.rdHandleParts(code);
+    std::vector<KaUInt64> handles;
+    for (int item = 0; item < 2; ++item)
+    {
+      s.rdUInt8();
+      KaUInt64 value = 0;
+      for (int i = 0; i < 8; ++i)
+        value = (value << 8) | s.rdUInt8();
+      handles.push_back(value);
+    }
+    return handles;
+  };
+  KaSmartPtr<KaDbDwgRawObject> pMadeIn = dwgOf(made);
+  ASSERT_FALSE(pMadeIn.isNull());
+  EXPECT_EQ(itemsOf(*pMadeIn), (std::vector<KaUInt64>{h(layer), own}));
+  KaDbDatabasePtr pDest = readBytes(kaReadFile(other));
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  KaDbObjectIdArray ids;
+  ids.append(made);
+  pDest->wblockCloneObjects(ids, pDest->getNamedObjectsDictionaryId(), *pMapping, KaDb::kDrcIgnore);
+  const KaDbObjectId copy = cloneOf(*pMapping, made);
+  const KaDbObjectId layerCopy = cloneOf(*pMapping, layer);
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_FALSE(layerCopy.isNull());
+  EXPECT_EQ(layerCopy.database(), pDest.get());
+  KaSmartPtr<KaDbDwgRawObject> pCopy = dwgOf(copy);
+  ASSERT_FALSE(pCopy.isNull());
+  EXPECT_EQ(itemsOf(*pCopy), (std::vector<KaUInt64>{h(layerCopy), 0}));
+  // Written to a file and read back alike.
+  KaDbDatabasePtr pBack = readBytes(writeBytes(pDest.get(), KaDb::kDwg, pRaw->version()));
+  KaSmartPtr<KaDbDwgRawObject> pBackCopy = dwgOf(pBack->getKaDbObjectId(copy.getHandle(), false));
+  ASSERT_FALSE(pBackCopy.isNull());
+  EXPECT_EQ(itemsOf(*pBackCopy), (std::vector<KaUInt64>{h(layerCopy), 0}));
+}
+
+// An entity kept as its data is written with the links its block's list gives it now (up to 2000): an
+// entity added after it is reached from it, and the list read back holds both in their order.
+TEST_F(KeptAsDwgDataCopy, AnEntityKeptAsDataLinksToTheEntitiesItsBlockHoldsNow)
+{
+  const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / "2000_Arc.dwg";
+  if (!std::filesystem::exists(path))
+    GTEST_SKIP() << "no " << path;
+  m_pSource = readBytes(kaReadFile(path));
+  auto listOf = [](const KaDbObjectId& block) {
+    std::vector<KaUInt64> handles;
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::cast(block.safeOpenObject().get());
+    for (KaDbObjectIteratorPtr it = p->newIterator(); !it->done(); it->step())
+      handles.push_back(h(it->objectId()));
+    return handles;
+  };
+  const std::vector<KaUInt64> before = listOf(m_pSource->getModelSpaceId());
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(dwgOf(m_pSource->getKaDbObjectId(KaDbHandle(before.back()), false)).isNull());
+  // An insert of a new empty block after the last entity, which is kept as its data.
+  KaDbObjectId insert;
+  {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pSource->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"ADDED"));
+    const KaDbObjectId block = pTable->add(pBlock.get());
+    KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+    pInsert->setBlockTableRecord(block);
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(m_pSource->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    insert = pModel->appendKaDbEntity(pInsert.get());
+  }
+  std::vector<KaUInt64> expected = before;
+  expected.push_back(h(insert));
+  ASSERT_EQ(listOf(m_pSource->getModelSpaceId()), expected);
+  KaDbDatabasePtr pBack = readBytes(writeBytes(m_pSource.get(), KaDb::kDwg, KaDb::kDHL_2000));
+  EXPECT_EQ(listOf(pBack->getModelSpaceId()), expected);
+  // The last one kept as data names the insert as its next.
+  KaSmartPtr<KaDbDwgRawObject> pLast = dwgOf(pBack->getKaDbObjectId(KaDbHandle(before.back()), false));
+  ASSERT_FALSE(pLast.isNull());
+  const std::pair<KaUInt64, KaUInt64> links{before.size() > 1 ? before[before.size() - 2] : 0, h(insert)};
+  KaBitBinaryData unused;
+  EXPECT_FALSE(pLast->placedBits(2, 0, &links, unused));
 }

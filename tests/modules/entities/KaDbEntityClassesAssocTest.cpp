@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -970,19 +971,17 @@ struct ShRow
   const char* name;
   std::function<KaDbObjectPtr()> make;
   std::function<void(Groups&)> groups;
-  bool fileFormKnown;
 };
 
 const ShRow kShRows[] = {
-    {"ACSH_BOX_CLASS", [] { return KaDbObjectPtr(KaDbShBox::createObject()); }, shBox, false},
-    {"ACSH_SWEEP_CLASS", [] { return KaDbObjectPtr(KaDbShSweep::createObject()); }, shSweep, true},
+    {"ACSH_BOX_CLASS", [] { return KaDbObjectPtr(KaDbShBox::createObject()); }, shBox},
+    {"ACSH_SWEEP_CLASS", [] { return KaDbObjectPtr(KaDbShSweep::createObject()); }, shSweep},
 };
 } // namespace
 
-// Read from DXF and written back, or through a copy filer: the groups they came from. The box's DWG file
-// form is known from no drawing: a file read leaves the file's data to a proxy, a file write is refused,
-// clearly (the sweep's goes through the twin rows above).
-TEST_F(AssocClasses, HistoryBoxAndSweepKeepTheirDxfGroupsAndTheBoxRefusesAnUnknownDwgForm)
+// Read from DXF and written back, through a copy filer or through a DWG file's form of each version that
+// holds them: the groups they came from.
+TEST_F(AssocClasses, HistoryBoxAndSweepKeepTheirDxfGroupsThroughEveryForm)
 {
   for (const ShRow& row : kShRows)
   {
@@ -1012,12 +1011,65 @@ TEST_F(AssocClasses, HistoryBoxAndSweepKeepTheirDxfGroupsAndTheBoxRefusesAnUnkno
     pBack->dxfOutFields(&back);
     EXPECT_EQ(describe(back), describe(expected));
 
-    KaStaticRxObject<KaSplitStream> file;
-    KaBinaryData bytes;
-    file.openW(&bytes);
-    const KaResult written = resultOf([&] { p->dwgOutFields(&file); return eOk; });
-    EXPECT_EQ(written, row.fileFormKnown ? eOk : eNotImplementedYet);
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007,
+                                     KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    {
+      SCOPED_TRACE(static_cast<int>(version));
+      KaStaticRxObject<KaSplitStream> file;
+      file.version = version;
+      KaBinaryData bytes;
+      file.openW(&bytes);
+      ASSERT_EQ(resultOf([&] { p->dwgOutFields(&file); return eOk; }), eOk);
+      const KaUInt64 written = file.bitPosition();
+      file.close();
+      KaStaticRxObject<KaSplitStream> in;
+      in.version = version;
+      in.texts = file.texts;
+      in.openR(bytes.asArrayPtr(), written);
+      KaDbObjectPtr pFile = row.make();
+      ASSERT_EQ(pFile->dwgInFields(&in), eOk);
+      EXPECT_EQ(in.bitPosition(), written);
+      Groups fromFile;
+      fromFile.setVersion(KaDb::kDHL_2018);
+      pFile->dxfOutFields(&fromFile);
+      EXPECT_EQ(describe(fromFile), describe(expected));
+    }
   }
+}
+
+// example_2018.dxf's box with the data its DWG file gives after the common part: the node as the sweep's
+// (lead -1, its versions, a null value, the id, the versions, the transform, the colour, the step), then
+// the box's version and sizes.
+TEST_F(AssocClasses, HistoryBoxFilesItsSizesAfterTheNode)
+{
+  Groups in;
+  in.setVersion(KaDb::kDHL_2018);
+  shBox(in);
+  KaDbObjectPtr p = KaDbShBox::createObject();
+  ASSERT_EQ(p->dxfInFields(&in), eOk);
+  const std::string bits = classDataBits(p.get(), KaDb::kDHL_2018);
+  // A long of 33 as a bit long (01 then 8 bits), of 155 alike, three reals in full (00 then 64 bits).
+  auto bitLong = [](KaUInt8 value) {
+    std::string s = "01";
+    for (int i = 7; i >= 0; --i)
+      s += ((value >> i) & 1) ? '1' : '0';
+    return s;
+  };
+  auto bitDouble = [](double value) {
+    KaUInt64 raw = 0;
+    std::memcpy(&raw, &value, 8);
+    std::string s = "00";
+    for (int byte = 0; byte < 8; ++byte)
+      for (int i = 7; i >= 0; --i)
+        s += ((raw >> (8 * byte + i)) & 1) ? '1' : '0';
+    return s;
+  };
+  const std::string box = bitLong(33) + bitLong(155) + bitDouble(5.212766356463204) + bitDouble(2.722003454657063) +
+                          bitDouble(0.6383777655023177);
+  ASSERT_GE(bits.size(), box.size());
+  EXPECT_EQ(bits.substr(bits.size() - box.size()), box);
+  // The node leads with a long of -1 in full (00 then 32 bits).
+  EXPECT_EQ(bits.substr(0, 34), "00" + std::string(8, '1') + std::string(8, '1') + std::string(8, '1') + std::string(8, '1'));
 }
 
 TEST_F(AssocClasses, HistoryNodeGroupsOutOfPlaceAreRefused)
