@@ -134,6 +134,11 @@ KaDbRecomposeSet& KaDbDatabaseFiling::recomposeSet() const
   return m_pImpl->recomposeSet();
 }
 
+KaDs::RecordsSet& KaDbDatabaseFiling::dsRecordsSet() const
+{
+  return m_pImpl->dsRecordsSet();
+}
+
 void KaDbDatabaseFiling::auditDefaultObjects(KaDbAuditInfo* pAuditInfo, bool fix) const
 {
   m_pImpl->auditDefaultObjects(pAuditInfo, fix);

@@ -15,6 +15,10 @@ class KaDbRecomposeSet;
 class KaDimensionInfo;
 class KaDwgR18IncrementalInfo;
 class KaRxClass;
+namespace KaDs
+{
+class RecordsSet;
+}
 
 // What file modules, hosts and the core's filing code reach of a database beyond its public interface,
 // while they read and write it: the file's version, type and code page as read, the stored handle seed,
@@ -61,6 +65,8 @@ public:
   void setMultiThreadedLoading(bool on) const;
   // Objects decomposed for an older format, to compose again at the next load.
   KaDbRecomposeSet& recomposeSet() const;
+  // The drawing's data-storage records (modeler data, layout thumbnails) by type and handle.
+  KaDs::RecordsSet& dsRecordsSet() const;
   // The check of the default symbol tables and dictionaries that ends a load.
   void auditDefaultObjects(KaDbAuditInfo* pAuditInfo, bool fix) const;
   // The last step of a database audit (the viewport-entity table), for the audit driver of the entity module.

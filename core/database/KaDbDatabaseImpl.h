@@ -14,6 +14,7 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbRecomposeSet.h"
+#include "KaDsRecordsSet.h"
 #include "KaHandleTree.h"
 #include "KaMemoryAllocator.h"
 #include "KaMutex.h"
@@ -109,6 +110,7 @@ public:
   void setMultiThreadedLoading(bool on) { m_bMTLoading = on; }
   // Objects decomposed for an older format, to compose again at the next load.
   KaDbRecomposeSet& recomposeSet() { return m_recomposeSet; }
+  KaDs::RecordsSet& dsRecordsSet() { return m_dsRecords; }
 
   KaDbHandle getNextAvailableHandle() const;
   KaHandleTree* handleTree() const { return m_pHandleTree; }
@@ -379,6 +381,7 @@ private:
   std::unique_ptr<KaDbPager> m_pPager;
   KaDbChangesFlusher* m_pChangesFlusher = nullptr;
   KaDbRecomposeSet m_recomposeSet;
+  KaDs::RecordsSet m_dsRecords;
   KaDimensionInfo m_dimensionInfo;
 
   template <class Notify>

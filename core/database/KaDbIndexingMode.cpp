@@ -1,6 +1,7 @@
 #include "KaDbIndexingMode.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbQuietOpen.h"
+#include "KaDbXrefDatabases.h"
 #include "KaError.h"
 
 #include <atomic>
@@ -21,9 +22,16 @@ void kadbSetIndexingMode(KaDbDatabase* pDb, int mode)
 {
   if (!pDb)
     throw KaError(eNoDatabase);
-  KaDbDatabaseImpl::getImpl(pDb)->setIndexingMode(mode);
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  if (pImpl->indexingMode() == mode)
+    return;
+  pImpl->setIndexingMode(mode);
   // Recording changes for indexes has the blocks hear of their entities' changes.
   kadbQuietConditionsChanged();
+  // The drawings of attached external references index as their host does; a drawing met again (one
+  // referenced twice, or a cycle) already has the mode and stops the walk.
+  for (KaDbDatabase* pXrefDb : KaDbXrefDatabases::of(pDb))
+    kadbSetIndexingMode(pXrefDb, mode);
 }
 
 int KaDbDatabase::indexingMode() const

@@ -6,7 +6,8 @@
 class KaDbDatabase;
 
 // The drawing's indexing-mode bits, 0 in a new drawing; bit 2 has the blocks record the entities changed
-// between two index updates. Stored as given, without validation, notification or undo.
+// between two index updates. Stored as given, without validation, notification or undo; a change reaches the
+// drawings of the attached external references.
 KA_EXPORT int kadbIndexingMode(const KaDbDatabase* pDb);
 KA_EXPORT void kadbSetIndexingMode(KaDbDatabase* pDb, int mode);
 

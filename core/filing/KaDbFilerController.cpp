@@ -10,6 +10,7 @@
 #include "KaDbMTLoadEnd.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbRecomposeSet.h"
+#include "KaDsRecordsSet.h"
 #include "KaDbStub.h"
 #include "KaApcAtom.h"
 #include "KaApcQueue.h"
@@ -527,7 +528,7 @@ void KaDbFilerController::closeInput()
     if (KaSmartPtr<KaDbDictionary> pDict = KaDbDictionary::cast(pNod.get()); !pDict.isNull())
       if (pDict->has(KaString(L"AcDsDecomposeData")))
         pDict->remove(KaString(L"AcDsDecomposeData"));
-    // The data-storage record set is not kept by the database yet: there is nothing to empty.
+    filing.dsRecordsSet().clear();
   }
 }
 

@@ -924,6 +924,7 @@ bool KaDbLayoutImpl::setupPaperSettings(KaDbLayout* pLayout, KaDbDatabase* pDb)
   p->m_rotation = 1;
   p->m_plotType = 5;
   p->m_deviceName = KaString(L"none_device");
+  p->updateFileDependencies(pLayout->database());
   if (metric)
   {
     p->m_paperUnits = 1;

@@ -210,6 +210,33 @@ int KaDbPlotSettingsImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
   return kadbDescribedDxfReadData<KaDbPlotSettings>(this, pFiler, groupCode, pData);
 }
 
+bool KaDbPlotSettingsImpl::Pc3FileDependency::isPc3(const KaString& name)
+{
+  const int n = name.getLength();
+  if (n < 4)
+    return false;
+  const wchar_t* pEnd = name.c_str() + n - 4;
+  const wchar_t kPc3[] = L".pc3";
+  for (int i = 0; i < 4; ++i)
+    if (std::towlower(pEnd[i]) != kPc3[i])
+      return false;
+  return true;
+}
+
+void KaDbPlotSettingsImpl::Pc3FileDependency::setFileName(const KaString& fileName, KaDbDatabase* pDb, bool updateManager)
+{
+  KaDb::FileDependency::setFileName(isPc3(fileName) ? fileName : KaString(), pDb, updateManager);
+}
+
+void KaDbPlotSettingsImpl::updateFileDependencies(KaDbDatabase* pDb)
+{
+  const KaString device = Pc3FileDependency::isPc3(m_deviceName) ? m_deviceName : KaString();
+  if (device != static_cast<const KaString&>(m_deviceDependency))
+    m_deviceDependency.setFileName(device, pDb, true);
+  if (m_styleSheet != static_cast<const KaString&>(m_styleDependency))
+    m_styleDependency.setFileName(m_styleSheet, pDb, true);
+}
+
 bool KaDbPlotSettingsImpl::isModelLayout() const
 {
   return (m_flags & kModelTypeBit) != 0;
@@ -348,9 +375,43 @@ KaDbPlotSettings::KaDbPlotSettings(KaDbPlotSettingsImpl* pImpl) : KaDbObject(pIm
   kadbDescribedDefaults<KaDbPlotSettings>(*pImpl);
 }
 
+namespace
+{
+// After a read the device and style sheet entries follow the names read: a file read enters them in the
+// drawing it fills, any other read (undo, copy, clone) brings back or replaces the entries of the object's
+// own drawing. An object paged back in is the one whose entries are counted already.
+void followNamesRead(KaDbPlotSettings* p, KaDb::FilerType type, KaDbDatabase* pFilerDb)
+{
+  KaDbPlotSettingsImpl* pImpl = implOf(p);
+  if (type == KaDb::kPageFiler)
+  {
+    // Taken as entered; an erased object's are entered when it is unerased.
+    const bool entered = !p->isErased();
+    pImpl->m_deviceDependency.setFileName(pImpl->m_deviceName, entered ? p->database() : nullptr, !entered);
+    pImpl->m_styleDependency.setFileName(pImpl->m_styleSheet, entered ? p->database() : nullptr, !entered);
+    return;
+  }
+  KaDbDatabase* pDb = p->database();
+  if (type == KaDb::kFileFiler && !pDb)
+    pDb = pFilerDb;
+  // An erased object's names are entered when it is unerased.
+  pImpl->updateFileDependencies(p->isErased() ? nullptr : pDb);
+}
+
+// Leaves what is entered, enters what is not: a member is never counted twice nor left twice.
+void followErase(KaDb::FileDependency& dependency, bool erasing, KaDbDatabase* pDb)
+{
+  if (dependency.isDependencyCreated() == erasing)
+    dependency.subErase(erasing, pDb);
+}
+} // namespace
+
 KaResult KaDbPlotSettings::dwgInFields(KaDbDwgFiler* pFiler)
 {
-  return kadbDescribedDwgIn(this, pFiler);
+  const KaResult res = kadbDescribedDwgIn(this, pFiler);
+  if (res == eOk)
+    followNamesRead(this, pFiler->filerType(), pFiler->database());
+  return res;
 }
 
 void KaDbPlotSettings::dwgOutFields(KaDbDwgFiler* pFiler) const
@@ -360,7 +421,10 @@ void KaDbPlotSettings::dwgOutFields(KaDbDwgFiler* pFiler) const
 
 KaResult KaDbPlotSettings::dxfInFields(KaDbDxfFiler* pFiler)
 {
-  return kadbDescribedDxfIn(this, pFiler);
+  const KaResult res = kadbDescribedDxfIn(this, pFiler);
+  if (res == eOk)
+    followNamesRead(this, pFiler->filerType(), pFiler->database());
+  return res;
 }
 
 void KaDbPlotSettings::dxfOutFields(KaDbDxfFiler* pFiler) const
@@ -371,6 +435,40 @@ void KaDbPlotSettings::dxfOutFields(KaDbDxfFiler* pFiler) const
 KaResult KaDbPlotSettings::subGetClassID(KaString*) const
 {
   return eNotImplementedYet;
+}
+
+KaResult KaDbPlotSettings::subClose()
+{
+  const KaResult res = KaDbObject::subClose();
+  if (res != eOk)
+    return res;
+  if (KaDbDatabase* pDb = database(); pDb && !isErased())
+  {
+    KaDbPlotSettingsImpl* p = implOf(this);
+    p->m_deviceDependency.subClose(pDb);
+    p->m_styleDependency.subClose(pDb);
+  }
+  return eOk;
+}
+
+KaResult KaDbPlotSettings::subErase(bool erasing)
+{
+  const KaResult res = KaDbObject::subErase(erasing);
+  if (res != eOk)
+    return res;
+  KaDbPlotSettingsImpl* p = implOf(this);
+  followErase(p->m_deviceDependency, erasing, database());
+  followErase(p->m_styleDependency, erasing, database());
+  return eOk;
+}
+
+void KaDbPlotSettings::subHandOverTo(KaDbObject* pNewObject)
+{
+  // The object that takes this one's place enters its own names when it closes.
+  KaDbPlotSettingsImpl* p = implOf(this);
+  followErase(p->m_deviceDependency, true, database());
+  followErase(p->m_styleDependency, true, database());
+  KaDbObject::subHandOverTo(pNewObject);
 }
 
 KaString KaDbPlotSettings::getPlotSettingsName() const

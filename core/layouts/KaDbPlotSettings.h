@@ -132,6 +132,11 @@ public:
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
   KaResult subGetClassID(KaString* pClassId) const override;
+  // The device and style sheet files follow the object in the drawing's file dependency list: entered at
+  // the first close in a drawing, left on erase and hand-over, entered again on unerase.
+  KaResult subClose() override;
+  KaResult subErase(bool erasing) override;
+  void subHandOverTo(KaDbObject* pNewObject) override;
 
 protected:
   explicit KaDbPlotSettings(KaDbPlotSettingsImpl* pImpl);

@@ -2,6 +2,7 @@
 #define KA_DB_PLOT_SETTINGS_IMPL_H
 
 #include "KaDbDxfReadState.h"
+#include "KaDbFileDependency.h"
 #include "KaDbObjectId.h"
 #include "KaDbObjectImpl.h"
 #include "KaString.h"
@@ -21,6 +22,20 @@ public:
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   // Flag bit 10; a layout answers from its block.
   virtual bool isModelLayout() const;
+
+  // The plot device's configuration file in the drawing's file dependency list: only a name ending in
+  // ".pc3" (any case) names one; any other name names none, so a device without one drops the previous file.
+  class KA_EXPORT Pc3FileDependency : public KaDb::FileDependency
+  {
+  public:
+    Pc3FileDependency() : KaDb::FileDependency(KaString(L"Acad:PlotConfig")) {}
+    static bool isPc3(const KaString& name);
+    void setFileName(const KaString& fileName, KaDbDatabase* pDb, bool updateManager);
+  };
+
+  // Brings the device and style sheet entries of the file dependency list to the names held, where they
+  // differ (pDb null: the names are taken, to be entered when the object closes in a drawing).
+  void updateFileDependencies(KaDbDatabase* pDb);
 
   KaString plotViewName() const;
   // The view of the name in the database's view table; a null id when there is none.
@@ -53,6 +68,8 @@ public:
   KaString m_mediaName;
   KaString m_deviceName = L"none_device";
   KaString m_preferredMedia;
+  Pc3FileDependency m_deviceDependency;
+  KaDb::FileDependency m_styleDependency{KaString(L"Acad:PlotStyle")};
   KaString m_name;
   KaInt16 m_flags = 688;
   KaInt16 m_shadePlot = 0;

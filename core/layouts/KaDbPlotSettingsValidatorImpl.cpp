@@ -297,6 +297,7 @@ KaResult KaDbPlotSettingsValidatorImpl::setPlotCfgName(KaDbPlotSettings* pSettin
   pSettings->assertWriteEnabled();
   KaDbPlotSettingsImpl* p = implOf(pSettings);
   p->m_deviceName = sameText(device, kNoneDevice) ? KaString(L"none_device") : device;
+  p->updateFileDependencies(pSettings->database());
   KaString chosen = media;
   if (chosen.isEmpty() && !p->m_preferredMedia.isEmpty())
     for (const KaDbPlotPaperInfo& info : m_media)
@@ -505,7 +506,9 @@ KaResult KaDbPlotSettingsValidatorImpl::setCurrentStyleSheet(KaDbPlotSettings* p
   pSettings->assertWriteEnabled();
   if (styleSheet.isEmpty())
   {
+    // The table no longer named leaves the file list too.
     implOf(pSettings)->m_styleSheet = KaString();
+    implOf(pSettings)->updateFileDependencies(pSettings->database());
     return eOk;
   }
   if (!pSettings->objectId().isNull() && !pSettings->database())
@@ -515,6 +518,7 @@ KaResult KaDbPlotSettingsValidatorImpl::setCurrentStyleSheet(KaDbPlotSettings* p
     if (sameText(name, styleSheet))
     {
       implOf(pSettings)->m_styleSheet = styleSheet;
+      implOf(pSettings)->updateFileDependencies(pSettings->database());
       return eOk;
     }
   return eInvalidInput;
@@ -649,6 +653,8 @@ KaResult KaDbPlotSettingsValidatorImpl::setDefaultPlotConfig(KaDbPlotSettings* p
   p->m_mediaName = KaString();
   p->m_deviceName = L"none_device";
   p->m_name = KaString();
+  // Files the settings no longer name leave the file list.
+  p->updateFileDependencies(pSettings->database());
   return eOk;
 }
 

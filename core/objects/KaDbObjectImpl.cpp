@@ -9,6 +9,7 @@
 #include "KaDbObject.h"
 #include "KaDbObjectReactor.h"
 #include "KaDbObjectOverrule.h"
+#include "KaDbEvalWatcherPE.h"
 #include "FieldContainer.h"
 #include "KaRxDictionary.h"
 #include "KaDbStubExt.h"
@@ -451,6 +452,29 @@ void KaDbObjectImpl::fire_reappended(KaDbObject* pObject)
 void KaDbObjectImpl::fire_objectClosed(const KaDbObjectId& id)
 {
   fire(nullptr, [&](KaDbObjectReactor* r) { r->objectClosed(id); }, [&](KaDbObject* r) { r->objectClosed(id); });
+}
+
+namespace
+{
+KaDbEvalWatcherPE* evalWatcherOf(const KaDbObject* pObject)
+{
+  if (!pObject || !KaDbEvalWatcherPE::desc() || !pObject->isA())
+    return nullptr;
+  // The class keeps its extension alive while attached.
+  return dynamic_cast<KaDbEvalWatcherPE*>(pObject->isA()->getX(KaDbEvalWatcherPE::desc()).get());
+}
+} // namespace
+
+void KaDbObjectImpl::modified(KaDbObject* pObject, const KaDbObject* pWatched)
+{
+  if (KaDbEvalWatcherPE* pPE = evalWatcherOf(pObject))
+    pPE->modified(pObject, pWatched);
+}
+
+void KaDbObjectImpl::openedForModify(KaDbObject* pObject, const KaDbObject* pWatched)
+{
+  if (KaDbEvalWatcherPE* pPE = evalWatcherOf(pObject))
+    pPE->openedForModify(pObject, pWatched);
 }
 
 void KaDbObjectImpl::wrEraseUndo(KaDbDwgFiler* pFiler, bool erasing)

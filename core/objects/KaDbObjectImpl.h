@@ -145,6 +145,10 @@ public:
   void fire_unappended(KaDbObject* pObject);
   void fire_reappended(KaDbObject* pObject);
   void fire_objectClosed(const KaDbObjectId& id);
+  // What an object that watches another for evaluation hears, through its class's KaDbEvalWatcherPE;
+  // nothing for an object without it.
+  static void modified(KaDbObject* pObject, const KaDbObject* pWatched);
+  static void openedForModify(KaDbObject* pObject, const KaDbObject* pWatched);
 
   // Partial undo records of the object class.
   static void wrEraseUndo(KaDbDwgFiler* pFiler, bool erasing);

@@ -5,6 +5,9 @@
 #include "KaDbObjectReactor.h"
 #include "KaDbPageFiler.h"
 #include "KaDbPager.h"
+#include "KaDbPlotSettings.h"
+#include "KaDbSetPlotSettingsPE.h"
+#include "KaFileDependencyManager.h"
 #include "KaDbStub.h"
 #include "KaMemoryStreamImpl.h"
 #include "KaObjPageResolver2.h"
@@ -566,4 +569,33 @@ TEST_F(KaDbPagerTest, XrecordWithoutReferenceTranslationComesBackAsItWas)
   EXPECT_EQ(pChain->getString(), KaString(L"kept"));
   ASSERT_FALSE(pChain->next().isNull());
   EXPECT_EQ(pChain->next()->getInt16(), 5);
+}
+
+// A page setup that comes back from its page is the one whose files the drawing counts already.
+TEST_F(KaDbPagerTest, APageSetupBackFromItsPageCountsItsFilesOnce)
+{
+  KaDbDatabasePtr pDb = newPagedDatabase(KaDbPageController::kPagingPage);
+  KaStaticRxObject<KaDbSetPlotSettingsPE> set;
+  KaDbObjectId id;
+  {
+    KaSmartPtr<KaDbPlotSettings> p(KaDbPlotSettings::desc()->create());
+    ASSERT_EQ(set.setStyleSheet(p.get(), KaString(L"mono.ctb")), eOk);
+    id = pDb->addKaDbObject(p.get());
+  }
+  const auto count = [&] {
+    KaFileDependencyInfoPtr pEntry;
+    const KaResult res = kadbFileDependencyManager(pDb.get())->getEntry(KaString(L"Acad:PlotStyle"), KaString(L"mono.ctb"), pEntry, true);
+    return res == eOk ? static_cast<int>(pEntry->m_referenceCount) : 0;
+  };
+  ASSERT_EQ(count(), 1);
+  ASSERT_TRUE(pDb->pageObjects());
+  ASSERT_TRUE(isPagedOut(id));
+  {
+    KaSmartPtr<KaDbPlotSettings> p(id.openObject(KaDb::kForWrite));
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p->getCurrentStyleSheet(), KaString(L"mono.ctb"));
+  }
+  EXPECT_EQ(count(), 1);
+  KaSmartPtr<KaDbPlotSettings>(id.openObject(KaDb::kForWrite))->erase();
+  EXPECT_EQ(count(), 0);
 }

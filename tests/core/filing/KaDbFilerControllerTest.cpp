@@ -384,6 +384,7 @@ TEST_F(FilerController, CloseInputEndsTheLoadAndReleasesTheController)
   pNod->setAt(KaString(L"AcDsDecomposeData"), KaDbDictionary::createObject());
   pNod = nullptr;
   pImpl->recomposeSet().add(idOf(0x200));
+  pImpl->dsRecordsSet().addFileRecord(1, KaDbHandle(0x200), {pImpl->dsRecordsSet().addDataBlock({1, 2, 3}), 0, 3});
 
   m_pController->setPartiallyOpened(true);
   attach();
@@ -398,6 +399,7 @@ TEST_F(FilerController, CloseInputEndsTheLoadAndReleasesTheController)
   EXPECT_EQ(KaTestFilerController::s_destroyed, 1);
   EXPECT_EQ(pImpl->isUndoRecordingDisabled(), undoOffBefore);
   EXPECT_TRUE(pImpl->recomposeSet().isEmpty());
+  EXPECT_TRUE(pImpl->dsRecordsSet().isEmpty());
   pNod = KaDbDictionary::cast(pImpl->m_namedObjectsDictId.openObject().get());
   EXPECT_FALSE(pNod->has(KaString(L"AcDsDecomposeData")));
   m_pDb->closeInput(); // nothing attached: nothing to do
@@ -460,4 +462,17 @@ TEST_F(FilerController, DatabaseGoneBeforeTheController)
   EXPECT_EQ(pKept->database(), nullptr);
   pKept = nullptr;
   EXPECT_EQ(KaTestFilerController::s_destroyed, 1);
+}
+
+// A load that read everything keeps what it gathered.
+TEST_F(FilerController, CloseInputOfAWholeLoadKeepsTheDataStorageRecords)
+{
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  pImpl->recomposeSet().add(idOf(0x200));
+  const std::size_t block = pImpl->dsRecordsSet().addDataBlock({1, 2, 3});
+  pImpl->dsRecordsSet().addFileRecord(1, KaDbHandle(0x200), {block, 0, 3});
+  attach();
+  m_pDb->closeInput();
+  EXPECT_FALSE(pImpl->recomposeSet().isEmpty());
+  EXPECT_TRUE(pImpl->dsRecordsSet().hasDsRecords(1, KaDbHandle(0x200)));
 }

@@ -1,12 +1,20 @@
 #include "KaCoreFixture.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbPlotSettings.h"
 #include "KaDbPlotSettingsImpl.h"
+#include "KaDbPlotSettingsValidatorImpl.h"
+#include "KaDbSetPlotSettingsPE.h"
+#include "KaFileDependencyManager.h"
+#include "KaRoundTripDbTest.h"
+#include "KaRxObjectImpl.h"
 #include "KaDbVisualStyle.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaResultOf.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -272,4 +280,182 @@ TEST_F(PlotSettings, AVisualStylePlotsAsAWireframeByTypeOrByItsFaceAndEdgeModels
     ASSERT_EQ(p->setShadePlot(KaDbPlotSettings::kVisualStyle, id), eOk);
     EXPECT_EQ(p->plotWireframe(), c.wireframe);
   }
+}
+
+namespace
+{
+// The device and style sheet files of plot settings in the drawing's file dependency list.
+class PlotSettingsFiles : public KaRoundTripDbTest
+{
+protected:
+  // "feature file" of each live plot entry with its reference count (the drawing's fonts are left out).
+  std::map<std::string, int> entries() const
+  {
+    std::map<std::string, int> out;
+    KaFileDependencyManagerPtr pManager = kadbFileDependencyManager(m_pDb.get());
+    for (KaUInt32 i = 1; i < 64; ++i)
+      if (KaFileDependencyInfoPtr pEntry;
+          pManager->getEntry(i, pEntry, true) == eOk && pEntry->m_feature.left(9) == L"Acad:Plot")
+        out[kaWideToUtf8(pEntry->m_feature.c_str()) + " " + kaWideToUtf8(pEntry->m_fileName.c_str())] =
+            pEntry->m_referenceCount;
+    return out;
+  }
+  // Page setups in the drawing, closed.
+  KaDbObjectId addSettings(const wchar_t* name, const wchar_t* styleSheet, const wchar_t* device)
+  {
+    KaDbPlotSettingsPtr p = newSettings();
+    p->setPlotSettingsName(KaString(name));
+    EXPECT_EQ(m_set.setStyleSheet(p.get(), KaString(styleSheet)), eOk);
+    EXPECT_EQ(m_set.setPlotCfgName(p.get(), KaString(device)), eOk);
+    p->addToPlotSettingsDict(m_pDb.get());
+    return p->objectId();
+  }
+  KaDbPlotSettingsPtr open(const KaDbObjectId& id)
+  {
+    return KaDbPlotSettings::cast(id.safeOpenObject(KaDb::kForWrite, true).get());
+  }
+  using Entries = std::map<std::string, int>;
+  KaStaticRxObject<KaDbSetPlotSettingsPE> m_set;
+};
+} // namespace
+
+// Set, shared, changed, erased and brought back: the list follows each page setup's names; a device
+// without a ".pc3" configuration names none.
+TEST_F(PlotSettingsFiles, TheListFollowsTheNamesOfEachPageSetup)
+{
+  const KaDbObjectId a = addSettings(L"A", L"mono.ctb", L"Plotter.PC3");
+  EXPECT_EQ(entries(), (Entries{{"Acad:PlotConfig Plotter.PC3", 1}, {"Acad:PlotStyle mono.ctb", 1}}));
+  const KaDbObjectId b = addSettings(L"B", L"mono.ctb", L"DWF6 ePlot");
+  EXPECT_EQ(entries(), (Entries{{"Acad:PlotConfig Plotter.PC3", 1}, {"Acad:PlotStyle mono.ctb", 2}}));
+
+  struct Change
+  {
+    const wchar_t* style;
+    const wchar_t* device;
+    Entries expected;
+  } changes[] = {
+      {L"color.stb", L"Plotter.PC3",
+       {{"Acad:PlotConfig Plotter.PC3", 1}, {"Acad:PlotStyle mono.ctb", 1}, {"Acad:PlotStyle color.stb", 1}}},
+      {L"color.stb", L"other.pc3",
+       {{"Acad:PlotConfig other.pc3", 1}, {"Acad:PlotStyle mono.ctb", 1}, {"Acad:PlotStyle color.stb", 1}}},
+      // A device without a configuration file drops the previous one.
+      {L"color.stb", L"pc3", {{"Acad:PlotStyle mono.ctb", 1}, {"Acad:PlotStyle color.stb", 1}}},
+      {L"color.stb", L"DWF6 ePlot.pc3x", {{"Acad:PlotStyle mono.ctb", 1}, {"Acad:PlotStyle color.stb", 1}}},
+      {L"", L"x.Pc3", {{"Acad:PlotConfig x.Pc3", 1}, {"Acad:PlotStyle mono.ctb", 1}}},
+  };
+  for (const Change& c : changes)
+  {
+    SCOPED_TRACE(kaWideToUtf8(c.device));
+    KaDbPlotSettingsPtr p = open(a);
+    ASSERT_EQ(m_set.setStyleSheet(p.get(), KaString(c.style)), eOk);
+    ASSERT_EQ(m_set.setPlotCfgName(p.get(), KaString(c.device)), eOk);
+    p.release();
+    EXPECT_EQ(entries(), c.expected);
+  }
+
+  // The erase hooks leave and enter each name once, however often they are called.
+  {
+    KaDbPlotSettingsPtr p = open(b);
+    for (int i = 0; i < 2; ++i)
+    {
+      ASSERT_EQ(p->subErase(true), eOk);
+      EXPECT_EQ(entries(), (Entries{{"Acad:PlotConfig x.Pc3", 1}}));
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+      ASSERT_EQ(p->subErase(false), eOk);
+      EXPECT_EQ(entries(), (Entries{{"Acad:PlotConfig x.Pc3", 1}, {"Acad:PlotStyle mono.ctb", 1}}));
+    }
+  }
+  open(b)->erase();
+  EXPECT_EQ(entries(), (Entries{{"Acad:PlotConfig x.Pc3", 1}}));
+  open(a)->erase();
+  EXPECT_EQ(entries(), Entries{});
+}
+
+// Names set before the page setup is in a drawing are entered when it first closes there.
+TEST_F(PlotSettingsFiles, NamesSetOutsideADrawingAreEnteredAtItsFirstClose)
+{
+  KaDbPlotSettingsPtr p = newSettings();
+  p->setPlotSettingsName(KaString(L"Loose"));
+  ASSERT_EQ(m_set.setStyleSheet(p.get(), KaString(L"mono.ctb")), eOk);
+  ASSERT_EQ(m_set.setPlotCfgName(p.get(), KaString(L"a.pc3")), eOk);
+  p->addToPlotSettingsDict(m_pDb.get());
+  EXPECT_EQ(entries(), Entries{});
+  p.release();
+  EXPECT_EQ(entries(), (Entries{{"Acad:PlotConfig a.pc3", 1}, {"Acad:PlotStyle mono.ctb", 1}}));
+}
+
+// The validator's device "None", empty style sheet and default configuration name no file: the entries
+// of the names they replace go.
+TEST_F(PlotSettingsFiles, TheValidatorDropsTheFilesItsValuesNoLongerName)
+{
+  KaSmartPtr<KaDbPlotSettingsValidatorImpl> pValidator = KaRxObjectImpl<KaDbPlotSettingsValidatorImpl>::createObject();
+  pValidator->refreshLists(nullptr);
+  KaDbObjectId layout;
+  {
+    KaDbBlockTableRecordPtr pPaper = KaDbBlockTableRecord::cast(m_pDb->getPaperSpaceId().safeOpenObject().get());
+    layout = pPaper->getLayoutId();
+  }
+  const auto name = [&](const wchar_t* style, const wchar_t* device) {
+    KaDbPlotSettingsPtr p = open(layout);
+    ASSERT_EQ(m_set.setStyleSheet(p.get(), KaString(style)), eOk);
+    ASSERT_EQ(m_set.setPlotCfgName(p.get(), KaString(device)), eOk);
+  };
+  name(L"mono.ctb", L"a.pc3");
+  EXPECT_EQ(entries(), (Entries{{"Acad:PlotConfig a.pc3", 1}, {"Acad:PlotStyle mono.ctb", 1}}));
+  {
+    KaDbPlotSettingsPtr p = open(layout);
+    // The device is stored before the plot data are worked out again (whose result is not looked at here).
+    pValidator->setPlotCfgName(p.get(), KaString(L"None"), KaString());
+    EXPECT_EQ(p->getPlotCfgName(), KaString(L"None"));
+    EXPECT_EQ(entries(), (Entries{{"Acad:PlotStyle mono.ctb", 1}}));
+    EXPECT_EQ(pValidator->setCurrentStyleSheet(p.get(), KaString()), eOk);
+    EXPECT_EQ(entries(), Entries{});
+  }
+  name(L"mono.ctb", L"b.pc3");
+  EXPECT_EQ(pValidator->setDefaultPlotConfig(open(layout).get()), eOk);
+  EXPECT_EQ(entries(), Entries{});
+}
+
+// A page setup read from a file (DWG or DXF) enters its files in the drawing being read, even before it is
+// part of it; a read of another filer (a copy) enters the names it brings in the object's own drawing.
+TEST_F(PlotSettingsFiles, AReadFromAFileEntersTheFilesAndACopyFollowsTheNames)
+{
+  KaDbPlotSettingsPtr pSource = newSettings();
+  ASSERT_EQ(m_set.setStyleSheet(pSource.get(), KaString(L"mono.ctb")), eOk);
+  ASSERT_EQ(m_set.setPlotCfgName(pSource.get(), KaString(L"a.pc3")), eOk);
+  const Entries both{{"Acad:PlotConfig a.pc3", 1}, {"Acad:PlotStyle mono.ctb", 1}};
+  {
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(KaDb::kDHL_2018);
+    dwg.setFilerType(KaDb::kFileFiler);
+    pSource->dwgOutFields(&dwg);
+    dwg.rewind();
+    dwg.setDatabase(m_pDb.get());
+    KaDbPlotSettingsPtr pBack = newSettings();
+    ASSERT_EQ(pBack->dwgInFields(&dwg), eOk);
+    EXPECT_EQ(entries(), both);
+  }
+  kadbFileDependencyManager(m_pDb.get())->eraseEntry(KaString(L"Acad:PlotConfig"), KaString(L"a.pc3"), true);
+  kadbFileDependencyManager(m_pDb.get())->eraseEntry(KaString(L"Acad:PlotStyle"), KaString(L"mono.ctb"), true);
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.setFilerType(KaDb::kFileFiler);
+    pSource->dxfOutFields(&dxf);
+    dxf.setDatabase(m_pDb.get());
+    KaDbPlotSettingsPtr pBack = newSettings();
+    ASSERT_EQ(pBack->dxfInFields(&dxf), eOk);
+    EXPECT_EQ(entries(), both);
+    pBack->setPlotSettingsName(KaString(L"R"));
+    pBack->addToPlotSettingsDict(m_pDb.get());
+    pBack.release();
+    EXPECT_EQ(entries(), both) << "entered once";
+  }
+  // A copy into a page setup of the drawing reads the names through a copy filer.
+  const KaDbObjectId id = addSettings(L"C", L"", L"None");
+  EXPECT_EQ(entries(), both);
+  open(id)->copyFrom(pSource.get());
+  EXPECT_EQ(entries(), (Entries{{"Acad:PlotConfig a.pc3", 2}, {"Acad:PlotStyle mono.ctb", 2}}));
 }

@@ -1,5 +1,6 @@
 #include "KaCoreFixture.h"
 #include "KaDbEvalWatcherPE.h"
+#include "KaDbObjectImpl.h"
 #include "KaStaticRxObject.h"
 
 #include <vector>
@@ -46,24 +47,24 @@ TEST_F(EvalWatcher, NotificationsReachTheExtensionOfTheWatchersClassOnly)
 {
   KaSmartPtr<KaTestObject> pWatcher = newObject();
   KaSmartPtr<KaTestObject> pWatched = newObject();
-  KaDbEvalWatcherPE::forwardModified(pWatcher.get(), pWatched.get());
-  KaDbEvalWatcherPE::forwardOpenedForModify(pWatcher.get(), pWatched.get());
-  KaDbEvalWatcherPE::forwardModified(nullptr, pWatched.get());
+  KaDbObjectImpl::modified(pWatcher.get(), pWatched.get());
+  KaDbObjectImpl::openedForModify(pWatcher.get(), pWatched.get());
+  KaDbObjectImpl::modified(nullptr, pWatched.get());
 
   Watcher plain;
   KaTestObject::desc()->addX(KaDbEvalWatcherPE::desc(), &plain);
-  KaDbEvalWatcherPE::forwardModified(pWatcher.get(), pWatched.get());
-  KaDbEvalWatcherPE::forwardOpenedForModify(pWatcher.get(), pWatched.get());
+  KaDbObjectImpl::modified(pWatcher.get(), pWatched.get());
+  KaDbObjectImpl::openedForModify(pWatcher.get(), pWatched.get());
   EXPECT_EQ(plain.calls, (std::vector<Call>{{"modified", pWatcher.get(), pWatched.get()}}));
   KaTestObject::desc()->delX(KaDbEvalWatcherPE::desc());
 
   OpenWatcher open;
   KaTestObject::desc()->addX(KaDbEvalWatcherPE::desc(), &open);
-  KaDbEvalWatcherPE::forwardOpenedForModify(pWatcher.get(), pWatched.get());
-  KaDbEvalWatcherPE::forwardModified(pWatcher.get(), nullptr);
+  KaDbObjectImpl::openedForModify(pWatcher.get(), pWatched.get());
+  KaDbObjectImpl::modified(pWatcher.get(), nullptr);
   EXPECT_EQ(open.calls, (std::vector<Call>{{"openedForModify", pWatcher.get(), pWatched.get()},
                                            {"modified", pWatcher.get(), nullptr}}));
   KaTestObject::desc()->delX(KaDbEvalWatcherPE::desc());
-  KaDbEvalWatcherPE::forwardModified(pWatcher.get(), pWatched.get());
+  KaDbObjectImpl::modified(pWatcher.get(), pWatched.get());
   EXPECT_EQ(open.calls.size(), 2u);
 }
