@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,6 +12,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -27,21 +31,48 @@ public:
   {
   }
 
-  bool atEnd()
+  // Hands each line, the white space around it kept, to take(line) in order until it answers false; the last
+  // line may lack its line end. The lines of a block are found from bit masks of their ends, 64 bytes at a
+  // time (a search a line and the state kept between calls were most of the check's cost: lines are short).
+  template <typename Take>
+  __attribute__((always_inline)) void eachLine(Take&& take)
   {
-    fill();
-    return m_begin == m_end;
+    for (;;)
+    {
+      fill();
+      const char* const data = m_buffer.data();
+      const std::size_t whole = m_eof ? m_end : m_complete;
+      std::size_t start = m_begin;
+      for (std::size_t scanned = start; scanned < whole;)
+      {
+        const std::size_t n = std::min<std::size_t>(64, whole - scanned);
+        for (std::uint64_t mask = lineEnds(data + scanned, n); mask != 0; mask &= mask - 1)
+        {
+          const std::size_t stop = scanned + static_cast<std::size_t>(__builtin_ctzll(mask));
+          if (!take(std::string_view(data + start, stop - start)))
+            return;
+          start = stop + 1;
+        }
+        scanned += n;
+      }
+      m_begin = start;
+      if (m_eof)
+      {
+        if (start < m_end)
+          take(std::string_view(data + start, m_end - start));
+        m_begin = m_end;
+        return;
+      }
+    }
   }
 
-  // The next line without the white space around it; empty at the end of the file. Valid until the next call.
-  std::string_view line()
+  static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+  // A line without the white space around it.
+  static std::string_view trimmed(std::string_view line)
   {
-    fill();
-    const char* begin = m_buffer.data() + m_begin;
-    const char* end = m_buffer.data() + m_end;
-    const char* eol = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
-    const char* stop = eol ? eol : end;
-    m_begin = (eol ? eol + 1 : end) - m_buffer.data();
+    const char* begin = line.data();
+    const char* stop = begin + line.size();
     while (begin < stop && isSpace(*begin))
       ++begin;
     while (stop > begin && isSpace(stop[-1]))
@@ -50,7 +81,27 @@ public:
   }
 
 private:
-  static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  // Bit i set where byte i of the n (at most 64) at p ends a line.
+  static std::uint64_t lineEnds(const char* p, std::size_t n)
+  {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    if (n == 64)
+    {
+      const __m128i newline = _mm_set1_epi8('\n');
+      for (int i = 0; i < 4; ++i)
+      {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        mask |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)))) << (16 * i);
+      }
+      return mask;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+      if (p[i] == '\n')
+        mask |= std::uint64_t(1) << i;
+    return mask;
+  }
 
   // Makes sure the buffer holds a whole line, or what is left of the file. Where the last line end read is
   // known, one search per line is all a line costs.
@@ -132,18 +183,15 @@ std::string firstFault(LineScanner& lines)
   std::string current;
   long long currentLine = 0;
   bool follows = false;
-  long long line = 0;
-  while (!lines.atEnd())
-  {
-    const std::string_view code = lines.line();
-    const bool entityStart = code == "0";
-    const bool attributesFlag = code == "66";
-    const std::string_view value = lines.line();
-    line += 2; // the line of the value; its code's is the one before
+  std::string fault;
+  // The value of a group 0 (entityStart) or 66 at its line; false once a fault is found. Rare: out of line,
+  // what it is given comes as arguments, so that the loop over the lines keeps its counts in registers.
+  const auto takeValue = [&](std::string_view value, long long line, bool entityStart, bool attributesFlag)
+                             __attribute__((noinline)) {
     if (attributesFlag && current == "INSERT")
       follows = isOne(value);
     if (!entityStart)
-      continue;
+      return true;
     if (held.empty() && (current == "POLYLINE" || (current == "INSERT" && follows)))
     {
       held = current == "POLYLINE" ? "VERTEX" : "ATTRIB";
@@ -153,13 +201,52 @@ std::string firstFault(LineScanner& lines)
     if (!held.empty() && value == "SEQEND")
       held.clear();
     else if (!held.empty() && value != held)
-      return "the " + latin1(owner) + " at line " + std::to_string(ownerLine) + " is not ended by a SEQEND (" +
-             latin1(value.substr(0, 40)) + " at line " + std::to_string(line - 1) + ")";
+    {
+      fault = "the " + latin1(owner) + " at line " + std::to_string(ownerLine) + " is not ended by a SEQEND (" +
+              latin1(value.substr(0, 40)) + " at line " + std::to_string(line - 1) + ")";
+      return false;
+    }
     else if (held.empty() && value == "SEQEND")
-      return "the SEQEND at line " + std::to_string(line - 1) + " ends no sequence";
+    {
+      fault = "the SEQEND at line " + std::to_string(line - 1) + " ends no sequence";
+      return false;
+    }
     current = value;
     currentLine = line - 1;
     follows = false;
+    return true;
+  };
+  long long line = 0;
+  // What the last code was: "0", "66" or another.
+  bool entityStart = false;
+  bool attributesFlag = false;
+  lines.eachLine([&](std::string_view text) __attribute__((always_inline)) {
+    // Odd lines hold codes, even ones their values.
+    if (++line & 1)
+    {
+      // "0", "66" or neither, white space around it aside: most codes are settled by their last character
+      // (trimming every line was a third of the check).
+      std::size_t n = text.size();
+      while (n > 0 && LineScanner::isSpace(text[n - 1]))
+        --n;
+      entityStart = false;
+      attributesFlag = false;
+      if (n > 0 && text[n - 1] == '0')
+        entityStart = LineScanner::trimmed(text.substr(0, n - 1)).empty();
+      else if (n > 1 && text[n - 1] == '6' && text[n - 2] == '6')
+        attributesFlag = LineScanner::trimmed(text.substr(0, n - 2)).empty();
+      return true;
+    }
+    return !(entityStart || attributesFlag) || takeValue(LineScanner::trimmed(text), line, entityStart, attributesFlag);
+  });
+  if (!fault.empty())
+    return fault;
+  // A code on the last line has an empty value.
+  if (line & 1)
+  {
+    ++line;
+    if ((entityStart || attributesFlag) && !takeValue(std::string_view(), line, entityStart, attributesFlag))
+      return fault;
   }
   if (!held.empty())
     return "the " + latin1(owner) + " at line " + std::to_string(ownerLine) + " is not ended by a SEQEND (the file ends)";

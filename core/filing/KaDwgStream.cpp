@@ -132,7 +132,10 @@ KaUInt8* KaDwgStream::extendTo(KaUInt64 nLast)
     std::memset(m_pRoom + from, 0, static_cast<std::size_t>(to - from));
     m_nCleared = to;
   }
-  m_nRoom = nLast + 1;
+  // The length moves to the end of the cleared stretch too (moving it to each byte as it was reached was a
+  // tenth of a save's bit writes): the bytes past the last one written are zeros, and closing cuts the array
+  // to the position.
+  m_nRoom = std::max(nLast + 1, m_nCleared);
   m_pData->resize(static_cast<KaBinaryData::size_type>(m_nRoom));
   return m_pRoom;
 }

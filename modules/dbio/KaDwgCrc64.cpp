@@ -44,11 +44,36 @@ const std::array<KaUInt64, 256>& normalTable()
 
 } // namespace
 
+// sliced[k][i]: the mirrored table's entry for byte i followed by k zero bytes, so that eight bytes go at once.
+const std::array<std::array<KaUInt64, 256>, 8>& mirroredSlices()
+{
+  static const std::array<std::array<KaUInt64, 256>, 8> slices = [] {
+    std::array<std::array<KaUInt64, 256>, 8> t{};
+    t[0] = mirroredTable();
+    for (int k = 1; k < 8; ++k)
+      for (unsigned i = 0; i < 256; ++i)
+        t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    return t;
+  }();
+  return slices;
+}
+
 KaUInt64 KaDwgCrc64::mirrored(KaUInt64 start, const void* pData, std::size_t nBytes)
 {
   const std::array<KaUInt64, 256>& t = mirroredTable();
+  const std::array<std::array<KaUInt64, 256>, 8>& s = mirroredSlices();
   KaUInt64 crc = start;
-  KaDwgR21Checksum::inFileOrder(static_cast<const KaUInt8*>(pData), nBytes, [&](KaUInt8 b) { crc = t[(crc ^ b) & 0xFF] ^ (crc >> 8); });
+  const auto* p = static_cast<const KaUInt8*>(pData);
+  // Each eight bytes at once in the files' order (bytes 6 7 4 5 2 3 0 1; a table step a byte was most of a
+  // 2007 page's CRC); what is left over as the bytewise order gives it.
+  for (; nBytes >= 8; nBytes -= 8, p += 8)
+  {
+    const KaUInt64 w = crc ^ (KaUInt64(p[6]) | KaUInt64(p[7]) << 8 | KaUInt64(p[4]) << 16 | KaUInt64(p[5]) << 24 |
+                              KaUInt64(p[2]) << 32 | KaUInt64(p[3]) << 40 | KaUInt64(p[0]) << 48 | KaUInt64(p[1]) << 56);
+    crc = s[7][w & 0xFF] ^ s[6][(w >> 8) & 0xFF] ^ s[5][(w >> 16) & 0xFF] ^ s[4][(w >> 24) & 0xFF] ^
+          s[3][(w >> 32) & 0xFF] ^ s[2][(w >> 40) & 0xFF] ^ s[1][(w >> 48) & 0xFF] ^ s[0][w >> 56];
+  }
+  KaDwgR21Checksum::inFileOrder(p, nBytes, [&](KaUInt8 b) { crc = t[(crc ^ b) & 0xFF] ^ (crc >> 8); });
   return crc;
 }
 

@@ -1,7 +1,9 @@
 #include "KaDwgR21Compression.h"
 #include "KaError.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace
@@ -143,29 +145,38 @@ void instruction(Source& in, KaUInt8& opcode, std::size_t& distance, std::size_t
   }
 }
 
-void putLiteral(std::vector<KaUInt8>& out, std::size_t expected, const KaUInt8* p, std::size_t n)
+// The output goes through a cursor into room sized once (a push a byte was most of the decoding).
+void putLiteral(KaUInt8* out, std::size_t& used, std::size_t expected, const KaUInt8* p, std::size_t n)
 {
-  if (n > expected - out.size())
+  if (n > expected - used)
     bad(L"a literal run goes past the size the page declares");
   while (n)
   {
     const std::size_t part = n >= 32 ? 32 : n;
+    const KaUInt8* from = kOrder.from[part].data();
     for (std::size_t i = 0; i < part; ++i)
-      out.push_back(p[kOrder.from[part][i]]);
+      out[used + i] = p[from[i]];
+    used += part;
     p += part;
     n -= part;
   }
 }
 
-void copyBack(std::vector<KaUInt8>& out, std::size_t expected, std::size_t distance, std::size_t length)
+void copyBack(KaUInt8* out, std::size_t& used, std::size_t expected, std::size_t distance, std::size_t length)
 {
-  if (distance > out.size())
+  if (distance > used)
     bad(L"a back reference points before the start of the page");
-  if (length > expected - out.size())
+  if (length > expected - used)
     bad(L"a back reference goes past the size the page declares");
-  std::size_t from = out.size() - distance;
-  for (std::size_t i = 0; i < length; ++i)
-    out.push_back(out[from++]);
+  const KaUInt8* from = out + used - distance;
+  KaUInt8* to = out + used;
+  // A reference closer than its length repeats what it writes: byte by byte then.
+  if (distance >= length)
+    std::memcpy(to, from, length);
+  else
+    for (std::size_t i = 0; i < length; ++i)
+      to[i] = from[i];
+  used += length;
 }
 } // namespace
 
@@ -176,10 +187,10 @@ std::size_t KaDwgR21Compression::literalSource(std::size_t n, std::size_t i)
 
 std::vector<KaUInt8> KaDwgR21Compression::decompress(const KaUInt8* p, std::size_t n, std::size_t expected)
 {
-  std::vector<KaUInt8> out;
-  out.reserve(expected);
   if (n == 0)
     bad(L"the compressed data is empty");
+  std::vector<KaUInt8> out(expected);
+  std::size_t used = 0;
   Source in(p, n);
   std::size_t length = 0;
   KaUInt8 opcode = in.byte();
@@ -192,7 +203,7 @@ std::vector<KaUInt8> KaDwgR21Compression::decompress(const KaUInt8* p, std::size
   {
     if (length == 0)
       length = literalLength(in, opcode);
-    putLiteral(out, expected, in.take(length), length);
+    putLiteral(out.data(), used, expected, in.take(length), length);
     if (in.done())
       break;
     opcode = in.byte();
@@ -200,7 +211,7 @@ std::vector<KaUInt8> KaDwgR21Compression::decompress(const KaUInt8* p, std::size
     instruction(in, opcode, distance, length);
     for (;;)
     {
-      copyBack(out, expected, distance, length);
+      copyBack(out.data(), used, expected, distance, length);
       length = opcode & 7u;
       if (length != 0 || in.done())
         break;
@@ -212,14 +223,34 @@ std::vector<KaUInt8> KaDwgR21Compression::decompress(const KaUInt8* p, std::size
       instruction(in, opcode, distance, length);
     }
   }
-  if (out.size() != expected)
+  if (used != expected)
     throw KaError(eDwgNeedsRecovery, KaString().format(L"the compressed data gives %u bytes, not the %u the page declares",
-                                                       static_cast<unsigned>(out.size()), static_cast<unsigned>(expected)));
+                                                       static_cast<unsigned>(used), static_cast<unsigned>(expected)));
   return out;
 }
 
 namespace
 {
+// How many bytes from a and b agree, at most max; eight compared at a time (the lowest differing bit is in the
+// first differing byte on a little-endian machine; a byte a step was a third of the compression).
+static_assert(std::endian::native == std::endian::little);
+std::size_t sameBytes(const KaUInt8* a, const KaUInt8* b, std::size_t max)
+{
+  std::size_t length = 0;
+  while (length + 8 <= max)
+  {
+    KaUInt64 x, y;
+    std::memcpy(&x, a + length, 8);
+    std::memcpy(&y, b + length, 8);
+    if (const KaUInt64 diff = x ^ y)
+      return length + static_cast<std::size_t>(__builtin_ctzll(diff) >> 3);
+    length += 8;
+  }
+  while (length < max && a[length] == b[length])
+    ++length;
+  return length;
+}
+
 void putLiteralBytes(std::string& out, const KaUInt8* p, std::size_t n)
 {
   while (n)
@@ -305,8 +336,7 @@ std::string KaDwgR21Compression::compress(const KaUInt8* p, std::size_t n)
     if (cand >= 0 && i - static_cast<std::size_t>(cand) <= kMaxDistance)
     {
       const std::size_t c = static_cast<std::size_t>(cand);
-      while (length < kMaxMatch && i + length < n && p[c + length] == p[i + length])
-        ++length;
+      length = sameBytes(p + c, p + i, std::min(kMaxMatch, n - i));
     }
     if (length < kMinMatch)
     {

@@ -24,9 +24,9 @@ struct Field
     for (int i = 255; i < 512; ++i)
       exp[i] = exp[i - 255];
   }
-  KaUInt8 mul(KaUInt8 a, KaUInt8 b) const { return a && b ? exp[log[a] + log[b]] : 0; }
-  KaUInt8 div(KaUInt8 a, KaUInt8 b) const { return a ? exp[log[a] + 255 - log[b]] : 0; }
-  KaUInt8 pow(int e) const { return exp[((e % 255) + 255) % 255]; }
+  constexpr KaUInt8 mul(KaUInt8 a, KaUInt8 b) const { return a && b ? exp[log[a] + log[b]] : 0; }
+  constexpr KaUInt8 div(KaUInt8 a, KaUInt8 b) const { return a ? exp[log[a] + 255 - log[b]] : 0; }
+  constexpr KaUInt8 pow(int e) const { return exp[((e % 255) + 255) % 255]; }
 };
 constexpr Field kSystemField(0x169);
 constexpr Field kDataField(0x11D);
@@ -39,53 +39,108 @@ int checkBytes(KaDwgR21ReedSolomon::Kind kind)
 {
   return kind == KaDwgR21ReedSolomon::kSystem ? 16 : 4;
 }
+
+// A kind's code as tables of products (a product through the logarithms, a branch and two look-ups, for every
+// byte and check byte was most of the time of a 2007 file's read and of its write):
+// - byte j of shift[x] (in words of eight) is x times the generator's coefficient j + 1: the check bytes, kept
+//   as words with check byte j in byte j, take a data byte by moving down a byte and adding
+//   shift[data ^ check byte 0];
+// - times[i][x] is x times the code's root i + 1, for the syndromes.
+template <int NCheck>
+struct Code
+{
+  static constexpr int kWords = (NCheck + 7) / 8;
+  std::array<std::array<KaUInt64, kWords>, 256> shift{};
+  std::array<std::array<KaUInt8, 256>, NCheck> times{};
+  constexpr explicit Code(const Field& f)
+  {
+    std::array<KaUInt8, 17> g{};
+    g[0] = 1;
+    int degree = 0;
+    for (int i = 1; i <= NCheck; ++i)
+    {
+      const KaUInt8 root = f.pow(255 - i);
+      for (int j = degree + 1; j > 0; --j)
+        g[j] ^= f.mul(g[j - 1], root);
+      ++degree;
+    }
+    for (unsigned x = 0; x < 256; ++x)
+      for (int j = 0; j < NCheck; ++j)
+        shift[x][j / 8] |= KaUInt64(f.mul(static_cast<KaUInt8>(x), g[j + 1])) << (8 * (j % 8));
+    for (int i = 0; i < NCheck; ++i)
+      for (unsigned x = 0; x < 256; ++x)
+        times[i][x] = f.mul(static_cast<KaUInt8>(x), f.pow(i + 1));
+  }
+};
+constexpr Code<16> kSystemCode(kSystemField);
+constexpr Code<4> kDataCode(kDataField);
+
+// The check bytes of nData bytes, in the order the block stores them.
+template <int NCheck>
+void encodeWith(const Code<NCheck>& code, const KaUInt8* pData, std::size_t nData, KaUInt8* pCheck)
+{
+  constexpr int kWords = Code<NCheck>::kWords;
+  std::array<KaUInt64, kWords> rem{};
+  for (std::size_t k = 0; k < nData; ++k)
+  {
+    const std::array<KaUInt64, kWords>& add = code.shift[pData[k] ^ (rem[0] & 0xFF)];
+    for (int w = 0; w < kWords; ++w)
+      rem[w] = ((rem[w] >> 8) | (w + 1 < kWords ? rem[w + 1] << 56 : 0)) ^ add[w];
+  }
+  for (int j = 0; j < NCheck; ++j)
+    pCheck[j] = static_cast<KaUInt8>(rem[j / 8] >> (8 * (j % 8)));
+}
+
+// The syndromes of a block of 255 bytes; whether all are zero (the block is a code word).
+template <int NCheck>
+bool syndromesWith(const Code<NCheck>& code, const KaUInt8* pBlock, KaUInt8* pSyndromes)
+{
+  std::array<KaUInt8, NCheck> v{};
+  if constexpr (NCheck == 4)
+  {
+    // The data pages' four in registers, side by side.
+    unsigned v0 = 0, v1 = 0, v2 = 0, v3 = 0;
+    for (int k = 254; k >= 0; --k)
+    {
+      const unsigned b = pBlock[k];
+      v0 = code.times[0][v0] ^ b;
+      v1 = code.times[1][v1] ^ b;
+      v2 = code.times[2][v2] ^ b;
+      v3 = code.times[3][v3] ^ b;
+    }
+    v = {static_cast<KaUInt8>(v0), static_cast<KaUInt8>(v1), static_cast<KaUInt8>(v2), static_cast<KaUInt8>(v3)};
+  }
+  else
+    for (int k = 254; k >= 0; --k)
+      for (int i = 0; i < NCheck; ++i)
+        v[i] = code.times[i][v[i]] ^ pBlock[k];
+  bool clean = true;
+  for (int i = 0; i < NCheck; ++i)
+  {
+    pSyndromes[i] = v[i];
+    clean = clean && v[i] == 0;
+  }
+  return clean;
+}
 } // namespace
 
 void KaDwgR21ReedSolomon::encodeBlock(Kind kind, const KaUInt8* pData, KaUInt8* pCheck)
 {
   // Seen from the block's end the data leads and the check bytes close, a plain systematic code
   // whose roots are the inverses of the block's.
-  const Field& f = field(kind);
-  const int nCheck = checkBytes(kind);
-  std::array<KaUInt8, 17> g{};
-  g[0] = 1;
-  int degree = 0;
-  for (int i = 1; i <= nCheck; ++i)
-  {
-    const KaUInt8 root = f.pow(255 - i);
-    for (int j = degree + 1; j > 0; --j)
-      g[j] ^= f.mul(g[j - 1], root);
-    ++degree;
-  }
-  std::array<KaUInt8, 16> rem{};
-  const std::size_t nData = dataBytes(kind);
-  for (std::size_t k = 0; k < nData; ++k)
-  {
-    const KaUInt8 feedback = pData[k] ^ rem[0];
-    for (int j = 0; j + 1 < nCheck; ++j)
-      rem[j] = rem[j + 1] ^ f.mul(feedback, g[j + 1]);
-    rem[nCheck - 1] = f.mul(feedback, g[nCheck]);
-  }
-  std::memcpy(pCheck, rem.data(), nCheck);
+  if (kind == kSystem)
+    encodeWith(kSystemCode, pData, dataBytes(kind), pCheck);
+  else
+    encodeWith(kDataCode, pData, dataBytes(kind), pCheck);
 }
 
 int KaDwgR21ReedSolomon::correctBlock(Kind kind, KaUInt8* pBlock)
 {
   const Field& f = field(kind);
   const int nCheck = checkBytes(kind);
+  // c(a^(i+1)) with byte k the coefficient of x^k
   std::array<KaUInt8, 16> s{};
-  bool clean = true;
-  for (int i = 0; i < nCheck; ++i)
-  {
-    // c(a^(i+1)) with byte k the coefficient of x^k
-    KaUInt8 v = 0;
-    const KaUInt8 a = f.pow(i + 1);
-    for (int k = 254; k >= 0; --k)
-      v = f.mul(v, a) ^ pBlock[k];
-    s[i] = v;
-    clean = clean && v == 0;
-  }
-  if (clean)
+  if (kind == kSystem ? syndromesWith(kSystemCode, pBlock, s.data()) : syndromesWith(kDataCode, pBlock, s.data()))
     return 0;
   // Berlekamp-Massey: the error locator.
   std::array<KaUInt8, 17> c{}, b{}, t{};

@@ -7,18 +7,29 @@
     (the temporary one, made just before the write starts), with the peak memory of that moment
 and the same for 2000 DWG with --version ACAD2000.
 
-usage: dwg_bench.py [BUILD_DIR] [ENTITY_COUNT] [--version ACAD2018|ACAD2000|...] [--read-phase]
+usage: dwg_bench.py [BUILD_DIR] [ENTITY_COUNT] [--version ACAD2018|ACAD2000|...] [--read-phase] [--runs N]
 --read-phase: only the read phase is timed.
+--runs N: each measure N times in turn (default 1); the least and the median are printed. Each figure stands beside
+its goal (issue 66: a DWG read at 150 MB/s or more, a DWG write at 100 MB/s or more); the conversions' processor
+time (user and system, all threads) is printed beside their wall time, as on a shared machine it spreads less.
 The DXF drawing is generated once into BUILD_DIR/bench/in/ by make_drawing.py (shared with convert_bench.py);
 its DWG form is made once by the program, untimed.
 """
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
+runs = 1
+if "--runs" in sys.argv:
+    at = sys.argv.index("--runs")
+    if at + 1 >= len(sys.argv):
+        sys.exit("--runs needs a count")
+    runs = max(1, int(sys.argv[at + 1]))
+    del sys.argv[at:at + 2]
 args = [a for a in sys.argv[1:] if not a.startswith("--")]
 version = "ACAD2018"
 if "--version" in sys.argv:
@@ -60,7 +71,7 @@ def convert(source_dir, out_dir, target_version, kind):
     if code not in (0, 3):
         print(output.strip()[-2000:])
         sys.exit(f"conversion to {target_version} {kind} failed with exit code {code}")
-    return elapsed, usage.ru_maxrss * 1024
+    return elapsed, usage.ru_maxrss * 1024, usage.ru_utime + usage.ru_stime
 
 
 def read_phase(source_dir, out_dir):
@@ -98,10 +109,21 @@ def only_file(folder, suffix):
     return os.path.join(folder, files[0])
 
 
-def report(name, size, elapsed, peak):
+def report(name, size, results, goal=None):
+    """results: (wall, peak[, processor]) of each run."""
     mb = size / 1e6
-    print(f"{name}: input {mb:.1f} MB, {elapsed:.2f} s: {mb / elapsed:.1f} MB/s; peak memory {peak / 1e6:.1f} MB "
-          f"= {peak / size:.2f} x input")
+    walls = sorted(r[0] for r in results)
+    wall = walls[0] if len(walls) == 1 else statistics.median(walls)
+    peak = statistics.median(r[1] for r in results)
+    line = f"{name}: input {mb:.1f} MB, {wall:.2f} s: {mb / wall:.1f} MB/s"
+    if len(walls) > 1:
+        line += f" (median of {len(walls)}; least {walls[0]:.2f} s: {mb / walls[0]:.1f} MB/s)"
+    if all(len(r) > 2 for r in results):
+        cpu = statistics.median(r[2] for r in results)
+        line += f"; processor {cpu:.2f} s"
+    if goal:
+        line += f"; goal: at least {goal} MB/s"
+    print(line + f"; peak memory {peak / 1e6:.1f} MB = {peak / size:.2f} x input")
 
 
 # The DWG input, made once from the DXF (untimed).
@@ -113,12 +135,15 @@ if not os.path.isdir(dwg_in) or not any(f.lower().endswith(".dwg") for f in os.l
             os.remove(os.path.join(dwg_in, f))
 dwg = only_file(dwg_in, ".dwg")
 
+results = {"write": [], "read": [], "both": [], "phase": []}
+for _ in range(runs):
+    if "--read-phase" not in sys.argv:
+        results["write"].append(convert(src, os.path.join(work, "dwg-write"), version, "DWG"))
+        results["read"].append(convert(dwg_in, os.path.join(work, "dwg-read"), "ACAD2018", "DXF"))
+        results["both"].append(convert(dwg_in, os.path.join(work, "dwg-both"), version, "DWG"))
+    results["phase"].append(read_phase(dwg_in, os.path.join(work, "dwg-read-phase")))
 if "--read-phase" not in sys.argv:
-    elapsed, peak = convert(src, os.path.join(work, "dwg-write"), version, "DWG")
-    report(f"write {version} DWG (from DXF)", os.path.getsize(drawing), elapsed, peak)
-    elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-read"), "ACAD2018", "DXF")
-    report(f"read {version} DWG (to DXF)", os.path.getsize(dwg), elapsed, peak)
-    elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-both"), version, "DWG")
-    report(f"read and write {version} DWG", os.path.getsize(dwg), elapsed, peak)
-elapsed, peak = read_phase(dwg_in, os.path.join(work, "dwg-read-phase"))
-report(f"read phase {version} DWG (read alone)", os.path.getsize(dwg), elapsed, peak)
+    report(f"write {version} DWG (from DXF)", os.path.getsize(drawing), results["write"], 100)
+    report(f"read {version} DWG (to DXF)", os.path.getsize(dwg), results["read"])
+    report(f"read and write {version} DWG", os.path.getsize(dwg), results["both"])
+report(f"read phase {version} DWG (read alone)", os.path.getsize(dwg), results["phase"], 150)
