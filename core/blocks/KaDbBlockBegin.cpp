@@ -346,7 +346,7 @@ void KaDbBlockBegin::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
   }
 }
 
-KaResult KaDbBlockBegin::getGeomExtents(KaGeExtents3d&) const
+KaResult KaDbBlockBegin::subGetGeomExtents(KaGeExtents3d&) const
 {
   assertReadEnabled();
   return eInvalidExtents;

@@ -22,7 +22,7 @@ public:
   KaResult dxfInFields_R12(KaDbDxfFiler* pFiler) override;
   void dxfOutFields_R12(KaDbDxfFiler* pFiler) const override;
   // A marker has no extents of its own (35).
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 };
 
 using KaDbBlockBeginPtr = KaSmartPtr<KaDbBlockBegin>;

@@ -12,7 +12,7 @@ void KaDbBlockEnd::dxfOutFields(KaDbDxfFiler* pFiler) const
   pFiler->wrSubclassMarker(L"AcDbBlockEnd");
 }
 
-KaResult KaDbBlockEnd::getGeomExtents(KaGeExtents3d&) const
+KaResult KaDbBlockEnd::subGetGeomExtents(KaGeExtents3d&) const
 {
   assertReadEnabled();
   return eInvalidExtents;

@@ -14,7 +14,7 @@ public:
 
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
   // A marker has no extents of its own (35).
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 };
 
 #endif

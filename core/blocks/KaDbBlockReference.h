@@ -45,12 +45,12 @@ public:
   // The plane through the insertion point with the normal; 4 when the block does not open.
   KaResult getPlane(KaGePlane& plane, KaDb::Planarity& planarity) const override;
   // 137 for a matrix that scales non-uniformly; the attributes follow.
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
   // A copy in no database, placed by the matrix, without the attributes (5 for axes not at right angles,
   // 137 for non-uniform scaling); this reference does not change.
   KaResult getTransformedCopy(const KaGeMatrix3d& xform, KaDbEntityPtr& pCopy) const;
   // The block's entities under the placement, and the attributes.
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   // The extents of the entities each taken through the placement and the matrix.
   KaResult geomExtentsBestFit(KaGeExtents3d& extents, const KaGeMatrix3d& xform) const;
 

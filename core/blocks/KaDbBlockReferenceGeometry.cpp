@@ -337,7 +337,7 @@ KaResult KaDbBlockReference::subGetCompoundObjectTransform(KaGeMatrix3d& xform) 
   return eOk;
 }
 
-KaResult KaDbBlockReference::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbBlockReference::subTransformBy(const KaGeMatrix3d& xform)
 {
   if (!isScaledOrtho(xform, true))
     return eCannotScaleNonUniformly;
@@ -390,7 +390,7 @@ KaResult KaDbBlockReference::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbBlockReference::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbBlockReference::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const Impl* p = Impl::getImpl(this);
@@ -400,7 +400,7 @@ KaResult KaDbBlockReference::getGeomExtents(KaGeExtents3d& extents) const
   if (!pBlock.isNull())
   {
     if (pBlock->xrefStatus() > KaDbBlockTableRecord::kXrfUnreferenced)
-      return KaDbEntity::getGeomExtents(extents);
+      return KaDbEntity::subGetGeomExtents(extents);
     KaGeExtents3d inBlock;
     if (pBlock->getGeomExtents(inBlock) == eOk)
     {
@@ -433,7 +433,7 @@ KaResult KaDbBlockReference::geomExtentsBestFit(KaGeExtents3d& extents, const Ka
     return eInvalidExtents;
   if (pBlock->xrefStatus() > KaDbBlockTableRecord::kXrfUnreferenced)
   {
-    if (KaDbEntity::getGeomExtents(extents) != eOk)
+    if (KaDbEntity::subGetGeomExtents(extents) != eOk)
       return eInvalidExtents;
     return eOk;
   }

@@ -124,9 +124,9 @@ void KaDbMInsertBlock::setRowSpacing(double spacing)
   Impl::getImpl(this)->m_rowSpacing = spacing;
 }
 
-KaResult KaDbMInsertBlock::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbMInsertBlock::subTransformBy(const KaGeMatrix3d& xform)
 {
-  const KaResult res = KaDbBlockReference::transformBy(xform);
+  const KaResult res = KaDbBlockReference::subTransformBy(xform);
   if (res != eOk)
     return res;
   // The spacings are lengths in the insert's plane: they take the matrix's one scale.
@@ -137,9 +137,9 @@ KaResult KaDbMInsertBlock::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbMInsertBlock::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbMInsertBlock::subGetGeomExtents(KaGeExtents3d& extents) const
 {
-  const KaResult res = KaDbBlockReference::getGeomExtents(extents);
+  const KaResult res = KaDbBlockReference::subGetGeomExtents(extents);
   const Impl* p = Impl::getImpl(this);
   if (res != eOk || (p->m_columns <= 1 && p->m_rows <= 1))
     return res;

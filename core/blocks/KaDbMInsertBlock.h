@@ -24,9 +24,9 @@ public:
   void setRowSpacing(double spacing);
 
   // The spacings scale with the insert.
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
   // Every copy of the grid.
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   // The block and the attributes once in every cell, row by row.
   bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };

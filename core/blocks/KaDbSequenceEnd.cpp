@@ -64,7 +64,7 @@ KaResult KaDbSequenceEnd::dxfInFields(KaDbDxfFiler* pFiler)
   return eOk;
 }
 
-KaResult KaDbSequenceEnd::getGeomExtents(KaGeExtents3d&) const
+KaResult KaDbSequenceEnd::subGetGeomExtents(KaGeExtents3d&) const
 {
   assertReadEnabled();
   return eInvalidExtents;

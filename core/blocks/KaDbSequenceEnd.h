@@ -24,7 +24,7 @@ public:
   using OwnerHook = void (*)(KaDbEntity* pPolyline, KaDbSequenceEnd* pSequenceEnd);
   static void setPolylineHook(OwnerHook pHook);
   // A marker has no extents of its own (35).
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
 protected:
   // A marker is not copied on its own (4); its owner's copy makes its own.

@@ -607,16 +607,6 @@ KaResult KaDbEntity::subErase(bool erasing)
   return KaDbObject::subErase(erasing);
 }
 
-KaResult KaDbEntity::transformBy(const KaGeMatrix3d&)
-{
-  return eNotApplicable;
-}
-
-KaResult KaDbEntity::getGeomExtents(KaGeExtents3d& extents) const
-{
-  return getObjectExtents(this, extents) ? eOk : eNullExtents;
-}
-
 KaString KaDbEntity::dxfTypeName() const
 {
   const KaRxClass* pClass = isA();

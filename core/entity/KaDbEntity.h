@@ -64,6 +64,37 @@ enum DragStat : int
   kDragEnd = 1,
   kDragAbort = 2
 };
+// The kinds of object snap an entity can be asked for.
+enum OsnapMode : int
+{
+  kOsModeEnd = 1,
+  kOsModeMid = 2,
+  kOsModeCen = 3,
+  kOsModeNode = 4,
+  kOsModeQuad = 5,
+  kOsModeIntersec = 6,
+  kOsModeIns = 7,
+  kOsModePerp = 8,
+  kOsModeTan = 9,
+  kOsModeNear = 10,
+  kOsModeApint = 11,
+  kOsModePar = 12,
+  kOsModeStart = 13,
+  kOsModeCentroid = 14
+};
+// Which of two entities an intersection may extend beyond its ends.
+enum Intersect : int
+{
+  kOnBothOperands = 0,
+  kExtendThis = 1,
+  kExtendArg = 2,
+  kExtendBoth = 3
+};
+enum CollisionType : int
+{
+  kCollisionTypeNone = 0,
+  kCollisionTypeSolid = 1
+};
 } // namespace KaDb
 
 // The graphics markers an entity draws its parts under.
@@ -235,12 +266,42 @@ public:
   void list() const;
   virtual void subList() const;
 
-  // ---- Geometry ----
-  // Not applicable for a class without geometry of its own; classes that cannot take the matrix
-  // (a circle scaled non-uniformly) say so and stay as they were.
-  virtual KaResult transformBy(const KaGeMatrix3d& xform);
+  // ---- Object snaps, transforms and geometry (KaDbEntityOsnap.cpp, KaDbEntityTransform.cpp,
+  // KaDbEntityGeometry.cpp; each through the overrules of its kind to its sub operation) ----
+  // The snap points of a kind near the pick point, appended; without a grip-points extension on the
+  // class the base answers 3 and appends nothing. The form with the insertion matrix is for an entity
+  // drawn through block references.
+  KaResult getOsnapPoints(KaDb::OsnapMode mode, std::intptr_t gsSelectionMark, const KaGePoint3d& pickPoint,
+                          const KaGePoint3d& lastPoint, const KaGeMatrix3d& viewXform,
+                          KaArray<KaGePoint3d>& snapPoints) const;
+  KaResult getOsnapPoints(KaDb::OsnapMode mode, std::intptr_t gsSelectionMark, const KaGePoint3d& pickPoint,
+                          const KaGePoint3d& lastPoint, const KaGeMatrix3d& viewXform,
+                          KaArray<KaGePoint3d>& snapPoints, const KaGeMatrix3d& insertionMat) const;
+  bool isContentSnappable() const;
+  // The base takes no matrix: 137 for one that does not scale uniformly at right angles, else 4. Classes
+  // that cannot take a matrix say so and stay as they were.
+  KaResult transformBy(const KaGeMatrix3d& xform);
+  bool cloneMeForDragging();
+  bool hideMeForDragging() const;
   // The world box of the entity's geometry; the base takes the box of what it draws (212 for nothing).
-  virtual KaResult getGeomExtents(KaGeExtents3d& extents) const;
+  KaResult getGeomExtents(KaGeExtents3d& extents) const;
+  // The points where the entity meets another, appended; through the intersection extension of the
+  // class (3 without one).
+  KaResult intersectWith(const KaDbEntity* pOther, KaDb::Intersect intType, KaArray<KaGePoint3d>& points,
+                         std::intptr_t thisGsMarker = 0, std::intptr_t otherGsMarker = 0) const;
+  KaResult intersectWith(const KaDbEntity* pOther, KaDb::Intersect intType, const KaGePlane& projPlane,
+                         KaArray<KaGePoint3d>& points, std::intptr_t thisGsMarker = 0,
+                         std::intptr_t otherGsMarker = 0) const;
+  // The same for the boxes of the two entities; no overrule takes these.
+  KaResult boundingBoxIntersectWith(const KaDbEntity* pOther, KaDb::Intersect intType,
+                                    KaArray<KaGePoint3d>& points, std::intptr_t thisGsMarker = 0,
+                                    std::intptr_t otherGsMarker = 0) const;
+  KaResult boundingBoxIntersectWith(const KaDbEntity* pOther, KaDb::Intersect intType, const KaGePlane& projPlane,
+                                    KaArray<KaGePoint3d>& points, std::intptr_t thisGsMarker = 0,
+                                    std::intptr_t otherGsMarker = 0) const;
+  // The base's coordinate system is the world's.
+  virtual void getEcs(KaGeMatrix3d& ecs) const;
+  virtual KaDb::CollisionType collisionType() const;
 
   // ---- Drawing ----
   // Hand the common properties to the traits, then the class's own geometry (see the sub operations).
@@ -249,8 +310,9 @@ public:
   void viewportDraw(KaGiViewportDraw* pVd) const override;
   // Tells the graphics cache, when there is one, and sets the graphics-modified flag.
   void recordGraphicsModified(bool modified = true);
-  // ---- Copies and explode (KaDbEntityClone.cpp) ----
-  // A transformed copy in no database; a non-zero result leaves pCopy null.
+  // ---- Copies and explode (KaDbEntityClone.cpp; the first two in KaDbEntityTransform.cpp, through the
+  // transform overrules) ----
+  // A transformed copy in no database, moved by its own transformBy; a non-zero result leaves pCopy null.
   KaResult getTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const;
   // The simpler entities the entity is made of, new and in no database (4 for a class that has none).
   KaResult explode(KaDbEntityPtrArray& pieces) const;
@@ -293,6 +355,26 @@ public:
 
 protected:
   friend class KaDbVisibilityOverrule;
+  friend class KaDbOsnapOverrule;
+  friend class KaDbTransformOverrule;
+  friend class KaDbGeometryOverrule;
+  virtual KaResult subGetOsnapPoints(KaDb::OsnapMode mode, std::intptr_t gsSelectionMark,
+                                     const KaGePoint3d& pickPoint, const KaGePoint3d& lastPoint,
+                                     const KaGeMatrix3d& viewXform, KaArray<KaGePoint3d>& snapPoints) const;
+  virtual KaResult subGetOsnapPoints(KaDb::OsnapMode mode, std::intptr_t gsSelectionMark,
+                                     const KaGePoint3d& pickPoint, const KaGePoint3d& lastPoint,
+                                     const KaGeMatrix3d& viewXform, KaArray<KaGePoint3d>& snapPoints,
+                                     const KaGeMatrix3d& insertionMat) const;
+  virtual bool subIsContentSnappable() const;
+  virtual KaResult subTransformBy(const KaGeMatrix3d& xform);
+  virtual bool subCloneMeForDragging();
+  virtual bool subHideMeForDragging() const;
+  virtual KaResult subGetGeomExtents(KaGeExtents3d& extents) const;
+  virtual KaResult subIntersectWith(const KaDbEntity* pOther, KaDb::Intersect intType, KaArray<KaGePoint3d>& points,
+                                    std::intptr_t thisGsMarker, std::intptr_t otherGsMarker) const;
+  virtual KaResult subIntersectWith(const KaDbEntity* pOther, KaDb::Intersect intType, const KaGePlane& projPlane,
+                                    KaArray<KaGePoint3d>& points, std::intptr_t thisGsMarker,
+                                    std::intptr_t otherGsMarker) const;
   virtual KaResult subGetTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const;
   virtual KaResult subExplode(KaDbEntityPtrArray& pieces) const;
   // Layer, colour, linetype and the rest handed to sub-entity traits; answers the drawable flags.

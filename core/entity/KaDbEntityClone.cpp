@@ -82,34 +82,6 @@ KaResult appendPieces(KaDbBlockTableRecord* pBlock, KaDbEntityPtrArray& pieces, 
 }
 } // namespace
 
-KaResult KaDbEntity::getTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const
-{
-  assertReadEnabled();
-  return subGetTransformedCopy(xform, pCopy);
-}
-
-KaResult KaDbEntity::subGetTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const
-{
-  pCopy = KaDbEntity::cast(clone().get());
-  if (pCopy.isNull())
-    return eNotApplicable;
-  const KaResult result = pCopy->transformBy(xform);
-  if (result != eOk)
-    pCopy.release();
-  return result;
-}
-
-KaResult KaDbEntity::explode(KaDbEntityPtrArray& pieces) const
-{
-  assertReadEnabled();
-  return subExplode(pieces);
-}
-
-KaResult KaDbEntity::subExplode(KaDbEntityPtrArray&) const
-{
-  return eNotApplicable;
-}
-
 KaResult KaDbEntity::explodeToBlock(KaDbBlockTableRecord* pBlock, KaDbObjectIdArray* pIds)
 {
   KaDbEntityPtrArray pieces;

@@ -35,6 +35,20 @@ KaResult KaDbGripPointsPE::moveStretchPointsAt(KaDbEntity*, const KaArray<int>&,
   return eNotImplementedYet;
 }
 
+KaResult KaDbGripPointsPE::getOsnapPoints(const KaDbEntity*, KaDb::OsnapMode, std::intptr_t, const KaGePoint3d&,
+                                          const KaGePoint3d&, const KaGeMatrix3d&, KaArray<KaGePoint3d>&)
+{
+  return eNotImplementedYet;
+}
+
+KaResult KaDbGripPointsPE::getOsnapPoints(const KaDbEntity* pEntity, KaDb::OsnapMode mode,
+                                          std::intptr_t gsSelectionMark, const KaGePoint3d& pickPoint,
+                                          const KaGePoint3d& lastPoint, const KaGeMatrix3d& viewXform,
+                                          KaArray<KaGePoint3d>& snapPoints, const KaGeMatrix3d&)
+{
+  return pEntity->getOsnapPoints(mode, gsSelectionMark, pickPoint, lastPoint, viewXform, snapPoints);
+}
+
 KaResult KaDbGripPointsPE::getGripPointsAtSubentPath(const KaDbEntity*, const KaDbFullSubentPath&,
                                                      KaDbGripDataPtrArray&, double, int, const KaGeVector3d&, int)
 {

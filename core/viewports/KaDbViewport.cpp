@@ -843,7 +843,7 @@ KaResult KaDbViewport::subErase(bool erasing)
   return KaDbEntity::subErase(erasing);
 }
 
-KaResult KaDbViewport::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbViewport::subTransformBy(const KaGeMatrix3d& xform)
 {
   // The rectangle moves and resizes; the view of model space stays, so the model scales with it.
   Impl* p = impl(this);
@@ -865,7 +865,7 @@ KaResult KaDbViewport::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbViewport::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbViewport::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   // The sheet's own viewport is as large as what its block holds: while the block sums its entities it

@@ -333,8 +333,8 @@ public:
   // module's work, loaded by name); 153 for the overall viewport and one in no drawing, nothing appended.
   KaResult explodeGeometry(KaDbEntityPtrArray& pieces) const override;
   void subSetDatabaseDefaults(KaDbDatabase* pDb, bool withSubentities) override;
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   KaResult subGetClassID(KaString* pClassId) const override;
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;

@@ -225,7 +225,7 @@ KaDbObjectId KaDb2dPolyline::seqEndId() const
   return p->m_seqEndId;
 }
 
-KaResult KaDb2dPolyline::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDb2dPolyline::subTransformBy(const KaGeMatrix3d& xform)
 {
   Impl* p = Impl::getImpl(this);
   bool curved = p->m_startWidth != 0.0 || p->m_endWidth != 0.0;
@@ -263,7 +263,7 @@ KaResult KaDb2dPolyline::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDb2dPolyline::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDb2dPolyline::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const Impl* p = Impl::getImpl(this);

@@ -54,8 +54,8 @@ public:
   bool isPlanar() const override { return true; }
   // Moves the vertices too (opened for write); a matrix that does not scale uniformly is invalid input
   // when a vertex has a bulge or widths.
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 

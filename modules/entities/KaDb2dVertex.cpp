@@ -228,12 +228,12 @@ void KaDb2dVertex::setVertexIdentifier(KaInt32 id)
   KaDb2dVertexImpl::getImpl(this)->m_vertexId = id;
 }
 
-KaResult KaDb2dVertex::transformBy(const KaGeMatrix3d&)
+KaResult KaDb2dVertex::subTransformBy(const KaGeMatrix3d&)
 {
   return eNotApplicable;
 }
 
-KaResult KaDb2dVertex::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDb2dVertex::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   // In the plane of its polyline: the world point needs the polyline's normal.

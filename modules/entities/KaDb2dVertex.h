@@ -38,8 +38,8 @@ public:
   void setVertexIdentifier(KaInt32 id);
 
   // Moved with its polyline (it lies in the polyline's plane): not applicable alone.
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 };

@@ -124,7 +124,7 @@ KaDbObjectId KaDb3dPolyline::seqEndId() const
   return p->m_seqEndId;
 }
 
-KaResult KaDb3dPolyline::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDb3dPolyline::subTransformBy(const KaGeMatrix3d& xform)
 {
   if (xform.isSingular())
     return eInvalidInput;
@@ -132,7 +132,7 @@ KaResult KaDb3dPolyline::transformBy(const KaGeMatrix3d& xform)
   return Impl::getImpl(this)->transformWorldVertices(xform);
 }
 
-KaResult KaDb3dPolyline::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDb3dPolyline::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   return Impl::getImpl(this)->worldVertexExtents(extents);

@@ -69,14 +69,14 @@ void KaDb3dPolylineVertex::setFlags(KaInt16 flags)
   KaDb3dPolylineVertexImpl::getImpl(this)->m_flags = static_cast<KaInt16>((flags & ~224) | 32);
 }
 
-KaResult KaDb3dPolylineVertex::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDb3dPolylineVertex::subTransformBy(const KaGeMatrix3d& xform)
 {
   assertWriteEnabled();
   KaDb3dPolylineVertexImpl::getImpl(this)->m_position.transformBy(xform);
   return eOk;
 }
 
-KaResult KaDb3dPolylineVertex::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDb3dPolylineVertex::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   extents = KaGeExtents3d();

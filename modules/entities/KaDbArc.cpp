@@ -119,7 +119,7 @@ void KaDbArc::setEndAngle(double angle)
   KaDbArcImpl::getImpl(this)->m_endAngle = kaEntityNormalAngle(angle);
 }
 
-KaResult KaDbArc::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbArc::subTransformBy(const KaGeMatrix3d& xform)
 {
   double scale = 0.0;
   if (!kaEntityUniformScale(xform, scale))
@@ -130,7 +130,7 @@ KaResult KaDbArc::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbArc::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbArc::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   const KaDbArcImpl* p = KaDbArcImpl::getImpl(this);
   extents = p->extents(this, p->m_startAngle, p->m_endAngle);

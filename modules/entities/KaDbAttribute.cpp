@@ -190,9 +190,9 @@ bool KaDbAttribute::isMTextAttribute() const
   return Impl::getImpl(this)->isMultiline();
 }
 
-KaResult KaDbAttribute::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbAttribute::subTransformBy(const KaGeMatrix3d& xform)
 {
-  const KaResult res = KaDbText::transformBy(xform);
+  const KaResult res = KaDbText::subTransformBy(xform);
   if (res == eOk)
     Impl::getImpl(this)->transformEmbedded(xform);
   return res;

@@ -41,7 +41,7 @@ public:
   // The definition's text, tag, flags, multiline part and properties, placed by the insert's transform.
   KaResult setAttributeFromBlock(const KaDbAttributeDefinition* pDefinition, const KaGeMatrix3d& blockTransform);
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
 
   KA_ENTITY_DECLARE_FILING;
 

@@ -38,7 +38,7 @@ public:
   KaSmartPtr<KaDbMText> getMTextAttributeDefinition() const;
   void setMTextAttributeDefinition(const KaDbMText* pMText);
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
 
   KA_ENTITY_DECLARE_FILING;
 };

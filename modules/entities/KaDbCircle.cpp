@@ -139,7 +139,7 @@ KaResult KaDbCircle::setNormal(const KaGeVector3d& normal)
   return KaDbCircleImpl::getImpl(this)->setNormal(this, normal);
 }
 
-KaResult KaDbCircle::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbCircle::subTransformBy(const KaGeMatrix3d& xform)
 {
   double scale = 0.0;
   if (!kaEntityUniformScale(xform, scale))
@@ -150,7 +150,7 @@ KaResult KaDbCircle::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbCircle::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbCircle::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   extents = KaDbCircleImpl::getImpl(this)->extents(this, 0.0, 0.0);
   return eOk;

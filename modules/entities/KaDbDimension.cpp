@@ -650,7 +650,7 @@ bool KaDbDimension::flipArrow2() const
   return KaDbDimensionImpl::getImpl(this)->m_flipArrow2 != 0;
 }
 
-KaResult KaDbDimension::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbDimension::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbDimensionImpl* p = KaDbDimensionImpl::getImpl(this);
   KaGeVector3d normal = p->m_normal;
@@ -681,7 +681,7 @@ KaResult KaDbDimension::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbDimension::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbDimension::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbDimensionImpl* p = KaDbDimensionImpl::getImpl(this);

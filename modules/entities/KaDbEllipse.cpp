@@ -237,7 +237,7 @@ KaGePoint3d KaDbEllipse::pointAtParam(double param) const
   return pointAt(KaDbEllipseImpl::getImpl(this), param);
 }
 
-KaResult KaDbEllipse::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbEllipse::subTransformBy(const KaGeMatrix3d& xform)
 {
   // Moved through three points of the ellipse: centre, major and minor vertex. Only a matrix that
   // keeps the axes perpendicular and their ratio keeps an ellipse described by the same parameters.
@@ -262,7 +262,7 @@ KaResult KaDbEllipse::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbEllipse::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbEllipse::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbEllipseImpl* p = KaDbEllipseImpl::getImpl(this);

@@ -36,8 +36,8 @@ public:
   KaGePoint3d pointAtParam(double param) const;
 
   bool isPlanar() const override { return true; }
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   // Chords within the drawing's deviation (a ten-thousandth of the major radius without one).
   bool subWorldDraw(KaGiWorldDraw* pWd) const override;
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,

@@ -158,7 +158,7 @@ KaResult KaDbFace::makeEdgeInvisibleAt(KaUInt16 index)
   return eOk;
 }
 
-KaResult KaDbFace::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbFace::subTransformBy(const KaGeMatrix3d& xform)
 {
   assertWriteEnabled();
   for (int i = 0; i < 4; ++i)
@@ -166,7 +166,7 @@ KaResult KaDbFace::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbFace::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbFace::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   KaGeExtents3d box;

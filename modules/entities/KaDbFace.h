@@ -22,8 +22,8 @@ public:
   KaResult makeEdgeVisibleAt(KaUInt16 index);
   KaResult makeEdgeInvisibleAt(KaUInt16 index);
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 

@@ -143,12 +143,12 @@ KaResult KaDbFaceRecord::makeEdgeInvisibleAt(KaUInt16 index)
   return eOk;
 }
 
-KaResult KaDbFaceRecord::transformBy(const KaGeMatrix3d&)
+KaResult KaDbFaceRecord::subTransformBy(const KaGeMatrix3d&)
 {
   return eOk;
 }
 
-KaResult KaDbFaceRecord::getGeomExtents(KaGeExtents3d&) const
+KaResult KaDbFaceRecord::subGetGeomExtents(KaGeExtents3d&) const
 {
   return eInvalidExtents;
 }

@@ -22,8 +22,8 @@ public:
   KaResult makeEdgeInvisibleAt(KaUInt16 index);
 
   // A face has no place of its own: its vertices move with the mesh.
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 };

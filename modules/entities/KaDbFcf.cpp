@@ -205,7 +205,7 @@ KaString KaDbFcf::dimensionStyleName() const
   return kaEntityDimStyleName(p->m_styleId, p->m_styleName);
 }
 
-KaResult KaDbFcf::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbFcf::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbFcfImpl* p = KaDbFcfImpl::getImpl(this);
   KaGeVector3d x = p->m_direction;
@@ -229,7 +229,7 @@ KaResult KaDbFcf::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbFcf::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbFcf::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbFcfImpl* p = KaDbFcfImpl::getImpl(this);

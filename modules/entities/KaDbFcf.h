@@ -31,10 +31,10 @@ public:
   KaString dimensionStyleName() const;
 
   bool isPlanar() const override { return true; }
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
   // Without the style's text height: frames of the standard text height (0.18) and a text width of
   // that height per character.
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 };

@@ -1736,7 +1736,7 @@ double angleOf(const KaGeVector2d& v)
 }
 } // namespace
 
-KaResult KaDbHatch::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbHatch::subTransformBy(const KaGeMatrix3d& xform)
 {
   // Arcs and the pattern stay what they are only under a uniform scale (mirrors included).
   double scale = 0.0;
@@ -1833,7 +1833,7 @@ KaResult KaDbHatch::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbHatch::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbHatch::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbHatchImpl* p = KaDbHatchImpl::getImpl(this);

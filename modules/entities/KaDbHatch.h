@@ -148,8 +148,8 @@ public:
   static KaResBufPtr withoutR12Section(const KaResBuf* pAcadData, bool& found);
 
   bool isPlanar() const override { return true; }
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
                                           bool& exchangeXData) override;
   using KaDbEntity::decomposeForSave;

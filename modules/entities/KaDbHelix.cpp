@@ -168,7 +168,7 @@ KaResult KaDbHelix::setHelix(const KaGePoint3d& axisPoint, const KaGeVector3d& a
   return eOk;
 }
 
-KaResult KaDbHelix::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbHelix::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbHelixImpl* p = KaDbHelixImpl::getImpl(this);
   KaGeVector3d axis = p->m_axisVector;
@@ -176,7 +176,7 @@ KaResult KaDbHelix::transformBy(const KaGeMatrix3d& xform)
   const double before = p->m_axisVector.length();
   if (!(axis.length() > 0.0) || !(before > 0.0))
     return eInvalidInput;
-  const KaResult res = KaDbSpline::transformBy(xform);
+  const KaResult res = KaDbSpline::subTransformBy(xform);
   if (res != eOk)
     return res;
   p->m_axisPoint.transformBy(xform);

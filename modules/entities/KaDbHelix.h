@@ -33,7 +33,7 @@ public:
   KaResult setHelix(const KaGePoint3d& axisPoint, const KaGeVector3d& axisVector, const KaGePoint3d& startPoint,
                     double radius, double turns, double turnHeight, bool rightHanded, KaInt16 constrain);
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
 
   KA_ENTITY_DECLARE_FILING;
 };

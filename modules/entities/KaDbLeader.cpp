@@ -495,7 +495,7 @@ KaString KaDbLeader::dimensionStyleName() const
   return kaEntityDimStyleName(p->m_styleId, p->m_styleName);
 }
 
-KaResult KaDbLeader::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbLeader::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbLeaderImpl* p = KaDbLeaderImpl::getImpl(this);
   KaGeVector3d normal = p->m_normal, horizontal = p->m_horizontal;
@@ -515,7 +515,7 @@ KaResult KaDbLeader::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbLeader::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbLeader::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const auto& v = KaDbLeaderImpl::getImpl(this)->m_vertices;

@@ -62,8 +62,8 @@ public:
   void setDimensionStyle(const KaDbObjectId& styleId);
   KaString dimensionStyleName() const;
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
                                           bool& exchangeXData) override;
   using KaDbEntity::decomposeForSave;

@@ -189,7 +189,7 @@ KaResult KaDbLight::setConeAngles(double hotspot, double falloff)
   return eOk;
 }
 
-KaResult KaDbLight::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbLight::subTransformBy(const KaGeMatrix3d& xform)
 {
   if (xform.isSingular())
     return eInvalidInput;
@@ -200,7 +200,7 @@ KaResult KaDbLight::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbLight::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbLight::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   KaGeExtents3d box;

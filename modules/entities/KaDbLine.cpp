@@ -161,7 +161,7 @@ KaResult KaDbLine::setNormal(const KaGeVector3d& normal)
   return kaEntitySetPlaneNormal(this, KaDbLineImpl::getImpl(this), normal);
 }
 
-KaResult KaDbLine::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbLine::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbLineImpl* p = KaDbLineImpl::getImpl(this);
   KaGeVector3d normal = p->planeNormal();
@@ -179,7 +179,7 @@ KaResult KaDbLine::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbLine::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbLine::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbLineImpl* p = KaDbLineImpl::getImpl(this);

@@ -25,8 +25,8 @@ public:
   // A zero vector is refused (invalid input); others are made unit length.
   KaResult setNormal(const KaGeVector3d& normal);
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 

@@ -1712,7 +1712,7 @@ int KaDbMLeader::numLeaderLines() const
 
 // ---- Geometry ----
 
-KaResult KaDbMLeader::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbMLeader::subTransformBy(const KaGeMatrix3d& xform)
 {
   // Lengths scale with the entity: only a uniform scale keeps its text and arrows what they were.
   const KaGeVector3d x = xform * KaGeVector3d(1.0, 0.0, 0.0);
@@ -1786,7 +1786,7 @@ KaResult KaDbMLeader::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbMLeader::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbMLeader::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const Context& c = Impl::getImpl(this)->m_context;

@@ -276,8 +276,8 @@ public:
   int numLeaders() const;
   int numLeaderLines() const;
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   // R12: an INSERT of an anonymous block of its pieces (as explode gives them, text as TEXT lines), named.
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
                                           bool& exchangeXData) override;

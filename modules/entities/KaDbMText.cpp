@@ -1099,7 +1099,7 @@ void KaDbMText::setColumnHeights(const std::vector<double>& heights)
 
 // ---- Geometry ----
 
-KaResult KaDbMText::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbMText::subTransformBy(const KaGeMatrix3d& xform)
 {
   KA_MTEXT_P;
   KaGeVector3d x = p->directionOrDefault().normal();
@@ -1154,7 +1154,7 @@ void boxOf(const KaDbMTextImpl* p, double& width, double& height)
 }
 } // namespace
 
-KaResult KaDbMText::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbMText::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbMTextImpl* p = KaDbMTextImpl::getImpl(this);

@@ -122,10 +122,10 @@ public:
   void setColumnHeights(const std::vector<double>& heights);
 
   bool isPlanar() const override { return true; }
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
   // Without font metrics: the box of its width (or the extents last laid out) and its lines at the
   // text height and line spacing, placed by its attachment point.
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
                                           bool& exchangeXData) override;
   using KaDbEntity::decomposeForSave;

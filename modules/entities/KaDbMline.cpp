@@ -379,7 +379,7 @@ void KaDbMline::appendVertex(const Vertex& vertex)
   p->m_flags |= kHasVertices;
 }
 
-KaResult KaDbMline::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbMline::subTransformBy(const KaGeMatrix3d& xform)
 {
   double scale = 0.0;
   if (!kaEntityUniformScale(xform, scale))
@@ -408,7 +408,7 @@ KaResult KaDbMline::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbMline::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbMline::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbMlineImpl* p = KaDbMlineImpl::getImpl(this);

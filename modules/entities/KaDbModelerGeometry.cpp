@@ -104,12 +104,12 @@ bool KaDbModelerGeometry::asmData(std::vector<KaUInt8>& data, std::string& why) 
   return p->asmFromText(data, why);
 }
 
-KaResult KaDbModelerGeometry::transformBy(const KaGeMatrix3d&)
+KaResult KaDbModelerGeometry::subTransformBy(const KaGeMatrix3d&)
 {
   return eNotImplementedYet;
 }
 
-KaResult KaDbModelerGeometry::getGeomExtents(KaGeExtents3d&) const
+KaResult KaDbModelerGeometry::subGetGeomExtents(KaGeExtents3d&) const
 {
   return eNotImplementedYet;
 }

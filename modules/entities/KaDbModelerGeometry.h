@@ -33,8 +33,8 @@ public:
   bool asmData(std::vector<KaUInt8>& data, std::string& why) const override;
 
   // Wait for a modeler (not implemented yet, result 3).
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 

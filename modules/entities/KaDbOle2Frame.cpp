@@ -195,7 +195,7 @@ KaResult KaDbOle2Frame::setTileMode(KaInt16 mode)
   return eOk;
 }
 
-KaResult KaDbOle2Frame::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbOle2Frame::subTransformBy(const KaGeMatrix3d& xform)
 {
   if (xform.isSingular())
     return eInvalidInput;
@@ -206,7 +206,7 @@ KaResult KaDbOle2Frame::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbOle2Frame::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbOle2Frame::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbOle2FrameImpl* p = KaDbOle2FrameImpl::getImpl(this);

@@ -95,7 +95,7 @@ void KaDbPoint::setEcsRotation(double angle)
   KaDbPointImpl::getImpl(this)->m_ecsRotation = angle;
 }
 
-KaResult KaDbPoint::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbPoint::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbPointImpl* p = KaDbPointImpl::getImpl(this);
   KaGeVector3d normal = p->m_normal;
@@ -118,7 +118,7 @@ KaResult KaDbPoint::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbPoint::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbPoint::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbPointImpl* p = KaDbPointImpl::getImpl(this);

@@ -116,7 +116,7 @@ KaDbObjectId KaDbPolyFaceMesh::seqEndId() const
   return p->m_seqEndId;
 }
 
-KaResult KaDbPolyFaceMesh::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbPolyFaceMesh::subTransformBy(const KaGeMatrix3d& xform)
 {
   if (xform.isSingular())
     return eInvalidInput;
@@ -124,7 +124,7 @@ KaResult KaDbPolyFaceMesh::transformBy(const KaGeMatrix3d& xform)
   return Impl::getImpl(this)->transformWorldVertices(xform);
 }
 
-KaResult KaDbPolyFaceMesh::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbPolyFaceMesh::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   return Impl::getImpl(this)->worldVertexExtents(extents);

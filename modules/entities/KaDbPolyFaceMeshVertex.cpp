@@ -69,14 +69,14 @@ void KaDbPolyFaceMeshVertex::setFlags(KaInt16 flags)
   KaDbPolyFaceMeshVertexImpl::getImpl(this)->m_flags = static_cast<KaInt16>((flags & ~224) | 192);
 }
 
-KaResult KaDbPolyFaceMeshVertex::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbPolyFaceMeshVertex::subTransformBy(const KaGeMatrix3d& xform)
 {
   assertWriteEnabled();
   KaDbPolyFaceMeshVertexImpl::getImpl(this)->m_position.transformBy(xform);
   return eOk;
 }
 
-KaResult KaDbPolyFaceMeshVertex::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbPolyFaceMeshVertex::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   extents = KaGeExtents3d();

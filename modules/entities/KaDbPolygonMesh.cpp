@@ -177,7 +177,7 @@ KaDbObjectId KaDbPolygonMesh::seqEndId() const
   return p->m_seqEndId;
 }
 
-KaResult KaDbPolygonMesh::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbPolygonMesh::subTransformBy(const KaGeMatrix3d& xform)
 {
   if (xform.isSingular())
     return eInvalidInput;
@@ -185,7 +185,7 @@ KaResult KaDbPolygonMesh::transformBy(const KaGeMatrix3d& xform)
   return Impl::getImpl(this)->transformWorldVertices(xform);
 }
 
-KaResult KaDbPolygonMesh::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbPolygonMesh::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   return Impl::getImpl(this)->worldVertexExtents(extents);

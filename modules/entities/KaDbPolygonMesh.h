@@ -40,8 +40,8 @@ public:
   unsigned numVerts() const;
   KaDbObjectId seqEndId() const;
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   // Versions before the kind came have no form for it: null (left out, with its vertices).
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
                                           bool& exchangeXData) override;

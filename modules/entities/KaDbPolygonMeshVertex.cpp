@@ -69,14 +69,14 @@ void KaDbPolygonMeshVertex::setFlags(KaInt16 flags)
   KaDbPolygonMeshVertexImpl::getImpl(this)->m_flags = static_cast<KaInt16>((flags & ~224) | 64);
 }
 
-KaResult KaDbPolygonMeshVertex::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbPolygonMeshVertex::subTransformBy(const KaGeMatrix3d& xform)
 {
   assertWriteEnabled();
   KaDbPolygonMeshVertexImpl::getImpl(this)->m_position.transformBy(xform);
   return eOk;
 }
 
-KaResult KaDbPolygonMeshVertex::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbPolygonMeshVertex::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   extents = KaGeExtents3d();

@@ -942,7 +942,7 @@ bool KaDbPolyline::hasWidth() const
   return !KaDbPolylineImpl::getImpl(this)->constantWidth(width) || width != 0.0;
 }
 
-KaResult KaDbPolyline::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbPolyline::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
   KaDbPolylineImpl::Vertices& vertices = p->m_vertices;
@@ -973,7 +973,7 @@ KaResult KaDbPolyline::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbPolyline::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbPolyline::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);

@@ -54,8 +54,8 @@ public:
 
   bool isPlanar() const override { return true; }
   // A matrix that does not scale uniformly is invalid input when the polyline has arcs or widths.
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
                                           bool& exchangeXData) override;
   using KaDbEntity::decomposeForSave;

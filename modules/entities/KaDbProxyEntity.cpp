@@ -153,12 +153,12 @@ KaResult KaDbProxyEntity::setReferences(const std::vector<KaDbProxyData::Referen
   return eOk;
 }
 
-KaResult KaDbProxyEntity::transformBy(const KaGeMatrix3d&)
+KaResult KaDbProxyEntity::subTransformBy(const KaGeMatrix3d&)
 {
   return eNotImplementedYet;
 }
 
-KaResult KaDbProxyEntity::getGeomExtents(KaGeExtents3d&) const
+KaResult KaDbProxyEntity::subGetGeomExtents(KaGeExtents3d&) const
 {
   return eNotImplementedYet;
 }

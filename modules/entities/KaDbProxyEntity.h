@@ -27,8 +27,8 @@ public:
   KaResult setReferences(const std::vector<KaDbProxyData::Reference>& references);
 
   // Its picture is its graphics; the data is not interpreted: it is not moved.
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 };

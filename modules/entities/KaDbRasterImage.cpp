@@ -307,7 +307,7 @@ KaGePoint3d KaDbRasterImage::pixelToWorld(const KaGePoint2d& pixel) const
   return p->m_origin + p->m_u * (pixel.x + 0.5) + p->m_v * (p->m_size.y - 0.5 - pixel.y);
 }
 
-KaResult KaDbRasterImage::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbRasterImage::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbRasterImageImpl* p = KaDbRasterImageImpl::getImpl(this);
   KaGeVector3d u = p->m_u, v = p->m_v;
@@ -322,7 +322,7 @@ KaResult KaDbRasterImage::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbRasterImage::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbRasterImage::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbRasterImageImpl* p = KaDbRasterImageImpl::getImpl(this);

@@ -74,8 +74,8 @@ public:
   // The world point of a pixel coordinate.
   KaGePoint3d pixelToWorld(const KaGePoint2d& pixel) const;
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;

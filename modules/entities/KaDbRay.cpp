@@ -50,12 +50,12 @@ KaResult KaDbRay::setUnitDir(const KaGeVector3d& direction)
   return KaDbRayImpl::getImpl(this)->setUnitDir(this, direction);
 }
 
-KaResult KaDbRay::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbRay::subTransformBy(const KaGeMatrix3d& xform)
 {
   return KaDbRayImpl::getImpl(this)->transformBy(this, xform);
 }
 
-KaResult KaDbRay::getGeomExtents(KaGeExtents3d&) const
+KaResult KaDbRay::subGetGeomExtents(KaGeExtents3d&) const
 {
   assertReadEnabled();
   return eInvalidExtents;

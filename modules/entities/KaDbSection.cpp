@@ -226,7 +226,7 @@ void KaDbSection::setSettingsId(const KaDbObjectId& id)
   KaDbSectionImpl::getImpl(this)->m_settingsId = id;
 }
 
-KaResult KaDbSection::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbSection::subTransformBy(const KaGeMatrix3d& xform)
 {
   // Heights scale with the plane: only a uniform scaling keeps their meaning.
   double scale = 1.0;
@@ -246,7 +246,7 @@ KaResult KaDbSection::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbSection::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbSection::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbSectionImpl* p = KaDbSectionImpl::getImpl(this);

@@ -50,10 +50,10 @@ public:
   KaDbObjectId settingsId() const;
   void setSettingsId(const KaDbObjectId& id);
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
   // Its vertices and back line, with the heights along its vertical direction; eInvalidExtents without
   // vertices.
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 };

@@ -191,7 +191,7 @@ KaResult KaDbShape::setNormal(const KaGeVector3d& normal)
   return kaEntitySetNormal(this, KaDbShapeImpl::getImpl(this)->m_normal, normal);
 }
 
-KaResult KaDbShape::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbShape::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbShapeImpl* p = KaDbShapeImpl::getImpl(this);
   const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->m_normal);
@@ -215,7 +215,7 @@ KaResult KaDbShape::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbShape::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbShape::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbShapeImpl* p = KaDbShapeImpl::getImpl(this);

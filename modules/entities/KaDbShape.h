@@ -37,9 +37,9 @@ public:
   KaGeVector3d normal() const;
   KaResult setNormal(const KaGeVector3d& normal);
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
   // Without the shape's strokes: the point, a square of its size along its rotation, and its thickness.
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 };

@@ -50,12 +50,12 @@ KaResult KaDbSolid::setNormal(const KaGeVector3d& normal)
   return KaDbSolidImpl::getImpl(this)->setNormal(this, normal);
 }
 
-KaResult KaDbSolid::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbSolid::subTransformBy(const KaGeMatrix3d& xform)
 {
   return KaDbSolidImpl::getImpl(this)->transformBy(this, xform);
 }
 
-KaResult KaDbSolid::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbSolid::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   return KaDbSolidImpl::getImpl(this)->getGeomExtents(this, extents);
 }

@@ -531,7 +531,7 @@ bool KaDbSpline::isPlanar() const
   return KaDbSplineImpl::getImpl(this)->curve().isPlanar(normal);
 }
 
-KaResult KaDbSpline::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbSpline::subTransformBy(const KaGeMatrix3d& xform)
 {
   assertReadEnabled();
   // An affine map of the control points (and fit data) maps the curve: any non-singular matrix does.
@@ -556,7 +556,7 @@ KaResult KaDbSpline::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbSpline::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbSpline::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaGeNurbCurve3d c = KaDbSplineImpl::getImpl(this)->curve();

@@ -291,7 +291,7 @@ KaResult KaDbSubDMesh::setMesh(const std::vector<KaGePoint3d>& vertices, const s
   return eOk;
 }
 
-KaResult KaDbSubDMesh::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbSubDMesh::subTransformBy(const KaGeMatrix3d& xform)
 {
   if (xform.isSingular())
     return eInvalidInput;
@@ -301,7 +301,7 @@ KaResult KaDbSubDMesh::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbSubDMesh::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbSubDMesh::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbSubDMeshImpl* p = KaDbSubDMeshImpl::getImpl(this);

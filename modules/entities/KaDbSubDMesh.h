@@ -28,8 +28,8 @@ public:
   KaResult setMesh(const std::vector<KaGePoint3d>& vertices, const std::vector<KaInt32>& faceList,
                    const std::vector<KaInt32>& edgeList, const std::vector<double>& creases, KaInt32 level);
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 

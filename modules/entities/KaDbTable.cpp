@@ -1466,9 +1466,9 @@ KaSmartPtr<KaDbObject> KaDbTable::decomposeForSave(KaDb::DwgVersion version, KaD
   return KaSmartPtr<KaDbObject>(pInsert);
 }
 
-KaResult KaDbTable::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbTable::subTransformBy(const KaGeMatrix3d& xform)
 {
-  const KaResult res = KaDbBlockReference::transformBy(xform);
+  const KaResult res = KaDbBlockReference::subTransformBy(xform);
   if (res != eOk)
     return res;
   Impl* p = Impl::getImpl(this);

@@ -76,7 +76,7 @@ public:
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
                                           bool& exchangeXData) override;
   // The block reference's, the direction turned with it.
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
 };
 
 using KaDbTablePtr = KaSmartPtr<KaDbTable>;

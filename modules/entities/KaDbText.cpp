@@ -745,7 +745,7 @@ void KaDbText::setVerticalMode(KaDb::TextVertMode mode)
     p->setAlignmentPoint(p->m_position);
 }
 
-KaResult KaDbText::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbText::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
   const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->planeNormal());
@@ -783,7 +783,7 @@ KaResult KaDbText::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbText::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbText::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(this);

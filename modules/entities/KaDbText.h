@@ -75,10 +75,10 @@ public:
   void setVerticalMode(KaDb::TextVertMode mode);
 
   bool isPlanar() const override { return true; }
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
   // Without font metrics: a box of the text's height and a width of its characters at the height
   // times the width factor, from its position along its baseline.
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
 

@@ -50,12 +50,12 @@ KaResult KaDbTrace::setNormal(const KaGeVector3d& normal)
   return KaDbTraceImpl::getImpl(this)->setNormal(this, normal);
 }
 
-KaResult KaDbTrace::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbTrace::subTransformBy(const KaGeMatrix3d& xform)
 {
   return KaDbTraceImpl::getImpl(this)->transformBy(this, xform);
 }
 
-KaResult KaDbTrace::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbTrace::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   return KaDbTraceImpl::getImpl(this)->getGeomExtents(this, extents);
 }

@@ -316,7 +316,7 @@ KaResult KaDbUnderlayReference::setClipBoundary(const std::vector<KaGePoint2d>& 
   return eOk;
 }
 
-KaResult KaDbUnderlayReference::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbUnderlayReference::subTransformBy(const KaGeMatrix3d& xform)
 {
   KaDbUnderlayReferenceImpl* p = KaDbUnderlayReferenceImpl::getImpl(this);
   const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->m_normal);
@@ -343,7 +343,7 @@ KaResult KaDbUnderlayReference::transformBy(const KaGeMatrix3d& xform)
   return eOk;
 }
 
-KaResult KaDbUnderlayReference::getGeomExtents(KaGeExtents3d& extents) const
+KaResult KaDbUnderlayReference::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbUnderlayReferenceImpl* p = KaDbUnderlayReferenceImpl::getImpl(this);

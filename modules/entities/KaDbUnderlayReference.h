@@ -52,9 +52,9 @@ public:
   // None, or three points or more, finite.
   KaResult setClipBoundary(const std::vector<KaGePoint2d>& points);
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
   // The clip boundary's; eInvalidExtents without one (the file is never opened).
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;

@@ -50,12 +50,12 @@ KaResult KaDbXline::setUnitDir(const KaGeVector3d& direction)
   return KaDbXlineImpl::getImpl(this)->setUnitDir(this, direction);
 }
 
-KaResult KaDbXline::transformBy(const KaGeMatrix3d& xform)
+KaResult KaDbXline::subTransformBy(const KaGeMatrix3d& xform)
 {
   return KaDbXlineImpl::getImpl(this)->transformBy(this, xform);
 }
 
-KaResult KaDbXline::getGeomExtents(KaGeExtents3d&) const
+KaResult KaDbXline::subGetGeomExtents(KaGeExtents3d&) const
 {
   assertReadEnabled();
   return eInvalidExtents;

@@ -22,9 +22,9 @@ public:
   // A zero vector is refused (invalid input); others are made unit length.
   KaResult setUnitDir(const KaGeVector3d& direction);
 
-  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override;
   // Invalid extents: it has no ends.
-  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
                                           bool& exchangeXData) override;
   using KaDbEntity::decomposeForSave;

@@ -20,7 +20,7 @@ public:
   static inline KaRxClass* g_pDesc = nullptr;
   KaRxClass* isA() const override { return g_pDesc; }
   static KaRxObjectPtr pseudoConstructor() { return KaRxObjectPtr(static_cast<KaRxObject*>(new KaTestAttrib), kKaRxObjAttach); }
-  KaResult transformBy(const KaGeMatrix3d& xform) override
+  KaResult subTransformBy(const KaGeMatrix3d& xform) override
   {
     assertWriteEnabled();
     moves.push_back(xform);

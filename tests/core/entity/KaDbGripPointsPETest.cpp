@@ -1,6 +1,7 @@
 #include "KaDbGripData.h"
 #include "KaDbGripPointsPE.h"
 #include "KaEntityFixture.h"
+#include "KaGeMatrix3d.h"
 #include "KaGeVector3d.h"
 #include "KaStaticRxObject.h"
 
@@ -70,6 +71,12 @@ TEST_F(GripPointsPE, WhatIsLeftAloneAnswersNotImplementedYet)
   EXPECT_EQ(ext.KaDbGripPointsPE::getGripPointsAtSubentPath(p.get(), path, grips, 1.0, 3, dir, 0),
             eNotImplementedYet);
   EXPECT_EQ(ext.moveGripPointsAtSubentPaths(p.get(), paths, appData, offset, 0), eNotImplementedYet);
+  EXPECT_EQ(ext.getOsnapPoints(p.get(), KaDb::kOsModeEnd, 0, {}, {}, KaGeMatrix3d::kIdentity, points),
+            eNotImplementedYet);
+  // The form with the insertion matrix asks the entity, which has no extension attached here.
+  EXPECT_EQ(ext.getOsnapPoints(p.get(), KaDb::kOsModeEnd, 0, {}, {}, KaGeMatrix3d::kIdentity, points,
+                               KaGeMatrix3d::kIdentity),
+            eNotImplementedYet);
   EXPECT_TRUE(points.isEmpty());
   EXPECT_TRUE(grips.isEmpty());
 }
