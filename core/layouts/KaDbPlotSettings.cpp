@@ -90,6 +90,19 @@ struct PlotSettingsSteps
     pImpl->m_shadeResLevel = 2;
     pImpl->m_shadeDpi = 300;
   }
+  // Files named by a drawing being read count among its dependencies.
+  static KaResult dwgInDeviceFile(KaDbPlotSettings* p, KaDbDwgFiler* pFiler)
+  {
+    if (pFiler->filerType() == KaDb::kFileFiler)
+      implOf(p)->m_deviceDependency.setFileName(implOf(p)->m_deviceName, pFiler->database(), true);
+    return eOk;
+  }
+  static KaResult dwgInStyleFile(KaDbPlotSettings* p, KaDbDwgFiler* pFiler)
+  {
+    if (pFiler->filerType() == KaDb::kFileFiler)
+      implOf(p)->m_styleDependency.setFileName(implOf(p)->m_styleSheet, pFiler->database(), true);
+    return eOk;
+  }
   static void dxfOutView(const KaDbPlotSettings* p, KaDbDxfFiler* pFiler)
   {
     pFiler->wrString(6, implOf(p)->plotViewName());
@@ -118,6 +131,7 @@ struct KaDbClassDescription<KaDbPlotSettings>
       kaField<&I::m_preferredMedia, 0, KaDbDwgOp::kString>("preferred media", L"", kNotFileFiler),
       kaField<&I::m_name, 0, KaDbDwgOp::kString>("page setup name"),
       kaField<&I::m_deviceName, 0, KaDbDwgOp::kString>("device", L"none_device"),
+      kaCustom<KaDbPlotSettings>("device file", &S::dwgInDeviceFile, nullptr, nullptr, nullptr),
       kaCustom<KaDbPlotSettings>("flags", &S::dwgInFlags, &S::dwgOutFlags, nullptr, nullptr),
       kaField<&I::m_leftMargin, 0, KaDbDwgOp::kDouble>("left margin"),
       kaField<&I::m_bottomMargin, 0, KaDbDwgOp::kDouble>("bottom margin"),
@@ -139,6 +153,7 @@ struct KaDbClassDescription<KaDbPlotSettings>
       kaField<&I::m_customNumerator, 0, KaDbDwgOp::kDouble>("custom numerator", 1.0),
       kaField<&I::m_customDenominator, 0, KaDbDwgOp::kDouble>("custom denominator", 1.0),
       kaField<&I::m_styleSheet, 0, KaDbDwgOp::kString>("style sheet"),
+      kaCustom<KaDbPlotSettings>("style file", &S::dwgInStyleFile, nullptr, nullptr, nullptr),
       kaField<&I::m_stdScaleType, 0, KaDbDwgOp::kInt16>("standard scale type", KaInt16(16)),
       kaField<&I::m_stdScale, 0, KaDbDwgOp::kDouble>("standard scale", 1.0),
       kaField<&I::m_imageOriginX, 0, KaDbDwgOp::kDouble>("image origin x"),
@@ -207,7 +222,32 @@ int KaDbPlotSettingsImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
       m_shadePlotId = pDxf->rdObjectId();
     return 0;
   }
-  return kadbDescribedDxfReadData<KaDbPlotSettings>(this, pFiler, groupCode, pData);
+  const int result = kadbDescribedDxfReadData<KaDbPlotSettings>(this, pFiler, groupCode, pData);
+  if (m_dxfRead.section == 0 && (groupCode == 2 || groupCode == 7))
+  {
+    auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
+    if (pDxf->filerType() == KaDb::kFileFiler)
+    {
+      if (groupCode == 2)
+        m_deviceDependency.setFileName(m_deviceName, pDxf->database(), true);
+      else
+        m_styleDependency.setFileName(m_styleSheet, pDxf->database(), true);
+    }
+  }
+  return result;
+}
+
+void KaDbPlotSettingsImpl::Pc3FileDependency::setFileName(const KaString& fileName, KaDbDatabase* pDb,
+                                                          bool updateManager)
+{
+  const std::wstring name(fileName.c_str());
+  if (name.size() < 4)
+    return;
+  std::wstring end = name.substr(name.size() - 4);
+  for (wchar_t& c : end)
+    c = static_cast<wchar_t>(std::towlower(c));
+  if (end == L".pc3")
+    FileDependency::setFileName(fileName, pDb, updateManager);
 }
 
 bool KaDbPlotSettingsImpl::isModelLayout() const
@@ -371,6 +411,26 @@ void KaDbPlotSettings::dxfOutFields(KaDbDxfFiler* pFiler) const
 KaResult KaDbPlotSettings::subGetClassID(KaString*) const
 {
   return eNotImplementedYet;
+}
+
+KaResult KaDbPlotSettings::subClose()
+{
+  // An erased object names no file, even when it closes after its erase.
+  if (!isErased())
+    implOf(this)->m_deviceDependency.subClose(database());
+  return KaDbObject::subClose();
+}
+
+KaResult KaDbPlotSettings::subErase(bool erasing)
+{
+  implOf(this)->m_deviceDependency.subErase(erasing, database());
+  return KaDbObject::subErase(erasing);
+}
+
+void KaDbPlotSettings::subHandOverTo(KaDbObject* pNewObject)
+{
+  implOf(this)->m_deviceDependency.subErase(true, database());
+  KaDbObject::subHandOverTo(pNewObject);
 }
 
 KaString KaDbPlotSettings::getPlotSettingsName() const

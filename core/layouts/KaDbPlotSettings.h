@@ -132,6 +132,10 @@ public:
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
   KaResult subGetClassID(KaString* pClassId) const override;
+  // The device file follows the object's life in the drawing's file dependencies.
+  KaResult subClose() override;
+  KaResult subErase(bool erasing) override;
+  void subHandOverTo(KaDbObject* pNewObject) override;
 
 protected:
   explicit KaDbPlotSettings(KaDbPlotSettingsImpl* pImpl);

@@ -2,6 +2,7 @@
 #define KA_DB_PLOT_SETTINGS_IMPL_H
 
 #include "KaDbDxfReadState.h"
+#include "KaDbFileDependency.h"
 #include "KaDbObjectId.h"
 #include "KaDbObjectImpl.h"
 #include "KaString.h"
@@ -21,6 +22,14 @@ public:
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   // Flag bit 10; a layout answers from its block.
   virtual bool isModelLayout() const;
+
+  // The device's configuration file; only a ".pc3" name (any letter case) is taken, others leave it as it was.
+  class KA_EXPORT Pc3FileDependency : public KaDb::FileDependency
+  {
+  public:
+    Pc3FileDependency() : FileDependency(KaString(L"Acad:PlotConfig")) {}
+    void setFileName(const KaString& fileName, KaDbDatabase* pDb, bool updateManager);
+  };
 
   KaString plotViewName() const;
   // The view of the name in the database's view table; a null id when there is none.
@@ -58,6 +67,8 @@ public:
   KaInt16 m_shadePlot = 0;
   KaInt16 m_shadeResLevel = 2;
   KaInt16 m_shadeDpi = 300;
+  Pc3FileDependency m_deviceDependency;
+  KaDb::FileDependency m_styleDependency{KaString(L"Acad:PlotStyle")};
   KaDbDxfReadState m_dxfRead;
 };
 

@@ -2,6 +2,7 @@
 #include "KaDbAbstractViewTableRecord.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
+#include "KaDbHostAppServices.h"
 #include "KaDbLayout.h"
 #include "KaDbLayoutImpl.h"
 #include "KaDbPlotSettingsImpl.h"
@@ -271,7 +272,12 @@ KaResult KaDbPlotSettingsValidatorImpl::updateMediaListForActiveDevice(KaDbPlotS
       m_media.push_back(info);
     }
   }
-  // Other devices come from a host extension, which this system does not have: their list stays.
+  else if (KaSmartPtr<KaDbPlotSettingsValidatorPE> pHost = getValidator(); !pHost.isNull())
+  {
+    m_media.clear();
+    if (pHost->fillMediaList(m_devices[m_activeDevice], m_media, false) != eOk)
+      return eInvalidInput;
+  }
   return m_media.empty() ? eInvalidInput : eOk;
 }
 
@@ -284,6 +290,19 @@ void KaDbPlotSettingsValidatorImpl::refreshLists(KaDbPlotSettings* pSettings)
   m_media.clear();
   m_activeDevice = -1;
   m_activeMedia = -1;
+  KaSmartPtr<KaDbPlotSettingsValidatorPE> pHost = getValidator();
+  if (pHost.isNull())
+    return;
+  pHost->fillDeviceList(m_devices);
+  if (pSettings)
+    updateActiveDeviceMediaIndexes(pSettings, true);
+  m_styleSheets.clear();
+  pHost->fillStyleSheetList(m_styleSheets, pSettings ? pSettings->database() : nullptr);
+}
+
+KaSmartPtr<KaDbPlotSettingsValidatorPE> KaDbPlotSettingsValidatorImpl::getValidator() const
+{
+  return KaDbPlotSettingsValidatorPE::cast(isA()->getX(KaDbPlotSettingsValidatorPE::desc()).get());
 }
 
 KaResult KaDbPlotSettingsValidatorImpl::setPlotCfgName(KaDbPlotSettings* pSettings, const KaString& device,
@@ -297,6 +316,7 @@ KaResult KaDbPlotSettingsValidatorImpl::setPlotCfgName(KaDbPlotSettings* pSettin
   pSettings->assertWriteEnabled();
   KaDbPlotSettingsImpl* p = implOf(pSettings);
   p->m_deviceName = sameText(device, kNoneDevice) ? KaString(L"none_device") : device;
+  p->m_deviceDependency.setFileName(p->m_deviceName, pSettings->database(), true);
   KaString chosen = media;
   if (chosen.isEmpty() && !p->m_preferredMedia.isEmpty())
     for (const KaDbPlotPaperInfo& info : m_media)
@@ -304,6 +324,20 @@ KaResult KaDbPlotSettingsValidatorImpl::setPlotCfgName(KaDbPlotSettings* pSettin
         chosen = info.canonicalName;
   if (chosen.isEmpty() && m_devices[m_activeDevice] == kNoneDevice)
     chosen = L"Letter_(8.50_x_11.00_Inches)";
+  else if (KaSmartPtr<KaDbPlotSettingsValidatorPE> pHost = getValidator(); chosen.isEmpty() && !pHost.isNull())
+  {
+    // The host names its default by the name users see.
+    KaString localeName;
+    pHost->getDefaultMediaName(m_devices[m_activeDevice], localeName);
+    for (const KaDbPlotPaperInfo& info : m_media)
+      if (chosen.isEmpty() && sameText(info.localeName, localeName))
+        chosen = info.canonicalName;
+    bool listed = false;
+    for (const KaDbPlotPaperInfo& info : m_media)
+      listed = listed || (!chosen.isEmpty() && sameText(info.canonicalName, chosen));
+    if (!listed)
+      chosen = KaString();
+  }
   if (chosen.isEmpty() && !m_media.empty())
     chosen = m_media.front().canonicalName;
   return setCanonicalMediaName(pSettings, chosen, !media.isEmpty());
@@ -337,7 +371,11 @@ KaResult KaDbPlotSettingsValidatorImpl::setCanonicalMediaName(KaDbPlotSettings* 
   if (remember)
     p->m_preferredMedia = media;
   p->m_mediaName = media;
-  const KaDbPlotPaperInfo& info = m_media[m_activeMedia];
+  KaDbPlotPaperInfo& info = m_media[m_activeMedia];
+  if (std::isinf(info.top) && info.top < 0)
+    if (KaSmartPtr<KaDbPlotSettingsValidatorPE> pHost = getValidator(); !pHost.isNull())
+      if (const KaResult result = pHost->fillMediaInfo(m_devices[m_activeDevice], info); result != eOk)
+        return result;
   double w = info.width, h = info.height;
   double l = info.left, t = info.top, r = info.right, b = info.bottom;
   KaDbDatabase* pDb = pSettings->database();
@@ -503,18 +541,31 @@ KaResult KaDbPlotSettingsValidatorImpl::setCurrentStyleSheet(KaDbPlotSettings* p
   if (!pSettings)
     return eInvalidInput;
   pSettings->assertWriteEnabled();
+  KaDbPlotSettingsImpl* p = implOf(pSettings);
   if (styleSheet.isEmpty())
   {
-    implOf(pSettings)->m_styleSheet = KaString();
+    // The old file keeps its count: it is left to the file list's own clean-up.
+    p->m_styleSheet = KaString();
+    p->m_styleDependency = KaDb::FileDependency(KaString(L"Acad:PlotStyle"));
     return eOk;
   }
-  if (!pSettings->objectId().isNull() && !pSettings->database())
-    return eNoDatabase;
-  // Plot style tables are read by a module this system does not have: only a host's list can name one.
+  KaDbDatabase* pDb = pSettings->database();
+  if (!pSettings->objectId().isNull())
+  {
+    if (!pDb)
+      return eNoDatabase;
+    KaDbHostAppServices* pHost = pDb->appServices();
+    if (!pHost || pHost->findFile(styleSheet, nullptr, 0).isEmpty())
+      return eInvalidInput;
+    // A table in a drawing must match its plot-style mode, which only the plot-style module can read from
+    // the file; this system has none.
+    return eInvalidInput;
+  }
   for (const KaString& name : m_styleSheets)
     if (sameText(name, styleSheet))
     {
-      implOf(pSettings)->m_styleSheet = styleSheet;
+      p->m_styleSheet = styleSheet;
+      p->m_styleDependency.setFileName(styleSheet, pDb, true);
       return eOk;
     }
   return eInvalidInput;

@@ -2,23 +2,10 @@
 #define KA_DB_PLOT_SETTINGS_VALIDATOR_IMPL_H
 
 #include "KaDbPlotSettingsValidator.h"
+#include "KaDbPlotSettingsValidatorPE.h"
 
 #include <mutex>
 #include <vector>
-
-// A paper a device offers; margins of minus infinity are not fetched yet.
-struct KaDbPlotPaperInfo
-{
-  KaString canonicalName;
-  KaString localeName;
-  double width = 0.0;
-  double height = 0.0;
-  double left = -1.0 / 0.0;
-  double top = -1.0 / 0.0;
-  double right = -1.0 / 0.0;
-  double bottom = -1.0 / 0.0;
-  int units = 1;
-};
 
 // The validator of the host services. Without a host extension the only device is "None" with the
 // built-in papers; plot style tables need one too.
@@ -64,6 +51,9 @@ public:
   // The index of the closest paper (-1 when none); rotated tells that it matches turned a quarter.
   static int findClosestPaper(double width, double height, int units, const std::vector<KaDbPlotPaperInfo>& papers,
                               bool printableArea, bool& rotated);
+
+  // The host's extension on the validator's class; null when none is attached.
+  KaSmartPtr<KaDbPlotSettingsValidatorPE> getValidator() const;
 
 private:
   KaResult changeActiveDevice(KaDbPlotSettings* pSettings, const KaString& device);

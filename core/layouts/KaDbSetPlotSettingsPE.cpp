@@ -23,10 +23,12 @@ template <class Store> KaResult store(KaRxObject* pObject, Store&& change)
 }
 } // namespace
 
-// Registering the device and style files as dependencies waits for the file dependency manager.
 KaResult KaDbSetPlotSettingsPE::setPlotCfgName(KaRxObject* p, const KaString& name) const
 {
-  return store(p, [&](KaDbPlotSettingsImpl& s) { s.m_deviceName = name; });
+  return store(p, [&](KaDbPlotSettingsImpl& s) {
+    s.m_deviceName = name;
+    s.m_deviceDependency.setFileName(name, s.database(), true);
+  });
 }
 
 KaResult KaDbSetPlotSettingsPE::setPlotLayoutFlags(KaRxObject* p, KaInt16 flags) const
@@ -106,7 +108,10 @@ KaResult KaDbSetPlotSettingsPE::setPrintScale(KaRxObject* p, double numerator, d
 
 KaResult KaDbSetPlotSettingsPE::setStyleSheet(KaRxObject* p, const KaString& name) const
 {
-  return store(p, [&](KaDbPlotSettingsImpl& s) { s.m_styleSheet = name; });
+  return store(p, [&](KaDbPlotSettingsImpl& s) {
+    s.m_styleSheet = name;
+    s.m_styleDependency.setFileName(name, s.database(), true);
+  });
 }
 
 KaResult KaDbSetPlotSettingsPE::setScaleType(KaRxObject* p, int type) const

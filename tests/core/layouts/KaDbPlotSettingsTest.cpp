@@ -1,6 +1,11 @@
 #include "KaCoreFixture.h"
 #include "KaDbPlotSettings.h"
 #include "KaDbPlotSettingsImpl.h"
+#include "KaDbSetPlotSettingsPE.h"
+#include "KaFileDependencyInfo.h"
+#include "KaFileDependencyManager.h"
+#include "KaRoundTripHost.h"
+#include "KaStaticRxObject.h"
 #include "KaDbVisualStyle.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
@@ -272,4 +277,76 @@ TEST_F(PlotSettings, AVisualStylePlotsAsAWireframeByTypeOrByItsFaceAndEdgeModels
     ASSERT_EQ(p->setShadePlot(KaDbPlotSettings::kVisualStyle, id), eOk);
     EXPECT_EQ(p->plotWireframe(), c.wireframe);
   }
+}
+
+namespace
+{
+int dependencyCount(KaDbDatabase* pDb, const wchar_t* feature, const wchar_t* name)
+{
+  KaFileDependencyInfoPtr pEntry;
+  return pDb->fileDependencyManager()->getEntry(KaString(feature), KaString(name), pEntry, true) == eOk
+             ? static_cast<int>(pEntry->m_referenceCount)
+             : 0;
+}
+} // namespace
+
+// Only a ".pc3" device file (any letter case) is counted among the drawing's files, while the object stands;
+// a style sheet always is.
+TEST_F(PlotSettings, DeviceAndStyleFilesCountAsDependencies)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(true, KaDb::kMetric);
+  // With undo an erase can be taken back.
+  pDb->disableUndoRecording(false);
+  pDb->startUndoRecord();
+  KaSmartPtr<KaDbSetPlotSettingsPE> pRaw(
+      static_cast<KaDbSetPlotSettingsPE*>(KaDbPlotSettings::desc()->getX(KaDbSetPlotSettingsPE::desc()).get()));
+  ASSERT_FALSE(pRaw.isNull());
+  struct Case
+  {
+    const wchar_t* device;
+    int counted;
+  };
+  for (const Case& c : {Case{L"plotter.pc3", 1}, Case{L"Plotter.PC3", 1}, Case{L"plotter.txt", 0},
+                        Case{L"pc3", 0}, Case{L"DWF6 ePlot", 0}})
+  {
+    SCOPED_TRACE(KaString(c.device).str().size());
+    KaDbPlotSettingsPtr p = newSettings();
+    pDb->addKaDbObject(p.get());
+    ASSERT_EQ(pRaw->setPlotCfgName(p.get(), KaString(c.device)), eOk);
+    EXPECT_EQ(dependencyCount(pDb.get(), L"Acad:PlotConfig", c.device), c.counted);
+    ASSERT_EQ(p->erase(true), eOk);
+    EXPECT_EQ(dependencyCount(pDb.get(), L"Acad:PlotConfig", c.device), 0);
+    ASSERT_EQ(p->erase(false), eOk);
+    EXPECT_EQ(dependencyCount(pDb.get(), L"Acad:PlotConfig", c.device), c.counted);
+    ASSERT_EQ(pRaw->setStyleSheet(p.get(), KaString(L"mono.ctb")), eOk);
+    // Closed after its erase, the object counts its file no more.
+    ASSERT_EQ(p->erase(true), eOk);
+    p.release();
+    EXPECT_EQ(dependencyCount(pDb.get(), L"Acad:PlotConfig", c.device), 0);
+  }
+  EXPECT_EQ(dependencyCount(pDb.get(), L"Acad:PlotStyle", L"mono.ctb"), 5);
+}
+
+// A drawing being read counts the files its page setups name; a copy in memory does not.
+TEST_F(PlotSettings, ReadingADrawingCountsItsDeviceAndStyleFiles)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(true, KaDb::kMetric);
+  KaDbPlotSettingsPtr pSource = newSettings();
+  KaDbPlotSettingsImpl::getImpl(pSource.get())->m_deviceName = L"big.pc3";
+  KaDbPlotSettingsImpl::getImpl(pSource.get())->m_styleSheet = L"mono.ctb";
+  for (const KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
+  {
+    KaMemoryDwgFiler dwg;
+    dwg.setDatabase(pDb.get());
+    dwg.setFilerType(type);
+    pSource->dwgOutFields(&dwg);
+    dwg.rewind();
+    KaDbPlotSettingsPtr p = newSettings();
+    pDb->addKaDbObject(p.get());
+    ASSERT_EQ(p->dwgInFields(&dwg), eOk);
+  }
+  EXPECT_EQ(dependencyCount(pDb.get(), L"Acad:PlotConfig", L"big.pc3"), 1);
+  EXPECT_EQ(dependencyCount(pDb.get(), L"Acad:PlotStyle", L"mono.ctb"), 1);
 }
