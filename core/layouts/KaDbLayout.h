@@ -53,6 +53,9 @@ public:
 
   bool annoAllVisible() const;
   void setAnnoAllVisible(bool visible);
+  // The sheet's preview bitmap (device-independent bitmap bytes); null and 0 when there is none.
+  const void* thumbnailBitmap(KaUInt32& size) const;
+  void setThumbnailBitmap(const void* pBytes, KaUInt32 size);
   bool isInitialized() const;
   bool isEmpty() const;
 
