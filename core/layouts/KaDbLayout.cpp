@@ -12,9 +12,11 @@
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayoutImpl.h"
+#include "KaDbLayoutUpdater.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbObjectNames.h"
 #include "KaDbRegAppTableRecord.h"
+#include "KaDbStub.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbXrecord.h"
 #include "KaDbEntity.h"
@@ -748,6 +750,9 @@ void KaDbLayoutImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
       KaDbBlockTableRecord::cast(m_blockId.isNull() ? nullptr : m_blockId.openObject(KaDb::kForWrite, true).get());
   if (pBlock.isNull())
     return;
+  // The layout refers to its block: an anonymous layout block is not taken for an unreferenced one.
+  if (!m_blockId->isSet(kStubHardReferenced))
+    m_blockId->setFlagsSync(kStubHardReferenced, true);
   KaDbPlotSettingsImpl::composeForLoad(pObject, saveType, version);
   removeXrecord(pBlock.get(), kSelfRefKey);
   if (version <= KaDb::kDHL_R14 && pBlock->getLayoutId() != pObject->objectId())
@@ -773,6 +778,11 @@ void KaDbLayoutImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
   }
   pRecord.release();
   removeXrecord(pObject, kThumbnailKey);
+}
+
+KaDbLayoutUpdater* KaDbLayout::dbLayoutUpdater()
+{
+  return KaDbLayoutUpdater::instance();
 }
 
 const void* KaDbLayout::thumbnailBitmap(KaUInt32& size) const

@@ -55,7 +55,20 @@ public:
   // The host's extension on the validator's class; null when none is attached.
   KaSmartPtr<KaDbPlotSettingsValidatorPE> getValidator() const;
 
+  // The first paper of the list whose canonical name equals the name in any letter case; null when none.
+  static const KaDbPlotPaperInfo* findPaperByCanonicalName(const KaString& name,
+                                                           const std::vector<KaDbPlotPaperInfo>& papers);
+  // Rotation 1 or 3 (width and height change places); a paper narrower than high.
+  static bool isHWSwap(const KaDbPlotSettings* pSettings);
+  static bool isWLessH(const KaDbPlotSettings* pSettings);
+
 private:
+  // Indexes found in any letter case; -1 when none.
+  int findDeviceByName(const KaString& name) const;
+  int findMediaByCanonicalName(const KaString& name) const;
+  int findMediaByLocaleName(const KaString& name) const;
+  bool isDeviceActive(const KaString& name) const;
+  bool isMediaActive(const KaString& name) const;
   KaResult changeActiveDevice(KaDbPlotSettings* pSettings, const KaString& device);
   KaResult changeActiveMedia(const KaString& media);
   KaResult updateActiveDeviceMediaIndexes(KaDbPlotSettings* pSettings, bool withMedia);

@@ -1,5 +1,6 @@
 #include "KaCoreFixture.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbStub.h"
 #include "KaDbXrecord.h"
 #include "KaResBuf.h"
 #include "KaRoundTripHost.h"
@@ -255,6 +256,7 @@ TEST_F(Layouts, OlderVersionsKeepTheSelfReferenceAndThePreview)
     }
     EXPECT_FALSE(has(blockId, L"ACAD_LAYOUTSELFREF"));
     EXPECT_FALSE(has(layoutId, L"ZUZO_XREC_LAYOUTTHUMBNAIL"));
+    EXPECT_TRUE(blockId->isSet(kStubHardReferenced));
     if (c.version <= KaDb::kDHL_R14)
       EXPECT_EQ(KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get())->getLayoutId(), layoutId);
     else

@@ -403,3 +403,28 @@ TEST_F(HostValidator, StyleTablesOfTheList)
   EXPECT_EQ(m_pValidator->setCurrentStyleSheet(pResident.get(), KaString(L"mono.ctb")), eInvalidInput);
   EXPECT_TRUE(pResident->getCurrentStyleSheet().isEmpty());
 }
+
+// The look-ups of the built-in papers and the shape of a page.
+TEST_F(Validator, PaperLookUpsAndPageShape)
+{
+  const std::vector<KaDbPlotPaperInfo>& papers = KaDbPlotSettingsValidatorImpl::builtInPapers();
+  const KaDbPlotPaperInfo* pA4 =
+      KaDbPlotSettingsValidatorImpl::findPaperByCanonicalName(KaString(L"iso_a4_(297.00_x_210.00_mm)"), papers);
+  ASSERT_NE(pA4, nullptr);
+  EXPECT_EQ(pA4->width, 297);
+  EXPECT_EQ(KaDbPlotSettingsValidatorImpl::findPaperByCanonicalName(KaString(L"ISO A4 (297.00 x 210.00 MM)"), papers),
+            nullptr);
+  KaDbPlotSettingsPtr p = newSettings();
+  ASSERT_EQ(m_pValidator->setCanonicalMediaName(p.get(), KaString(L"ISO_A4_(210.00_x_297.00_MM)")), eOk);
+  EXPECT_TRUE(KaDbPlotSettingsValidatorImpl::isWLessH(p.get()));
+  EXPECT_EQ(p->getLeftMargin(), 7.5);
+  EXPECT_EQ(p->getBottomMargin(), 20);
+  EXPECT_EQ(p->getRightMargin(), 7.5);
+  EXPECT_EQ(p->getTopMargin(), 20);
+  for (const int rotation : {0, 1, 2, 3})
+  {
+    ASSERT_EQ(m_pValidator->setPlotRotation(p.get(), static_cast<KaDbPlotSettings::PlotRotation>(rotation)),
+              eNoDatabase);
+    EXPECT_EQ(KaDbPlotSettingsValidatorImpl::isHWSwap(p.get()), rotation % 2 == 1) << rotation;
+  }
+}
