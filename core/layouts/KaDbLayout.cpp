@@ -44,7 +44,6 @@ constexpr KaUInt16 kLimcheckBit = 2;
 constexpr KaUInt16 kTabSelectedBit = 1;
 constexpr int kViewportType = 34;
 const wchar_t* const kAnnoApp = L"AcadAnnoAV";
-const wchar_t* const kSelfRefKey = L"ACAD_LAYOUTSELFREF";
 const wchar_t* const kThumbnailKey = L"ZUZO_XREC_LAYOUTTHUMBNAIL";
 constexpr unsigned kThumbnailChunk = 127;
 
@@ -712,14 +711,9 @@ void KaDbLayout::setPSLTSCALE(bool value)
 
 bool KaDbLayoutImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  if (version <= KaDb::kDHL_R14 && version > KaDb::kDHL_R12 && !m_blockId.isNull())
-    if (KaDbObjectPtr pBlock = m_blockId.openObject(KaDb::kForWrite); !pBlock.isNull())
-    {
-      KaResBufPtr pSelf = KaResBuf::newRb(340);
-      pSelf->setObjectId(m_blockId);
-      KaDbXrecordPtr pRecord = pBlock->createXrecord(KaString(kSelfRefKey), KaDb::kDrcIgnore);
-      pRecord->setFromRbChain(pSelf.get());
-    }
+  // The block's pointer to itself ("ACAD_LAYOUTSELFREF") that older versions get is left out: it would be
+  // made anew, with new handles, at every save, so a drawing read and written again would not come out
+  // the same; loading links block and layout without it.
   // Newer files keep the preview as a PNG in their data storage, which needs an image conversion this
   // system does not have: there the bitmap is left out.
   if (version <= KaDb::kDHL_2010 && version > KaDb::kDHL_R12 && !m_thumbnailBmp.empty())
@@ -754,7 +748,6 @@ void KaDbLayoutImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
   if (!m_blockId->isSet(kStubHardReferenced))
     m_blockId->setFlagsSync(kStubHardReferenced, true);
   KaDbPlotSettingsImpl::composeForLoad(pObject, saveType, version);
-  removeXrecord(pBlock.get(), kSelfRefKey);
   if (version <= KaDb::kDHL_R14 && pBlock->getLayoutId() != pObject->objectId())
     pBlock->setLayoutId(pObject->objectId());
   pBlock.release();

@@ -193,10 +193,11 @@ TEST_F(Layouts, AHugeViewportCountIsDamageNotAList)
   EXPECT_EQ(pBack->dwgInFields(&damaged), eDwgObjectImproperlyRead);
 }
 
-// Saved to an older version the layout keeps what that version has no field for in records, and takes it
-// back on load: before R2000 its block's pointer to itself, up to R2010 its preview bitmap in runs of 127
-// bytes (none when it has none).
-TEST_F(Layouts, OlderVersionsKeepTheSelfReferenceAndThePreview)
+// Saved to R2010 or older the layout keeps its preview bitmap in a record, in runs of 127 bytes (none when
+// it has none), and takes it back on load; loading an R14 drawing links the block to its layout again. No
+// self-reference of the block is written: made anew at every save, it would change a drawing read and
+// written again.
+TEST_F(Layouts, OlderVersionsKeepThePreviewAndTheBlockLink)
 {
   KaStaticRxObject<KaRoundTripHost> host;
   KaDbDatabasePtr pDb = host.createDatabase(true, KaDb::kMetric);
@@ -217,7 +218,7 @@ TEST_F(Layouts, OlderVersionsKeepTheSelfReferenceAndThePreview)
     int chunks;
   };
   const Case cases[] = {
-      {"R14 without a preview", KaDb::kDHL_R14, 0, true, 0},
+      {"R14 without a preview", KaDb::kDHL_R14, 0, false, 0},
       {"R2010 with a preview of two runs", KaDb::kDHL_2010, 254, false, 2},
       {"R2010 with a short last run", KaDb::kDHL_2010, 130, false, 2},
       {"R2013 keeps it in data storage", KaDb::kDHL_2013, 254, false, 0},
