@@ -342,12 +342,16 @@ TEST_F(ViewportExplode, ClipVolumesCutTheModelBeforeItIsSeen)
     double front, back;
     bool perspective;
     std::vector<std::string> expected;
+    bool inverted = false;
   };
   const double none = KaDbSpatialFilter::kNoClip;
   const Case cases[] = {
       {"front plane", KaGeVector3d::kZAxis, 1.0, none, false, {"9.750,10.000-10.083,10.000", "9.500,11.000-10.500,11.000"}},
       {"back plane", KaGeVector3d::kZAxis, none, 0.0, false, {"10.000,10.000-10.250,10.000", "9.500,11.000-10.500,11.000"}},
       {"planes leaving nothing", KaGeVector3d::kZAxis, -4.0, -5.0, false, {}},
+      // Inverted, it keeps what lies outside the slab the boundary and its plane close.
+      {"inverted front plane", KaGeVector3d::kZAxis, 1.0, none, false,
+       {"10.083,10.000-10.250,10.000", "8.000,11.000-9.500,11.000", "10.500,11.000-12.000,11.000"}, true},
       // Edge on, the boundary's plane runs along the model's Y and Z: it keeps Z from -1 to 3 at Y 0.
       {"edge on", KaGeVector3d::kXAxis, none, none, false, {"9.917,10.000-10.250,10.000"}},
       // Through the camera ten units above, the rising line shows nearer the camera the larger.
@@ -390,6 +394,7 @@ TEST_F(ViewportExplode, ClipVolumesCutTheModelBeforeItIsSeen)
     {
       KaDbSpatialFilterPtr p = KaDbSpatialFilter::cast(filter.safeOpenObject(KaDb::kForWrite).get());
       p->setDefinition(corners, c.normal, 0.0, c.front, c.back, true);
+      p->setFilterInverted(c.inverted);
     }
     if (c.perspective)
     {
