@@ -12,9 +12,11 @@
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayoutImpl.h"
+#include "KaDbLayoutUpdater.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbObjectNames.h"
 #include "KaDbRegAppTableRecord.h"
+#include "KaDbStub.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbXrecord.h"
 #include "KaDbEntity.h"
@@ -42,7 +44,25 @@ constexpr KaUInt16 kLimcheckBit = 2;
 constexpr KaUInt16 kTabSelectedBit = 1;
 constexpr int kViewportType = 34;
 const wchar_t* const kAnnoApp = L"AcadAnnoAV";
-const wchar_t* const kSelfRefKey = L"ACAD_LAYOUTSELFREF";
+const wchar_t* const kThumbnailKey = L"ZUZO_XREC_LAYOUTTHUMBNAIL";
+constexpr unsigned kThumbnailChunk = 127;
+
+// Removes the record under the key from the object's extension dictionary, and the dictionary when that
+// leaves it empty.
+void removeXrecord(KaDbObject* pObject, const wchar_t* key)
+{
+  const KaDbObjectId xdictId = pObject->extensionDictionary();
+  if (xdictId.isNull() || xdictId.isErased())
+    return;
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(xdictId.openObject(KaDb::kForWrite).get());
+  if (pXDict.isNull() || !pXDict->has(KaString(key)))
+    return;
+  if (KaDbObjectPtr pRecord = pXDict->getAt(KaString(key), KaDb::kForWrite); !pRecord.isNull())
+    pRecord->erase();
+  pXDict->remove(KaString(key));
+  pXDict.release();
+  pObject->releaseExtensionDictionary();
+}
 
 KaDbLayoutImpl* implOf(const KaDbLayout* p)
 {
@@ -687,6 +707,90 @@ void KaDbLayout::setPSLTSCALE(bool value)
   default:
     setLayoutFlag(this, kPsltscaleBit, value);
   }
+}
+
+bool KaDbLayoutImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  // The block's pointer to itself ("ACAD_LAYOUTSELFREF") that older versions get is left out: it would be
+  // made anew, with new handles, at every save, so a drawing read and written again would not come out
+  // the same; loading links block and layout without it.
+  // Newer files keep the preview as a PNG in their data storage, which needs an image conversion this
+  // system does not have: there the bitmap is left out.
+  if (version <= KaDb::kDHL_2010 && version > KaDb::kDHL_R12 && !m_thumbnailBmp.empty())
+  {
+    KaResBufPtr pHead, pTail;
+    for (std::size_t at = 0; at < m_thumbnailBmp.size(); at += kThumbnailChunk)
+    {
+      KaBinaryData chunk;
+      const std::size_t end = std::min(m_thumbnailBmp.size(), at + kThumbnailChunk);
+      for (std::size_t i = at; i < end; ++i)
+        chunk.append(m_thumbnailBmp[i]);
+      KaResBufPtr pChunk = KaResBuf::newRb(310);
+      pChunk->setBinaryChunk(chunk);
+      if (pHead.isNull())
+        pHead = pChunk;
+      else
+        pTail->setNext(pChunk.get());
+      pTail = pChunk;
+    }
+    pObject->createXrecord(KaString(kThumbnailKey), KaDb::kDrcIgnore)->setFromRbChain(pHead.get());
+  }
+  return KaDbPlotSettingsImpl::decomposeObject(pObject, saveType, version);
+}
+
+void KaDbLayoutImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  KaDbBlockTableRecordPtr pBlock =
+      KaDbBlockTableRecord::cast(m_blockId.isNull() ? nullptr : m_blockId.openObject(KaDb::kForWrite, true).get());
+  if (pBlock.isNull())
+    return;
+  // The layout refers to its block: an anonymous layout block is not taken for an unreferenced one.
+  if (!m_blockId->isSet(kStubHardReferenced))
+    m_blockId->setFlagsSync(kStubHardReferenced, true);
+  KaDbPlotSettingsImpl::composeForLoad(pObject, saveType, version);
+  if (version <= KaDb::kDHL_R14 && pBlock->getLayoutId() != pObject->objectId())
+    pBlock->setLayoutId(pObject->objectId());
+  pBlock.release();
+  if (version > KaDb::kDHL_2010)
+    return;
+  const KaDbObjectId xdictId = pObject->extensionDictionary();
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(xdictId.isNull() ? nullptr : xdictId.openObject(KaDb::kForRead).get());
+  if (pXDict.isNull() || !pXDict->has(KaString(kThumbnailKey)))
+    return;
+  KaDbXrecordPtr pRecord = KaDbXrecord::cast(pXDict->getAt(KaString(kThumbnailKey), KaDb::kForRead).get());
+  pXDict.release();
+  if (pRecord.isNull())
+    return;
+  // The bytes of the leading run of 310 groups.
+  m_thumbnailBmp.clear();
+  for (KaResBufPtr pAt = pRecord->rbChain(); !pAt.isNull() && pAt->restype() == 310; pAt = pAt->next())
+  {
+    const KaBinaryData& chunk = pAt->getBinaryChunk();
+    for (unsigned i = 0; i < chunk.length(); ++i)
+      m_thumbnailBmp.push_back(chunk[i]);
+  }
+  pRecord.release();
+  removeXrecord(pObject, kThumbnailKey);
+}
+
+KaDbLayoutUpdater* KaDbLayout::dbLayoutUpdater()
+{
+  return KaDbLayoutUpdater::instance();
+}
+
+const void* KaDbLayout::thumbnailBitmap(KaUInt32& size) const
+{
+  assertReadEnabled();
+  const std::vector<KaUInt8>& bytes = implOf(this)->m_thumbnailBmp;
+  size = static_cast<KaUInt32>(bytes.size());
+  return bytes.empty() ? nullptr : bytes.data();
+}
+
+void KaDbLayout::setThumbnailBitmap(const void* pBytes, KaUInt32 size)
+{
+  assertWriteEnabled();
+  const auto* p = static_cast<const KaUInt8*>(pBytes);
+  implOf(this)->m_thumbnailBmp.assign(p, p ? p + size : p);
 }
 
 bool KaDbLayout::annoAllVisible() const

@@ -8,6 +8,7 @@
 #include <vector>
 
 class KaDbLayoutImpl;
+class KaDbLayoutUpdater;
 
 // One sheet of a drawing: the model sheet or a paper sheet. Its block holds the sheet's entities; its
 // name is its key in "ACAD_LAYOUT"; it keeps its own copy of the sheet's limits, extents, insertion base
@@ -53,11 +54,16 @@ public:
 
   bool annoAllVisible() const;
   void setAnnoAllVisible(bool visible);
+  // The sheet's preview bitmap (device-independent bitmap bytes); null and 0 when there is none.
+  const void* thumbnailBitmap(KaUInt32& size) const;
+  void setThumbnailBitmap(const void* pBytes, KaUInt32 size);
   bool isInitialized() const;
   bool isEmpty() const;
 
   // The model layout: the "*Active" record of the viewport table; a paper layout: its active viewport.
   KaDbObjectId activeViewportId() const;
+  // The one layout updater of the process, which every new drawing has among its reactors.
+  static KaDbLayoutUpdater* dbLayoutUpdater();
   void setActiveViewportId(const KaDbObjectId& id);
   // The first viewport of the block: the sheet itself.
   KaDbObjectId overallVportId() const;

@@ -23,6 +23,10 @@ public:
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool isModelLayout() const override;
   void audit(KaDbAuditInfo* pAudit) override;
+  // Before R2000 the layout block points to itself ("ACAD_LAYOUTSELFREF"); up to R2010 the thumbnail goes
+  // into the layout's "ZUZO_XREC_LAYOUTTHUMBNAIL". Loading takes both forms back.
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
 
   // None of < > / \ " : ; ? * | , = and the back quote.
   static bool isValidLayoutName(const KaString& name, KaDbDatabase* pDb);
@@ -98,6 +102,8 @@ public:
   std::vector<KaDbObjectId> m_viewports;
   std::vector<KaDbObjectId> m_activity;
   KaDbDxfReadState m_layoutDxfRead;
+  // The sheet's preview as a device-independent bitmap; kept as bytes (no image conversion here).
+  std::vector<KaUInt8> m_thumbnailBmp;
 };
 
 #endif

@@ -502,6 +502,30 @@ void KaDbPlotSettings::getPlotPaperMargins(double& left, double& bottom, double&
   top = p->m_topMargin;
 }
 
+double KaDbPlotSettings::getLeftMargin() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_leftMargin;
+}
+
+double KaDbPlotSettings::getBottomMargin() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_bottomMargin;
+}
+
+double KaDbPlotSettings::getRightMargin() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_rightMargin;
+}
+
+double KaDbPlotSettings::getTopMargin() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_topMargin;
+}
+
 void KaDbPlotSettings::getPlotPaperSize(double& width, double& height) const
 {
   assertReadEnabled();

@@ -70,6 +70,10 @@ public:
   // "None" for the stored "none_device" in any letter case.
   KaString getPlotCfgName() const;
   void getPlotPaperMargins(double& left, double& bottom, double& right, double& top) const;
+  double getLeftMargin() const;
+  double getBottomMargin() const;
+  double getRightMargin() const;
+  double getTopMargin() const;
   void getPlotPaperSize(double& width, double& height) const;
   KaString getCanonicalMediaName() const;
   void getPlotOrigin(double& x, double& y) const;

@@ -2,6 +2,7 @@
 #include "KaDbAbstractViewTableRecord.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
+#include "KaDbHostAppServices.h"
 #include "KaDbLayout.h"
 #include "KaDbLayoutImpl.h"
 #include "KaDbPlotSettingsImpl.h"
@@ -199,16 +200,69 @@ int KaDbPlotSettingsValidatorImpl::findClosestPaper(double width, double height,
   return found;
 }
 
+const KaDbPlotPaperInfo* KaDbPlotSettingsValidatorImpl::findPaperByCanonicalName(
+    const KaString& name, const std::vector<KaDbPlotPaperInfo>& papers)
+{
+  for (const KaDbPlotPaperInfo& paper : papers)
+    if (sameText(paper.canonicalName, name))
+      return &paper;
+  return nullptr;
+}
+
+bool KaDbPlotSettingsValidatorImpl::isHWSwap(const KaDbPlotSettings* pSettings)
+{
+  const int rotation = pSettings->plotRotation();
+  return rotation == 1 || rotation == 3;
+}
+
+bool KaDbPlotSettingsValidatorImpl::isWLessH(const KaDbPlotSettings* pSettings)
+{
+  double width = 0.0, height = 0.0;
+  pSettings->getPlotPaperSize(width, height);
+  return width < height;
+}
+
+int KaDbPlotSettingsValidatorImpl::findDeviceByName(const KaString& name) const
+{
+  for (std::size_t i = 0; i < m_devices.size(); ++i)
+    if (sameText(m_devices[i], name))
+      return static_cast<int>(i);
+  return -1;
+}
+
+int KaDbPlotSettingsValidatorImpl::findMediaByCanonicalName(const KaString& name) const
+{
+  for (std::size_t i = 0; i < m_media.size(); ++i)
+    if (sameText(m_media[i].canonicalName, name))
+      return static_cast<int>(i);
+  return -1;
+}
+
+int KaDbPlotSettingsValidatorImpl::findMediaByLocaleName(const KaString& name) const
+{
+  for (std::size_t i = 0; i < m_media.size(); ++i)
+    if (sameText(m_media[i].localeName, name))
+      return static_cast<int>(i);
+  return -1;
+}
+
+bool KaDbPlotSettingsValidatorImpl::isDeviceActive(const KaString& name) const
+{
+  return m_activeDevice >= 0 && m_activeDevice < static_cast<int>(m_devices.size()) &&
+         sameText(m_devices[m_activeDevice], name);
+}
+
+bool KaDbPlotSettingsValidatorImpl::isMediaActive(const KaString& name) const
+{
+  return m_activeMedia >= 0 && m_activeMedia < static_cast<int>(m_media.size()) &&
+         (sameText(m_media[m_activeMedia].canonicalName, name) || sameText(m_media[m_activeMedia].localeName, name));
+}
+
 KaResult KaDbPlotSettingsValidatorImpl::changeActiveDevice(KaDbPlotSettings* pSettings, const KaString& device)
 {
-  const bool active = m_activeDevice >= 0 && m_activeDevice < static_cast<int>(m_devices.size()) &&
-                      sameText(m_devices[m_activeDevice], device);
-  if (!active)
+  if (!isDeviceActive(device))
   {
-    int index = -1;
-    for (std::size_t i = 0; i < m_devices.size() && index < 0; ++i)
-      if (sameText(m_devices[i], device))
-        index = static_cast<int>(i);
+    const int index = findDeviceByName(device);
     if (index < 0)
       return eInvalidInput;
     m_activeDevice = index;
@@ -222,17 +276,15 @@ KaResult KaDbPlotSettingsValidatorImpl::changeActiveDevice(KaDbPlotSettings* pSe
 
 KaResult KaDbPlotSettingsValidatorImpl::changeActiveMedia(const KaString& media)
 {
-  if (m_activeMedia >= 0 && m_activeMedia < static_cast<int>(m_media.size()) &&
-      (sameText(m_media[m_activeMedia].canonicalName, media) || sameText(m_media[m_activeMedia].localeName, media)))
+  if (isMediaActive(media))
     return eOk;
-  for (int pass = 0; pass < 2; ++pass)
-    for (std::size_t i = 0; i < m_media.size(); ++i)
-      if (sameText(pass == 0 ? m_media[i].canonicalName : m_media[i].localeName, media))
-      {
-        m_activeMedia = static_cast<int>(i);
-        return eOk;
-      }
-  return eInvalidInput;
+  int index = findMediaByCanonicalName(media);
+  if (index < 0)
+    index = findMediaByLocaleName(media);
+  if (index < 0)
+    return eInvalidInput;
+  m_activeMedia = index;
+  return eOk;
 }
 
 KaResult KaDbPlotSettingsValidatorImpl::updateActiveDeviceMediaIndexes(KaDbPlotSettings* pSettings, bool withMedia)
@@ -271,7 +323,12 @@ KaResult KaDbPlotSettingsValidatorImpl::updateMediaListForActiveDevice(KaDbPlotS
       m_media.push_back(info);
     }
   }
-  // Other devices come from a host extension, which this system does not have: their list stays.
+  else if (KaSmartPtr<KaDbPlotSettingsValidatorPE> pHost = getValidator(); !pHost.isNull())
+  {
+    m_media.clear();
+    if (pHost->fillMediaList(m_devices[m_activeDevice], m_media, false) != eOk)
+      return eInvalidInput;
+  }
   return m_media.empty() ? eInvalidInput : eOk;
 }
 
@@ -284,6 +341,19 @@ void KaDbPlotSettingsValidatorImpl::refreshLists(KaDbPlotSettings* pSettings)
   m_media.clear();
   m_activeDevice = -1;
   m_activeMedia = -1;
+  KaSmartPtr<KaDbPlotSettingsValidatorPE> pHost = getValidator();
+  if (pHost.isNull())
+    return;
+  pHost->fillDeviceList(m_devices);
+  if (pSettings)
+    updateActiveDeviceMediaIndexes(pSettings, true);
+  m_styleSheets.clear();
+  pHost->fillStyleSheetList(m_styleSheets, pSettings ? pSettings->database() : nullptr);
+}
+
+KaSmartPtr<KaDbPlotSettingsValidatorPE> KaDbPlotSettingsValidatorImpl::getValidator() const
+{
+  return KaDbPlotSettingsValidatorPE::cast(isA()->getX(KaDbPlotSettingsValidatorPE::desc()).get());
 }
 
 KaResult KaDbPlotSettingsValidatorImpl::setPlotCfgName(KaDbPlotSettings* pSettings, const KaString& device,
@@ -300,11 +370,20 @@ KaResult KaDbPlotSettingsValidatorImpl::setPlotCfgName(KaDbPlotSettings* pSettin
   p->updateFileDependencies(pSettings->database());
   KaString chosen = media;
   if (chosen.isEmpty() && !p->m_preferredMedia.isEmpty())
-    for (const KaDbPlotPaperInfo& info : m_media)
-      if (sameText(info.canonicalName, p->m_preferredMedia))
-        chosen = info.canonicalName;
+    if (const KaDbPlotPaperInfo* pPreferred = findPaperByCanonicalName(p->m_preferredMedia, m_media))
+      chosen = pPreferred->canonicalName;
   if (chosen.isEmpty() && m_devices[m_activeDevice] == kNoneDevice)
     chosen = L"Letter_(8.50_x_11.00_Inches)";
+  else if (KaSmartPtr<KaDbPlotSettingsValidatorPE> pHost = getValidator(); chosen.isEmpty() && !pHost.isNull())
+  {
+    // The host names its default by the name users see.
+    KaString localeName;
+    pHost->getDefaultMediaName(m_devices[m_activeDevice], localeName);
+    if (const int index = findMediaByLocaleName(localeName); index >= 0)
+      chosen = m_media[index].canonicalName;
+    if (!chosen.isEmpty() && findMediaByCanonicalName(chosen) < 0)
+      chosen = KaString();
+  }
   if (chosen.isEmpty() && !m_media.empty())
     chosen = m_media.front().canonicalName;
   return setCanonicalMediaName(pSettings, chosen, !media.isEmpty());
@@ -338,7 +417,11 @@ KaResult KaDbPlotSettingsValidatorImpl::setCanonicalMediaName(KaDbPlotSettings* 
   if (remember)
     p->m_preferredMedia = media;
   p->m_mediaName = media;
-  const KaDbPlotPaperInfo& info = m_media[m_activeMedia];
+  KaDbPlotPaperInfo& info = m_media[m_activeMedia];
+  if (std::isinf(info.top) && info.top < 0)
+    if (KaSmartPtr<KaDbPlotSettingsValidatorPE> pHost = getValidator(); !pHost.isNull())
+      if (const KaResult result = pHost->fillMediaInfo(m_devices[m_activeDevice], info); result != eOk)
+        return result;
   double w = info.width, h = info.height;
   double l = info.left, t = info.top, r = info.right, b = info.bottom;
   KaDbDatabase* pDb = pSettings->database();

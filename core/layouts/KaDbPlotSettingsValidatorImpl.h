@@ -2,23 +2,10 @@
 #define KA_DB_PLOT_SETTINGS_VALIDATOR_IMPL_H
 
 #include "KaDbPlotSettingsValidator.h"
+#include "KaDbPlotSettingsValidatorPE.h"
 
 #include <mutex>
 #include <vector>
-
-// A paper a device offers; margins of minus infinity are not fetched yet.
-struct KaDbPlotPaperInfo
-{
-  KaString canonicalName;
-  KaString localeName;
-  double width = 0.0;
-  double height = 0.0;
-  double left = -1.0 / 0.0;
-  double top = -1.0 / 0.0;
-  double right = -1.0 / 0.0;
-  double bottom = -1.0 / 0.0;
-  int units = 1;
-};
 
 // The validator of the host services. Without a host extension the only device is "None" with the
 // built-in papers; plot style tables need one too.
@@ -65,7 +52,23 @@ public:
   static int findClosestPaper(double width, double height, int units, const std::vector<KaDbPlotPaperInfo>& papers,
                               bool printableArea, bool& rotated);
 
+  // The host's extension on the validator's class; null when none is attached.
+  KaSmartPtr<KaDbPlotSettingsValidatorPE> getValidator() const;
+
+  // The first paper of the list whose canonical name equals the name in any letter case; null when none.
+  static const KaDbPlotPaperInfo* findPaperByCanonicalName(const KaString& name,
+                                                           const std::vector<KaDbPlotPaperInfo>& papers);
+  // Rotation 1 or 3 (width and height change places); a paper narrower than high.
+  static bool isHWSwap(const KaDbPlotSettings* pSettings);
+  static bool isWLessH(const KaDbPlotSettings* pSettings);
+
 private:
+  // Indexes found in any letter case; -1 when none.
+  int findDeviceByName(const KaString& name) const;
+  int findMediaByCanonicalName(const KaString& name) const;
+  int findMediaByLocaleName(const KaString& name) const;
+  bool isDeviceActive(const KaString& name) const;
+  bool isMediaActive(const KaString& name) const;
   KaResult changeActiveDevice(KaDbPlotSettings* pSettings, const KaString& device);
   KaResult changeActiveMedia(const KaString& media);
   KaResult updateActiveDeviceMediaIndexes(KaDbPlotSettings* pSettings, bool withMedia);

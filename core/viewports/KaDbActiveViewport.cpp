@@ -15,6 +15,7 @@
 #include "KaError.h"
 #include "KaError_InvalidSysvarValue.h"
 #include "KaGeMatrix3d.h"
+#include "KaGsView.h"
 
 #include <cmath>
 #include <cwchar>
@@ -72,10 +73,55 @@ bool meet(const KaGePoint3d& target, const KaGeVector3d& dir, const KaGePoint3d&
   return true;
 }
 
+// What the VIEW* values report: the graphics view linked to the viewport when there is one (it may have
+// been zoomed or turned since it was set from the viewport), else the viewport itself. A view keeps its eye
+// a unit away from the target, so the direction keeps the viewport's length; a view holds no clipping
+// planes, so those stay the viewport's.
+struct ShownView
+{
+  KaGePoint3d target;
+  KaGeVector3d direction;
+  double height;
+  double twist;
+  bool perspective;
+};
+
+ShownView shownView(const KaDbAbstractViewportData* pData, const KaDbObject* pViewport)
+{
+  ShownView shown{pData->target(pViewport), pData->direction(pViewport), pData->fieldHeight(pViewport),
+                  pData->viewTwist(pViewport), pData->isPerspective(pViewport)};
+  const KaGsView* pView = pData->gsView(pViewport);
+  if (!pView)
+    return shown;
+  shown.target = pView->target();
+  shown.height = pView->fieldHeight();
+  shown.perspective = pView->isPerspective();
+  const KaGeVector3d eye = pView->position() - pView->target();
+  if (eye.isZeroLength())
+    return shown;
+  shown.direction = eye.normal() * (shown.direction.isZeroLength() ? eye.length() : shown.direction.length());
+  // The twist turns the up vector of the direction's plane (arbitrary-axis rule) backwards about it.
+  const KaGeVector3d n = eye.normal();
+  const KaGeVector3d x = (std::abs(n.x) < 1.0 / 64 && std::abs(n.y) < 1.0 / 64 ? KaGeVector3d::kYAxis.crossProduct(n)
+                                                                                : KaGeVector3d::kZAxis.crossProduct(n))
+                             .normal();
+  const KaGeVector3d plainUp = n.crossProduct(x).normal();
+  KaGeVector3d up = pView->upVector() - n * pView->upVector().dotProduct(n);
+  if (up.isZeroLength())
+    return shown;
+  up.normalize();
+  double twist = std::atan2(up.crossProduct(plainUp).dotProduct(n), up.dotProduct(plainUp));
+  if (twist < 0.0)
+    twist += 2.0 * 3.14159265358979323846;
+  shown.twist = std::abs(twist - 2.0 * 3.14159265358979323846) <= 1e-10 ? 0.0 : twist;
+  return shown;
+}
+
 KaResBufPtr viewCenter(const KaDbAbstractViewportData* pData, const KaDbObject* pViewport)
 {
-  const KaGePoint3d target = pData->target(pViewport);
-  const KaGeVector3d dir = pData->direction(pViewport);
+  const ShownView shown = shownView(pData, pViewport);
+  const KaGePoint3d target = shown.target;
+  const KaGeVector3d dir = shown.direction;
   const KaGeMatrix3d m = ucsMatrix(pData, pViewport);
   const KaGePoint3d origin(m(0, 3), m(1, 3), m(2, 3));
   const KaGeVector3d uy(m(0, 1), m(1, 1), m(2, 1));
@@ -90,7 +136,7 @@ KaResBufPtr viewCenter(const KaDbAbstractViewportData* pData, const KaDbObject* 
 KaResBufPtr viewDirection(const KaDbAbstractViewportData* pData, const KaDbObject* pViewport)
 {
   KaGeMatrix3d inverse = ucsMatrix(pData, pViewport).inverse();
-  KaGeVector3d dir = pData->direction(pViewport);
+  KaGeVector3d dir = shownView(pData, pViewport).direction;
   dir.transformBy(inverse);
   return KaResBuf::newRb(5009, dir);
 }
@@ -225,13 +271,13 @@ KaResBufPtr KaDbActiveViewport::getVariable(const KaDbDatabase* pDb, const wchar
   if (is(name, L"VIEWDIR"))
     return viewDirection(d, v);
   if (is(name, L"VIEWMODE"))
-    return KaResBuf::newRb(5010, static_cast<KaInt32>((d->isPerspective(v) ? 1 : 0) | (d->isFrontClipOn(v) ? 2 : 0) |
+    return KaResBuf::newRb(5010, static_cast<KaInt32>((shownView(d, v).perspective ? 1 : 0) | (d->isFrontClipOn(v) ? 2 : 0) |
                                                       (d->isBackClipOn(v) ? 4 : 0) | (d->isUcsFollowModeOn(v) ? 8 : 0) |
                                                       (d->isFrontClipAtEyeOn(v) ? 0 : 16)));
   if (is(name, L"VIEWSIZE"))
-    return KaResBuf::newRb(5001, d->fieldHeight(v));
+    return KaResBuf::newRb(5001, shownView(d, v).height);
   if (is(name, L"VIEWTWIST"))
-    return KaResBuf::newRb(5008, d->viewTwist(v));
+    return KaResBuf::newRb(5008, shownView(d, v).twist);
   if (is(name, L"PERSPECTIVE"))
     return shortRb(d->isPerspective(v));
   if (is(name, L"NAVVCUBEDISPLAY"))

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -147,8 +148,17 @@ struct KaDbViewportClipper::Impl
   {
     std::vector<Edge> edges;
     bool inverted = false;
+    // A boundary the sheet cannot hold as an outline (seen at a slant or through the camera, or with
+    // clipping planes) cuts in the boundary's own frame, before the view flattens the model.
+    bool volume = false;
+    KaGeMatrix3d toClip; // the model's world into the boundary's frame
+    std::vector<Edge> clipEdges;
+    double zMin = -std::numeric_limits<double>::infinity();
+    double zMax = std::numeric_limits<double>::infinity();
   };
   std::vector<Region> regions;
+  // Volume regions below this index have been found to keep the entity at hand whole.
+  std::size_t volumeFrom = 0;
   std::vector<Edge> cuts; // every edge that cuts: the loops' and the regions'
 
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
@@ -275,7 +285,7 @@ struct KaDbViewportClipper::Impl
     if (!within(edges, p))
       return false;
     for (const Region& r : regions)
-      if (within(r.edges, p) == r.inverted)
+      if (!r.volume && within(r.edges, p) == r.inverted)
         return false;
     return true;
   }
@@ -284,7 +294,195 @@ struct KaDbViewportClipper::Impl
   {
     cuts = edges;
     for (const Region& r : regions)
-      cuts.insert(cuts.end(), r.edges.begin(), r.edges.end());
+      if (!r.volume)
+        cuts.insert(cuts.end(), r.edges.begin(), r.edges.end());
+  }
+
+  bool volumesActive() const
+  {
+    for (std::size_t i = volumeFrom; i < regions.size(); ++i)
+      if (regions[i].volume)
+        return true;
+    return false;
+  }
+
+  // Whether a point of the model lies where every active volume keeps it.
+  bool keptByVolumes(const KaGePoint3d& world) const
+  {
+    for (std::size_t i = volumeFrom; i < regions.size(); ++i)
+    {
+      const Region& r = regions[i];
+      if (!r.volume)
+        continue;
+      const KaGePoint3d c = r.toClip * world;
+      const bool in = c.z >= r.zMin && c.z <= r.zMax && within(r.clipEdges, flat(c));
+      if (in == r.inverted)
+        return false;
+    }
+    return true;
+  }
+
+  // The spans of the model segment a->b that the active volumes keep, as parameters from 0 to 1.
+  std::vector<std::pair<double, double>> volumeSpans(const KaGePoint3d& a, const KaGePoint3d& b) const
+  {
+    std::vector<double> ts = {0.0, 1.0};
+    for (std::size_t i = volumeFrom; i < regions.size(); ++i)
+    {
+      const Region& r = regions[i];
+      if (!r.volume)
+        continue;
+      const KaGePoint3d ca = r.toClip * a, cb = r.toClip * b;
+      for (const Edge& e : r.clipEdges)
+        crossings(flat(ca), flat(cb), e, ts);
+      for (const double z : {r.zMin, r.zMax})
+        if (std::isfinite(z) && (ca.z - z) * (cb.z - z) < 0.0)
+          ts.push_back((z - ca.z) / (cb.z - ca.z));
+    }
+    std::sort(ts.begin(), ts.end());
+    std::vector<std::pair<double, double>> kept;
+    for (std::size_t i = 0; i + 1 < ts.size(); ++i)
+    {
+      const bool point = a.isEqualTo(b);
+      if (!point && ts[i + 1] - ts[i] <= 1e-12)
+        continue;
+      if (!keptByVolumes(a + (b - a) * ((ts[i] + ts[i + 1]) / 2.0)))
+        continue;
+      if (!kept.empty() && std::abs(kept.back().second - ts[i]) <= 1e-12)
+        kept.back().second = ts[i + 1];
+      else
+        kept.emplace_back(ts[i], ts[i + 1]);
+      if (point)
+        break;
+    }
+    return kept;
+  }
+
+  // Where an entity's box stands to the active volumes: wholly kept, wholly cut away, or across a boundary.
+  Side volumeSide(const KaDbEntity* pEntity) const
+  {
+    KaGeExtents3d box;
+    if (pEntity->getGeomExtents(box) != eOk || !box.isValid())
+      return kCrossing;
+    const KaGePoint3d& lo = box.minPoint();
+    const KaGePoint3d& hi = box.maxPoint();
+    bool allIn = true;
+    for (std::size_t i = volumeFrom; i < regions.size(); ++i)
+    {
+      const Region& r = regions[i];
+      if (!r.volume)
+        continue;
+      double x0 = 1e300, y0 = 1e300, z0 = 1e300, x1 = -1e300, y1 = -1e300, z1 = -1e300;
+      for (int k = 0; k < 8; ++k)
+      {
+        const KaGePoint3d c =
+            r.toClip * KaGePoint3d((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+        x0 = std::min(x0, c.x), y0 = std::min(y0, c.y), z0 = std::min(z0, c.z);
+        x1 = std::max(x1, c.x), y1 = std::max(y1, c.y), z1 = std::max(z1, c.z);
+      }
+      Side prism = kCrossing;
+      bool touched = false;
+      for (const Edge& e : r.clipEdges)
+        touched = touched || touchesBox(e, x0, y0, x1, y1);
+      if (z1 < r.zMin || z0 > r.zMax || (!touched && !within(r.clipEdges, KaGePoint2d((x0 + x1) / 2, (y0 + y1) / 2))))
+        prism = kOutside;
+      else if (!touched && z0 >= r.zMin && z1 <= r.zMax)
+        prism = kInside;
+      if (prism == kCrossing)
+      {
+        allIn = false;
+        continue;
+      }
+      if ((prism == kInside) == r.inverted)
+        return kOutside;
+    }
+    return allIn ? kInside : kCrossing;
+  }
+
+  // A model segment as the view shows it on the sheet (through the camera in perspective, cut a little in
+  // front of it, where the picture is still finite), cut at the outline unless clip is off.
+  void emitChord(const KaDbEntity* pSource, KaGePoint3d a, KaGePoint3d b, bool clip, KaDbEntityPtrArray& out)
+  {
+    KaGePoint2d pa, pb;
+    if (perspective)
+    {
+      const double nearZ = camera * (1.0 - 1e-6);
+      a = eye * a;
+      b = eye * b;
+      if (a.z >= nearZ && b.z >= nearZ)
+        return;
+      if (a.z > nearZ)
+        a = a + (b - a) * ((a.z - nearZ) / (a.z - b.z));
+      else if (b.z > nearZ)
+        b = b + (a - b) * ((b.z - nearZ) / (b.z - a.z));
+      pa = projected(a);
+      pb = projected(b);
+    }
+    else
+    {
+      pa = flat(xform * a);
+      pb = flat(xform * b);
+    }
+    if (!clip)
+      addLine(pSource, pa, pb, out);
+    else if (pa.isEqualTo(pb))
+    {
+      if (inside(pa))
+        addLine(pSource, pa, pb, out);
+    }
+    else
+      clipSegment(pSource, pa, pb, out);
+  }
+
+  bool clippedByOutline(const KaDbEntity* pEntity) const
+  {
+    for (unsigned i = 0; i < unclipped.length(); ++i)
+      if (pEntity->isKindOf(unclipped[i]))
+        return false;
+    return true;
+  }
+
+  // An entity under a volume clip: placed as usual when a volume keeps it whole, left out when one cuts
+  // it away; else what it draws as chords, cut in the model and then seen. Text across a boundary is kept
+  // whole, as at the viewport's outline; what draws more than chords goes by its pieces.
+  bool throughVolumes(const KaDbEntity* pEntity, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf)
+  {
+    const Side where = volumeSide(pEntity);
+    if (where == kOutside)
+      return true;
+    const auto settled = [&] {
+      const std::size_t saved = volumeFrom;
+      volumeFrom = regions.size();
+      const bool ok = placeShown(pEntity, own, depth, out, leaf);
+      volumeFrom = saved;
+      return ok;
+    };
+    if (where == kInside)
+      return settled();
+    KaGeExtents3d box;
+    const double size = pEntity->getGeomExtents(box) == eOk && box.isValid()
+                            ? box.maxPoint().distanceTo(box.minPoint())
+                            : 0.0;
+    RunCollector collector(size > 0.0 ? size * 1e-4 : 0.0);
+    pEntity->worldDraw(&collector);
+    if (!collector.refused && !collector.runs.empty())
+    {
+      const bool clip = clippedByOutline(pEntity);
+      for (const std::vector<KaGePoint3d>& run : collector.runs)
+        for (std::size_t i = 0; i + 1 < run.size() || (run.size() == 1 && i == 0); ++i)
+        {
+          const KaGePoint3d a = run[i], b = run[std::min(i + 1, run.size() - 1)];
+          for (const auto& [t0, t1] : volumeSpans(a, b))
+            emitChord(pEntity, a + (b - a) * t0, a + (b - a) * t1, clip, out);
+        }
+      return true;
+    }
+    if (KaDbText::cast(pEntity) || KaDbMText::cast(pEntity))
+    {
+      notes.push_back(name(pTop) + L": text kept whole where the clip boundary of a clipped block reference crosses it");
+      return settled();
+    }
+    return placePieces(pEntity, own, depth, out, leaf,
+                       L"not exploded, it crosses the clip boundary of a clipped block reference and is not cut there yet");
   }
 
   Side side(double x0, double y0, double x1, double y1) const
@@ -337,6 +535,57 @@ struct KaDbViewportClipper::Impl
         return false;
     }
     out.append(pMoved);
+    return true;
+  }
+
+  // Text whose plane the parallel view sees at a slant: the view maps that plane onto the sheet by an affine
+  // map, which a text on the sheet holds exactly as its rotation, height, width factor and oblique angle.
+  // Seen edge on it shows as no more than a line and is left out (noted); mirrored text, a view that
+  // reflects it, or a slant beyond what a text can hold is refused.
+  bool flattenText(const KaDbText* pText, bool crossing, KaDbEntityPtrArray& out)
+  {
+    const KaGeMatrix3d toWorld = kaEntityOcsToWorld(pText->normal());
+    const double r = pText->rotation();
+    KaGeVector3d along(std::cos(r), std::sin(r), 0.0), up(-std::sin(r), std::cos(r), 0.0);
+    along.transformBy(toWorld).transformBy(xform);
+    up.transformBy(toWorld).transformBy(xform);
+    const KaGeVector2d u(along.x, along.y);
+    const double length = u.length();
+    // The glyphs' upright direction on the sheet, oblique angle included, against the baseline.
+    const double shear = std::tan(pText->oblique());
+    const KaGeVector2d q(shear * u.x + up.x, shear * u.y + up.y);
+    const double a = length > 0.0 ? (q.x * u.x + q.y * u.y) / length : 0.0;
+    const double b = length > 0.0 ? (u.x * q.y - u.y * q.x) / length : 0.0;
+    if (length <= 1e-9 * scale || std::abs(b) <= 1e-9 * scale)
+    {
+      leaveOut(pText, L"left out, the view sees the text edge on");
+      return true;
+    }
+    if (pText->isMirroredInX() || pText->isMirroredInY() || b < 0.0)
+    {
+      refuse(pText, L"not exploded, mirrored text at a slant to the view is not flattened yet");
+      return false;
+    }
+    const double height = pText->height() * b;
+    const double width = pText->widthFactor() * length / b;
+    const double oblique = std::atan(a / b);
+    KaSmartPtr<KaDbText> pFlat = KaDbText::cast(pText->clone().get());
+    if (pFlat.isNull() || pFlat->setNormal(KaGeVector3d::kZAxis) != eOk || pFlat->setHeight(height) != eOk ||
+        pFlat->setWidthFactor(width) != eOk || pFlat->setOblique(oblique) != eOk)
+    {
+      refuse(pText, L"not exploded, the view slants the text more than a text can hold");
+      return false;
+    }
+    pFlat->setRotation(normalAngle(std::atan2(u.y, u.x)));
+    pFlat->setThickness(0.0);
+    const KaGePoint2d position = flat(xform * pText->position());
+    const KaGePoint2d alignment = flat(xform * pText->alignmentPoint());
+    pFlat->setPosition(KaGePoint3d(position.x, position.y, 0.0));
+    if (!pText->isDefaultAlignment())
+      pFlat->setAlignmentPoint(KaGePoint3d(alignment.x, alignment.y, 0.0));
+    out.append(KaDbEntityPtr(pFlat.get()));
+    if (crossing)
+      notes.push_back(name(pTop) + L": text kept whole where the viewport's outline crosses it");
     return true;
   }
 
@@ -628,29 +877,9 @@ struct KaDbViewportClipper::Impl
     pEntity->worldDraw(&collector);
     if (collector.refused)
       return -1;
-    // Cut a little in front of the camera, where the picture is still finite.
-    const double nearZ = camera * (1.0 - 1e-6);
     for (const std::vector<KaGePoint3d>& run : collector.runs)
       for (size_t i = 0; i + 1 < run.size() || (run.size() == 1 && i == 0); ++i)
-      {
-        KaGePoint3d a = eye * run[i], b = eye * run[std::min(i + 1, run.size() - 1)];
-        if (a.z >= nearZ && b.z >= nearZ)
-          continue;
-        if (a.z > nearZ)
-          a = a + (b - a) * ((a.z - nearZ) / (a.z - b.z));
-        else if (b.z > nearZ)
-          b = b + (a - b) * ((b.z - nearZ) / (b.z - a.z));
-        const KaGePoint2d pa = projected(a), pb = projected(b);
-        if (!clip)
-          addLine(pEntity, pa, pb, out);
-        else if (pa.isEqualTo(pb))
-        {
-          if (inside(pa))
-            addLine(pEntity, pa, pb, out);
-        }
-        else
-          clipSegment(pEntity, pa, pb, out);
-      }
+        emitChord(pEntity, run[i], run[std::min(i + 1, run.size() - 1)], clip, out);
     return static_cast<int>(collector.runs.size());
   }
 
@@ -710,6 +939,12 @@ struct KaDbViewportClipper::Impl
       scale = parallelScale;
       return ok;
     }
+    if (const KaDbSolid* pSolid = KaDbSolid::cast(pEntity))
+      return fillSeen(pSolid, own, depth, out, leaf);
+    if (const KaDbTrace* pTrace = KaDbTrace::cast(pEntity))
+      return fillSeen(pTrace, own, depth, out, leaf);
+    // The camera bends a slanted text plane by more than a text can hold (only an affine map keeps glyphs
+    // what they are), so such text is refused rather than shown distorted.
     if (KaDbText::cast(pEntity) || KaDbMText::cast(pEntity))
     {
       refuse(pEntity, L"not exploded, text not facing the camera is not flattened through a perspective view yet");
@@ -727,6 +962,45 @@ struct KaDbViewportClipper::Impl
     if (drawn > 0 || (drawn == 0 && (pEntity->getGeomExtents(box) != eOk || !box.isValid())))
       return true;
     return piecesSeen(pEntity, own, depth, out, leaf);
+  }
+
+  // A fill at a slant to the camera: the camera keeps its edges straight, so its corners seen one by one make
+  // the fill on the sheet, placed then as a fill facing the sheet is. One reaching the camera, or with a
+  // thickness (whose sides the view would show), is refused.
+  template <class Fill>
+  bool fillSeen(const Fill* pFill, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf)
+  {
+    KaSmartPtr<Fill> pFlat = Fill::cast(pFill->clone().get());
+    if (pFlat.isNull() || pFill->thickness() != 0.0 || pFlat->setNormal(KaGeVector3d::kZAxis) != eOk)
+    {
+      refuse(pFill, L"not exploded, a fill with thickness is not flattened through a perspective view yet");
+      return false;
+    }
+    const double nearZ = camera * (1.0 - 1e-6);
+    for (KaUInt16 i = 0; i < 4; ++i)
+    {
+      KaGePoint3d corner;
+      if (pFill->getPointAt(i, corner) != eOk)
+        return false;
+      const KaGePoint3d seen = eye * corner;
+      if (seen.z >= nearZ)
+      {
+        refuse(pFill, L"not exploded, a fill reaching the camera is not cut there yet");
+        return false;
+      }
+      const KaGePoint2d p = projected(seen);
+      pFlat->setPointAt(i, KaGePoint3d(p.x, p.y, 0.0));
+    }
+    const KaGeMatrix3d parallel = xform;
+    const double parallelScale = scale;
+    xform = KaGeMatrix3d();
+    scale = 1.0;
+    perspective = false;
+    const bool ok = placeShown(pFlat.get(), own, depth, out, leaf);
+    perspective = true;
+    xform = parallel;
+    scale = parallelScale;
+    return ok;
   }
 
   // A ray seen through the camera runs from its base toward its vanishing point, or to just before the
@@ -841,6 +1115,8 @@ struct KaDbViewportClipper::Impl
   // them through `own` already.
   bool placeShown(const KaDbEntity* pEntity, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf)
   {
+    if (volumesActive() && !KaDbBlockReference::cast(pEntity))
+      return throughVolumes(pEntity, own, depth, out, leaf);
     if (perspective)
     {
       if (const KaDbBlockReference* pReference = KaDbBlockReference::cast(pEntity))
@@ -883,6 +1159,12 @@ struct KaDbViewportClipper::Impl
     {
       if (!placeWhole(pEntity, out))
       {
+        // Text at a slant to the sheet: a single line flattened as the view shows it, a paragraph by its lines.
+        if (const KaDbText* pText = KaDbText::cast(pEntity))
+          return flattenText(pText, where == kCrossing, out);
+        if (KaDbMText::cast(pEntity))
+          return placePieces(pEntity, own, depth, out, leaf,
+                             L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
         refuse(pEntity, L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
         return false;
       }
@@ -905,9 +1187,9 @@ struct KaDbViewportClipper::Impl
                        L"not exploded, it crosses the viewport's outline and is not cut there yet");
   }
 
-  // The sheet's region of the reference's enabled clip boundary (spatial filter). False, with the reason,
-  // for a clip explode cannot apply: one it cannot read, one with front or back clipping planes, or one
-  // whose boundary the view does not see face on.
+  // The region of the reference's enabled clip boundary (spatial filter): on the sheet when the view sees
+  // it face on and it has no clipping planes, else in the model (a volume). False, with the reason, for one
+  // it cannot read or whose boundary has no area.
   bool clipRegion(const KaDbBlockReference* pReference, bool& clipped, Region& region, KaString& why) const
   {
     clipped = false;
@@ -928,16 +1210,6 @@ struct KaDbViewportClipper::Impl
     if (!pFilter->isEnabled())
       return true;
     clipped = true;
-    if (perspective)
-    {
-      why = L"not exploded, the clip boundary of a clipped block reference is not cut through a perspective view yet";
-      return false;
-    }
-    if (pFilter->frontClipEnabled() || pFilter->backClipDistEnabled())
-    {
-      why = L"not exploded, the front or back clipping plane of a clipped block reference is not applied by explode yet";
-      return false;
-    }
     KaArray<KaGePoint2d> points;
     KaGeMatrix3d clipToWorld, inverseBlock;
     try
@@ -960,13 +1232,33 @@ struct KaDbViewportClipper::Impl
       points.append(b);
       points.append(KaGePoint2d(a.x, b.y));
     }
-    const KaGeMatrix3d toSheet = xform * pReference->blockTransform() * inverseBlock * clipToWorld;
+    const KaGeMatrix3d clipToModel = pReference->blockTransform() * inverseBlock * clipToWorld;
+    const KaGeMatrix3d toSheet = xform * clipToModel;
     KaGeVector3d depth = KaGeVector3d::kZAxis;
     depth.transformBy(toSheet);
-    if (points.length() < 3 || depth.isZeroLength() || std::hypot(depth.x, depth.y) > 1e-9 * depth.length())
+    const bool planes = pFilter->frontClipEnabled() || pFilter->backClipDistEnabled();
+    if (perspective || planes || depth.isZeroLength() || std::hypot(depth.x, depth.y) > 1e-9 * depth.length())
     {
-      why = L"not exploded, the view does not see the clip boundary of a clipped block reference face on";
-      return false;
+      region.volume = true;
+      if (!clipToModel.inverse(region.toClip, 1e-12))
+      {
+        why = L"not exploded, the clip boundary of a clipped block reference has no frame in the model";
+        return false;
+      }
+      for (unsigned i = 0; i < points.length(); ++i)
+        if (!points[i].isEqualTo(points[(i + 1) % points.length()]))
+          region.clipEdges.push_back({points[i], points[(i + 1) % points.length()]});
+      if (pFilter->backClipDistEnabled())
+        region.zMin = pFilter->backClipDist();
+      if (pFilter->frontClipEnabled())
+        region.zMax = pFilter->frontClipDist();
+      region.inverted = pFilter->isFilterInverted();
+      if (region.clipEdges.size() < 3)
+      {
+        why = L"not exploded, the clip boundary of a clipped block reference has no area";
+        return false;
+      }
+      return true;
     }
     for (unsigned i = 0; i < points.length(); ++i)
     {

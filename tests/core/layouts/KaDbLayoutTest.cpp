@@ -1,4 +1,10 @@
 #include "KaCoreFixture.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbStub.h"
+#include "KaDbXrecord.h"
+#include "KaResBuf.h"
+#include "KaRoundTripHost.h"
+#include "KaStaticRxObject.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbLayout.h"
@@ -185,4 +191,82 @@ TEST_F(Layouts, AHugeViewportCountIsDamageNotAList)
   damaged.rewind();
   KaDbLayoutPtr pBack = KaDbLayout::createObject();
   EXPECT_EQ(pBack->dwgInFields(&damaged), eDwgObjectImproperlyRead);
+}
+
+// Saved to R2010 or older the layout keeps its preview bitmap in a record, in runs of 127 bytes (none when
+// it has none), and takes it back on load; loading an R14 drawing links the block to its layout again. No
+// self-reference of the block is written: made anew at every save, it would change a drawing read and
+// written again.
+TEST_F(Layouts, OlderVersionsKeepThePreviewAndTheBlockLink)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(true, KaDb::kMetric);
+  const KaDbObjectId blockId = pDb->getPaperSpaceId();
+  const KaDbObjectId layoutId =
+      KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get())->getLayoutId();
+  const auto has = [](const KaDbObjectId& id, const wchar_t* key) {
+    const KaDbObjectId xdict = id.safeOpenObject(KaDb::kForRead)->extensionDictionary();
+    KaDbDictionaryPtr p = KaDbDictionary::cast(xdict.isNull() ? nullptr : xdict.openObject(KaDb::kForRead).get());
+    return !p.isNull() && p->has(KaString(key));
+  };
+  struct Case
+  {
+    const char* name;
+    KaDb::DwgVersion version;
+    unsigned bytes;
+    bool selfRef;
+    int chunks;
+  };
+  const Case cases[] = {
+      {"R14 without a preview", KaDb::kDHL_R14, 0, false, 0},
+      {"R2010 with a preview of two runs", KaDb::kDHL_2010, 254, false, 2},
+      {"R2010 with a short last run", KaDb::kDHL_2010, 130, false, 2},
+      {"R2013 keeps it in data storage", KaDb::kDHL_2013, 254, false, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<KaUInt8> bmp(c.bytes);
+    for (unsigned i = 0; i < c.bytes; ++i)
+      bmp[i] = static_cast<KaUInt8>(i);
+    {
+      KaDbLayoutPtr p = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForWrite).get());
+      p->setThumbnailBitmap(bmp.data(), c.bytes);
+      KaDbLayoutImpl::getImpl(p.get())->decomposeObject(p.get(), KaDb::kDwg, c.version);
+    }
+    EXPECT_EQ(has(blockId, L"ACAD_LAYOUTSELFREF"), c.selfRef);
+    EXPECT_EQ(has(layoutId, L"ZUZO_XREC_LAYOUTTHUMBNAIL"), c.chunks > 0);
+    if (c.chunks > 0)
+    {
+      KaDbDictionaryPtr pXDict =
+          KaDbDictionary::cast(layoutId.safeOpenObject(KaDb::kForRead)->extensionDictionary().safeOpenObject().get());
+      KaDbXrecordPtr pRecord = KaDbXrecord::cast(pXDict->getAt(KaString(L"ZUZO_XREC_LAYOUTTHUMBNAIL"), KaDb::kForRead).get());
+      int chunks = 0;
+      unsigned last = 0;
+      for (KaResBufPtr pAt = pRecord->rbChain(); !pAt.isNull(); pAt = pAt->next(), ++chunks)
+        last = pAt->getBinaryChunk().length();
+      EXPECT_EQ(chunks, c.chunks);
+      EXPECT_EQ(last, c.bytes - 127u);
+    }
+    // Loading takes both back; the block names its layout again.
+    KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(KaDbObjectId());
+    {
+      KaDbLayoutPtr p = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForWrite).get());
+      KaDbLayoutImpl::getImpl(p.get())->m_thumbnailBmp.clear();
+      KaDbLayoutImpl::getImpl(p.get())->composeForLoad(p.get(), KaDb::kDwg, c.version);
+    }
+    EXPECT_FALSE(has(blockId, L"ACAD_LAYOUTSELFREF"));
+    EXPECT_FALSE(has(layoutId, L"ZUZO_XREC_LAYOUTTHUMBNAIL"));
+    EXPECT_TRUE(blockId->isSet(kStubHardReferenced));
+    if (c.version <= KaDb::kDHL_R14)
+      EXPECT_EQ(KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get())->getLayoutId(), layoutId);
+    else
+      KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(layoutId);
+    KaDbLayoutPtr p = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForRead).get());
+    KaUInt32 size = 0;
+    const void* pBytes = p->thumbnailBitmap(size);
+    EXPECT_EQ(size, c.chunks > 0 ? c.bytes : 0u);
+    if (c.chunks > 0)
+      EXPECT_EQ(std::memcmp(pBytes, bmp.data(), size), 0);
+  }
 }

@@ -280,3 +280,150 @@ TEST_F(Validator, ThePaperImageOriginFollowsTheTargetInTheEyesFrame)
     EXPECT_NEAR(pImpl->m_imageOriginY, c.imageY, 1e-9) << c.centre.x << " " << c.units;
   }
 }
+
+namespace
+{
+// A host with one plotter of two papers whose margins it gives on request, and one style table.
+class HostDevices : public KaDbPlotSettingsValidatorPE
+{
+public:
+  KaResult fillDeviceList(std::vector<KaString>& devices) override
+  {
+    devices.push_back(KaString(L"Host Plotter"));
+    return eOk;
+  }
+  KaResult fillMediaList(const KaString&, std::vector<psvPaperInfo>& media, bool) override
+  {
+    if (failList)
+      return eInvalidInput;
+    struct Paper
+    {
+      const wchar_t* canonical;
+      const wchar_t* locale;
+      double width;
+    };
+    for (const Paper& paper : {Paper{L"A_1", L"Paper A", 100.0}, Paper{L"B_2", L"Paper B", 300.0}})
+    {
+      psvPaperInfo info;
+      info.canonicalName = paper.canonical;
+      info.localeName = paper.locale;
+      info.width = paper.width;
+      info.height = 200;
+      media.push_back(info);
+    }
+    return eOk;
+  }
+  KaResult getDefaultMediaName(const KaString&, KaString& name) override
+  {
+    name = L"paper b";
+    return eOk;
+  }
+  KaResult fillMediaInfo(const KaString&, psvPaperInfo& info) override
+  {
+    ++infoCalls;
+    if (infoResult != eOk)
+      return infoResult;
+    info.left = info.bottom = info.right = info.top = 5;
+    return eOk;
+  }
+  KaResult fillStyleSheetList(std::vector<KaString>& sheets, KaDbDatabase*) override
+  {
+    sheets.push_back(KaString(L"mono.ctb"));
+    return eOk;
+  }
+  bool failList = false;
+  KaResult infoResult = eOk;
+  int infoCalls = 0;
+};
+
+class HostValidator : public Validator
+{
+protected:
+  void SetUp() override
+  {
+    Validator::SetUp();
+    KaDbPlotSettingsValidator::desc()->addX(KaDbPlotSettingsValidatorPE::desc(), &m_host);
+    m_pValidator->refreshLists(nullptr);
+  }
+  void TearDown() override
+  {
+    KaDbPlotSettingsValidator::desc()->delX(KaDbPlotSettingsValidatorPE::desc());
+    Validator::TearDown();
+  }
+  KaStaticRxObject<HostDevices> m_host;
+};
+} // namespace
+
+TEST_F(HostValidator, TheHostsDevicesPapersAndStyleTablesAreOffered)
+{
+  std::vector<const wchar_t*> devices, sheets;
+  m_pValidator->plotDeviceList(devices);
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(KaString(devices[1]), KaString(L"Host Plotter"));
+  m_pValidator->plotStyleSheetList(sheets);
+  ASSERT_EQ(sheets.size(), 1u);
+
+  // The default paper is named by its locale name; its margins are fetched once, when first chosen.
+  KaDbPlotSettingsPtr p = newSettings();
+  ASSERT_EQ(m_pValidator->setPlotCfgName(p.get(), KaString(L"host plotter"), KaString()), eOk);
+  EXPECT_EQ(p->getPlotCfgName(), KaString(L"host plotter"));
+  EXPECT_EQ(p->getCanonicalMediaName(), KaString(L"B_2"));
+  double width = 0, height = 0, left = 0, bottom = 0, right = 0, top = 0;
+  p->getPlotPaperSize(width, height);
+  p->getPlotPaperMargins(left, bottom, right, top);
+  EXPECT_EQ(width, 300);
+  EXPECT_EQ(top, 5);
+  EXPECT_EQ(m_host.infoCalls, 1);
+  ASSERT_EQ(m_pValidator->setCanonicalMediaName(p.get(), KaString(L"B_2")), eOk);
+  EXPECT_EQ(m_host.infoCalls, 1);
+
+  // The host's failure to complete a paper is handed back; a device without papers is refused.
+  m_host.infoResult = eNotApplicable;
+  EXPECT_EQ(m_pValidator->setCanonicalMediaName(p.get(), KaString(L"A_1")), eNotApplicable);
+  m_host.failList = true;
+  m_pValidator->refreshLists(nullptr);
+  EXPECT_EQ(m_pValidator->setPlotCfgName(newSettings().get(), KaString(L"Host Plotter"), KaString()), eInvalidInput);
+}
+
+// A listed table is taken, in a drawing or outside one; an unlisted one is refused.
+TEST_F(HostValidator, StyleTablesOfTheList)
+{
+  KaDbPlotSettingsPtr pLoose = newSettings();
+  EXPECT_EQ(m_pValidator->setCurrentStyleSheet(pLoose.get(), KaString(L"MONO.ctb")), eOk);
+  EXPECT_EQ(pLoose->getCurrentStyleSheet(), KaString(L"MONO.ctb"));
+  EXPECT_EQ(m_pValidator->setCurrentStyleSheet(pLoose.get(), KaString(L"other.ctb")), eInvalidInput);
+  EXPECT_EQ(m_pValidator->setCurrentStyleSheet(pLoose.get(), KaString()), eOk);
+  EXPECT_TRUE(pLoose->getCurrentStyleSheet().isEmpty());
+
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(true, KaDb::kMetric);
+  KaDbPlotSettingsPtr pResident = newSettings();
+  pDb->addKaDbObject(pResident.get());
+  EXPECT_EQ(m_pValidator->setCurrentStyleSheet(pResident.get(), KaString(L"mono.ctb")), eOk);
+  EXPECT_EQ(m_pValidator->setCurrentStyleSheet(pResident.get(), KaString(L"other.ctb")), eInvalidInput);
+}
+
+// The look-ups of the built-in papers and the shape of a page.
+TEST_F(Validator, PaperLookUpsAndPageShape)
+{
+  const std::vector<KaDbPlotPaperInfo>& papers = KaDbPlotSettingsValidatorImpl::builtInPapers();
+  const KaDbPlotPaperInfo* pA4 =
+      KaDbPlotSettingsValidatorImpl::findPaperByCanonicalName(KaString(L"iso_a4_(297.00_x_210.00_mm)"), papers);
+  ASSERT_NE(pA4, nullptr);
+  EXPECT_EQ(pA4->width, 297);
+  EXPECT_EQ(KaDbPlotSettingsValidatorImpl::findPaperByCanonicalName(KaString(L"ISO A4 (297.00 x 210.00 MM)"), papers),
+            nullptr);
+  KaDbPlotSettingsPtr p = newSettings();
+  ASSERT_EQ(m_pValidator->setCanonicalMediaName(p.get(), KaString(L"ISO_A4_(210.00_x_297.00_MM)")), eOk);
+  EXPECT_TRUE(KaDbPlotSettingsValidatorImpl::isWLessH(p.get()));
+  EXPECT_EQ(p->getLeftMargin(), 7.5);
+  EXPECT_EQ(p->getBottomMargin(), 20);
+  EXPECT_EQ(p->getRightMargin(), 7.5);
+  EXPECT_EQ(p->getTopMargin(), 20);
+  for (const int rotation : {0, 1, 2, 3})
+  {
+    ASSERT_EQ(m_pValidator->setPlotRotation(p.get(), static_cast<KaDbPlotSettings::PlotRotation>(rotation)),
+              eNoDatabase);
+    EXPECT_EQ(KaDbPlotSettingsValidatorImpl::isHWSwap(p.get()), rotation % 2 == 1) << rotation;
+  }
+}

@@ -37,6 +37,7 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
+#include "KaGsRecordingView.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaResBuf.h"
@@ -1669,6 +1670,35 @@ TEST_F(ActiveViewportTest, ModelSpaceVariablesReadAndWriteTheActiveRecord)
   EXPECT_EQ(get(L"GRIDDISPLAY")->getInt16(), 0);
   EXPECT_EQ(set(L"GRIDMAJOR", KaResBuf::newRb(5003, KaInt16(0))), eInvalidInput);
   EXPECT_EQ(set(L"VIEWCTR", KaResBuf::newRb(5009, KaGePoint3d())), eNotApplicable);
+}
+
+// A graphics view linked to the active viewport shows what VIEW* report, as it was zoomed or turned there;
+// the target and the clipping planes stay the viewport's own, and so does the eye's distance.
+TEST_F(ActiveViewportTest, ViewValuesComeFromALinkedGraphicsView)
+{
+  {
+    KaDbViewportTableRecordPtr p = activeRecord();
+    p->setTarget(KaGePoint3d(0, 0, 0));
+    p->setViewDirection(KaGeVector3d(0, 0, 2));
+    p->setHeight(10);
+    p->setFrontClipEnabled(true);
+  }
+  KaSmartPtr<KaGsView> pView = KaRxObjectImpl<KaGsRecordingView, KaGsView>::createObject(KaGsClientViewInfo());
+  const double twist = 0.5;
+  pView->setView(KaGePoint3d(1, 2, 4), KaGePoint3d(1, 2, 3), KaGeVector3d(std::sin(twist), std::cos(twist), 0), 50,
+                 40, KaGsView::kPerspective);
+  activeRecord()->setGsView(pView.get());
+  EXPECT_EQ(get(L"VIEWSIZE")->getDouble(), 40.0);
+  EXPECT_NEAR(get(L"VIEWTWIST")->getDouble(), twist, 1e-12);
+  EXPECT_TRUE(get(L"VIEWDIR")->getPoint3d().isEqualTo(KaGePoint3d(0, 0, 2)));
+  EXPECT_TRUE(get(L"VIEWCTR")->getPoint3d().isEqualTo(KaGePoint3d(1, 2, 0)));
+  EXPECT_EQ(get(L"VIEWMODE")->getInt32(), 1 | 2);
+  EXPECT_EQ(get(L"TARGET")->getPoint3d(), KaGePoint3d(0, 0, 0));
+  // Unlinked, the viewport answers again.
+  activeRecord()->setGsView(nullptr);
+  EXPECT_EQ(get(L"VIEWSIZE")->getDouble(), 10.0);
+  EXPECT_EQ(get(L"VIEWTWIST")->getDouble(), 0.0);
+  EXPECT_EQ(get(L"VIEWMODE")->getInt32(), 2);
 }
 
 TEST_F(ActiveViewportTest, PaperSpaceVariablesReadTheActiveViewport)

@@ -25,6 +25,8 @@
 #include "KaGeMatrix3d.h"
 #include "KaRxDynamicLinker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numbers>
 
@@ -311,17 +313,102 @@ TEST_F(ViewportExplode, ClippedBlockReferencesAreCutAtTheirBoundary)
   ASSERT_EQ(explode(pieces), eOk);
   EXPECT_EQ(lines(pieces).size(), 2u);
 
-  // A front clipping plane is not applied: refused where the reference shows, left out beyond.
+  // A boundary of no area cannot clip: refused where the reference shows, left out beyond.
+  KaArray<KaGePoint2d> flatCorners;
+  flatCorners.append(KaGePoint2d(-1, 0));
+  flatCorners.append(KaGePoint2d(1, 0));
   change([&](KaDbSpatialFilter* p) {
-    p->setDefinition(corners, KaGeVector3d::kZAxis, 0.0, 1.0, KaDbSpatialFilter::kNoClip, true);
+    p->setDefinition(flatCorners, KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip, KaDbSpatialFilter::kNoClip,
+                     true);
   });
   pieces.setLogicalLength(0);
   EXPECT_EQ(explode(pieces), eNotImplementedYet);
   EXPECT_TRUE(pieces.isEmpty());
-  EXPECT_TRUE(logged(L"INSERT handle " + ref.getHandle().ascii() + L": not exploded, the front or back clipping plane"));
+  EXPECT_TRUE(logged(L"INSERT handle " + ref.getHandle().ascii() + L": not exploded, the clip boundary"));
   KaDbBlockReference::cast(ref.safeOpenObject(KaDb::kForWrite).get())->setPosition({100, 100, 0});
   EXPECT_EQ(explode(pieces), eOk);
   EXPECT_TRUE(pieces.isEmpty());
+}
+
+// A clip the sheet cannot hold as an outline cuts the model before the view flattens it: its clipping
+// planes cut along the boundary's normal, a boundary seen edge on keeps the slab it stands for, and one
+// seen through the camera keeps what lies within it.
+TEST_F(ViewportExplode, ClipVolumesCutTheModelBeforeItIsSeen)
+{
+  struct Case
+  {
+    const char* name;
+    KaGeVector3d normal;
+    double front, back;
+    bool perspective;
+    std::vector<std::string> expected;
+    bool inverted = false;
+  };
+  const double none = KaDbSpatialFilter::kNoClip;
+  const Case cases[] = {
+      {"front plane", KaGeVector3d::kZAxis, 1.0, none, false, {"9.750,10.000-10.083,10.000", "9.500,11.000-10.500,11.000"}},
+      {"back plane", KaGeVector3d::kZAxis, none, 0.0, false, {"10.000,10.000-10.250,10.000", "9.500,11.000-10.500,11.000"}},
+      {"planes leaving nothing", KaGeVector3d::kZAxis, -4.0, -5.0, false, {}},
+      // Inverted, it keeps what lies outside the slab the boundary and its plane close.
+      {"inverted front plane", KaGeVector3d::kZAxis, 1.0, none, false,
+       {"10.083,10.000-10.250,10.000", "8.000,11.000-9.500,11.000", "10.500,11.000-12.000,11.000"}, true},
+      // Edge on, the boundary's plane runs along the model's Y and Z: it keeps Z from -1 to 3 at Y 0.
+      {"edge on", KaGeVector3d::kXAxis, none, none, false, {"9.917,10.000-10.250,10.000"}},
+      // Through the camera ten units above, the rising line shows nearer the camera the larger.
+      {"through the camera", KaGeVector3d::kZAxis, none, none, true, {"9.808,10.000-10.357,10.000", "9.500,11.000-10.500,11.000"}},
+  };
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"V"));
+  const KaDbObjectId block = pTable->add(pBlock.get());
+  // A line rising through the boundary's plane, and one lying in it beyond the edge-on slab.
+  for (const auto& [a, b] : {std::pair{KaGePoint3d(-0.5, 0, -3), KaGePoint3d(0.5, 0, 3)},
+                             std::pair{KaGePoint3d(-10, 2, 0), KaGePoint3d(10, 2, 0)}})
+  {
+    KaSmartPtr<KaDbLine> pInBlock = KaDbLine::createObject();
+    pInBlock->setStartPoint(a);
+    pInBlock->setEndPoint(b);
+    pBlock->appendKaDbEntity(pInBlock.get());
+  }
+  pBlock.release();
+  pTable.release();
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+  pRef->setBlockTableRecord(block);
+  add(pRef.get());
+  pRef->createExtensionDictionary();
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRef->extensionDictionary().openObject(KaDb::kForWrite).get());
+  KaDbDictionaryPtr pFilters = KaDbDictionary::createObject();
+  pXDict->setAt(KaString(L"ACAD_FILTER"), pFilters.get());
+  KaDbSpatialFilterPtr pNew = KaDbSpatialFilter::createObject();
+  const KaDbObjectId filter = pFilters->setAt(KaString(L"SPATIAL"), pNew.get());
+  pNew.release();
+  pFilters.release();
+  pXDict.release();
+  pRef.release();
+  KaArray<KaGePoint2d> corners;
+  corners.append(KaGePoint2d(-1, -1));
+  corners.append(KaGePoint2d(1, 3));
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    {
+      KaDbSpatialFilterPtr p = KaDbSpatialFilter::cast(filter.safeOpenObject(KaDb::kForWrite).get());
+      p->setDefinition(corners, c.normal, 0.0, c.front, c.back, true);
+      p->setFilterInverted(c.inverted);
+    }
+    if (c.perspective)
+    {
+      m_pViewport->setPerspectiveOn();
+      m_pViewport->setViewDirection({0, 0, 10});
+    }
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk);
+    std::vector<std::string> found = lines(pieces);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+  }
 }
 
 // Seen in perspective, what lies in the target's plane keeps the viewport's scale, what is halfway to the
@@ -361,7 +448,8 @@ TEST_F(ViewportExplode, PerspectiveViewsAreFlattenedThroughTheCamera)
 }
 
 // Flat figures facing the camera (text, fills, points) are placed whole, scaled by their nearness; what
-// stands behind the camera shows nothing; text at a slant to the camera is refused, named.
+// stands behind the camera shows nothing; text at a slant to the camera is refused, named; a fill at a
+// slant is laid on the sheet corner by corner.
 TEST_F(ViewportExplode, PerspectiveFiguresFacingTheCameraAreScaled)
 {
   m_pViewport->setPerspectiveOn();
@@ -397,22 +485,34 @@ TEST_F(ViewportExplode, PerspectiveFiguresFacingTheCameraAreScaled)
   KaSmartPtr<KaDbText> pSlanted = KaDbText::createObject();
   pSlanted->setNormal({1, 0, 0});
   pSlanted->setTextString(KaString(L"S"));
-  add(pSlanted.get());
+  const KaDbObjectId slanted = add(pSlanted.get());
+  pSlanted.release();
   pieces.setLogicalLength(0);
   EXPECT_EQ(explode(pieces), eNotImplementedYet);
   EXPECT_TRUE(pieces.isEmpty());
   EXPECT_TRUE(logged(L"text not facing the camera is not flattened through a perspective view"));
 
-  // A fill at a slant draws nothing to take as chords and has no pieces: refused and named, never dropped.
+  slanted.safeOpenObject(KaDb::kForWrite)->erase();
+
+  // A fill at a slant: each corner as the camera sees it, the fill laid on the sheet.
   KaSmartPtr<KaDbSolid> pTilted = KaDbSolid::createObject();
-  pTilted->setNormal({1, 0, 1});
+  pTilted->setNormal(KaGeVector3d(1, 0, 1).normal());
+  const KaGePoint3d slantedCorners[4] = {{-1, -2, 1}, {0, -2, 0}, {-1, -1, 1}, {0, -1, 0}};
   for (KaUInt16 i = 0; i < 4; ++i)
-    pTilted->setPointAt(i, corners[i]);
-  const KaDbObjectId tilted = add(pTilted.get());
-  EXPECT_EQ(explode(pieces), eNotImplementedYet);
-  EXPECT_TRUE(pieces.isEmpty());
-  EXPECT_TRUE(logged(L"SOLID handle " + tilted.getHandle().ascii() +
-                     L": not exploded, what it draws is not flattened through a perspective view yet"));
+    pTilted->setPointAt(i, slantedCorners[i]);
+  add(pTilted.get());
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces), eOk);
+  ASSERT_EQ(pieces.length(), 3u);
+  const KaDbSolid* pSeen = KaDbSolid::cast(pieces[2].get());
+  ASSERT_NE(pSeen, nullptr);
+  KaGePoint3d seen[4];
+  for (KaUInt16 i = 0; i < 4; ++i)
+    pSeen->getPointAt(i, seen[i]);
+  EXPECT_TRUE(kaNear(seen[0], KaGePoint3d(10 - 5.0 / 9, 10 - 10.0 / 9, 0)));
+  EXPECT_TRUE(kaNear(seen[1], KaGePoint3d(10, 9, 0)));
+  EXPECT_TRUE(kaNear(seen[2], KaGePoint3d(10 - 5.0 / 9, 10 - 5.0 / 9, 0)));
+  EXPECT_TRUE(kaNear(seen[3], KaGePoint3d(10, 9.5, 0)));
 }
 
 // Rays run toward their vanishing point, or across the sheet at a constant depth.
@@ -691,3 +791,54 @@ TEST_F(ViewportExplode, ModelToPaperTransform)
   EXPECT_NEAR(std::abs(b.x - a.x), 1.0, 1e-9);
 }
 } // namespace
+
+// Text at a slant to a parallel view is flattened as the view shows it: the foreshortened height, the width
+// factor that keeps its length, the oblique angle its glyphs lean by; seen edge on it is left out, noted.
+TEST_F(ViewportExplode, TextAtASlantIsFlattenedAsTheViewShowsIt)
+{
+  const double s = std::sqrt(0.5);
+  struct Case
+  {
+    const char* name;
+    KaGeVector3d normal;
+    double oblique;
+    bool shown;
+    double height, width, leaning, rotation;
+  };
+  const Case cases[] = {
+      {"tilted about X", {0, -s, s}, 0.0, true, 0.5 * s, 1 / s, 0.0, 0.0},
+      {"tilted about X, leaning", {0, -s, s}, std::numbers::pi / 6, true, 0.5 * s, 1 / s, std::atan(std::tan(std::numbers::pi / 6) / s), 0.0},
+      {"tilted about Y", {s, 0, s}, 0.0, true, 0.5 * s, 1 / s, 0.0, std::numbers::pi / 2},
+      {"edge on", {0, -1, 0}, 0.0, false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaSmartPtr<KaDbText> pText = KaDbText::createObject();
+    pText->setNormal(c.normal);
+    pText->setPosition({0, 0, 0});
+    pText->setHeight(1);
+    pText->setOblique(c.oblique);
+    pText->setTextString(KaString(L"AB"));
+    const KaDbObjectId id = add(pText.get());
+    pText.release();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk);
+    ASSERT_EQ(pieces.length(), c.shown ? 1u : 0u);
+    if (c.shown)
+    {
+      const KaDbText* pFlat = KaDbText::cast(pieces[0].get());
+      ASSERT_NE(pFlat, nullptr);
+      EXPECT_TRUE(kaNear(pFlat->normal(), KaGeVector3d::kZAxis));
+      EXPECT_TRUE(kaNear(pFlat->position(), KaGePoint3d(10, 10, 0)));
+      EXPECT_TRUE(kaNear(pFlat->height(), c.height));
+      EXPECT_TRUE(kaNear(pFlat->widthFactor(), c.width));
+      EXPECT_TRUE(kaNear(pFlat->oblique(), c.leaning));
+      EXPECT_TRUE(kaNear(pFlat->rotation(), c.rotation));
+      EXPECT_EQ(pFlat->textString(), KaString(L"AB"));
+    }
+    else
+      EXPECT_TRUE(logged(L"left out, the view sees the text edge on"));
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
