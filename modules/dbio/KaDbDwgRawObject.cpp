@@ -1,14 +1,13 @@
 #include "KaDbDwgRawObject.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbIdMapping.h"
 #include "KaDbIdPair.h"
-#include "KaDbObjectImpl.h"
 #include "KaDbXlateFilerImpl.h"
 #include "KaDwgFileFiler.h"
 #include "KaDwgStream.h"
-#include "KaObjectContainer.h"
 #include "KaRawCopyFiling.h"
 #include "KaRxMembers.h"
 #include "KaStaticRxObject.h"
@@ -537,7 +536,7 @@ KaResult KaDbDwgRawObject::dwgInFields(KaDbDwgFiler* pFiler)
 void KaDbDwgRawObject::appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping)
 {
   KaDbBlockTableRecord* pBlock = m_entity ? KaDbBlockTableRecord::cast(pOwner) : nullptr;
-  auto* pList = pBlock ? dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pBlock)->entContainer()) : nullptr;
+  KaDbBlockTableRecordImpl* pList = pBlock ? KaDbBlockTableRecordImpl::getImpl(pBlock) : nullptr;
   if (!pList || pBlock->objectId().isNull())
   {
     KaDbObject::appendToOwner(pair, pOwner, mapping);
@@ -552,6 +551,7 @@ void KaDbDwgRawObject::appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbI
   setOwnerId(pBlock->objectId());
   // The writer places it by its owner's list: the space marker, the owner it names and its neighbours.
   pList->appendLoadedId(objectId());
+  pList->setFlags(KaDbBlockTableRecordImpl::kSortentsNeedUpdate, KaDbBlockTableRecordImpl::kSortentsNeedUpdate);
 }
 
 bool KaDbDwgRawObject::placedBits(int mode, KaUInt64 owner, const std::pair<KaUInt64, KaUInt64>* pLinks,

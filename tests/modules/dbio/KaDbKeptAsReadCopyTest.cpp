@@ -825,6 +825,18 @@ TEST_F(KeptAsDwgDataCopy, AnEntityKeptAsDataIsInsertedAndWblockedIntoItsNewBlock
            m_pSource->wblock(pDest.get(), ids, KaGePoint3d(), KaDb::kDrcIgnore);
            return std::make_pair(pDest, pDest->getModelSpaceId());
          }},
+        // Last: the copies stay in the drawing.
+        {"copied within its drawing",
+         [&] {
+           KaDbObjectIdArray ids;
+           KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(m_pSource->getModelSpaceId().safeOpenObject().get());
+           for (KaDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+             ids.append(it->objectId());
+           pSpace.release();
+           KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+           m_pSource->deepCloneObjects(ids, m_pSource->getModelSpaceId(), *pMapping);
+           return std::make_pair(m_pSource, m_pSource->getModelSpaceId());
+         }},
     };
     for (const Case& c : cases)
     {
