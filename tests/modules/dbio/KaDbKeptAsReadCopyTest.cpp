@@ -907,3 +907,29 @@ TEST_F(KeptAsDwgDataCopy, AnObjectKeptAsDataIsRefusedByABlock)
   }
   EXPECT_EQ(code, eInvalidOwnerObject);
 }
+
+// Undone, an insert of such entities leaves the model space as it was; redone, the copies are back in it.
+TEST_F(KeptAsDwgDataCopy, AnInsertOfEntitiesKeptAsDataIsUndoneAndRedone)
+{
+  const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / "2000_Arc.dwg";
+  const std::filesystem::path other = std::filesystem::path(KA_CORPUS) / "dwg" / "2000_Line.dwg";
+  if (!std::filesystem::exists(path) || !std::filesystem::exists(other))
+    GTEST_SKIP() << "no " << path << " or " << other;
+  m_pSource = readBytes(kaReadFile(path));
+  KaDbDatabasePtr pDest = readBytes(kaReadFile(other));
+  bool owned = false;
+  const std::vector<std::string> before = keptIn(pDest->getModelSpaceId(), owned);
+  const std::vector<std::string> inserted = keptIn(m_pSource->getModelSpaceId(), owned);
+  pDest->disableUndoRecording(false);
+  pDest->startUndoRecord();
+  pDest->insert(KaGeMatrix3d(), m_pSource.get());
+  std::vector<std::string> after = before;
+  after.insert(after.end(), inserted.begin(), inserted.end());
+  EXPECT_EQ(keptIn(pDest->getModelSpaceId(), owned), after);
+  pDest->undo();
+  EXPECT_EQ(keptIn(pDest->getModelSpaceId(), owned), before);
+  EXPECT_TRUE(owned);
+  pDest->redo();
+  EXPECT_EQ(keptIn(pDest->getModelSpaceId(), owned), after);
+  EXPECT_TRUE(owned);
+}
