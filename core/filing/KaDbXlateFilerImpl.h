@@ -29,6 +29,7 @@ public:
   KaDbIdMapping* idMapping() const { return m_pMapping; }
   void setTranslateOnlyInFluxObjects(bool on) { m_translateOnlyInFlux = on; }
   void setTranslateXData(bool on) { m_translateXData = on; }
+  bool translatesXData() const { return m_translateXData; }
 
   // The object must be open for write. Nothing for null, nor (when asked) for ids not in flux.
   void translateObjectIds(KaDbObject* pObject);

@@ -1,4 +1,6 @@
 #include "KaDbDwgRawObject.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbIdMapping.h"
@@ -387,9 +389,14 @@ void KaDbDwgRawObject::dwgOutFields(KaDbDwgFiler* pFiler) const
     if (piece.kind == Piece::kXDataHandle && pFiler->filerType() == KaDb::kIdXlateFiler)
     {
       // Translated as the extended data of built objects is: a handle naming nothing becomes none.
+      // A caller that keeps the extended data as it is (a block's references translated after an insert)
+      // has the handles kept too.
       const auto* pXlate = dynamic_cast<const KaDbXlateFilerImpl*>(pFiler);
       const KaDbIdMapping* pMapping = pXlate ? pXlate->idMapping() : nullptr;
-      ref.handle = ref.kept || ref.id.isNull() || !pMapping ? 0 : xdataHandleOfCopy(*pMapping, ref.id, database());
+      if (pXlate && !pXlate->translatesXData())
+        ref.handle = ref.kept || ref.id.isNull() ? ref.handle : static_cast<KaUInt64>(ref.id.getHandle());
+      else
+        ref.handle = ref.kept || ref.id.isNull() || !pMapping ? 0 : xdataHandleOfCopy(*pMapping, ref.id, database());
       ref.kept = true;
     }
     pFiler->wrBool(ref.kept);
@@ -524,6 +531,27 @@ KaResult KaDbDwgRawObject::dwgInFields(KaDbDwgFiler* pFiler)
   m_handleStart = offset + handleStart;
   m_pCopy = std::move(pCopy);
   return eOk;
+}
+
+void KaDbDwgRawObject::appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping)
+{
+  KaDbBlockTableRecord* pBlock = m_entity ? KaDbBlockTableRecord::cast(pOwner) : nullptr;
+  KaDbBlockTableRecordImpl* pList = pBlock ? KaDbBlockTableRecordImpl::getImpl(pBlock) : nullptr;
+  if (!pList || pBlock->objectId().isNull())
+  {
+    KaDbObject::appendToOwner(pair, pOwner, mapping);
+    return;
+  }
+  pBlock->assertWriteEnabled(true, true);
+  // A list of the linked form is made whole, and one not resident yet made so, before an id joins it.
+  pList->verifyContent(nullptr);
+  if (!pList->isDBROContent())
+    pList->makeDBROList();
+  assertWriteEnabled();
+  setOwnerId(pBlock->objectId());
+  // The writer places it by its owner's list: the space marker, the owner it names and its neighbours.
+  pList->appendLoadedId(objectId());
+  pList->setFlags(KaDbBlockTableRecordImpl::kSortentsNeedUpdate, KaDbBlockTableRecordImpl::kSortentsNeedUpdate);
 }
 
 bool KaDbDwgRawObject::placedBits(int mode, KaUInt64 owner, const std::pair<KaUInt64, KaUInt64>* pLinks,

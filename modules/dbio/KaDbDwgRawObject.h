@@ -43,6 +43,9 @@ public:
   // owner).
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
+  // A copy of an entity joins a block's list as a load places it there (the list takes no object otherwise);
+  // any other owner is the base's to accept or refuse (187).
+  void appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping) override;
   bool isCopy() const { return m_pCopy != nullptr; }
 
   // An entity's data as its owner now places it: mode 2 the model space, 1 the paper space, 0 another block,

@@ -90,6 +90,17 @@ TEST_F(XlateFiler, ReferencesFollowTheMapping)
   EXPECT_FALSE(pImpl->isFlagSet(kObjModifiedGraphics));
 }
 
+// Objects that translate their extended data themselves ask the filer whether to.
+TEST_F(XlateFiler, SaysWhetherItTranslatesExtendedData)
+{
+  KaStaticRxObject<KaDbXlateFilerImpl> filer(m_pMapping.get());
+  EXPECT_TRUE(filer.translatesXData());
+  filer.setTranslateXData(false);
+  EXPECT_FALSE(filer.translatesXData());
+  filer.setTranslateXData(true);
+  EXPECT_TRUE(filer.translatesXData());
+}
+
 TEST_F(XlateFiler, CopiesIntoAnotherDatabaseLoseUnmappedReferences)
 {
   KaDbDatabasePtr pDest = newDatabase();

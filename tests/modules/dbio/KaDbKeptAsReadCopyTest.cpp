@@ -12,6 +12,7 @@
 #include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbIdMappingImpl.h"
+#include "KaDbXlateFilerImpl.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbLayerTable.h"
@@ -27,7 +28,12 @@
 #include "KaRxObjectImpl.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -651,6 +657,36 @@ TEST_F(KeptAsDwgDataCopy, ExtendedDataHandlesNameWhatTheOtherDrawingHolds)
   KaSmartPtr<KaDbDwgRawObject> pBackCopy = dwgOf(pBack->getKaDbObjectId(copy.getHandle(), false));
   ASSERT_FALSE(pBackCopy.isNull());
   EXPECT_EQ(itemsOf(*pBackCopy), (std::vector<KaUInt64>{h(layerCopy), 0}));
+  pBackCopy.release();
+  pCopy.release();
+  pMadeIn.release();
+  // A translation told to keep extended data as it is (as a block's references are after an insert) keeps these
+  // handles too; told to translate it, they follow the mapping. A copy made a block in its drawing maps the layer
+  // onto another.
+  KaDbObjectId ontoLayer;
+  {
+    KaDbLayerTablePtr pTable = KaDbLayerTable::cast(m_pSource->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+    pLayer->setName(KaString(L"MAPPED_ONTO"));
+    ontoLayer = pTable->add(pLayer.get());
+  }
+  for (const bool translate : {false, true})
+  {
+    SCOPED_TRACE(translate);
+    KaSmartPtr<KaDbIdMappingImpl> pSame = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+    pSame->setOrigDb(m_pSource.get());
+    pSame->setDestDb(m_pSource.get());
+    pSame->setDeepCloneContext(KaDb::kDcBlock);
+    pSame->assign(KaDbIdPair(layer, ontoLayer, true));
+    KaStaticRxObject<KaDbXlateFilerImpl> filer(pSame.get());
+    filer.setTranslateOnlyInFluxObjects(false);
+    filer.setTranslateXData(translate);
+    {
+      KaDbObjectPtr pWrite = made.safeOpenObject(KaDb::kForWrite);
+      filer.translateObjectIds(pWrite.get());
+    }
+    EXPECT_EQ(itemsOf(*dwgOf(made)), (std::vector<KaUInt64>{translate ? h(ontoLayer) : h(layer), own}));
+  }
 }
 
 // An entity kept as its data is written with the links its block's list gives it now (up to 2000): an
@@ -695,4 +731,205 @@ TEST_F(KeptAsDwgDataCopy, AnEntityKeptAsDataLinksToTheEntitiesItsBlockHoldsNow)
   const std::pair<KaUInt64, KaUInt64> links{before.size() > 1 ? before[before.size() - 2] : 0, h(insert)};
   KaBitBinaryData unused;
   EXPECT_FALSE(pLast->placedBits(2, 0, &links, unused));
+}
+
+namespace
+{
+// The entities of a block's list, each as the DXF name of the data it is kept as (empty for one built), and
+// whether each names the block as its owner.
+std::vector<std::string> keptIn(const KaDbObjectId& block, bool& owned)
+{
+  std::vector<std::string> names;
+  owned = true;
+  KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::cast(block.safeOpenObject().get());
+  for (KaDbObjectIteratorPtr it = p->newIterator(); !it->done(); it->step())
+  {
+    KaDbObjectPtr pEntity = it->objectId().safeOpenObject();
+    auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pEntity.get());
+    names.push_back(pRaw && pRaw->isEntity() ? pRaw->dxfName() : std::string());
+    owned = owned && pEntity->ownerId() == block;
+  }
+  return names;
+}
+
+// What LibreDWG reads of the entities of the type in a DWG file: "handle mode owner" a line, the owner for mode 0
+// (a block) only; empty where it is not there or does not read the file.
+std::string judgedEntities(const std::filesystem::path& folder, const std::string& dwg, const std::string& type)
+{
+  const std::string judge = std::string(KA_CORPUS) + "/../judges/libredwg/bin/dwgread";
+  if (!std::filesystem::exists(judge))
+    return std::string();
+  const std::filesystem::path file = folder / "judged.dwg";
+  std::ofstream(file, std::ios::binary).write(dwg.data(), static_cast<std::streamsize>(dwg.size()));
+  const std::string json = (folder / "judged.json").string();
+  return KaDxfTestCore::runCommand(
+      judge + " -O JSON -o " + json + " " + file.string() +
+      " >/dev/null 2>&1 && /usr/bin/python3 -c \"import sys\nsys.path.insert(0, sys.argv[2])\nimport dwgread_json\n"
+      "for o in dwgread_json.parse(open(sys.argv[1]).read())['OBJECTS']:\n"
+      "  if o.get('entity') == sys.argv[3]:\n"
+      "    m = o.get('entmode', 0)\n"
+      "    print('%X %d %X' % (o['handle'][-1], m, o['ownerhandle'][-1] if m == 0 else 0))\" " +
+      json + " " + KA_SOURCE_DIR + "/tests/e2e " + type);
+}
+} // namespace
+
+// An entity kept as its data goes along when its drawing is inserted into another, as a block or into the model
+// space, and when the drawing or a selection of it is written out as a drawing of its own: the copy joins its new
+// block's list (it once failed the whole operation with 187), and a DWG file written after holds it there, named
+// by its block as LibreDWG reads it too.
+TEST_F(KeptAsDwgDataCopy, AnEntityKeptAsDataIsInsertedAndWblockedIntoItsNewBlock)
+{
+  // Kept data is written to a file of its own version only.
+  int loaded = 0;
+  for (const auto& [name, version] : {std::pair<const char*, KaDb::DwgVersion>{"2000", KaDb::kDHL_2000},
+                                      {"2018", KaDb::kDHL_2018}})
+  {
+    SCOPED_TRACE(name);
+    // A new drawing needs the entity module: the drawing copied into is another of the corpus.
+    const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / (std::string(name) + "_Arc.dwg");
+    const std::filesystem::path other = std::filesystem::path(KA_CORPUS) / "dwg" / (std::string(name) + "_Line.dwg");
+    if (!std::filesystem::exists(path) || !std::filesystem::exists(other))
+      continue;
+    ++loaded;
+    m_pSource = readBytes(kaReadFile(path));
+    bool owned = false;
+    const std::vector<std::string> kinds = keptIn(m_pSource->getModelSpaceId(), owned);
+    ASSERT_FALSE(kinds.empty());
+    for (const std::string& kind : kinds)
+      ASSERT_FALSE(kind.empty()) << "an entity built, not kept as its data";
+    struct Case
+    {
+      const char* name;
+      std::function<std::pair<KaDbDatabasePtr, KaDbObjectId>()> copy;
+    };
+    const Case cases[] = {
+        {"inserted as a block",
+         [&] {
+           KaDbDatabasePtr pDest = readBytes(kaReadFile(other));
+           const KaDbObjectId block = pDest->insert(KaString(L"KEPT"), m_pSource.get());
+           return std::make_pair(pDest, block);
+         }},
+        {"inserted into the model space",
+         [&] {
+           KaDbDatabasePtr pDest = readBytes(kaReadFile(other));
+           pDest->insert(KaGeMatrix3d(), m_pSource.get());
+           return std::make_pair(pDest, pDest->getModelSpaceId());
+         }},
+        {"written out into a drawing's model space",
+         [&] {
+           KaDbObjectIdArray ids;
+           KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(m_pSource->getModelSpaceId().safeOpenObject().get());
+           for (KaDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+             ids.append(it->objectId());
+           KaDbDatabasePtr pDest = readBytes(kaReadFile(other));
+           m_pSource->wblock(pDest.get(), ids, KaGePoint3d(), KaDb::kDrcIgnore);
+           return std::make_pair(pDest, pDest->getModelSpaceId());
+         }},
+        // Last: the copies stay in the drawing.
+        {"copied within its drawing",
+         [&] {
+           KaDbObjectIdArray ids;
+           KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(m_pSource->getModelSpaceId().safeOpenObject().get());
+           for (KaDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+             ids.append(it->objectId());
+           pSpace.release();
+           KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+           m_pSource->deepCloneObjects(ids, m_pSource->getModelSpaceId(), *pMapping);
+           return std::make_pair(m_pSource, m_pSource->getModelSpaceId());
+         }},
+    };
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      KaDbDatabasePtr pDest;
+      KaDbObjectId block;
+      try
+      {
+        std::tie(pDest, block) = c.copy();
+      }
+      catch (const KaError& e)
+      {
+        ADD_FAILURE() << "failed with " << e.code() << " " << e.description().toUtf8();
+        continue;
+      }
+      ASSERT_FALSE(block.isNull());
+      // The copies follow what the block held (a model space its own entities).
+      const std::vector<std::string> held = keptIn(block, owned);
+      ASSERT_GE(held.size(), kinds.size());
+      EXPECT_EQ(std::vector<std::string>(held.end() - static_cast<std::ptrdiff_t>(kinds.size()), held.end()), kinds);
+      EXPECT_TRUE(owned);
+      const bool inBlock = block != pDest->getModelSpaceId();
+      const std::string dwg = writeBytes(pDest.get(), KaDb::kDwg, version);
+      KaDbDatabasePtr pBack = readBytes(dwg);
+      const KaDbObjectId backBlock = pBack->getKaDbObjectId(block.getHandle(), false);
+      ASSERT_FALSE(backBlock.isNull());
+      EXPECT_EQ(keptIn(backBlock, owned), held);
+      EXPECT_TRUE(owned);
+      const std::string judged = judgedEntities(m_folder, dwg, kinds.front());
+      if (judged.empty())
+        continue;
+      // Each entity of the block at its handle, in the block's space or named by the block.
+      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(backBlock.safeOpenObject().get());
+      for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+      {
+        char line[64];
+        std::snprintf(line, sizeof line, "%llX %d %llX\n", static_cast<unsigned long long>(h(it->objectId())),
+                      inBlock ? 0 : 2, static_cast<unsigned long long>(inBlock ? h(backBlock) : 0));
+        if (dwgOf(it->objectId())->dxfName() == kinds.front())
+          EXPECT_TRUE(kaContains("\n" + judged, std::string("\n") + line)) << judged << "\nexpected " << line;
+      }
+    }
+  }
+  if (loaded == 0)
+    GTEST_SKIP() << "no corpus drawing with an entity kept as its data";
+}
+
+// An object kept as its data that is no entity still has no place in a block's list.
+TEST_F(KeptAsDwgDataCopy, AnObjectKeptAsDataIsRefusedByABlock)
+{
+  if (!load("2000_Arc.dwg"))
+    GTEST_SKIP() << "no corpus drawing with an object kept as its data";
+  const std::filesystem::path other = std::filesystem::path(KA_CORPUS) / "dwg" / "2000_Line.dwg";
+  if (!std::filesystem::exists(other))
+    GTEST_SKIP() << "no " << other;
+  KaDbDatabasePtr pDest = readBytes(kaReadFile(other));
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  KaDbObjectIdArray ids;
+  ids.append(m_object);
+  KaResult code = eOk;
+  try
+  {
+    pDest->wblockCloneObjects(ids, pDest->getModelSpaceId(), *pMapping, KaDb::kDrcIgnore);
+  }
+  catch (const KaError& e)
+  {
+    code = e.code();
+  }
+  EXPECT_EQ(code, eInvalidOwnerObject);
+}
+
+// Undone, an insert of such entities leaves the model space as it was; redone, the copies are back in it.
+TEST_F(KeptAsDwgDataCopy, AnInsertOfEntitiesKeptAsDataIsUndoneAndRedone)
+{
+  const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / "2000_Arc.dwg";
+  const std::filesystem::path other = std::filesystem::path(KA_CORPUS) / "dwg" / "2000_Line.dwg";
+  if (!std::filesystem::exists(path) || !std::filesystem::exists(other))
+    GTEST_SKIP() << "no " << path << " or " << other;
+  m_pSource = readBytes(kaReadFile(path));
+  KaDbDatabasePtr pDest = readBytes(kaReadFile(other));
+  bool owned = false;
+  const std::vector<std::string> before = keptIn(pDest->getModelSpaceId(), owned);
+  const std::vector<std::string> inserted = keptIn(m_pSource->getModelSpaceId(), owned);
+  pDest->disableUndoRecording(false);
+  pDest->startUndoRecord();
+  pDest->insert(KaGeMatrix3d(), m_pSource.get());
+  std::vector<std::string> after = before;
+  after.insert(after.end(), inserted.begin(), inserted.end());
+  EXPECT_EQ(keptIn(pDest->getModelSpaceId(), owned), after);
+  pDest->undo();
+  EXPECT_EQ(keptIn(pDest->getModelSpaceId(), owned), before);
+  EXPECT_TRUE(owned);
+  pDest->redo();
+  EXPECT_EQ(keptIn(pDest->getModelSpaceId(), owned), after);
+  EXPECT_TRUE(owned);
 }
