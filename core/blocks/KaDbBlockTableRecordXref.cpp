@@ -1,6 +1,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
+#include "KaDbIndexingMode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +22,9 @@ void KaDbBlockTableRecordImpl::setXRefDatabase(KaDbBlockTableRecord* pRecord, Ka
     KaDbDatabase* pHost = pRecord->database();
     if (pHost && pHost->multiThreadedMode() == KaDb::kMTRendering)
       pXrefDb->setMultiThreadedMode(KaDb::kMTRendering);
+    // A drawing attached after the host's last mode change indexes as the host does, its own references too.
+    if (pHost)
+      kadbSetIndexingMode(pXrefDb, kadbIndexingMode(pHost));
     p->m_origin = pXrefDb->getINSBASE();
     p->m_insertUnits = static_cast<KaInt16>(pXrefDb->getINSUNITS());
   }

@@ -23,7 +23,8 @@ void KaDb::FileDependency::setFileName(const KaString& fileName, KaDbDatabase* p
     return;
   if (updateManager && pDb)
   {
-    if (!m_fileName.isEmpty())
+    // Another object may hold the entry of the same name: only this member's own entry is left.
+    if (m_dependencyCreated && !m_fileName.isEmpty())
       leave(pDb, m_feature, m_fileName);
     if (!fileName.isEmpty())
       enter(pDb, m_feature, fileName);
@@ -46,12 +47,14 @@ void KaDb::FileDependency::subErase(bool erasing, KaDbDatabase* pDb)
 {
   if (!pDb || m_fileName.isEmpty())
     return;
+  // Never left twice nor counted twice, whatever order erases, unerases and closes come in.
   if (erasing)
   {
-    leave(pDb, m_feature, m_fileName);
+    if (m_dependencyCreated)
+      leave(pDb, m_feature, m_fileName);
     m_dependencyCreated = false;
   }
-  else
+  else if (!m_dependencyCreated)
   {
     enter(pDb, m_feature, m_fileName);
     m_dependencyCreated = true;

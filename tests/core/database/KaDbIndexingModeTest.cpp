@@ -8,7 +8,7 @@
 #include "KaStaticRxObject.h"
 
 // A change of a drawing's indexing mode reaches the drawings of its attached external references, nested
-// ones too; a cycle of references ends the walk.
+// ones too; a cycle of references ends the walk. A drawing attached later takes its host's mode.
 namespace
 {
 class ModeHost : public KaDbHostAppServices
@@ -60,5 +60,21 @@ TEST_F(IndexingMode, AChangeReachesAttachedAndNestedReferencesThroughACycle)
   pA->setIndexingMode(2);
   EXPECT_EQ(pB->indexingMode(), 2);
   EXPECT_EQ(pHost->indexingMode(), 6);
+}
+
+TEST_F(IndexingMode, ADrawingAttachedLaterTakesTheHostsModeWithItsOwnReferences)
+{
+  KaDbDatabasePtr pHost = newDrawing(), pA = newDrawing(), pB = newDrawing();
+  attach(pA.get(), pB.get(), L"B");
+  pA->setIndexingMode(4);
+  pHost->setIndexingMode(2);
+  attach(pHost.get(), pA.get(), L"A");
+  EXPECT_EQ(pA->indexingMode(), 2);
+  EXPECT_EQ(pB->indexingMode(), 2);
+  // Host mode 0 is taken too.
+  KaDbDatabasePtr pPlain = newDrawing(), pC = newDrawing();
+  pC->setIndexingMode(2);
+  attach(pPlain.get(), pC.get(), L"C");
+  EXPECT_EQ(pC->indexingMode(), 0);
 }
 } // namespace
