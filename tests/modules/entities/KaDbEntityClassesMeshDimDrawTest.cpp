@@ -5,9 +5,11 @@
 #include "KaDbCircle.h"
 #include "KaDbFaceRecord.h"
 #include "KaDbHatch.h"
+#include "KaDbHelix.h"
 #include "KaDbLeader.h"
 #include "KaDbLine.h"
 #include "KaDbMText.h"
+#include "KaDbOle2Frame.h"
 #include "KaDbPolyFaceMesh.h"
 #include "KaDbPolyFaceMeshVertex.h"
 #include "KaDbPolygonMesh.h"
@@ -24,6 +26,7 @@
 #include "KaGsRasterDevice.h"
 #include "KaGsRecordingView.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -390,6 +393,15 @@ TEST_F(MeshDimDraw, PointsSolidsTracesAndSplinesDrawTheirGeometry)
   KaGiRecordingDraw empty;
   EXPECT_TRUE(pEmpty->worldDraw(&empty));
   EXPECT_TRUE(empty.primitives.empty());
+  // A helix made from its values alone: round its axis, rising a turn height a turn.
+  KaDbHelixPtr pHelix = KaDbHelix::createObject();
+  ASSERT_EQ(pHelix->setHelix({0, 0, 0}, {0, 0, 1}, {5, 0, 0}, 5.0, 2.0, 1.0, true, 0), eOk);
+  KaGiRecordingDraw helix;
+  EXPECT_TRUE(pHelix->worldDraw(&helix));
+  ASSERT_EQ(helix.primitives.size(), 1u);
+  for (const KaGePoint3d& q : helix.primitives[0].points)
+    EXPECT_NEAR(std::hypot(q.x, q.y), 5.0, 0.1);
+  EXPECT_NEAR(helix.primitives[0].points.back().z, 2.0, 1e-6);
 }
 
 TEST_F(MeshDimDraw, LeadersImagesAndMTextsDrawTheirLinesAndFrames)
@@ -469,4 +481,12 @@ TEST_F(MeshDimDraw, AHatchDrawsItsLoopsAndASolidFill)
   ASSERT_EQ(holed.primitives.size(), 2u);
   EXPECT_EQ(holed.primitives[0].kind, "polyline");
   EXPECT_EQ(holed.primitives[1].kind, "polyline");
+  // An OLE object: its frame.
+  KaDbOle2FramePtr pOle = KaDbOle2Frame::createObject();
+  pOle->setCorners({1, 5, 0}, {4, 2, 0});
+  KaGiRecordingDraw ole;
+  EXPECT_TRUE(pOle->worldDraw(&ole));
+  ASSERT_EQ(ole.primitives.size(), 1u);
+  EXPECT_EQ(ole.primitives[0].points,
+            (std::vector<KaGePoint3d>{{1, 5, 0}, {4, 5, 0}, {4, 2, 0}, {1, 2, 0}, {1, 5, 0}}));
 }
