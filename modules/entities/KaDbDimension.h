@@ -84,7 +84,8 @@ protected:
   // copy placed where the dimension shows it.
   KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
   KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
-  // The entities of its block, as they stand there; nothing (and drawing complete) without a block.
+  // The entities of its block (an annotative one's of the scale that applies now), as they stand there;
+  // nothing (and drawing complete) without a block.
   bool subWorldDraw(KaGiWorldDraw* pWd) const override;
   // The parts of the block's entity first on the stack (5 without one or for a dimension there, 21 for a
   // null id).

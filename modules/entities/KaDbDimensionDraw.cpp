@@ -2,14 +2,25 @@
 #include "KaDbDimensionImpl.h"
 
 #include "KaDbBlockTableRecord.h"
+#include "KaDbDimensionObjectContextData.h"
+#include "KaDbEntityImpl.h"
 #include "KaDbObjectIterator.h"
 #include "KaGiWorldDraw.h"
 
 bool KaDbDimension::subWorldDraw(KaGiWorldDraw* pWd) const
 {
   assertReadEnabled();
-  // The block holds the dimension's picture in world coordinates, as explode hands it out.
-  const KaDbObjectId blockId = KaDbDimensionImpl::getImpl(this)->resolveBlock();
+  // The block holds the dimension's picture in world coordinates, as explode hands it out; an annotative
+  // dimension shows the block of the scale that applies now, as an annotative insert is placed by it.
+  KaDbObjectId blockId = KaDbDimensionImpl::getImpl(this)->resolveBlock();
+  const KaDbEntityImpl* pEntity = KaDbEntityImpl::getImpl(this);
+  if (pWd->regenType() <= 6 && pEntity->contextDataManager() && pEntity->isAnnotativeForRendering())
+  {
+    const KaDbDimensionObjectContextDataPtr pData =
+        KaDbDimensionObjectContextData::cast(pEntity->getCurrentContextData(this).get());
+    if (!pData.isNull() && !pData->blockId().isNull() && !pData->blockId().isErased())
+      blockId = pData->blockId();
+  }
   if (blockId.isNull() || blockId.isErased())
     return true;
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());

@@ -1,4 +1,17 @@
 #include "KaDbAlignedDimension.h"
+#include "KaDbAlignedDimensionObjectContextData.h"
+#include "KaDbAnnotationScale.h"
+#include "KaDbAnnotationScaleAccess.h"
+#include "KaDbAnnotativeObjectPE.h"
+#include "KaDbContextDataSubManager.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDefaultScales.h"
+#include "KaDbDictionary.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbEntityObjectContextPE.h"
+#include "KaDbObjectContextCollectionIterator.h"
+#include "KaDbObjectContextDataManager.h"
+#include "KaDbObjectContextManager.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -489,4 +502,84 @@ TEST_F(MeshDimDraw, AHatchDrawsItsLoopsAndASolidFill)
   ASSERT_EQ(ole.primitives.size(), 1u);
   EXPECT_EQ(ole.primitives[0].points,
             (std::vector<KaGePoint3d>{{1, 5, 0}, {4, 5, 0}, {4, 2, 0}, {1, 2, 0}, {1, 5, 0}}));
+}
+
+namespace
+{
+class AnnotativeDimDraw : public KaEntityClassDbTest
+{
+protected:
+  void SetUp() override
+  {
+    KaEntityClassDbTest::SetUp();
+    if (!KaDbAnnotativeObjectPE::desc() || !KaDbObjectContextPE::desc())
+      GTEST_SKIP() << "the core's annotation classes are not started in this fixture";
+    kadbCreateStandardTables(m_pDb.get());
+    if (KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId().isNull())
+      KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
+    m_model = kaTestModelSpace(m_pDb.get());
+    kadbInitializeAnnotationScales(m_pDb.get());
+    kadbAnnotationScaleAccess()->initializeRuntime(m_pDb.get());
+  }
+  KaDbObjectContextCollection* scales()
+  {
+    return kadbObjectContextManager(m_pDb.get())->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  }
+  // A block of one line from the origin to (length, 0).
+  KaDbObjectId lineBlock(double length)
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"*D"));
+    const KaDbObjectId block =
+        KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get())->add(pBlock.get());
+    KaDbLinePtr pLine = KaDbLine::createObject();
+    pLine->setEndPoint({length, 0, 0});
+    pBlock->appendKaDbEntity(pLine.get());
+    return block;
+  }
+  KaDbObjectId m_model;
+};
+} // namespace
+
+TEST_F(AnnotativeDimDraw, AnAnnotativeDimensionDrawsTheBlockOfTheScaleThatApplies)
+{
+  // The scale of ratio 1 and another.
+  KaDbObjectContextPtr pOne, pTwo;
+  for (KaSmartPtr<KaDbObjectContextCollectionIterator> it = scales()->newIterator(); !it->done(); it->next())
+  {
+    KaSmartPtr<KaDbAnnotationScale> p = KaDbAnnotationScale::cast(it->getContext().get());
+    double ratio = 0.0;
+    if (p.isNull() || p->getScale(ratio) != eOk)
+      continue;
+    if (ratio == 1.0 && pOne.isNull())
+      pOne = KaDbObjectContext::cast(p.get());
+    else if (ratio > 0.0 && ratio != 1.0 && pTwo.isNull())
+      pTwo = KaDbObjectContext::cast(p.get());
+  }
+  ASSERT_FALSE(pOne.isNull());
+  ASSERT_FALSE(pTwo.isNull());
+  const KaDbObjectId own = lineBlock(10), half = lineBlock(20);
+  KaDbAlignedDimensionPtr pDim = KaDbAlignedDimension::createObject();
+  pDim->setDimBlockId(own);
+  KaDbBlockTableRecord::cast(m_model.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(pDim.get());
+  kadbCreateContextDataManagerForEntity(pDim.get());
+  auto pSub = std::make_unique<KaDbContextDataSubManager>(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  for (const auto& [pContext, block] : {std::pair(pOne, own), std::pair(pTwo, half)})
+  {
+    KaSmartPtr<KaDbAlignedDimensionObjectContextData> pData = KaDbAlignedDimensionObjectContextData::createObject();
+    pData->setContext(pContext.get());
+    pData->setIsDefault(pContext == pOne);
+    pData->setBlockId(block);
+    pSub->addContextData(pData.get());
+  }
+  ASSERT_EQ(KaDbEntityImpl::getImpl(pDim.get())->contextDataManager()->addSubManager(std::move(pSub)), eOk);
+  const auto endOfDrawnLine = [&]() {
+    KaGiRecordingDraw draw;
+    EXPECT_TRUE(pDim->worldDraw(&draw));
+    return draw.primitives.size() == 1 ? draw.primitives[0].points.back().x : -1.0;
+  };
+  ASSERT_EQ(scales()->setCurrentContext(pTwo.get()), eOk);
+  EXPECT_EQ(endOfDrawnLine(), 20.0);
+  ASSERT_EQ(scales()->setCurrentContext(pOne.get()), eOk);
+  EXPECT_EQ(endOfDrawnLine(), 10.0);
 }
