@@ -22,6 +22,7 @@
 #include "KaDbLeader.h"
 #include "KaDbLine.h"
 #include "KaDbMText.h"
+#include "KaDbMline.h"
 #include "KaDbOle2Frame.h"
 #include "KaDbPolyFaceMesh.h"
 #include "KaDbPolyFaceMeshVertex.h"
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // What dimensions and meshes hand a drawer: a dimension its block's entities, a mesh its edges (and its
@@ -582,4 +584,33 @@ TEST_F(AnnotativeDimDraw, AnAnnotativeDimensionDrawsTheBlockOfTheScaleThatApplie
   EXPECT_EQ(endOfDrawnLine(), 20.0);
   ASSERT_EQ(scales()->setCurrentContext(pOne.get()), eOk);
   EXPECT_EQ(endOfDrawnLine(), 10.0);
+}
+
+TEST_F(MeshDimDraw, AMultilineDrawsEachOfItsLines)
+{
+  // Two lines, one a unit either side, along (0,0)-(10,0)-(10,10), closed.
+  KaDbMlinePtr p = KaDbMline::createObject();
+  for (const auto& [at, direction, miter] :
+       {std::tuple(KaGePoint3d(0, 0, 0), KaGeVector3d(1, 0, 0), KaGeVector3d(0, 1, 0)),
+        std::tuple(KaGePoint3d(10, 0, 0), KaGeVector3d(0, 1, 0), KaGeVector3d(-1, 1, 0)),
+        std::tuple(KaGePoint3d(10, 10, 0), KaGeVector3d(-1, 0, 0), KaGeVector3d(-1, 0, 0))})
+  {
+    KaDbMline::Vertex v;
+    v.position = at;
+    v.direction = direction;
+    v.miter = miter;
+    v.params = {{1.0}, {-1.0}};
+    v.fillParams = {{}, {}};
+    p->appendVertex(v);
+  }
+  KaGiRecordingDraw open;
+  EXPECT_TRUE(p->worldDraw(&open));
+  ASSERT_EQ(open.primitives.size(), 2u);
+  EXPECT_EQ(open.primitives[0].points, (std::vector<KaGePoint3d>{{0, 1, 0}, {9, 1, 0}, {9, 10, 0}}));
+  EXPECT_EQ(open.primitives[1].points, (std::vector<KaGePoint3d>{{0, -1, 0}, {11, -1, 0}, {11, 10, 0}}));
+  p->setFlags(p->flags() | KaDbMline::kClosed);
+  KaGiRecordingDraw closed;
+  p->worldDraw(&closed);
+  ASSERT_EQ(closed.primitives.size(), 2u);
+  EXPECT_EQ(closed.primitives[0].points.size(), 4u);
 }
