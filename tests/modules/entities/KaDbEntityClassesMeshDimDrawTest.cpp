@@ -24,6 +24,7 @@
 #include "KaDbMText.h"
 #include "KaDbMline.h"
 #include "KaDbOle2Frame.h"
+#include "KaDbPdfReference.h"
 #include "KaDbPolyFaceMesh.h"
 #include "KaDbPolyFaceMeshVertex.h"
 #include "KaDbPolygonMesh.h"
@@ -613,4 +614,19 @@ TEST_F(MeshDimDraw, AMultilineDrawsEachOfItsLines)
   p->worldDraw(&closed);
   ASSERT_EQ(closed.primitives.size(), 2u);
   EXPECT_EQ(closed.primitives[0].points.size(), 4u);
+}
+
+TEST_F(MeshDimDraw, AnUnderlayDrawsTheFrameOfItsClipBoundaryOrNothing)
+{
+  KaDbPdfReferencePtr p = KaDbPdfReference::createObject();
+  ASSERT_EQ(p->setPosition({10, 0, 0}), eOk);
+  ASSERT_EQ(p->setScaleFactors(KaGeScale3d(2, 2, 2)), eOk);
+  KaGiRecordingDraw bare;
+  EXPECT_TRUE(p->worldDraw(&bare));
+  EXPECT_TRUE(bare.primitives.empty());
+  ASSERT_EQ(p->setClipBoundary({{0, 0}, {3, 0}, {3, 1}}), eOk);
+  KaGiRecordingDraw clipped;
+  EXPECT_TRUE(p->worldDraw(&clipped));
+  ASSERT_EQ(clipped.primitives.size(), 1u);
+  EXPECT_EQ(clipped.primitives[0].points, (std::vector<KaGePoint3d>{{10, 0, 0}, {16, 0, 0}, {16, 2, 0}, {10, 0, 0}}));
 }
