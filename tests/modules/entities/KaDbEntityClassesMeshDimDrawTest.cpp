@@ -31,6 +31,7 @@
 #include "KaDbPoint.h"
 #include "KaDbPolygonMeshVertex.h"
 #include "KaDbRasterImage.h"
+#include "KaDbSection.h"
 #include "KaDbSolid.h"
 #include "KaDbSpline.h"
 #include "KaDbTrace.h"
@@ -629,4 +630,18 @@ TEST_F(MeshDimDraw, AnUnderlayDrawsTheFrameOfItsClipBoundaryOrNothing)
   EXPECT_TRUE(p->worldDraw(&clipped));
   ASSERT_EQ(clipped.primitives.size(), 1u);
   EXPECT_EQ(clipped.primitives[0].points, (std::vector<KaGePoint3d>{{10, 0, 0}, {16, 0, 0}, {16, 2, 0}, {10, 0, 0}}));
+}
+
+TEST_F(MeshDimDraw, ASectionPlaneDrawsItsLine)
+{
+  KaDbSectionPtr p = KaDbSection::createObject();
+  KaGiRecordingDraw bare;
+  EXPECT_TRUE(p->worldDraw(&bare));
+  EXPECT_TRUE(bare.primitives.empty());
+  const std::vector<KaGePoint3d> line = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}};
+  ASSERT_EQ(p->setVertices(line), eOk);
+  KaGiRecordingDraw drawn;
+  EXPECT_TRUE(p->worldDraw(&drawn));
+  ASSERT_EQ(drawn.primitives.size(), 1u);
+  EXPECT_EQ(drawn.primitives[0].points, line);
 }
