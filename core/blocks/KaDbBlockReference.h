@@ -117,6 +117,10 @@ protected:
   // For an entity last on the path, its markers; for this reference, the marker a type 0 part names
   // (25 for another type or another reference).
   KaResult subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const override;
+  // For a path [this reference, references within the block..., entity], each an entity of the block
+  // before: a copy of the entity (or of its part the path names) placed through every block transform on
+  // the way; null for any other path.
+  KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
 };
 
 using KaDbBlockReferencePtr = KaSmartPtr<KaDbBlockReference>;

@@ -7,6 +7,7 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbContextDataSubManager.h"
+#include "KaDbFullSubentPath.h"
 #include "KaDbObjectContextManager.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
@@ -552,4 +553,46 @@ KaResult KaDbBlockReference::subGetGsMarkersAtSubentPath(const KaDbFullSubentPat
   if (path.subentId().index() != 0)
     markers.append(std::intptr_t(path.subentId().index()));
   return eOk;
+}
+
+KaSmartPtr<KaDbEntity> KaDbBlockReference::subSubentPtr(const KaDbFullSubentPath& path) const
+{
+  assertReadEnabled();
+  const KaDbObjectIdArray& ids = path.objectIds();
+  if (ids.length() < 2 || ids.first() != objectId() || objectId().isNull())
+    return KaSmartPtr<KaDbEntity>();
+  KaGeMatrix3d toWorld = blockTransform();
+  KaDbObjectId block = blockTableRecord();
+  for (unsigned i = 1; i < ids.length(); ++i)
+  {
+    KaDbEntityPtr pEntity = KaDbEntity::cast(ids[i].openObject(KaDb::kForRead).get());
+    if (pEntity.isNull() || pEntity->ownerId() != block)
+      return KaSmartPtr<KaDbEntity>();
+    const KaDbBlockReferencePtr pInner = KaDbBlockReference::cast(pEntity.get());
+    if (i + 1 < ids.length())
+    {
+      if (pInner.isNull())
+        return KaSmartPtr<KaDbEntity>();
+      toWorld = toWorld * pInner->blockTransform();
+      block = pInner->blockTableRecord();
+      continue;
+    }
+    if (!pInner.isNull())
+      return KaSmartPtr<KaDbEntity>();
+    // The entity itself, or the part of it the path names, as that entity gives it.
+    KaSmartPtr<KaDbEntity> pPart = pEntity;
+    if (path.subentId().type() != KaDb::kNullSubentType)
+    {
+      KaDbObjectIdArray leaf;
+      leaf.append(ids[i]);
+      pPart = pEntity->subentPtr(KaDbFullSubentPath(leaf, path.subentId()));
+      if (pPart.isNull())
+        return KaSmartPtr<KaDbEntity>();
+    }
+    KaSmartPtr<KaDbEntity> pCopy;
+    if (pPart->getTransformedCopy(toWorld, pCopy) != eOk)
+      return KaSmartPtr<KaDbEntity>();
+    return pCopy;
+  }
+  return KaSmartPtr<KaDbEntity>();
 }

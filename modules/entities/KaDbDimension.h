@@ -84,6 +84,16 @@ protected:
   // copy placed where the dimension shows it.
   KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
   KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
+  // The entities of its block (an annotative one's of the scale that applies now), as they stand there;
+  // nothing (and drawing complete) without a block.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
+  // The parts of the block's entity first on the stack (5 without one or for a dimension there, 21 for a
+  // null id).
+  KaResult subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
+                                       const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
+                                       const KaDbObjectIdArray* pEntAndInsertStack) const override;
+  // The markers of the block's entity last on the path (5 for a path without one, or ending at a dimension).
+  KaResult subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const override;
 };
 
 using KaDbDimensionPtr = KaSmartPtr<KaDbDimension>;

@@ -159,6 +159,11 @@ public:
 private:
   // The R12 form: an anonymous block of the fill and an insert of it that takes this hatch's place.
   KaSmartPtr<KaDbObject> r12Block(KaDb::DwgVersion version);
+
+protected:
+  // Its boundary loops; a solid fill of one loop is filled (the pattern's lines and the fill of loops
+  // with holes are not drawn).
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbHatchPtr = KaSmartPtr<KaDbHatch>;

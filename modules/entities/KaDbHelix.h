@@ -36,6 +36,10 @@ public:
   KaResult subTransformBy(const KaGeMatrix3d& xform) override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // Its spline; without one (made from its values alone), the helix those values give as a polyline.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbHelixPtr = KaSmartPtr<KaDbHelix>;

@@ -73,6 +73,10 @@ public:
 
   static void rxInitR12Form();
   static void rxUninitR12Form();
+
+protected:
+  // The line through its vertices (the arrowhead and the spline fit are not drawn).
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbLeaderPtr = KaSmartPtr<KaDbLeader>;

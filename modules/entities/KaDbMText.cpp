@@ -1,4 +1,5 @@
 #include "KaDbMText.h"
+#include "KaGiWorldDraw.h"
 #include "KaDbText.h"
 #include "KaDbMTextImpl.h"
 
@@ -1172,6 +1173,27 @@ KaResult KaDbMText::subGetGeomExtents(KaGeExtents3d& extents) const
       box.addPoint(p->m_location + x * u + y * v);
   extents = box;
   return eOk;
+}
+
+bool KaDbMText::subWorldDraw(KaGiWorldDraw* pWd) const
+{
+  assertReadEnabled();
+  // Drawn as a text is without glyphs: the outline of the box its extents take.
+  const KaDbMTextImpl* p = KaDbMTextImpl::getImpl(this);
+  double width = 0.0, height = 0.0;
+  boxOf(p, width, height);
+  const int column = (p->m_attachment - 1) % 3;
+  const int row = (p->m_attachment - 1) / 3;
+  const double left = -width * column / 2.0;
+  const double top = row == 0 ? 0.0 : row == 1 ? height / 2.0 : height;
+  const KaGeVector3d x = p->directionOrDefault().normal();
+  const KaGeVector3d normal = p->m_normal.normal();
+  const KaGeVector3d y = normal.crossProduct(x);
+  const KaGePoint3d corners[5] = {p->m_location + x * left + y * top, p->m_location + x * (left + width) + y * top,
+                                  p->m_location + x * (left + width) + y * (top - height),
+                                  p->m_location + x * left + y * (top - height), p->m_location + x * left + y * top};
+  pWd->geometry().polyline(5, corners, &normal);
+  return true;
 }
 
 // ---- Formatting codes ----

@@ -148,6 +148,10 @@ protected:
 
 private:
   void writeR12Lines(KaDbDxfFiler* pFiler) const;
+
+protected:
+  // The outline of the box of its extents (no glyphs are drawn).
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbMTextPtr = KaSmartPtr<KaDbMText>;

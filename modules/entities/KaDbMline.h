@@ -76,6 +76,11 @@ public:
 
   static void rxInitR12Form();
   static void rxUninitR12Form();
+
+protected:
+  // Each line of its style through the line's point at every vertex (and back to the first when closed);
+  // the breaks of its pieces, its caps and its fill are not drawn.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbMlinePtr = KaSmartPtr<KaDbMline>;

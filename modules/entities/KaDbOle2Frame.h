@@ -39,6 +39,10 @@ public:
   KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // Its frame, the rectangle of its corners (the object's own picture is not drawn).
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbOle2FramePtr = KaSmartPtr<KaDbOle2Frame>;

@@ -29,6 +29,10 @@ public:
   KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // A dot at its position (the drawing's point style is not applied).
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbPointPtr = KaSmartPtr<KaDbPoint>;

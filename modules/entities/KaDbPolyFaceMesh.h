@@ -42,6 +42,12 @@ protected:
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
   // Vertex, edge (a face side) or face k (from 1) as a point, a line or a 3D face.
   KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
+  // Its edges (and faces when the drawing hides or shades), each under the marker of its part.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
+  KaResult subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
+                                       const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
+                                       const KaDbObjectIdArray* pEntAndInsertStack) const override;
+  KaResult subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const override;
   KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
 };
 

@@ -84,6 +84,9 @@ public:
 
 protected:
   explicit KaDbRasterImage(KaDbRasterImageImpl* pImpl);
+  // Its frame: the clip boundary, or the whole image's outline (with the boundary's as its hole when the
+  // clip is inverted); the pixels are not drawn.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbRasterImagePtr = KaSmartPtr<KaDbRasterImage>;

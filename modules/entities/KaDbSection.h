@@ -56,6 +56,10 @@ public:
   KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // The section line through its vertices (its indicator, heights and back line are not drawn).
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbSectionPtr = KaSmartPtr<KaDbSection>;

@@ -31,6 +31,10 @@ public:
   KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // Its outline filled, corners 0, 1, 3, 2 (the thickness is not drawn).
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbSolidPtr = KaSmartPtr<KaDbSolid>;

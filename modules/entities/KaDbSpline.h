@@ -70,6 +70,9 @@ public:
 protected:
   // For the classes built on a spline (a helix), with their record.
   explicit KaDbSpline(KaDbSplineImpl* pImpl);
+  // The curve as a polyline, no point of the curve further from it than the drawer's deviation (a
+  // thousandth of the curve's size when the drawer gives none); nothing for a curve that is not valid.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 
 private:
   void writeR12Polyline(KaDbDxfFiler* pFiler) const;

@@ -36,6 +36,12 @@ public:
 protected:
   // Vertex, edge or face k (from 1) as a point, a line, a 3D face or a closed 3D polyline.
   KaSmartPtr<KaDbEntity> subSubentPtr(const KaDbFullSubentPath& path) const override;
+  // Its edges (and faces when the drawing hides or shades), each under the marker of its part.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
+  KaResult subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t marker, const KaGePoint3d& pickPoint,
+                                       const KaGeMatrix3d& viewXform, KaArray<KaDbFullSubentPath>& paths,
+                                       const KaDbObjectIdArray* pEntAndInsertStack) const override;
+  KaResult subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const override;
   KaResult subGetSubentPathGeomExtents(const KaDbFullSubentPath& path, KaGeExtents3d& extents) const override;
 };
 

@@ -60,6 +60,10 @@ public:
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+
+protected:
+  // The frame of its clip boundary; nothing without one (the file is never opened).
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbUnderlayReferencePtr = KaSmartPtr<KaDbUnderlayReference>;
