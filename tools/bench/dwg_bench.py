@@ -98,10 +98,10 @@ def only_file(folder, suffix):
     return os.path.join(folder, files[0])
 
 
-def report(name, size, elapsed, peak):
+def report(name, size, elapsed, peak, goal=""):
     mb = size / 1e6
     print(f"{name}: input {mb:.1f} MB, {elapsed:.2f} s: {mb / elapsed:.1f} MB/s; peak memory {peak / 1e6:.1f} MB "
-          f"= {peak / size:.2f} x input")
+          f"= {peak / size:.2f} x input{goal}")
 
 
 # The DWG input, made once from the DXF (untimed).
@@ -121,4 +121,6 @@ if "--read-phase" not in sys.argv:
     elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-both"), version, "DWG")
     report(f"read and write {version} DWG", os.path.getsize(dwg), elapsed, peak)
 elapsed, peak = read_phase(dwg_in, os.path.join(work, "dwg-read-phase"))
-report(f"read phase {version} DWG (read alone)", os.path.getsize(dwg), elapsed, peak)
+# Issue 66 asks a DWG 2018 read to peak under five times its file.
+report(f"read phase {version} DWG (read alone)", os.path.getsize(dwg), elapsed, peak,
+       " (goal: under 5 x)" if version == "ACAD2018" else "")
