@@ -5,7 +5,8 @@ ran, for the linker to lay them out together (cmake/order/<module>.txt, read by 
 usage: function_order.py [BUILD_DIR] [OUT_DIR]   (defaults: build, cmake/order beside this tree)
 A run touches a page here and there of each library's text, and the system maps up to 64 kB around each touch:
 they were resident nearly whole for a small drawing. Functions laid out by use keep that to the code
-run. The lists come from valgrind --tool=callgrind over small conversions of the shared corpus (a DXF and a
+run. The core's list is written too, for a later layout of the core (not linked so yet: see docs/performance.md,
+"Tried and not kept"). The lists come from valgrind --tool=callgrind over small conversions of the shared corpus (a DXF and a
 2018 DWG to 2018 DXF with audit, a DXF to 2018 and 2000 DWG). A list that has grown old only lays out less
 well: a function it does not name is placed after the named ones, one it names that no longer exists is
 passed over.
