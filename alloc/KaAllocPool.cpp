@@ -30,6 +30,8 @@ constexpr size_t kChunk = size_t(2) << 20;
 constexpr size_t kSpanShift = 14;
 constexpr size_t kSpan = size_t(1) << kSpanShift;
 constexpr size_t kSpans = kReserve / kSpan;
+// The system's page: blocks are touched a page at a time.
+constexpr size_t kPage = 4096;
 // Blocks moved between a thread and the shared lists at a time, and the most a thread keeps of a size.
 constexpr unsigned kBatch = 32;
 constexpr unsigned kKeep = 256;
@@ -186,7 +188,14 @@ Node* take(Shared& s, size_t index, unsigned n, unsigned& taken)
       static_cast<void>(newSpan(s, index));
     char* pFree = s.pFree[index];
     const size_t held = static_cast<size_t>(s.pEnd[index] - pFree) / size;
-    const size_t fresh = held < n - taken ? held : n - taken;
+    size_t fresh = held < n - taken ? held : n - taken;
+    // Chaining a fresh block writes into it: no further than the page of the first, so that a size a
+    // drawing uses a few of (most of the sizes of a small drawing) keeps one page of its span in memory,
+    // not the 4 its batch of 32 large blocks spanned. Large drawings take their blocks page after page
+    // anyway.
+    const size_t toPageEnd = kPage - (reinterpret_cast<std::uintptr_t>(pFree) & (kPage - 1));
+    const size_t inPage = (toPageEnd + size - 1) / size;
+    fresh = fresh < inPage ? fresh : inPage;
     for (size_t i = 0; i < fresh; ++i, pFree += size)
     {
       auto* p = reinterpret_cast<Node*>(pFree);

@@ -20,3 +20,20 @@ function(ka_bind_own_symbols target)
   target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${list}")
   set_target_properties(${target} PROPERTIES KA_DATA_SYMBOL_LIST ${list})
 endfunction()
+
+# A module's functions laid out in the order common conversions first run them (cmake/order/<module>.txt,
+# written by tools/bench/function_order.py). A run touched a page here and there of each module's text, and
+# the system maps up to 64 kB around each touch: the modules were resident nearly whole for a small drawing.
+# Needs lld for its ordering option; without it, or in a sanitizer build, the module links as before.
+find_program(KA_LLD ld.lld)
+function(ka_order_functions module parts)
+  set(order ${PROJECT_SOURCE_DIR}/cmake/order/${module}.txt)
+  if(NOT KA_LLD OR NOT EXISTS ${order} OR KA_SANITIZE OR KA_TSAN OR KA_FUZZ)
+    return()
+  endif()
+  target_compile_options(${parts} PRIVATE -ffunction-sections)
+  target_link_options(${module} PRIVATE -fuse-ld=lld "LINKER:--symbol-ordering-file=${order}"
+                      "LINKER:--no-warn-symbol-ordering")
+  set_property(TARGET ${module} APPEND PROPERTY LINK_DEPENDS ${order})
+  set_target_properties(${module} PROPERTIES KA_LINKER lld)
+endfunction()

@@ -12,7 +12,7 @@ build=${KA_BUILD_DIR:-$root/build}
 jobs=${KA_JOBS:-$(nproc)}
 
 packages=(cmake ninja-build g++ pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libxml2-dev zlib1g-dev libproj-dev)
+          qt6-base-dev libxml2-dev zlib1g-dev libproj-dev lld)
 # The outside reader that judges the program's outputs (tests/e2e), run as /usr/bin/python3, and GNU parallel
 # for the test of the parallel form of docs/scaling.md; fontconfig for the tests of the font services.
 if [ "$mode" = test ]; then packages+=(python3-ezdxf parallel libfontconfig-dev); fi

@@ -25,6 +25,9 @@
 #include <random>
 
 #include <dirent.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -725,6 +728,11 @@ bool CConvertor::convertFile(const std::string& inputPath, const std::string& ou
     showStatus(inputName + " reading");
     checkStop(0, 0);
     pDb = readFile(toKaString(inputPath), false, false, Zev::kShareDenyNo, KaString());
+#if defined(__GLIBC__)
+    // The read's own lists and buffers are freed by now; the heap keeps freed pages (the program turns its
+    // trimming off), and they would count in the peak of the audit and the write beside the drawing.
+    ::malloc_trim(0);
+#endif
     showStatus(" done", true);
   }
   catch (const KaError& e)

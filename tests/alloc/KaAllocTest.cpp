@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -12,6 +18,58 @@
 
 namespace
 {
+#if !defined(KA_ALLOC_SANITIZED)
+// Whether the mapping holding an address may be backed by huge pages, which hold a whole range from its first
+// touch whatever the pool writes.
+bool mayHoldHugePages(std::uintptr_t address)
+{
+  std::ifstream maps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(maps, line))
+  {
+    unsigned long long from = 0, to = 0;
+    // A mapping's first line starts with its range; the lines of its figures with a name.
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &from, &to) == 2)
+      inside = address >= from && address < to;
+    else if (inside && line.rfind("THPeligible:", 0) == 0)
+      return line.find('1') != std::string::npos;
+  }
+  return true;
+}
+
+// First, while the pool is small (its first chunk is never in huge pages). A drawing takes a few blocks of most sizes: the first block of a fresh size leaves the rest of its span
+// (16 kB) out of memory beyond the page it lies in, where taking a batch of blocks once wrote into all of them.
+TEST(KaAlloc, AFreshSizeKeepsToThePageOfItsFirstBlock)
+{
+  constexpr std::uintptr_t kSpan = 16384, kPage = 4096;
+  if (::sysconf(_SC_PAGESIZE) != static_cast<long>(kPage))
+    GTEST_SKIP() << "pages of another size";
+  // Sizes no other test takes: the first whose block starts a span is fresh.
+  for (std::size_t size = 1024; size >= 520; size -= 8)
+  {
+    if (size == 1000)
+      continue;
+    void* p = karxAlloc(size);
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    if (address % kSpan != 0)
+    {
+      karxFree(p);
+      continue;
+    }
+    if (mayHoldHugePages(address))
+      GTEST_SKIP() << "the span may lie in a huge page";
+    unsigned char resident[3] = {};
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(address + kPage), 3 * kPage, resident), 0);
+    for (int page = 0; page < 3; ++page)
+      EXPECT_EQ(resident[page] & 1, 0) << "size " << size << ", page " << page + 1 << " of its span";
+    karxFree(p);
+    return;
+  }
+  GTEST_SKIP() << "no fresh size left";
+}
+#endif
+
 TEST(KaAlloc, ZeroBytesGiveNullAndFreeingNullIsHarmless)
 {
   EXPECT_EQ(karxAlloc(0), nullptr);

@@ -216,7 +216,8 @@ def small():
     print(f"small drawing {os.path.basename(drawing)} ({os.path.getsize(drawing) / 1e3:.1f} kB); {small_rounds} "
           f"interleaved rounds")
     print(f"  whole run (ours)      : wall {spread([r.wall for r in whole])}; processor "
-          f"{spread([r.cpu for r in whole])}; peak {whole[-1].peak / 2**20:.1f} MiB")
+          f"{spread([r.cpu for r in whole])}; peak {whole[-1].peak / 2**20:.1f} MiB (a run's fixed memory: goal at "
+          f"most 8)")
     print(f"  start-up alone (ours) : wall {spread([r.wall for r in start])}; processor "
           f"{spread([r.cpu for r in start])}; peak {start[-1].peak / 2**20:.1f} MiB")
     print(f"  start-up share        : {ratio([r.cpu for r in start], [r.cpu for r in whole]) * 100:.0f} % of the "

@@ -4,7 +4,7 @@ compare_outputs.py (a speed or memory change must leave every output as it was, 
 
 usage: convert_corpus.py BUILD_DIR OUT_DIR [CORPUS_DIR] [--back-with BUILD_DIR]
 CORPUS_DIR (default: the corpus of shared/ beside the work tree) holds dxf/ and dwg/; each is converted with audit
-to 2018 DXF, 2018 DWG and 2000 DWG into OUT_DIR/<target>/<folder>/ (a file the program refuses has no output,
+to 2018 DXF, 2018 DWG, 2000 DWG and R12 DXF into OUT_DIR/<target>/<folder>/ (a file the program refuses has no output,
 which compare_outputs.py sees as well). Prints the exit code of each batch.
 A DWG output differs from run to run where it holds its GUIDs and time stamps in binary: its DWG files are also
 converted back to 2018 DXF, without audit, into OUT_DIR/<target>-back/<folder>/, where compare_outputs.py sets
@@ -27,10 +27,17 @@ if len(sys.argv) < 3:
 program = os.path.join(os.path.abspath(sys.argv[1]), "bin", "ZevFileConverter")
 back_program = os.path.join(os.path.abspath(back_build), "bin", "ZevFileConverter") if back_build else program
 out = os.path.abspath(sys.argv[2])
-corpus = os.path.abspath(sys.argv[3] if len(sys.argv) > 3 else os.path.join(here, "..", "..", "shared", "corpus"))
+# The shared folder lies beside the main tree, and beside the folder of a worktree's tree.
+corpus = os.path.abspath(sys.argv[3] if len(sys.argv) > 3 else next(
+    (path for path in (os.path.join(here, "..", "..", "shared", "corpus"),
+                       os.path.join(here, "..", "..", "..", "shared", "corpus")) if os.path.isdir(path)),
+    os.path.join(here, "..", "..", "shared", "corpus")))
+if not any(os.path.isdir(os.path.join(corpus, folder)) for folder in ("dxf", "dwg")):
+    sys.exit(f"no dxf/ or dwg/ folder in {corpus}: nothing to convert")
 if not os.path.exists(program):
     sys.exit(f"no program at {program}")
-targets = {"dxf2018": ("ACAD2018", "DXF"), "dwg2018": ("ACAD2018", "DWG"), "dwg2000": ("ACAD2000", "DWG")}
+targets = {"dxf2018": ("ACAD2018", "DXF"), "dwg2018": ("ACAD2018", "DWG"), "dwg2000": ("ACAD2000", "DWG"),
+           "dxf12": ("ACAD12", "DXF")}
 env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 for target, (version, kind) in targets.items():
     for folder in ("dxf", "dwg"):

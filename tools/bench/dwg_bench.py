@@ -109,7 +109,7 @@ def only_file(folder, suffix):
     return os.path.join(folder, files[0])
 
 
-def report(name, size, results, goal=None):
+def report(name, size, results, goal=None, peak_goal=""):
     """results: (wall, peak[, processor]) of each run."""
     mb = size / 1e6
     walls = sorted(r[0] for r in results)
@@ -123,7 +123,7 @@ def report(name, size, results, goal=None):
         line += f"; processor {cpu:.2f} s"
     if goal:
         line += f"; goal: at least {goal} MB/s"
-    print(line + f"; peak memory {peak / 1e6:.1f} MB = {peak / size:.2f} x input")
+    print(line + f"; peak memory {peak / 1e6:.1f} MB = {peak / size:.2f} x input{peak_goal}")
 
 
 # The DWG input, made once from the DXF (untimed).
@@ -146,4 +146,6 @@ if "--read-phase" not in sys.argv:
     report(f"write {version} DWG (from DXF)", os.path.getsize(drawing), results["write"], 100)
     report(f"read {version} DWG (to DXF)", os.path.getsize(dwg), results["read"])
     report(f"read and write {version} DWG", os.path.getsize(dwg), results["both"])
-report(f"read phase {version} DWG (read alone)", os.path.getsize(dwg), results["phase"], 150)
+# A DWG 2018 read should peak under five times its file.
+report(f"read phase {version} DWG (read alone)", os.path.getsize(dwg), results["phase"], 150,
+       " (goal: under 5 x)" if version == "ACAD2018" else "")

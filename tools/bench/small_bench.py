@@ -112,7 +112,7 @@ print(f"drawing {os.path.basename(drawing)}, {os.path.getsize(drawing) / 1e3:.1f
 for name, label in (("small", "whole run"), ("start", "start-up alone (empty folder)")):
     print(f"  {label:32}: wall {min(walls[name]) * 1000:6.1f} ms least, {statistics.median(walls[name]) * 1000:6.1f} "
           f"median; processor {min(cpus[name]) * 1000:6.1f} ms least, {statistics.median(cpus[name]) * 1000:6.1f} "
-          f"median; peak {peaks[name] / 1024:.1f} MiB")
+          f"median; peak {peaks[name] / 1024:.1f} MiB{' (fixed memory of a run; goal: at most 8)' if name == 'small' else ''}")
     lookups = symbol_lookups(small_run if name == "small" else start_run)
     libraries, qt = loaded_libraries(small_run if name == "small" else start_run)
     print(f"  {'':32}  page faults {statistics.median(faults[name]):.0f} median; symbol lookups "
