@@ -1,4 +1,6 @@
 #include "KaDwgR18Compression.h"
+
+#include "KaDwgSameBytes.h"
 #include "KaError.h"
 
 #include <algorithm>
@@ -386,26 +388,6 @@ private:
   }
   return t_room.get();
 }
-
-// How many bytes from a and b agree, at most max; eight compared at a time (the lowest differing
-// bit is in the first differing byte on a little-endian machine).
-static_assert(std::endian::native == std::endian::little);
-inline std::size_t sameBytes(const KaUInt8* a, const KaUInt8* b, std::size_t max)
-{
-  std::size_t length = 0;
-  while (length + 8 <= max)
-  {
-    KaUInt64 x, y;
-    std::memcpy(&x, a + length, 8);
-    std::memcpy(&y, b + length, 8);
-    if (const KaUInt64 diff = x ^ y)
-      return length + static_cast<std::size_t>(__builtin_ctzll(diff) >> 3);
-    length += 8;
-  }
-  while (length < max && a[length] == b[length])
-    ++length;
-  return length;
-}
 } // namespace
 
 std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
@@ -459,7 +441,7 @@ void KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n, std::string&
       ++i;
       continue;
     }
-    const std::size_t length = sameBytes(p + candidate, p + i, std::min<std::size_t>(n - i, 0xFFFF));
+    const std::size_t length = kaDwgSameBytes(p + candidate, p + i, std::min<std::size_t>(n - i, 0xFFFF));
     const std::size_t offset = i - static_cast<std::size_t>(candidate) - 1;
     // The first literal run cannot be 1 to 3 bytes long.
     const bool firstRunOk = started || i == 0 || i >= 4;

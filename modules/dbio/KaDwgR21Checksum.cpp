@@ -1,10 +1,9 @@
 #include "KaDwgR21Checksum.h"
 
+#include "KaDwgChecksumSteps.h"
+
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -37,29 +36,10 @@ namespace
 // modulo 2^32 as the bytewise ones are.
 void addSteps(Sums& s, const KaUInt8* p, std::size_t steps)
 {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i weightsLow = _mm_setr_epi16(10, 9, 12, 11, 14, 13, 16, 15);
-  const __m128i weightsHigh = _mm_setr_epi16(2, 1, 4, 3, 6, 5, 8, 7);
-  __m128i plain = zero;    // 2 lanes of 64 bits
-  __m128i before = zero;   // the plain sums before each step, added up
-  __m128i weighted = zero; // 4 lanes of 32 bits
-  for (std::size_t i = 0; i < steps; ++i, p += 16)
-  {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    before = _mm_add_epi64(before, plain);
-    plain = _mm_add_epi64(plain, _mm_sad_epu8(v, zero));
-    weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightsLow));
-    weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weightsHigh));
-  }
-  alignas(16) KaUInt64 plainLanes[2];
-  alignas(16) KaUInt64 beforeLanes[2];
-  alignas(16) KaUInt32 weightedLanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(plainLanes), plain);
-  _mm_store_si128(reinterpret_cast<__m128i*>(beforeLanes), before);
-  _mm_store_si128(reinterpret_cast<__m128i*>(weightedLanes), weighted);
-  s.s2 += static_cast<KaUInt32>(16 * (KaUInt64(steps) * s.s1 + beforeLanes[0] + beforeLanes[1]) + weightedLanes[0] +
-                                weightedLanes[1] + weightedLanes[2] + weightedLanes[3]);
-  s.s1 += static_cast<KaUInt32>(plainLanes[0] + plainLanes[1]);
+  const KaDwgChecksumSteps st = kaDwgChecksumSteps(p, steps, _mm_setr_epi16(10, 9, 12, 11, 14, 13, 16, 15),
+                                                   _mm_setr_epi16(2, 1, 4, 3, 6, 5, 8, 7));
+  s.s2 += static_cast<KaUInt32>(16 * (KaUInt64(steps) * s.s1 + st.before) + st.weighted);
+  s.s1 += static_cast<KaUInt32>(st.plain);
 }
 static_assert(kBlock % 16 == 0, "a block is whole steps");
 } // namespace

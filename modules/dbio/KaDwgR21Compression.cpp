@@ -1,4 +1,6 @@
 #include "KaDwgR21Compression.h"
+
+#include "KaDwgSameBytes.h"
 #include "KaError.h"
 
 #include <algorithm>
@@ -231,26 +233,6 @@ std::vector<KaUInt8> KaDwgR21Compression::decompress(const KaUInt8* p, std::size
 
 namespace
 {
-// How many bytes from a and b agree, at most max; eight compared at a time (the lowest differing bit is in the
-// first differing byte on a little-endian machine; a byte a step was a third of the compression).
-static_assert(std::endian::native == std::endian::little);
-std::size_t sameBytes(const KaUInt8* a, const KaUInt8* b, std::size_t max)
-{
-  std::size_t length = 0;
-  while (length + 8 <= max)
-  {
-    KaUInt64 x, y;
-    std::memcpy(&x, a + length, 8);
-    std::memcpy(&y, b + length, 8);
-    if (const KaUInt64 diff = x ^ y)
-      return length + static_cast<std::size_t>(__builtin_ctzll(diff) >> 3);
-    length += 8;
-  }
-  while (length < max && a[length] == b[length])
-    ++length;
-  return length;
-}
-
 void putLiteralBytes(std::string& out, const KaUInt8* p, std::size_t n)
 {
   while (n)
@@ -336,7 +318,7 @@ std::string KaDwgR21Compression::compress(const KaUInt8* p, std::size_t n)
     if (cand >= 0 && i - static_cast<std::size_t>(cand) <= kMaxDistance)
     {
       const std::size_t c = static_cast<std::size_t>(cand);
-      length = sameBytes(p + c, p + i, std::min(kMaxMatch, n - i));
+      length = kaDwgSameBytes(p + c, p + i, std::min(kMaxMatch, n - i));
     }
     if (length < kMinMatch)
     {
