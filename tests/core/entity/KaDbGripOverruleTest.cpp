@@ -1,7 +1,7 @@
 #include "KaDbGripData.h"
 #include "KaDbGripOverrule.h"
-#include "KaEntityFixture.h"
 #include "KaGeVector3d.h"
+#include "KaOverruleFixture.h"
 #include "KaStaticRxObject.h"
 
 // The grip and stretch operations of an entity through the grip overrules: first applicable overrule,
@@ -33,15 +33,14 @@ public:
   int asked = 0;
 };
 
-using GripOverrules = KaEntityTest;
+using GripOverrules = KaOverruleTest;
 } // namespace
 
 TEST_F(GripOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
 {
   KaStaticRxObject<AddGrip> first;
   KaStaticRxObject<AddGrip> second;
-  ASSERT_TRUE(KaDbGripOverrule::addOverrule(KaTestEntity::desc(), &first));
-  ASSERT_TRUE(KaDbGripOverrule::addOverrule(KaTestEntity::desc(), &second));
+  ASSERT_TRUE(addBoth(first, second));
   KaDbEntityPtr p = residentEntity();
   const struct
   {
@@ -72,8 +71,7 @@ TEST_F(GripOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
     EXPECT_EQ(second.asked, c.secondAsked);
   }
   KaRxOverrule::setIsOverruling(false);
-  EXPECT_TRUE(KaDbGripOverrule::removeOverrule(KaTestEntity::desc(), &first));
-  EXPECT_TRUE(KaDbGripOverrule::removeOverrule(KaTestEntity::desc(), &second));
+  EXPECT_TRUE(removeBoth(first, second));
 }
 
 TEST_F(GripOverrules, TheDefaultsOutsideADispatchGoToTheEntity)

@@ -1,7 +1,7 @@
 #include "KaDbGripPointsPE.h"
 #include "KaDbOsnapOverrule.h"
-#include "KaEntityFixture.h"
 #include "KaGeMatrix3d.h"
+#include "KaOverruleFixture.h"
 #include "KaStaticRxObject.h"
 
 // The object snaps of an entity through the osnap overrules: first applicable overrule, then its default
@@ -53,14 +53,9 @@ public:
   using KaDbGripPointsPE::getOsnapPoints;
 };
 
-class OsnapOverrules : public KaEntityTest
+class OsnapOverrules : public KaOverruleTest
 {
 protected:
-  void TearDown() override
-  {
-    KaRxOverrule::setIsOverruling(false);
-    KaEntityTest::TearDown();
-  }
   static KaResult snap(const KaDbEntity* p, KaArray<KaGePoint3d>& points, KaDb::OsnapMode mode = KaDb::kOsModeNear)
   {
     return p->getOsnapPoints(mode, 0, {1, 2, 3}, {0, 0, 0}, KaGeMatrix3d::kIdentity, points);
@@ -77,8 +72,7 @@ TEST_F(OsnapOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
 {
   KaStaticRxObject<AddSnap> first;
   KaStaticRxObject<AddSnap> second;
-  ASSERT_TRUE(KaDbOsnapOverrule::addOverrule(KaTestEntity::desc(), &first));
-  ASSERT_TRUE(KaDbOsnapOverrule::addOverrule(KaTestEntity::desc(), &second));
+  ASSERT_TRUE(addBoth(first, second));
   KaDbEntityPtr p = residentEntity();
   const struct
   {
@@ -109,8 +103,7 @@ TEST_F(OsnapOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
     EXPECT_EQ(first.asked, c.firstAsked);
     EXPECT_EQ(second.asked, c.secondAsked);
   }
-  EXPECT_TRUE(KaDbOsnapOverrule::removeOverrule(KaTestEntity::desc(), &first));
-  EXPECT_TRUE(KaDbOsnapOverrule::removeOverrule(KaTestEntity::desc(), &second));
+  EXPECT_TRUE(removeBoth(first, second));
 }
 
 TEST_F(OsnapOverrules, TheDefaultsOutsideADispatchGoToTheEntity)
