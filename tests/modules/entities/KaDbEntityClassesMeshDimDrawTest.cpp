@@ -1,3 +1,4 @@
+#include "KaAnnotationDrawingFixture.h"
 #include "KaBlockDrawingFixture.h"
 #include "KaDbAlignedDimension.h"
 #include "KaDbAlignedDimensionObjectContextData.h"
@@ -493,21 +494,9 @@ TEST_F(MeshDimDraw, AHatchDrawsItsLoopsAndASolidFill)
 
 namespace
 {
-class AnnotativeDimDraw : public KaEntityClassDbTest
+class AnnotativeDimDraw : public KaAnnotationDrawingTest
 {
 protected:
-  void SetUp() override
-  {
-    KaEntityClassDbTest::SetUp();
-    if (!KaDbAnnotativeObjectPE::desc() || !KaDbObjectContextPE::desc())
-      GTEST_SKIP() << "the core's annotation classes are not started in this fixture";
-    kadbCreateStandardTables(m_pDb.get());
-    if (KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId().isNull())
-      KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
-    m_model = kaTestModelSpace(m_pDb.get());
-    kadbInitializeAnnotationScales(m_pDb.get());
-    kadbAnnotationScaleAccess()->initializeRuntime(m_pDb.get());
-  }
   KaDbObjectContextCollection* scales()
   {
     return kadbObjectContextManager(m_pDb.get())->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
@@ -524,7 +513,6 @@ protected:
     pBlock->appendKaDbEntity(pLine.get());
     return block;
   }
-  KaDbObjectId m_model;
 };
 } // namespace
 
