@@ -99,9 +99,7 @@ TEST_F(GeometryOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    KaRxOverrule::setIsOverruling(c.overruling);
-    first.applies = c.firstApplies;
-    first.asked = second.asked = 0;
+    startRow(c, first, second);
     KaArray<KaGePoint3d> points;
     // Without an intersection extension the entity's own answer is 3; what the overrules added stays.
     EXPECT_EQ(p->intersectWith(pOther.get(), KaDb::kOnBothOperands, points), eNotImplementedYet);

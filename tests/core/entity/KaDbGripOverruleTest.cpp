@@ -58,9 +58,7 @@ TEST_F(GripOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    KaRxOverrule::setIsOverruling(c.overruling);
-    first.applies = c.firstApplies;
-    first.asked = second.asked = 0;
+    startRow(c, first, second);
     KaArray<KaGePoint3d> points;
     // The entity's own answer ends the chain either way; the points the overrules added stay.
     EXPECT_EQ(p->getGripPoints(points), eNotImplementedYet);

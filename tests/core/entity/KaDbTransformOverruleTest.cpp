@@ -66,9 +66,7 @@ TEST_F(TransformOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    KaRxOverrule::setIsOverruling(c.overruling);
-    first.applies = c.firstApplies;
-    first.asked = second.asked = 0;
+    startRow(c, first, second);
     KaDbEntityPtrArray pieces;
     EXPECT_EQ(p->transformBy(KaGeMatrix3d::translation({1, 0, 0})), eNotApplicable);
     EXPECT_EQ(p->explode(pieces), eNotApplicable);

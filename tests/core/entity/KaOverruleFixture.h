@@ -26,6 +26,14 @@ protected:
     const bool secondRemoved = Overrule::removeOverrule(KaTestEntity::desc(), &second);
     return firstRemoved && secondRemoved;
   }
+  // A row of the overrules' table: overruling as the row says, the first applying or not, nothing asked yet.
+  template <class Row, class Overrule>
+  static void startRow(const Row& row, Overrule& first, Overrule& second)
+  {
+    KaRxOverrule::setIsOverruling(row.overruling);
+    first.applies = row.firstApplies;
+    first.asked = second.asked = 0;
+  }
 };
 
 #endif
