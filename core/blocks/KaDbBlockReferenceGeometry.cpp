@@ -9,6 +9,7 @@
 #include "KaDbContextDataSubManager.h"
 #include "KaDbFullSubentPath.h"
 #include "KaDbObjectContextManager.h"
+#include "KaDbPickedSubentPaths.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 
@@ -520,16 +521,7 @@ KaResult KaDbBlockReference::subGetSubentPathsAtGsMarker(KaInt32 type, std::intp
                                                          const KaDbObjectIdArray* pEntAndInsertStack) const
 {
   assertReadEnabled();
-  if (!pEntAndInsertStack || pEntAndInsertStack->isEmpty())
-    return eInvalidInput;
-  const KaDbObjectId first = pEntAndInsertStack->first();
-  if (first.isNull())
-    return eNullObjectId;
-  // The reference passes the question on to the entity picked inside it; a reference there would loop.
-  KaDbEntityPtr pEntity = KaDbEntity::cast(first.openObject(KaDb::kForRead).get());
-  if (pEntity.isNull() || !KaDbBlockReference::cast(pEntity.get()).isNull())
-    return eInvalidInput;
-  return pEntity->getSubentPathsAtGsMarker(type, marker, pickPoint, viewXform, paths, pEntAndInsertStack);
+  return kadbPickedSubentPaths<KaDbBlockReference>(type, marker, pickPoint, viewXform, paths, pEntAndInsertStack);
 }
 
 KaResult KaDbBlockReference::subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path,

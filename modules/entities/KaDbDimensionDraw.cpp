@@ -5,6 +5,7 @@
 #include "KaDbDimensionObjectContextData.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbObjectIterator.h"
+#include "KaDbPickedSubentPaths.h"
 #include "KaGiWorldDraw.h"
 
 bool KaDbDimension::subWorldDraw(KaGiWorldDraw* pWd) const
@@ -41,16 +42,7 @@ KaResult KaDbDimension::subGetSubentPathsAtGsMarker(KaInt32 type, std::intptr_t 
                                                     const KaDbObjectIdArray* pEntAndInsertStack) const
 {
   assertReadEnabled();
-  if (!pEntAndInsertStack || pEntAndInsertStack->isEmpty())
-    return eInvalidInput;
-  const KaDbObjectId first = pEntAndInsertStack->first();
-  if (first.isNull())
-    return eNullObjectId;
-  // The entity picked in the block answers; a dimension there would ask itself again.
-  KaDbEntityPtr pEntity = KaDbEntity::cast(first.openObject(KaDb::kForRead).get());
-  if (pEntity.isNull() || !KaDbDimension::cast(pEntity.get()).isNull())
-    return eInvalidInput;
-  return pEntity->getSubentPathsAtGsMarker(type, marker, pickPoint, viewXform, paths, pEntAndInsertStack);
+  return kadbPickedSubentPaths<KaDbDimension>(type, marker, pickPoint, viewXform, paths, pEntAndInsertStack);
 }
 
 KaResult KaDbDimension::subGetGsMarkersAtSubentPath(const KaDbFullSubentPath& path, KaDbGsMarkerArray& markers) const

@@ -70,6 +70,15 @@ void meshVerticesOf(const KaDbMeshParts& parts, std::intptr_t code, std::vector<
     vertices.insert(vertices.end(), parts.faces[std::size_t(k)].begin(), parts.faces[std::size_t(k)].end());
   }
 }
+
+// The mesh's parts, read from an entity checked open for reading; false for none.
+bool readMeshParts(const KaDbEntity* pEntity, KaDbMeshParts& parts)
+{
+  if (!pEntity)
+    return false;
+  pEntity->assertReadEnabled();
+  return kaMeshPartsOf(pEntity, parts);
+}
 } // namespace
 
 KaResult KaDbMeshPartGripsPE::getGripPointsAtSubentPath(const KaDbEntity* pEntity, const KaDbFullSubentPath& path,
@@ -77,10 +86,7 @@ KaResult KaDbMeshPartGripsPE::getGripPointsAtSubentPath(const KaDbEntity* pEntit
                                                         int)
 {
   KaDbMeshParts parts;
-  if (!pEntity)
-    return eNotApplicable;
-  pEntity->assertReadEnabled();
-  if (!kaMeshPartsOf(pEntity, parts))
+  if (!readMeshParts(pEntity, parts))
     return eNotApplicable;
   const KaResult res = kaMeshCheckPath(pEntity, parts, path);
   if (res != eOk)
@@ -97,10 +103,7 @@ KaResult KaDbMeshPartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* pEntity, c
                                                           int)
 {
   KaDbMeshParts parts;
-  if (!pEntity)
-    return eNotApplicable;
-  pEntity->assertReadEnabled();
-  if (!kaMeshPartsOf(pEntity, parts))
+  if (!readMeshParts(pEntity, parts))
     return eNotApplicable;
   if (paths.isEmpty() || appData.isEmpty())
     return eInvalidInput;

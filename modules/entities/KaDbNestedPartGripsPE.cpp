@@ -78,6 +78,17 @@ KaResult resolveInsertPath(const KaDbEntity* pOuter, const KaDbFullSubentPath& p
   return eInvalidInput;
 }
 
+// Whether the entity shows a block; an entity that does is checked open for reading.
+bool readShowingBlock(const KaDbEntity* pEntity)
+{
+  KaDbObjectId block;
+  KaGeMatrix3d toWorld;
+  if (!pEntity || !shownBlock(pEntity, block, toWorld))
+    return false;
+  pEntity->assertReadEnabled();
+  return true;
+}
+
 KaDbFullSubentPath insertLeafPath(const InsertPath& nested, const KaDbFullSubentPath& path)
 {
   KaDbObjectIdArray ids;
@@ -92,14 +103,10 @@ KaResult KaDbNestedPartGripsPE::getGripPointsAtSubentPath(const KaDbEntity* pEnt
                                                                   int gripSize, const KaGeVector3d& curViewDir,
                                                                   int bitFlags)
 {
-  KaDbObjectId block;
-  KaGeMatrix3d toWorld;
-  if (!pEntity || !shownBlock(pEntity, block, toWorld))
+  if (!readShowingBlock(pEntity))
     return eNotApplicable;
-  const KaDbEntity* pRef = pEntity;
-  pRef->assertReadEnabled();
   InsertPath nested;
-  KaResult res = resolveInsertPath(pRef, path, nested);
+  KaResult res = resolveInsertPath(pEntity, path, nested);
   if (res != eOk)
     return res;
   KaDbEntityPtr pLeaf = KaDbEntity::cast(nested.leaf.openObject(KaDb::kForRead).get());
@@ -124,12 +131,9 @@ KaResult KaDbNestedPartGripsPE::moveGripPointsAtSubentPaths(KaDbEntity* pEntity,
                                                                     const KaDbVoidPtrArray& appData,
                                                                     const KaGeVector3d& offset, int bitFlags)
 {
-  KaDbObjectId block;
-  KaGeMatrix3d toWorld;
-  if (!pEntity || !shownBlock(pEntity, block, toWorld))
+  if (!readShowingBlock(pEntity))
     return eNotApplicable;
   const KaDbEntity* pRef = pEntity;
-  pRef->assertReadEnabled();
   if (paths.isEmpty())
     return eInvalidInput;
   InsertPath nested;

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 class KaDbDwgFiler;
+class KaGiWorldDraw;
 
 // The record SOLID and TRACE share: four corners in the plane of a normal and a thickness. The entity
 // members of both classes are thin calls into it; pEntity is the object, for its open checks.
@@ -31,6 +32,7 @@ public:
   KaResult setNormal(KaDbEntity* pEntity, const KaGeVector3d& normal);
   KaResult transformBy(KaDbEntity* pEntity, const KaGeMatrix3d& xform);
   KaResult getGeomExtents(const KaDbEntity* pEntity, KaGeExtents3d& extents);
+  bool worldDraw(const KaDbEntity* pEntity, KaGiWorldDraw* pWd);
 
   // In the plane's coordinates, in file order.
   KaGePoint3d m_p0;

@@ -132,6 +132,15 @@ private:
   }
   void takeRun(std::vector<KaGePoint3d> run) override { runs.push_back(std::move(run)); }
 };
+
+// How far an entity's chords may stray from its curves: a ten-thousandth of its size; 0 without a size.
+double chordDeviation(const KaDbEntity* pEntity)
+{
+  KaGeExtents3d box;
+  const double size =
+      pEntity->getGeomExtents(box) == eOk && box.isValid() ? box.maxPoint().distanceTo(box.minPoint()) : 0.0;
+  return size > 0.0 ? size * 1e-4 : 0.0;
+}
 } // namespace
 
 struct KaDbViewportClipper::Impl
@@ -458,11 +467,7 @@ struct KaDbViewportClipper::Impl
     };
     if (where == kInside)
       return settled();
-    KaGeExtents3d box;
-    const double size = pEntity->getGeomExtents(box) == eOk && box.isValid()
-                            ? box.maxPoint().distanceTo(box.minPoint())
-                            : 0.0;
-    RunCollector collector(size > 0.0 ? size * 1e-4 : 0.0);
+    RunCollector collector(chordDeviation(pEntity));
     pEntity->worldDraw(&collector);
     if (!collector.refused && !collector.runs.empty())
     {
@@ -869,11 +874,7 @@ struct KaDbViewportClipper::Impl
   // -1 when it draws what the collector does not take.
   int perspectiveRuns(const KaDbEntity* pEntity, bool clip, KaDbEntityPtrArray& out)
   {
-    KaGeExtents3d box;
-    const double size = pEntity->getGeomExtents(box) == eOk && box.isValid()
-                            ? box.maxPoint().distanceTo(box.minPoint())
-                            : 0.0;
-    RunCollector collector(size > 0.0 ? size * 1e-4 : 0.0);
+    RunCollector collector(chordDeviation(pEntity));
     pEntity->worldDraw(&collector);
     if (collector.refused)
       return -1;

@@ -9,6 +9,7 @@
 #include "KaDbTextStyleTableRecord.h"
 #include "KaFileDependencyManager.h"
 #include "KaStaticRxObject.h"
+#include "KaTestXrefRecord.h"
 
 // A file dependency member leaves only the entry it entered itself: objects naming the same file share one
 // counted entry, and a member that never entered must not lower another object's count.
@@ -55,13 +56,7 @@ protected:
   }
   KaDbBlockTableRecordPtr addXref(const wchar_t* name, const wchar_t* path)
   {
-    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
-    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::createObject();
-    p->setName(KaString(name));
-    KaDbBlockTableRecordImpl::getImpl(p.get())->setFlag(KaDbBlockTableRecordImpl::kXref, true);
-    p->setPathName(KaString(path));
-    pTable->add(p.get());
-    return p;
+    return kaTestAddXref(m_pDb.get(), name, path);
   }
 
   KaStaticRxObject<DependencyHost> m_host;

@@ -1,9 +1,9 @@
 #include "KaDbEntityIntersectionPE.h"
 #include "KaDbGeometryOverrule.h"
-#include "KaEntityFixture.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaGePlane.h"
+#include "KaOverruleFixture.h"
 #include "KaStaticRxObject.h"
 
 // The intersections and extents of an entity through the geometry overrules, on to the intersection
@@ -71,23 +71,14 @@ public:
   }
 };
 
-class GeometryOverrules : public KaEntityTest
-{
-protected:
-  void TearDown() override
-  {
-    KaRxOverrule::setIsOverruling(false);
-    KaEntityTest::TearDown();
-  }
-};
+using GeometryOverrules = KaOverruleTest;
 } // namespace
 
 TEST_F(GeometryOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
 {
   KaStaticRxObject<AddPoint> first;
   KaStaticRxObject<AddPoint> second;
-  ASSERT_TRUE(KaDbGeometryOverrule::addOverrule(KaTestEntity::desc(), &first));
-  ASSERT_TRUE(KaDbGeometryOverrule::addOverrule(KaTestEntity::desc(), &second));
+  ASSERT_TRUE(addBoth(first, second));
   KaDbEntityPtr p = residentEntity();
   KaDbEntityPtr pOther = residentEntity();
   const KaGePlane plane;
@@ -108,9 +99,7 @@ TEST_F(GeometryOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    KaRxOverrule::setIsOverruling(c.overruling);
-    first.applies = c.firstApplies;
-    first.asked = second.asked = 0;
+    startRow(c, first, second);
     KaArray<KaGePoint3d> points;
     // Without an intersection extension the entity's own answer is 3; what the overrules added stays.
     EXPECT_EQ(p->intersectWith(pOther.get(), KaDb::kOnBothOperands, points), eNotImplementedYet);
@@ -121,8 +110,7 @@ TEST_F(GeometryOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
     EXPECT_EQ(first.asked, c.firstAsked);
     EXPECT_EQ(second.asked, c.secondAsked);
   }
-  EXPECT_TRUE(KaDbGeometryOverrule::removeOverrule(KaTestEntity::desc(), &first));
-  EXPECT_TRUE(KaDbGeometryOverrule::removeOverrule(KaTestEntity::desc(), &second));
+  EXPECT_TRUE(removeBoth(first, second));
 }
 
 TEST_F(GeometryOverrules, TheDefaultsOutsideADispatchGoToTheEntity)

@@ -1,7 +1,7 @@
 #include "KaDbGripData.h"
 #include "KaDbGripOverrule.h"
-#include "KaEntityFixture.h"
 #include "KaGeVector3d.h"
+#include "KaOverruleFixture.h"
 #include "KaStaticRxObject.h"
 
 // The grip and stretch operations of an entity through the grip overrules: first applicable overrule,
@@ -33,15 +33,14 @@ public:
   int asked = 0;
 };
 
-using GripOverrules = KaEntityTest;
+using GripOverrules = KaOverruleTest;
 } // namespace
 
 TEST_F(GripOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
 {
   KaStaticRxObject<AddGrip> first;
   KaStaticRxObject<AddGrip> second;
-  ASSERT_TRUE(KaDbGripOverrule::addOverrule(KaTestEntity::desc(), &first));
-  ASSERT_TRUE(KaDbGripOverrule::addOverrule(KaTestEntity::desc(), &second));
+  ASSERT_TRUE(addBoth(first, second));
   KaDbEntityPtr p = residentEntity();
   const struct
   {
@@ -59,9 +58,7 @@ TEST_F(GripOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    KaRxOverrule::setIsOverruling(c.overruling);
-    first.applies = c.firstApplies;
-    first.asked = second.asked = 0;
+    startRow(c, first, second);
     KaArray<KaGePoint3d> points;
     // The entity's own answer ends the chain either way; the points the overrules added stay.
     EXPECT_EQ(p->getGripPoints(points), eNotImplementedYet);
@@ -72,8 +69,7 @@ TEST_F(GripOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
     EXPECT_EQ(second.asked, c.secondAsked);
   }
   KaRxOverrule::setIsOverruling(false);
-  EXPECT_TRUE(KaDbGripOverrule::removeOverrule(KaTestEntity::desc(), &first));
-  EXPECT_TRUE(KaDbGripOverrule::removeOverrule(KaTestEntity::desc(), &second));
+  EXPECT_TRUE(removeBoth(first, second));
 }
 
 TEST_F(GripOverrules, TheDefaultsOutsideADispatchGoToTheEntity)

@@ -1,7 +1,7 @@
 #include "KaDbGripPointsPE.h"
 #include "KaDbOsnapOverrule.h"
-#include "KaEntityFixture.h"
 #include "KaGeMatrix3d.h"
+#include "KaOverruleFixture.h"
 #include "KaStaticRxObject.h"
 
 // The object snaps of an entity through the osnap overrules: first applicable overrule, then its default
@@ -53,14 +53,9 @@ public:
   using KaDbGripPointsPE::getOsnapPoints;
 };
 
-class OsnapOverrules : public KaEntityTest
+class OsnapOverrules : public KaOverruleTest
 {
 protected:
-  void TearDown() override
-  {
-    KaRxOverrule::setIsOverruling(false);
-    KaEntityTest::TearDown();
-  }
   static KaResult snap(const KaDbEntity* p, KaArray<KaGePoint3d>& points, KaDb::OsnapMode mode = KaDb::kOsModeNear)
   {
     return p->getOsnapPoints(mode, 0, {1, 2, 3}, {0, 0, 0}, KaGeMatrix3d::kIdentity, points);
@@ -77,8 +72,7 @@ TEST_F(OsnapOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
 {
   KaStaticRxObject<AddSnap> first;
   KaStaticRxObject<AddSnap> second;
-  ASSERT_TRUE(KaDbOsnapOverrule::addOverrule(KaTestEntity::desc(), &first));
-  ASSERT_TRUE(KaDbOsnapOverrule::addOverrule(KaTestEntity::desc(), &second));
+  ASSERT_TRUE(addBoth(first, second));
   KaDbEntityPtr p = residentEntity();
   const struct
   {
@@ -98,9 +92,7 @@ TEST_F(OsnapOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    KaRxOverrule::setIsOverruling(c.overruling);
-    first.applies = c.firstApplies;
-    first.asked = second.asked = 0;
+    startRow(c, first, second);
     KaArray<KaGePoint3d> points;
     // Without a grip-points extension the entity's own answer is 3; what the overrules added stays.
     EXPECT_EQ(snap(p.get(), points), eNotImplementedYet);
@@ -109,8 +101,7 @@ TEST_F(OsnapOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
     EXPECT_EQ(first.asked, c.firstAsked);
     EXPECT_EQ(second.asked, c.secondAsked);
   }
-  EXPECT_TRUE(KaDbOsnapOverrule::removeOverrule(KaTestEntity::desc(), &first));
-  EXPECT_TRUE(KaDbOsnapOverrule::removeOverrule(KaTestEntity::desc(), &second));
+  EXPECT_TRUE(removeBoth(first, second));
 }
 
 TEST_F(OsnapOverrules, TheDefaultsOutsideADispatchGoToTheEntity)

@@ -1,6 +1,6 @@
 #include "KaDbTransformOverrule.h"
-#include "KaEntityFixture.h"
 #include "KaGeMatrix3d.h"
+#include "KaOverruleFixture.h"
 #include "KaStaticRxObject.h"
 
 #include <numbers>
@@ -34,15 +34,7 @@ public:
   int asked = 0;
 };
 
-class TransformOverrules : public KaEntityTest
-{
-protected:
-  void TearDown() override
-  {
-    KaRxOverrule::setIsOverruling(false);
-    KaEntityTest::TearDown();
-  }
-};
+using TransformOverrules = KaOverruleTest;
 
 KaGeMatrix3d nonUniformScaling()
 {
@@ -56,8 +48,7 @@ TEST_F(TransformOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
 {
   KaStaticRxObject<CountMoves> first;
   KaStaticRxObject<CountMoves> second;
-  ASSERT_TRUE(KaDbTransformOverrule::addOverrule(KaTestEntity::desc(), &first));
-  ASSERT_TRUE(KaDbTransformOverrule::addOverrule(KaTestEntity::desc(), &second));
+  ASSERT_TRUE(addBoth(first, second));
   KaDbEntityPtr p = residentEntity();
   const struct
   {
@@ -75,9 +66,7 @@ TEST_F(TransformOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    KaRxOverrule::setIsOverruling(c.overruling);
-    first.applies = c.firstApplies;
-    first.asked = second.asked = 0;
+    startRow(c, first, second);
     KaDbEntityPtrArray pieces;
     EXPECT_EQ(p->transformBy(KaGeMatrix3d::translation({1, 0, 0})), eNotApplicable);
     EXPECT_EQ(p->explode(pieces), eNotApplicable);
@@ -86,8 +75,7 @@ TEST_F(TransformOverrules, TheOverrulesComeFirstWhileOverrulingIsOn)
     EXPECT_EQ(first.asked, c.firstAsked);
     EXPECT_EQ(second.asked, c.secondAsked);
   }
-  EXPECT_TRUE(KaDbTransformOverrule::removeOverrule(KaTestEntity::desc(), &first));
-  EXPECT_TRUE(KaDbTransformOverrule::removeOverrule(KaTestEntity::desc(), &second));
+  EXPECT_TRUE(removeBoth(first, second));
 }
 
 TEST_F(TransformOverrules, ABaseEntityTakesNoMatrixAndRefusesOnesThatDistort)

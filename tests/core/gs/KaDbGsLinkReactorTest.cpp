@@ -1,7 +1,6 @@
 // The link of a paper-space viewport to its view in a paper layout helper on the recording device: a
 // change of the viewport reaches its view, erasing it takes the view off the device and unerasing puts it
 // back where it was; entities of the sheet reach the helper's model.
-#include "KaCoreFixture.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
@@ -10,6 +9,7 @@
 #include "KaDbLayout.h"
 #include "KaDbViewport.h"
 #include "KaGiContextForDbDatabase.h"
+#include "KaGsDrawingFixture.h"
 #include "KaGsPaperLayoutHelperImpl.h"
 #include "KaGsRecordingDevice.h"
 #include "KaGsRecordingModel.h"
@@ -22,16 +22,12 @@ namespace
 {
 using Flags = KaGsPaperLayoutHelperImpl::ViewFlags;
 
-class PaperLinkReactor : public KaCoreTest
+class PaperLinkReactor : public KaGsDrawingTest
 {
 protected:
   void SetUp() override
   {
-    KaCoreTest::SetUp();
-    m_pDb = m_host.createDatabase(true);
-    m_pContext = KaGiContextForDbDatabase::createObject();
-    m_pContext->setDatabase(m_pDb.get(), true);
-    m_pDevice = KaGsRecordingDevice::createObject();
+    KaGsDrawingTest::SetUp();
     m_layout = KaDbBlockTableRecord::cast(m_pDb->getPaperSpaceId().safeOpenObject().get())->getLayoutId();
     addViewport(KaGePoint3d(5, 5, 0), 10, 10);
     m_a = addViewport(KaGePoint3d(3, 3, 0), 4, 2);
@@ -40,11 +36,7 @@ protected:
   void TearDown() override
   {
     m_pPaper.release();
-    m_pHelper.release();
-    m_pDevice.release();
-    m_pContext.release();
-    m_pDb.release();
-    KaCoreTest::TearDown();
+    KaGsDrawingTest::TearDown();
   }
   KaDbObjectId append(KaDbEntity* pEntity)
   {
@@ -90,11 +82,6 @@ protected:
     return links;
   }
 
-  KaStaticRxObject<KaRoundTripHost> m_host;
-  KaDbDatabasePtr m_pDb;
-  KaGiContextForDbDatabasePtr m_pContext;
-  KaSmartPtr<KaGsRecordingDevice> m_pDevice;
-  KaGsLayoutHelperPtr m_pHelper;
   KaSmartPtr<KaGsPaperLayoutHelperImpl> m_pPaper;
   KaDbObjectId m_layout;
   KaDbObjectId m_a;

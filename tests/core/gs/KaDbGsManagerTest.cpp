@@ -1,9 +1,9 @@
 // A drawing's model space put on the recording device: the views, what they show and how lineweights
 // and colours are drawn.
-#include "KaCoreFixture.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbGsManager.h"
+#include "KaGsDrawingFixture.h"
 #include "KaGsModelLayoutHelper.h"
 #include "KaGsPaperLayoutHelperImpl.h"
 #include "KaDbLayout.h"
@@ -19,25 +19,9 @@
 
 namespace
 {
-class GsManager : public KaCoreTest
+class GsManager : public KaGsDrawingTest
 {
 protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = m_host.createDatabase(true);
-    m_pContext = KaGiContextForDbDatabase::createObject();
-    m_pContext->setDatabase(m_pDb.get(), true);
-    m_pDevice = KaGsRecordingDevice::createObject();
-  }
-  void TearDown() override
-  {
-    m_pHelper.release();
-    m_pDevice.release();
-    m_pContext.release();
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
   KaDbObjectId addActiveRecord(const KaGePoint2d& lowerLeft, const KaGePoint2d& upperRight)
   {
     KaDbViewportTablePtr pTable =
@@ -51,12 +35,6 @@ protected:
   }
   KaGsRecordingView* view(int i) const { return static_cast<KaGsRecordingView*>(m_pDevice->viewAt(i)); }
   void setUp() { m_pHelper = KaDbGsManager::setupActiveLayoutViews(m_pDevice.get(), m_pContext.get()); }
-
-  KaStaticRxObject<KaRoundTripHost> m_host;
-  KaDbDatabasePtr m_pDb;
-  KaGiContextForDbDatabasePtr m_pContext;
-  KaSmartPtr<KaGsRecordingDevice> m_pDevice;
-  KaGsLayoutHelperPtr m_pHelper;
 };
 } // namespace
 

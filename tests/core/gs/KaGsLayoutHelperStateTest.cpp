@@ -1,6 +1,5 @@
 // The Gs state of layout helpers kept in a caller's stream through the recording stand-in's state filer:
 // what comes back, what is refused and where the stream is left.
-#include "KaCoreFixture.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbGsManager.h"
@@ -8,6 +7,7 @@
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
 #include "KaGiContextForDbDatabase.h"
+#include "KaGsDrawingFixture.h"
 #include "KaGsModelLayoutHelperImpl.h"
 #include "KaGsPaperLayoutHelperImpl.h"
 #include "KaGsRecordingDevice.h"
@@ -22,37 +22,24 @@ namespace
 {
 using KaStateStream = KaRxObjectImpl<KaMemoryStreamImpl<KaStreamBuf>, KaStreamBuf>;
 
-class GsLayoutState : public KaCoreTest
+class GsLayoutState : public KaGsDrawingTest
 {
 protected:
   void SetUp() override
   {
-    KaCoreTest::SetUp();
-    m_pDb = m_host.createDatabase(true);
-    m_pContext = KaGiContextForDbDatabase::createObject();
-    m_pContext->setDatabase(m_pDb.get(), true);
-    m_pDevice = KaGsRecordingDevice::createObject();
+    KaGsDrawingTest::SetUp();
     m_pStream = KaStateStream::createObject();
   }
   void TearDown() override
   {
     KaGsRecordingFilerCreator::uninstall();
-    m_pHelper.release();
-    m_pDevice.release();
-    m_pContext.release();
-    m_pDb.release();
-    KaCoreTest::TearDown();
+    KaGsDrawingTest::TearDown();
   }
   KaDbObjectId layoutOf(const KaDbObjectId& space) const
   {
     return KaDbBlockTableRecord::cast(space.safeOpenObject().get())->getLayoutId();
   }
 
-  KaStaticRxObject<KaRoundTripHost> m_host;
-  KaDbDatabasePtr m_pDb;
-  KaGiContextForDbDatabasePtr m_pContext;
-  KaSmartPtr<KaGsRecordingDevice> m_pDevice;
-  KaGsLayoutHelperPtr m_pHelper;
   KaSmartPtr<KaStreamBuf> m_pStream;
 };
 } // namespace

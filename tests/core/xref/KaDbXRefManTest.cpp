@@ -11,7 +11,7 @@
 #include "KaDbUndoRecording.h"
 #include "KaDbStub.h"
 #include "KaDbXrefObjectId.h"
-#include "DaRodudoReactor.h"
+#include "KaXrefNoticeRecorder.h"
 #include "KaRxEventImpl.h"
 #include "KaInProcessModule.h"
 #include "KaRxDynamicLinker.h"
@@ -615,36 +615,13 @@ TEST_F(XrefPlaceholder, WithoutTheTextClassTheBlockKeepsWhatItShowed)
 
 // What an application hears of a load: the sub-command around it, the attach once the file is read and the
 // mapping as a deep clone into the host.
-class LoadListener : public DaRodudoReactor
+class LoadListener : public KaXrefNoticeRecorder
 {
 public:
-  void addRef() override {}
-  void release() override {}
-  using DaRodudoReactor::xrefSubCommandStart;
-  void xrefSubCommandStart(KaDbDatabase*, KaXrefSubCommand code, const KaDbObjectIdArray&, const KaStringArray&,
-                           const KaStringArray&, bool&) override
-  {
-    seen.push_back("start " + std::to_string(code));
-  }
-  void xrefSubCommandEnd(KaDbDatabase*, KaXrefSubCommand code, const KaDbObjectIdArray&, const KaStringArray&,
-                         const KaStringArray&) override
-  {
-    seen.push_back("end " + std::to_string(code));
-  }
-  void xrefSubCommandAborted(KaDbDatabase*, KaXrefSubCommand code, const KaDbObjectIdArray&, const KaStringArray&,
-                             const KaStringArray&) override
-  {
-    seen.push_back("aborted " + std::to_string(code));
-  }
-  void beginAttach(KaDbDatabase*, const KaString&, KaDbDatabase*) override { seen.push_back("beginAttach"); }
-  void otherAttach(KaDbDatabase*, KaDbDatabase*) override { seen.push_back("otherAttach"); }
-  void abortAttach(KaDbDatabase*) override { seen.push_back("abortAttach"); }
-  void endAttach(KaDbDatabase*) override { seen.push_back("endAttach"); }
   void beginDeepClone(KaDbDatabase*, KaDbIdMapping&) override { seen.push_back("beginDeepClone"); }
   void beginDeepCloneXlation(KaDbIdMapping&) override { seen.push_back("beginDeepCloneXlation"); }
   void abortDeepClone(KaDbIdMapping&) override { seen.push_back("abortDeepClone"); }
   void endDeepClone(KaDbIdMapping&) override { seen.push_back("endDeepClone"); }
-  std::vector<std::string> seen;
 };
 
 TEST_F(XrefLoad, ALoadAnnouncesItsMappingAsADeepCloneInsideTheAttach)

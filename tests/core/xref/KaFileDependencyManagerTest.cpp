@@ -8,6 +8,7 @@
 #include "KaDbTextStyleTableRecord.h"
 #include "KaFileDependencyManagerImpl.h"
 #include "KaStaticRxObject.h"
+#include "KaTestXrefRecord.h"
 
 #include <map>
 #include <set>
@@ -68,16 +69,6 @@ protected:
     return managerOf(pDb)->getEntry(KaString(feature), KaString(name), pEntry, true) == eOk
                ? static_cast<int>(pEntry->m_referenceCount)
                : 0;
-  }
-  static KaDbBlockTableRecordPtr addXref(KaDbDatabase* pDb, const wchar_t* name, const wchar_t* path)
-  {
-    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
-    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::createObject();
-    p->setName(KaString(name));
-    KaDbBlockTableRecordImpl::getImpl(p.get())->setFlag(KaDbBlockTableRecordImpl::kXref, true);
-    p->setPathName(KaString(path));
-    pTable->add(p.get());
-    return p;
   }
   static KaDbTextStyleTableRecordPtr addStyle(KaDbDatabase* pDb, const wchar_t* name, const wchar_t* font)
   {
@@ -209,7 +200,7 @@ TEST_F(FileDependencies, TextStylesAndExternalReferencesKeepTheirEntriesCurrent)
   pSecond->erase(false);
   EXPECT_EQ(count(m_pDb.get(), L"Acad:Text", L"simplex.shx"), 1);
 
-  KaDbBlockTableRecordPtr pXref = addXref(m_pDb.get(), L"X", L"x.dwg");
+  KaDbBlockTableRecordPtr pXref = kaTestAddXref(m_pDb.get(), L"X", L"x.dwg");
   // Named before it was in the drawing: entered when it closes.
   EXPECT_EQ(count(m_pDb.get(), L"Acad:XRef", L"x.dwg"), 0);
   const KaDbObjectId xrefId = pXref->objectId();
@@ -243,9 +234,9 @@ TEST_F(FileDependencies, TheWalkReadsEachReferencedDrawingOnceAndStopsAtDrawings
 {
   // host -> a.dwg -> b.dwg -> a.dwg (a cycle); b also names a font.
   KaDbDatabasePtr pA = newDrawing(), pB = newDrawing();
-  addXref(m_pDb.get(), L"A", L"a.dwg");
-  addXref(pA.get(), L"B", L"b.dwg");
-  addXref(pB.get(), L"A", L"a.dwg");
+  kaTestAddXref(m_pDb.get(), L"A", L"a.dwg");
+  kaTestAddXref(pA.get(), L"B", L"b.dwg");
+  kaTestAddXref(pB.get(), L"A", L"a.dwg");
   addStyle(pB.get(), L"S", L"romans");
   m_host.files = {{L"a.dwg", L"/d/a.dwg"}, {L"b.dwg", L"/d/b.dwg"}, {L"romans.shx", L"/f/romans.shx"}};
   m_host.drawings = {{L"/d/a.dwg", pA}, {L"/d/b.dwg", pB}};

@@ -1,7 +1,7 @@
-#include "DaRodudoReactor.h"
 #include "KaCoreFixture.h"
 #include "KaDbXrefAttachEvent.h"
 #include "KaRxEventImpl.h"
+#include "KaXrefNoticeRecorder.h"
 #include "XrefSubCommandEvent.h"
 
 #include <string>
@@ -10,35 +10,7 @@
 // The notices that pair the start of an external-reference operation with its end or abort.
 namespace
 {
-class Listener : public DaRodudoReactor
-{
-public:
-  void addRef() override {}
-  void release() override {}
-  using DaRodudoReactor::xrefSubCommandStart;
-  void xrefSubCommandStart(KaDbDatabase*, KaXrefSubCommand code, const KaDbObjectIdArray&, const KaStringArray&,
-                           const KaStringArray&, bool& vetoed) override
-  {
-    seen.push_back("start " + std::to_string(code));
-    vetoed = veto;
-  }
-  void xrefSubCommandEnd(KaDbDatabase*, KaXrefSubCommand code, const KaDbObjectIdArray&, const KaStringArray&,
-                         const KaStringArray&) override
-  {
-    seen.push_back("end " + std::to_string(code));
-  }
-  void xrefSubCommandAborted(KaDbDatabase*, KaXrefSubCommand code, const KaDbObjectIdArray&, const KaStringArray&,
-                             const KaStringArray&) override
-  {
-    seen.push_back("aborted " + std::to_string(code));
-  }
-  void beginAttach(KaDbDatabase*, const KaString&, KaDbDatabase*) override { seen.push_back("beginAttach"); }
-  void otherAttach(KaDbDatabase*, KaDbDatabase*) override { seen.push_back("otherAttach"); }
-  void abortAttach(KaDbDatabase*) override { seen.push_back("abortAttach"); }
-  void endAttach(KaDbDatabase*) override { seen.push_back("endAttach"); }
-  std::vector<std::string> seen;
-  bool veto = false;
-};
+using Listener = KaXrefNoticeRecorder;
 
 class XrefEvents : public KaCoreTest
 {

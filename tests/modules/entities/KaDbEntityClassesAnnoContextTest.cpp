@@ -45,34 +45,16 @@
 #include "KaDbRotatedDimension.h"
 #include "KaDbText.h"
 #include "KaDbTextObjectContextData.h"
-#include "KaEntityClassFixture.h"
+#include "KaAnnotationDrawingFixture.h"
 #include "KaDbAnnotationDrawing.h"
 #include "KaDbScale.h"
 #include "KaGiRecordingDraw.h"
 
 #include <numbers>
 
-class AnnoContext : public KaEntityClassDbTest
+class AnnoContext : public KaAnnotationDrawingTest
 {
 protected:
-  void SetUp() override
-  {
-    KaEntityClassDbTest::SetUp();
-    if (!KaDbAnnotativeObjectPE::desc() || !KaDbObjectContextPE::desc())
-      GTEST_SKIP() << "the core's annotation classes are not started in this fixture";
-    // Tables, model space and the default scales.
-    kadbCreateStandardTables(m_pDb.get());
-    if (KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId().isNull())
-      KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
-    if (m_pDb->getModelSpaceId().isNull())
-    {
-      KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::createObject();
-      pSpace->setName(KaString(L"*Model_Space"));
-      KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get())->add(pSpace.get());
-    }
-    kadbInitializeAnnotationScales(m_pDb.get());
-    kadbAnnotationScaleAccess()->initializeRuntime(m_pDb.get());
-  }
   // An attribute joins the drawing with an insert of model space: a block holds none of its own.
   KaDbObjectId append(KaDbEntity* pEntity)
   {

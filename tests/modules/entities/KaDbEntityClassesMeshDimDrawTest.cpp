@@ -1,3 +1,5 @@
+#include "KaAnnotationDrawingFixture.h"
+#include "KaBlockDrawingFixture.h"
 #include "KaDbAlignedDimension.h"
 #include "KaDbAlignedDimensionObjectContextData.h"
 #include "KaDbAnnotationScale.h"
@@ -36,7 +38,6 @@
 #include "KaDbSpline.h"
 #include "KaDbTrace.h"
 #include "KaDbSubDMesh.h"
-#include "KaEntityClassFixture.h"
 #include "KaGeExtents3d.h"
 #include "KaGiRecordingDraw.h"
 #include "KaGsRasterDevice.h"
@@ -53,25 +54,9 @@
 // the entities a block reference shows, taken out through the nested references as placed copies.
 namespace
 {
-class MeshDimDraw : public KaEntityClassTest
+class MeshDimDraw : public KaBlockDrawingTest
 {
 protected:
-  void SetUp() override
-  {
-    KaEntityClassTest::SetUp();
-    m_model = kaTestModelSpace(m_pDb.get());
-  }
-  KaDbObjectId addBlock(const wchar_t* name)
-  {
-    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
-    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
-    pBlock->setName(KaString(name));
-    return pTable->add(pBlock.get());
-  }
-  static KaDbObjectId append(const KaDbObjectId& block, KaDbEntity* pEntity)
-  {
-    return KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(pEntity);
-  }
   static KaDbObjectId addLine(const KaDbObjectId& block, const KaGePoint3d& from, const KaGePoint3d& to)
   {
     KaDbLinePtr p = KaDbLine::createObject();
@@ -94,7 +79,6 @@ protected:
       *pLine = line;
     return append(m_model, pDim.get());
   }
-  KaDbObjectId m_model;
 };
 
 const std::vector<KaGePoint3d> kDrawSquare = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
@@ -510,21 +494,9 @@ TEST_F(MeshDimDraw, AHatchDrawsItsLoopsAndASolidFill)
 
 namespace
 {
-class AnnotativeDimDraw : public KaEntityClassDbTest
+class AnnotativeDimDraw : public KaAnnotationDrawingTest
 {
 protected:
-  void SetUp() override
-  {
-    KaEntityClassDbTest::SetUp();
-    if (!KaDbAnnotativeObjectPE::desc() || !KaDbObjectContextPE::desc())
-      GTEST_SKIP() << "the core's annotation classes are not started in this fixture";
-    kadbCreateStandardTables(m_pDb.get());
-    if (KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId().isNull())
-      KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
-    m_model = kaTestModelSpace(m_pDb.get());
-    kadbInitializeAnnotationScales(m_pDb.get());
-    kadbAnnotationScaleAccess()->initializeRuntime(m_pDb.get());
-  }
   KaDbObjectContextCollection* scales()
   {
     return kadbObjectContextManager(m_pDb.get())->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
@@ -541,7 +513,6 @@ protected:
     pBlock->appendKaDbEntity(pLine.get());
     return block;
   }
-  KaDbObjectId m_model;
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "KaDbPolygonMeshVertex.h"
 #include "KaDbSubDMesh.h"
 #include "KaEntityClassFixture.h"
+#include "KaTestGripsText.h"
 
 #include <string>
 #include <tuple>
@@ -24,20 +25,6 @@ using MeshPartGrips = KaEntityClassTest;
 KaDbFullSubentPath pathOf(KaInt32 type, KaInt64 index)
 {
   return KaDbFullSubentPath(KaDbObjectIdArray(), KaDbSubentId(type, index));
-}
-
-std::string gripsOf(const KaDbEntity* p, const KaDbFullSubentPath& path, KaDbGripDataPtrArray* pGrips = nullptr)
-{
-  KaDbGripDataPtrArray grips;
-  std::string text = std::to_string(int(p->getGripPointsAtSubentPath(path, grips, 1.0, 3, KaGeVector3d::kZAxis, 0)));
-  for (const KaDbGripDataPtr& grip : grips)
-  {
-    const KaGePoint3d& q = grip->gripPoint();
-    text += " " + std::to_string(int(q.x)) + "," + std::to_string(int(q.y)) + "," + std::to_string(int(q.z));
-  }
-  if (pGrips)
-    *pGrips = grips;
-  return text;
 }
 
 KaResult move(KaDbEntity* p, const KaDbFullSubentPath& path, const KaDbGripDataPtrArray& grips, int which,
@@ -58,25 +45,25 @@ TEST_F(MeshPartGrips, ASubdivisionMeshsVerticesEdgesAndFaces)
   KaDbSubDMeshPtr p = KaDbSubDMesh::createObject();
   ASSERT_EQ(p->setMesh(kSquare, {4, 0, 1, 2, 3}, {0, 1, 1, 2, 2, 3, 3, 0}, {}, 0), eOk);
   ASSERT_NE(KaDbGripPointsPE::of(p.get()), nullptr);
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 3)), "0 10,10,0");
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 2)), "0 10,0,0 10,10,0 10,5,0");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kVertexSubentType, 3)), "0 10,10,0");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kEdgeSubentType, 2)), "0 10,0,0 10,10,0 10,5,0");
   KaDbGripDataPtrArray face;
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kFaceSubentType, 1), &face), "0 0,0,0 10,0,0 10,10,0 0,10,0 5,5,0");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kFaceSubentType, 1), &face), "0 0,0,0 10,0,0 10,10,0 0,10,0 5,5,0");
   for (const auto& [type, index, answer] : {std::tuple(KaDb::kVertexSubentType, 5, "5"),
                                             std::tuple(KaDb::kEdgeSubentType, 0, "5"),
                                             std::tuple(KaDb::kFaceSubentType, 2, "5"),
                                             std::tuple(KaDb::kNullSubentType, 1, "189")})
-    EXPECT_EQ(gripsOf(p.get(), pathOf(type, index)), answer) << type << " " << index;
+    EXPECT_EQ(kaTestGripsText(p.get(), pathOf(type, index)), answer) << type << " " << index;
 
   // The centre lifts the whole face; a corner moves alone.
   EXPECT_EQ(move(p.get(), pathOf(KaDb::kFaceSubentType, 1), face, 4, {0, 0, 5}), eOk);
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kFaceSubentType, 1)), "0 0,0,5 10,0,5 10,10,5 0,10,5 5,5,5");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kFaceSubentType, 1)), "0 0,0,5 10,0,5 10,10,5 0,10,5 5,5,5");
   EXPECT_EQ(move(p.get(), pathOf(KaDb::kFaceSubentType, 1), face, 1, {1, 0, 0}), eOk);
   EXPECT_EQ(p->vertices()[1], KaGePoint3d(11, 0, 5));
   EXPECT_EQ(p->faceList().size(), 5u);
   // A grip of another part is refused, nothing moved.
   KaDbGripDataPtrArray vertex;
-  gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 3), &vertex);
+  kaTestGripsText(p.get(), pathOf(KaDb::kVertexSubentType, 3), &vertex);
   EXPECT_EQ(move(p.get(), pathOf(KaDb::kVertexSubentType, 1), vertex, 0, {1, 0, 0}), eInvalidInput);
   EXPECT_EQ(p->vertices()[2], KaGePoint3d(10, 10, 5));
 }
@@ -89,14 +76,14 @@ TEST_F(MeshPartGrips, APolyfaceMeshsEdgesAreItsFacesSides)
   p->appendVertex(KaSmartPtr<KaDbFaceRecord>(new KaDbFaceRecord(1, 2, 3), kKaRxObjAttach).get());
   p->appendVertex(KaSmartPtr<KaDbFaceRecord>(new KaDbFaceRecord(1, -3, 4), kKaRxObjAttach).get());
   // Sides 1-2, 2-3, 3-1, then 3-4 and 4-1 of the second face.
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 3)), "0 10,10,0 0,0,0 5,5,0");
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 5)), "0 0,10,0 0,0,0 0,5,0");
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 6)), "5");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kEdgeSubentType, 3)), "0 10,10,0 0,0,0 5,5,0");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kEdgeSubentType, 5)), "0 0,10,0 0,0,0 0,5,0");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kEdgeSubentType, 6)), "5");
   KaDbGripDataPtrArray grips;
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kFaceSubentType, 2), &grips), "0 0,0,0 10,10,0 0,10,0 3,6,0");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kFaceSubentType, 2), &grips), "0 0,0,0 10,10,0 0,10,0 3,6,0");
   EXPECT_EQ(move(p.get(), pathOf(KaDb::kFaceSubentType, 2), grips, 2, {0, 2, 0}), eOk);
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 4)), "0 0,12,0");
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 3)), "0 10,10,0");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kVertexSubentType, 4)), "0 0,12,0");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kVertexSubentType, 3)), "0 10,10,0");
 }
 
 TEST_F(MeshPartGrips, EachPartIsAnEntityOfItsOwn)
@@ -139,14 +126,14 @@ TEST_F(MeshPartGrips, APolygonMeshsGridClosedInN)
           KaSmartPtr<KaDbPolygonMeshVertex>(new KaDbPolygonMeshVertex(KaGePoint3d(j * 10, 0, i * 10)), kKaRxObjAttach)
               .get());
   // Row edges 1-3 and 4-6 (the third closing each row), then the columns' 7-9.
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 3)), "0 20,0,0 0,0,0 10,0,0");
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 8)), "0 10,0,0 10,0,10 10,0,5");
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kEdgeSubentType, 10)), "5");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kEdgeSubentType, 3)), "0 20,0,0 0,0,0 10,0,0");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kEdgeSubentType, 8)), "0 10,0,0 10,0,10 10,0,5");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kEdgeSubentType, 10)), "5");
   KaDbGripDataPtrArray grips;
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kFaceSubentType, 3), &grips), "0 20,0,0 0,0,0 0,0,10 20,0,10 10,0,5");
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kFaceSubentType, 4)), "5");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kFaceSubentType, 3), &grips), "0 20,0,0 0,0,0 0,0,10 20,0,10 10,0,5");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kFaceSubentType, 4)), "5");
   EXPECT_EQ(move(p.get(), pathOf(KaDb::kFaceSubentType, 3), grips, 1, {0, 3, 0}), eOk);
-  EXPECT_EQ(gripsOf(p.get(), pathOf(KaDb::kVertexSubentType, 1)), "0 0,3,0");
+  EXPECT_EQ(kaTestGripsText(p.get(), pathOf(KaDb::kVertexSubentType, 1)), "0 0,3,0");
   KaDbLinePtr pLine = KaDbLine::cast(p->subentPtr(pathOf(KaDb::kEdgeSubentType, 7)).get());
   ASSERT_FALSE(pLine.isNull());
   EXPECT_EQ(pLine->endPoint(), KaGePoint3d(0, 0, 10));

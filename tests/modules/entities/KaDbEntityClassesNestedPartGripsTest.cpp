@@ -1,3 +1,4 @@
+#include "KaBlockDrawingFixture.h"
 #include "KaDbAlignedDimension.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
@@ -5,7 +6,7 @@
 #include "KaDbGripData.h"
 #include "KaDbGripPointsPE.h"
 #include "KaDbLine.h"
-#include "KaEntityClassFixture.h"
+#include "KaTestGripsText.h"
 
 #include <string>
 
@@ -14,25 +15,9 @@
 // the entity in its block.
 namespace
 {
-class InsertPartGrips : public KaEntityClassTest
+class InsertPartGrips : public KaBlockDrawingTest
 {
 protected:
-  void SetUp() override
-  {
-    KaEntityClassTest::SetUp();
-    m_model = kaTestModelSpace(m_pDb.get());
-  }
-  KaDbObjectId addBlock(const wchar_t* name)
-  {
-    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
-    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
-    pBlock->setName(KaString(name));
-    return pTable->add(pBlock.get());
-  }
-  static KaDbObjectId append(const KaDbObjectId& block, KaDbEntity* pEntity)
-  {
-    return KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(pEntity);
-  }
   static KaDbObjectId addLine(const KaDbObjectId& block)
   {
     KaDbLinePtr p = KaDbLine::createObject();
@@ -60,17 +45,7 @@ protected:
   static std::string gripsOf(const KaDbObjectId& insert, const KaDbFullSubentPath& path,
                              KaDbGripDataPtrArray* pGrips = nullptr)
   {
-    KaDbEntityPtr p = KaDbEntity::cast(insert.safeOpenObject().get());
-    KaDbGripDataPtrArray grips;
-    std::string text = std::to_string(int(p->getGripPointsAtSubentPath(path, grips, 1.0, 3, KaGeVector3d::kZAxis, 0)));
-    for (const KaDbGripDataPtr& grip : grips)
-    {
-      const KaGePoint3d& q = grip->gripPoint();
-      text += " " + std::to_string(int(q.x)) + "," + std::to_string(int(q.y)) + "," + std::to_string(int(q.z));
-    }
-    if (pGrips)
-      *pGrips = grips;
-    return text;
+    return kaTestGripsText(KaDbEntity::cast(insert.safeOpenObject().get()).get(), path, pGrips);
   }
   static KaResult move(const KaDbObjectId& insert, std::initializer_list<KaDbFullSubentPath> list,
                        const KaDbGripDataPtrArray& grips, int which, const KaGeVector3d& offset)
@@ -87,8 +62,6 @@ protected:
   {
     return KaDbLine::cast(line.safeOpenObject().get())->endPoint();
   }
-
-  KaDbObjectId m_model;
 };
 } // namespace
 
