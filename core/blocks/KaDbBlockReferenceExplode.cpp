@@ -189,9 +189,18 @@ bool kadbTransformThenAppendEntities(const KaDbObjectIdArray& ids, KaDbBlockTabl
   bool appended = false;
   std::map<KaDbObjectId, KaDbObjectId> moved;
   auto appendNested = [&]() {
-    if (!pNested.isNull() || !t_pExploding)
+    if (!pNested.isNull())
       return;
-    pNested = newNestedReference(t_pExploding, pTarget);
+    if (t_pExploding)
+      pNested = newNestedReference(t_pExploding, pTarget);
+    else
+    {
+      // No reference explodes (an insert): the "*E" block, at the origin, is placed by the matrix itself.
+      pNested = KaDbBlockReference::createObject();
+      pNested->setDatabaseDefaults(pDb);
+      if (const KaResult result = pNested->setBlockTransform(xform); result != eOk)
+        throw KaError(result);
+    }
     const KaDbObjectId id = pTarget->appendKaDbEntity(pNested.get());
     if (pOutIds)
       pOutIds->append(id);
@@ -204,12 +213,17 @@ bool kadbTransformThenAppendEntities(const KaDbObjectIdArray& ids, KaDbBlockTabl
   };
   for (unsigned i = 0; i < ids.length(); ++i)
   {
-    KaDbEntityPtr pEntity = KaDbEntity::cast(ids[i].safeOpenObject(KaDb::kForWrite).get());
-    if (pEntity.isNull())
-      throw KaError(eNotThatKindOfClass, kaDbGetObjectName(ids[i].safeOpenObject(KaDb::kForRead).get()));
-    pEntity->setOwnerId(KaDbObjectId());
+    KaDbObjectPtr pObject = ids[i].safeOpenObject(KaDb::kForWrite);
+    KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
+    // Another class may still join a block by its own rules (an entity kept as its file's data): it
+    // cannot be moved, so it goes whole to the "*E" block.
+    const bool whole = pEntity.isNull() && pMapping;
+    if (pEntity.isNull() && !whole)
+      throw KaError(eNotThatKindOfClass, kaDbGetObjectName(pObject.get()));
+    pObject->setOwnerId(KaDbObjectId());
     KaDbEntityPtr pCopy;
-    kadbTransformViaCopy(pEntity.get(), xform, pCopy);
+    if (!whole)
+      kadbTransformViaCopy(pEntity.get(), xform, pCopy);
     if (!pCopy.isNull())
     {
       if (!appended)
@@ -229,12 +243,12 @@ bool kadbTransformThenAppendEntities(const KaDbObjectIdArray& ids, KaDbBlockTabl
       continue;
     }
     KaDbEntityPtrArray pieces;
-    bool needsBlock = false;
-    KaDbBlockReference* pReference = KaDbBlockReference::cast(pEntity.get());
-    if ((!pMapping || pMapping->deepCloneContext() == KaDb::kDcExplode) && pReference)
+    bool needsBlock = whole;
+    KaDbBlockReference* pReference = whole ? nullptr : KaDbBlockReference::cast(pEntity.get());
+    if (!whole && (!pMapping || pMapping->deepCloneContext() == KaDb::kDcExplode) && pReference)
       needsBlock = (pNormal && pNormal->crossProduct(pReference->normal()).length() > KaGeContext::gTol.equalVector()) ||
                    !kadbTransformViaExplode(pEntity.get(), xform, pieces);
-    else
+    else if (!whole)
       needsBlock = !kadbTransformViaExplode(pEntity.get(), xform, pieces);
     if (needsBlock)
     {
@@ -251,10 +265,25 @@ bool kadbTransformThenAppendEntities(const KaDbObjectIdArray& ids, KaDbBlockTabl
                                        ->origin());
         KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
         pTable->add(pEBlock.get());
-        if (appended)
+        if (appended || !t_pExploding)
           appendNested();
       }
-      pEBlock->appendKaDbEntity(pEntity.get());
+      if (!whole)
+      {
+        pEBlock->appendKaDbEntity(pEntity.get());
+        continue;
+      }
+      try
+      {
+        KaDbIdPair pair(KaDbObjectId(), ids[i], true);
+        pObject->appendToOwner(pair, pEBlock.get(), *pMapping);
+      }
+      catch (const KaError&)
+      {
+        throw KaError(eNotThatKindOfClass, kaDbGetObjectName(pObject.get()));
+      }
+      if (pObject->ownerId() != pEBlock->objectId())
+        throw KaError(eNotThatKindOfClass, kaDbGetObjectName(pObject.get()));
       continue;
     }
     if (!appended)
@@ -271,7 +300,7 @@ bool kadbTransformThenAppendEntities(const KaDbObjectIdArray& ids, KaDbBlockTabl
     for (unsigned k = 0; k < pieces.length(); ++k)
       appendOne(pieces[k].get());
   }
-  if (appended && !pEBlock.isNull() && !pNested.isNull())
+  if ((appended || !t_pExploding) && !pEBlock.isNull() && !pNested.isNull())
     pNested->setBlockTableRecord(pEBlock->objectId());
   if (pMapping && !moved.empty())
   {

@@ -933,3 +933,63 @@ TEST_F(KeptAsDwgDataCopy, AnInsertOfEntitiesKeptAsDataIsUndoneAndRedone)
   EXPECT_EQ(keptIn(pDest->getModelSpaceId(), owned), after);
   EXPECT_TRUE(owned);
 }
+
+// Inserted with a scale and a turn, entities kept as their data cannot be moved: they go whole into an anonymous
+// block that a reference places with the matrix, and a DWG file of their version carries them so.
+TEST_F(KeptAsDwgDataCopy, AnEntityKeptAsDataIsInsertedWithATransformUnderAReference)
+{
+  const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / "2018_Arc.dwg";
+  const std::filesystem::path other = std::filesystem::path(KA_CORPUS) / "dwg" / "2018_Line.dwg";
+  if (!std::filesystem::exists(path) || !std::filesystem::exists(other))
+    GTEST_SKIP() << "no " << path << " or " << other;
+  m_pSource = readBytes(kaReadFile(path));
+  bool owned = false;
+  std::vector<std::string> kept = keptIn(m_pSource->getModelSpaceId(), owned);
+  kept.erase(std::remove(kept.begin(), kept.end(), std::string()), kept.end());
+  ASSERT_FALSE(kept.empty());
+  KaDbDatabasePtr pDest = readBytes(kaReadFile(other));
+  const KaGeMatrix3d xform = KaGeMatrix3d::translation(KaGeVector3d(5.0, 6.0, 0.0)) *
+                             KaGeMatrix3d::rotation(0.5, KaGeVector3d(0.0, 0.0, 1.0)) * KaGeMatrix3d::scaling(2.0);
+  try
+  {
+    pDest->insert(xform, m_pSource.get());
+  }
+  catch (const KaError& e)
+  {
+    FAIL() << "failed with " << e.code() << " " << e.description().toUtf8();
+  }
+  // The anonymous block holding kept entities, and whether a reference of the model space places it with the matrix.
+  auto placedBlock = [&](KaDbDatabase* pDb, bool& placed) {
+    KaDbObjectId found;
+    placed = false;
+    KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(pDb->getModelSpaceId().safeOpenObject().get());
+    for (KaDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+    {
+      KaDbBlockReferencePtr pReference = KaDbBlockReference::cast(it->objectId().safeOpenObject().get());
+      if (pReference.isNull())
+        continue;
+      KaDbBlockTableRecordPtr pBlock =
+          KaDbBlockTableRecord::cast(pReference->blockTableRecord().safeOpenObject().get());
+      bool inside = false;
+      const std::vector<std::string> names = keptIn(pBlock->objectId(), inside);
+      if (!pBlock->isAnonymous() || std::count(names.begin(), names.end(), std::string()) == std::ptrdiff_t(names.size()))
+        continue;
+      found = pBlock->objectId();
+      placed = pReference->blockTransform().isEqualTo(xform);
+    }
+    return found;
+  };
+  bool placed = false;
+  const KaDbObjectId block = placedBlock(pDest.get(), placed);
+  ASSERT_FALSE(block.isNull());
+  EXPECT_TRUE(placed);
+  const std::vector<std::string> held = keptIn(block, owned);
+  EXPECT_EQ(held, kept);
+  EXPECT_TRUE(owned);
+  KaDbDatabasePtr pBack = readBytes(writeBytes(pDest.get(), KaDb::kDwg, KaDb::kDHL_2018));
+  const KaDbObjectId backBlock = placedBlock(pBack.get(), placed);
+  ASSERT_FALSE(backBlock.isNull());
+  EXPECT_TRUE(placed);
+  EXPECT_EQ(keptIn(backBlock, owned), held);
+  EXPECT_TRUE(owned);
+}
