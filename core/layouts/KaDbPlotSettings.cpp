@@ -397,13 +397,6 @@ void followNamesRead(KaDbPlotSettings* p, KaDb::FilerType type, KaDbDatabase* pF
   // An erased object's names are entered when it is unerased.
   pImpl->updateFileDependencies(p->isErased() ? nullptr : pDb);
 }
-
-// Leaves what is entered, enters what is not: a member is never counted twice nor left twice.
-void followErase(KaDb::FileDependency& dependency, bool erasing, KaDbDatabase* pDb)
-{
-  if (dependency.isDependencyCreated() == erasing)
-    dependency.subErase(erasing, pDb);
-}
 } // namespace
 
 KaResult KaDbPlotSettings::dwgInFields(KaDbDwgFiler* pFiler)
@@ -457,8 +450,8 @@ KaResult KaDbPlotSettings::subErase(bool erasing)
   if (res != eOk)
     return res;
   KaDbPlotSettingsImpl* p = implOf(this);
-  followErase(p->m_deviceDependency, erasing, database());
-  followErase(p->m_styleDependency, erasing, database());
+  p->m_deviceDependency.subErase(erasing, database());
+  p->m_styleDependency.subErase(erasing, database());
   return eOk;
 }
 
@@ -466,8 +459,8 @@ void KaDbPlotSettings::subHandOverTo(KaDbObject* pNewObject)
 {
   // The object that takes this one's place enters its own names when it closes.
   KaDbPlotSettingsImpl* p = implOf(this);
-  followErase(p->m_deviceDependency, true, database());
-  followErase(p->m_styleDependency, true, database());
+  p->m_deviceDependency.subErase(true, database());
+  p->m_styleDependency.subErase(true, database());
   KaDbObject::subHandOverTo(pNewObject);
 }
 
