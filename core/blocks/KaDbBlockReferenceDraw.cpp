@@ -101,7 +101,7 @@ void drawReference(const KaDbBlockReference* pReference, KaGiWorldDraw* pWd, con
       if (showsUnresolved(regenType))
       {
         const KaGiModelTransformSaver placed(geometry, placement);
-        KaDbObjectIteratorPtr it = pBlock->newIterator();
+        KaDbObjectIteratorPtr it = KaDbBlockTableRecordImpl::newEntityListIterator(pBlock.get());
         if (!it->done())
           if (KaDbEntityPtr pFirst = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get()); !pFirst.isNull())
             geometry.draw(pFirst.get());

@@ -861,13 +861,32 @@ KaDbObjectId KaDbBlockTableRecord::appendKaDbEntity(KaDbObject* pEntity)
 KaDbObjectIteratorPtr KaDbBlockTableRecord::newIterator(bool atBeginning, bool skipErased, bool sorted) const
 {
   assertReadEnabled();
+  // A loaded external reference shows the model space of its drawing; its own list only stands in for it.
+  const Impl* pImpl = Impl::getImpl(this);
+  if (KaDbDatabase* pXrefDb = pImpl->m_pXrefDatabase;
+      pXrefDb && pImpl->isXrefBlock() && pImpl->getFlags(Impl::kXrefUnloaded) == 0)
+  {
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(pXrefDb->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
+    if (pModel.isNull())
+      throw KaError(eNotThatKindOfClass, KaString(L"the model space of an external reference's drawing"));
+    if (pModel.get() != this)
+      return pModel->newIterator(atBeginning, skipErased, sorted);
+  }
+  return Impl::newEntityListIterator(this, atBeginning, skipErased, sorted);
+}
+
+KaDbObjectIteratorPtr KaDbBlockTableRecordImpl::newEntityListIterator(const KaDbBlockTableRecord* pRecord,
+                                                                      bool atBeginning, bool skipErased, bool sorted)
+{
+  pRecord->assertReadEnabled();
   if (sorted)
   {
-    KaSmartPtr<KaDbSortentsTable> pTable = const_cast<KaDbBlockTableRecord*>(this)->getSortentsTable();
+    KaSmartPtr<KaDbSortentsTable> pTable = const_cast<KaDbBlockTableRecord*>(pRecord)->getSortentsTable();
     if (!pTable.isNull())
-      return KaDbSortedEntitiesIterator::createObject(pTable.get(), objectId(), atBeginning, skipErased);
+      return KaDbSortedEntitiesIterator::createObject(pTable.get(), pRecord->objectId(), atBeginning, skipErased);
   }
-  return Impl::getImpl(this)->KaObjectContainer::newIterator(this, atBeginning, skipErased);
+  return getImpl(pRecord)->KaObjectContainer::newIterator(pRecord, atBeginning, skipErased);
 }
 
 KaSmartPtr<KaDbSortentsTable> KaDbBlockTableRecord::getSortentsTable(KaDb::OpenMode mode, bool createIfNotFound)

@@ -62,7 +62,7 @@ bool isXrefOrOverlay(const Impl* p)
 std::vector<KaDbObjectId> liveEntities(const KaDbBlockTableRecord* pBlock)
 {
   std::vector<KaDbObjectId> ids;
-  for (KaDbObjectIteratorPtr pIter = pBlock->newIterator(); !pIter->done(); pIter->step())
+  for (KaDbObjectIteratorPtr pIter = Impl::newEntityListIterator(pBlock); !pIter->done(); pIter->step())
     ids.push_back(pIter->objectId());
   return ids;
 }
@@ -391,8 +391,8 @@ void KaDbBlockTableRecordImpl::translateReferences(KaDbBlockTableRecord* pRecord
   pMapping->setDestDb(pRecord->database());
   pMapping->setDeepCloneContext(KaDb::kDcCopy);
   pMapping->setDuplicateRecordCloning(KaDb::kDrcIgnore);
-  KaDbObjectIteratorPtr pMine = pRecord->newIterator(true, false);
-  KaDbObjectIteratorPtr pTheirs = pOther->newIterator(true, false);
+  KaDbObjectIteratorPtr pMine = newEntityListIterator(pRecord, true, false);
+  KaDbObjectIteratorPtr pTheirs = newEntityListIterator(pOther, true, false);
   bool any = false;
   for (; !pMine->done() && !pTheirs->done(); pMine->step(true, false), pTheirs->step(true, false))
   {

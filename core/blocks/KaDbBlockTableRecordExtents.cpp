@@ -240,7 +240,7 @@ KaResult KaDbBlockTableRecord::postProcessAnnotativeBTR(int& count, bool countOn
   assertReadEnabled();
   count = 0;
   KaDbObjectIdArray ids;
-  for (KaDbObjectIteratorPtr it = newIterator(); !it->done(); it->step())
+  for (KaDbObjectIteratorPtr it = Impl::newEntityListIterator(this); !it->done(); it->step())
     ids.append(it->objectId());
   // The first refusal is the answer; what refused stays as it was, so nothing is lost.
   KaResult result = eOk;

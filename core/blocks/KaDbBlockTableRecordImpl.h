@@ -90,6 +90,11 @@ public:
   bool isValidSubentityClass(const KaRxClass* pClass) const override;
   Slot appendEntity(KaDbObject* pEntity) override;
   static void clearContainer(KaDbBlockTableRecord* pRecord);
+  // The walk over the block's own entity list, also for a loaded external reference (whose newIterator
+  // walks the referenced drawing): what saves, audits, clones, purges or changes the block must use it,
+  // so that nothing of the other drawing is written, owned or changed through the host.
+  static KaDbObjectIteratorPtr newEntityListIterator(const KaDbBlockTableRecord* pRecord, bool atBeginning = true,
+                                                     bool skipErased = true, bool sorted = false);
 
   // ---- Save and load conversion ----
   // Older versions keep explodable, scaling (an xrecord) and insert units (extended data) beside the block.

@@ -1,6 +1,7 @@
 #include "KaDbCarryDrawOrder.h"
 
 #include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbIdMapping.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbSortentsTable.h"
@@ -17,7 +18,7 @@ void kadbCarryDrawOrder(KaDbIdMapping& mapping, const KaDbObjectId& fromBlock, c
   std::vector<KaDbObjectId> order;
   pTable->getFullDrawOrder(order);
   std::vector<KaDbObjectId> stored;
-  for (KaDbObjectIteratorPtr it = pFrom->newIterator(); !it->done(); it->step())
+  for (KaDbObjectIteratorPtr it = KaDbBlockTableRecordImpl::newEntityListIterator(pFrom.get()); !it->done(); it->step())
     stored.push_back(it->objectId());
   std::size_t first = 0;
   while (first < order.size() && first < stored.size() && stored[first] == order[first])

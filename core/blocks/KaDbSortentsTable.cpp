@@ -414,7 +414,7 @@ void KaDbSortentsTable::setAbsoluteDrawOrder(const std::vector<HandlePair>& pair
   if (pBlock.isNull())
     invalidInput(L"the draw order's block is no block table record");
   std::set<const KaDbStub*> live;
-  for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done(); it->step(true, true))
+  for (KaDbObjectIteratorPtr it = KaDbBlockTableRecordImpl::newEntityListIterator(pBlock.get(), true, true); !it->done(); it->step(true, true))
     live.insert(it->objectId());
   for (const KaDbObjectId& id : ids)
     if (!live.count(id))

@@ -43,7 +43,7 @@ using A = KaDbEventAnnouncer;
 std::vector<KaDbObjectId> liveEntities(const KaDbBlockTableRecord* pBlock)
 {
   std::vector<KaDbObjectId> ids;
-  for (KaDbObjectIteratorPtr pIter = pBlock->newIterator(); !pIter->done(); pIter->step())
+  for (KaDbObjectIteratorPtr pIter = KaDbBlockTableRecordImpl::newEntityListIterator(pBlock); !pIter->done(); pIter->step())
     ids.push_back(pIter->objectId());
   return ids;
 }

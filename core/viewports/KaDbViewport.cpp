@@ -179,7 +179,8 @@ KaInt16 KaDbViewportImpl::number(const KaDbViewport* pViewport, bool countErased
     if (pBlock.isNull() || pViewport->objectId().isNull())
       return -1;
     KaInt16 at = 0;
-    for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, !countErased); !it->done(); it->step(true, !countErased))
+    for (KaDbObjectIteratorPtr it = KaDbBlockTableRecordImpl::newEntityListIterator(pBlock.get(), true, !countErased); !it->done();
+         it->step(true, !countErased))
     {
       const KaDbObjectId id = it->objectId();
       KaDbObjectPtr pObject = id == pViewport->objectId() ? KaDbObjectPtr() : id.openObject(KaDb::kForRead, true);

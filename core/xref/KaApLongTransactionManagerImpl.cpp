@@ -298,7 +298,7 @@ void resetDrawOrder(const KaDbObjectId& destination)
   if (pSortents.isNull())
     return;
   std::vector<KaDbObjectId> ids;
-  for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+  for (KaDbObjectIteratorPtr it = KaDbBlockTableRecordImpl::newEntityListIterator(pBlock.get()); !it->done(); it->step())
     ids.push_back(it->objectId());
   if (!ids.empty())
     pSortents->setRelativeDrawOrder(ids);

@@ -58,7 +58,7 @@ void cloneEachUnder(KaDbIdMapping& mapping, const KaDbObjectIdArray& ids, const 
 void collectReferenced(const KaDbBlockTableRecord* pBlock, std::set<KaDbObjectId>& blocks)
 {
   std::vector<KaDbObjectId> found;
-  for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+  for (KaDbObjectIteratorPtr it = KaDbBlockTableRecordImpl::newEntityListIterator(pBlock); !it->done(); it->step())
   {
     KaSmartPtr<KaDbBlockReference> pInsert = KaDbBlockReference::cast(it->objectId().openObject(KaDb::kForRead).get());
     if (pInsert.isNull())

@@ -422,7 +422,7 @@ void showMissingDrawing(KaDbBlockTableRecord* pBlock)
     return;
   ensureWritable(pBlock);
   std::vector<KaDbObjectId> shown;
-  for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+  for (KaDbObjectIteratorPtr it = Impl::newEntityListIterator(pBlock); !it->done(); it->step())
     shown.push_back(it->objectId());
   for (const KaDbObjectId& id : shown)
     if (KaDbObjectPtr pEntity = id.openObject(KaDb::kForWrite); !pEntity.isNull() && !pEntity->isErased())

@@ -6,6 +6,7 @@
 #include "KaDbAttributeFilingSteps.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbMText.h"
 #include "KaDbDescribedFiling.h"
 
@@ -235,7 +236,7 @@ KaResult kadbAppendAttributesFromBlock(KaDbBlockReference* pReference, int* pCou
     return eInvalidInput;
   const KaGeMatrix3d placement = pReference->blockTransform();
   int made = 0;
-  for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+  for (KaDbObjectIteratorPtr it = KaDbBlockTableRecordImpl::newEntityListIterator(pBlock.get()); !it->done(); it->step())
   {
     KaDbAttributeDefinitionPtr pDefinition = KaDbAttributeDefinition::cast(it->objectId().openObject(KaDb::kForRead).get());
     if (pDefinition.isNull() || pDefinition->isConstant())

@@ -274,7 +274,7 @@ void KaDbEntitiesModuleImpl::appendAttributeToBlockRef(KaDbBlockReference* pBloc
     throw KaError(eNotThatKindOfClass);
   if (!pBlock->hasAttributeDefinitions())
     return;
-  for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+  for (KaDbObjectIteratorPtr it = KaDbBlockTableRecordImpl::newEntityListIterator(pBlock.get()); !it->done(); it->step())
   {
     KaDbAttributeDefinitionPtr pDefinition = KaDbAttributeDefinition::cast(it->objectId().safeOpenObject(KaDb::kForRead).get());
     if (pDefinition.isNull() || pDefinition->isConstant())

@@ -360,7 +360,8 @@ TEST_F(XrefBind, AFailedBindLeavesTheHostAsItWas)
   KaDbBlockTableRecordPtr pX = block(m_x);
   EXPECT_TRUE(pX->isFromExternalReference());
   EXPECT_EQ(pX->pathName(), KaString(L"x.dwg"));
-  EXPECT_TRUE(entitiesOf(m_x).empty());
+  // Its own list is still empty (its walk shows the loaded drawing).
+  EXPECT_TRUE(KaDbBlockTableRecordImpl::newEntityListIterator(pX.get())->done());
   EXPECT_EQ(nameOf(m_dependentWalls), KaString(L"X|WALLS"));
   EXPECT_TRUE(KaDbSymbolTableRecord::cast(m_dependentWalls.safeOpenObject(KaDb::kForRead).get())->isDependent());
   EXPECT_FALSE(hostHas(&KaDbDatabase::getBlockTableId, L"X$0$DOOR"));

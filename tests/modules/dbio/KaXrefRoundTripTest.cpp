@@ -3,19 +3,24 @@
 #include "KaDwgTestCore.h"
 #include "KaDxfItems.h"
 #include "KaDbBlockTable.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbObjectIterator.h"
 #include "KaFileDependencyManager.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
 // A 2018 drawing with an attached reference XR (inserted once), an unloaded overlay OV and a style of
-// romans with a big font.
-std::string drawing()
+// romans with a big font. Its model space holds the entities given.
+const char* const kInsertOfXr = "0|INSERT;5|40;330|1F;100|AcDbEntity;8|0;100|AcDbBlockReference;2|XR;10|0;20|0;30|0;";
+std::string drawing(const std::string& modelSpace = kInsertOfXr)
 {
   return kaDxfItems(
       "0|SECTION;2|HEADER;9|$ACADVER;1|AC1032;9|$HANDSEED;5|100;0|ENDSEC;"
@@ -38,8 +43,8 @@ std::string drawing()
       "0|ENDBLK;5|32;330|30;100|AcDbEntity;8|0;100|AcDbBlockEnd;"
       "0|BLOCK;5|35;330|34;100|AcDbEntity;8|0;100|AcDbBlockBegin;2|OV;70|12;71|1;10|0;20|0;30|0;3|OV;1|/abs/over.dwg;"
       "0|ENDBLK;5|36;330|34;100|AcDbEntity;8|0;100|AcDbBlockEnd;"
-      "0|ENDSEC;0|SECTION;2|ENTITIES;"
-      "0|INSERT;5|40;330|1F;100|AcDbEntity;8|0;100|AcDbBlockReference;2|XR;10|0;20|0;30|0;"
+      "0|ENDSEC;0|SECTION;2|ENTITIES;" +
+      modelSpace +
       "0|ENDSEC;0|SECTION;2|OBJECTS;0|DICTIONARY;5|C;330|0;100|AcDbDictionary;0|ENDSEC;0|EOF");
 }
 
@@ -125,4 +130,59 @@ TEST_F(KaXrefRoundTripTest, ReferencePathsFlagsAndFileListSurviveEveryVersion)
       kept = {"Acad:Text romans.shx", "Acad:Text bigfont.shx"};
     EXPECT_EQ(dependencies(pBack.get()), kept);
   }
+}
+
+// A loaded reference shows its drawing's model space through its block, yet the host's audit, purge and files
+// keep to the host: nothing of the other drawing is changed, purged or written into the reference's block.
+TEST_F(KaXrefRoundTripTest, ALoadedReferenceStaysOutOfTheHostsAuditPurgeAndFiles)
+{
+  KaDbDatabasePtr pX =
+      readBytes(drawing("0|LINE;5|50;330|1F;100|AcDbEntity;8|0;100|AcDbLine;10|0;20|0;30|0;11|5;21|5;31|0;"));
+  KaDbDatabasePtr pHost = readBytes(drawing());
+  const auto entities = [](KaDbDatabase* pDb, const wchar_t* name, bool own) {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject().get());
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(pTable->getAt(KaString(name)).safeOpenObject().get());
+    std::vector<KaDbObjectId> ids;
+    for (KaDbObjectIteratorPtr it = own ? KaDbBlockTableRecordImpl::newEntityListIterator(pBlock.get())
+                                        : pBlock->newIterator();
+         !it->done(); it->step())
+      ids.push_back(it->objectId());
+    return ids;
+  };
+  const std::vector<KaDbObjectId> line = entities(pX.get(), L"*Model_Space", true);
+  ASSERT_EQ(line.size(), 1u);
+  ASSERT_NE(writeBytes(pX.get(), KaDb::kDxf, KaDb::kDHL_2018).find("\nLINE"), std::string::npos);
+  {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pHost->getBlockTableId().safeOpenObject().get());
+    KaDbBlockTableRecordPtr pXr = KaDbBlockTableRecord::cast(pTable->getAt(KaString(L"XR")).safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordImpl::setXRefDatabase(pXr.get(), pX.get());
+  }
+  EXPECT_EQ(entities(pHost.get(), L"XR", false), line);
+
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  pHost->auditDatabase(&audit);
+  KaDbObjectIdArray candidates;
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pHost->getBlockTableId().safeOpenObject().get());
+  for (const wchar_t* name : {L"XR", L"OV"})
+    candidates.append(pTable->getAt(KaString(name)));
+  pTable.release();
+  pHost->purge(candidates);
+  for (unsigned i = 0; i < candidates.length(); ++i)
+    EXPECT_EQ(candidates[i].database(), pHost.get());
+  EXPECT_EQ(entities(pX.get(), L"*Model_Space", true), line);
+  EXPECT_FALSE(line[0].isErased());
+  EXPECT_TRUE(entities(pHost.get(), L"XR", true).empty());
+
+  for (KaDb::SaveType type : {KaDb::kDxf, KaDb::kDwg})
+  {
+    SCOPED_TRACE(type);
+    const std::string bytes = writeBytes(pHost.get(), type, KaDb::kDHL_2018);
+    if (type == KaDb::kDxf)
+      EXPECT_EQ(bytes.find("\nLINE"), std::string::npos);
+    KaDbDatabasePtr pBack = readBytes(bytes);
+    EXPECT_TRUE(entities(pBack.get(), L"XR", true).empty());
+    EXPECT_EQ(entities(pBack.get(), L"*Model_Space", true).size(), 1u);
+  }
+  EXPECT_EQ(entities(pX.get(), L"*Model_Space", true), line);
 }

@@ -1,0 +1,189 @@
+#include "../xref/KaXrefTestDrawings.h"
+#include "KaCoreFixture.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbSortentsTable.h"
+#include "KaDbXRefMan.h"
+#include "KaDbXRefManExt.h"
+#include "KaResultOf.h"
+#include "KaStaticRxObject.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// The walk over a loaded external reference's block shows the referenced drawing's model space, while
+// what keeps, saves or changes the host's block walks the block's own list.
+namespace
+{
+namespace fs = std::filesystem;
+using xreftest::addBlock;
+using xreftest::addInsert;
+
+std::vector<KaDbObjectId> walk(KaDbObjectIteratorPtr it, bool forward = true)
+{
+  std::vector<KaDbObjectId> ids;
+  for (; !it->done(); it->step(forward))
+    ids.push_back(it->objectId());
+  return ids;
+}
+
+class XrefWalk : public KaCoreTest
+{
+public:
+  void SetUp() override
+  {
+    KaCoreTest::SetUp();
+    m_dir = fs::temp_directory_path() / ("ka-xref-walk-" + std::to_string(::getpid()));
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    for (const char* name : {"host.dwg", "x.dwg"})
+      std::ofstream(m_dir / name) << "x";
+    m_pHost = xreftest::newDrawing(m_host);
+    m_pHost->setFilename(KaString((m_dir / "host.dwg").c_str()));
+
+    // x.dwg: two inserts of its DOOR in model space.
+    KaDbDatabasePtr pX = xreftest::newDrawing(m_host);
+    const KaDbObjectId door = addBlock(pX.get(), L"DOOR");
+    m_referenced = {addInsert(pX->getModelSpaceId(), door), addInsert(pX->getModelSpaceId(), door)};
+    m_host.drawings["x.dwg"] = pX;
+
+    // The host's reference X holds one entity of its own, standing in for the drawing.
+    KaDbBlockTableRecordPtr pBlock =
+        KaDbXRefManExt::addNewXRefDefBlock(m_pHost.get(), KaString(L"x.dwg"), KaString(L"X"), false);
+    m_x = pBlock->objectId();
+    pBlock.release();
+    m_own = addInsert(m_x, addBlock(m_pHost.get(), L"MARK"));
+    addInsert(m_pHost->getModelSpaceId(), m_x);
+  }
+  void TearDown() override
+  {
+    m_host.drawings.clear();
+    m_pHost.release();
+    fs::remove_all(m_dir);
+    KaCoreTest::TearDown();
+  }
+  KaDbBlockTableRecordPtr block(KaDb::OpenMode mode = KaDb::kForRead)
+  {
+    return KaDbBlockTableRecord::cast(m_x.safeOpenObject(mode).get());
+  }
+  KaDbDatabase* xrefDrawing() { return m_host.drawings["x.dwg"].get(); }
+  void load() { ASSERT_EQ(KaDbXRefMan::load(block(KaDb::kForWrite).get()), eOk); }
+  std::vector<KaDbObjectId> referencedModelSpace()
+  {
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(xrefDrawing()->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
+    return walk(KaDbBlockTableRecordImpl::newEntityListIterator(pModel.get(), true, false));
+  }
+
+  KaStaticRxObject<KaXrefTestHost> m_host;
+  KaDbDatabasePtr m_pHost;
+  fs::path m_dir;
+  KaDbObjectId m_x;
+  KaDbObjectId m_own;
+  std::vector<KaDbObjectId> m_referenced;
+};
+} // namespace
+
+TEST_F(XrefWalk, ALoadedReferenceWalksTheReferencedModelSpace)
+{
+  load();
+  KaDbBlockTableRecordPtr pBlock = block();
+  ASSERT_EQ(pBlock->xrefDatabase(), xrefDrawing());
+  const std::vector<KaDbObjectId> backwards(m_referenced.rbegin(), m_referenced.rend());
+  struct Case
+  {
+    const char* what;
+    bool atBeginning;
+    bool sorted;
+    std::vector<KaDbObjectId> expected;
+  };
+  const Case cases[] = {
+      {"forward", true, false, m_referenced},
+      {"from the end", false, false, backwards},
+      {"in draw order", true, true, m_referenced},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(walk(pBlock->newIterator(c.atBeginning, true, c.sorted), c.atBeginning), c.expected);
+  }
+  // The block's own list is still there for what keeps the host.
+  EXPECT_EQ(walk(KaDbBlockTableRecordImpl::newEntityListIterator(pBlock.get())), std::vector<KaDbObjectId>{m_own});
+}
+
+TEST_F(XrefWalk, ReferencesWithoutALoadedDrawingWalkTheirOwnList)
+{
+  struct Case
+  {
+    const char* what;
+    void (*prepare)(XrefWalk&);
+  };
+  const Case cases[] = {
+      {"never loaded", [](XrefWalk&) {}},
+      {"unloaded", [](XrefWalk& t) {
+         t.load();
+         KaDbXRefMan::unload(t.block(KaDb::kForWrite).get());
+       }},
+      {"drawing not found", [](XrefWalk& t) {
+         fs::remove(t.m_dir / "x.dwg");
+         EXPECT_EQ(KaDbXRefMan::load(t.block(KaDb::kForWrite).get()), eFileNotFound);
+       }},
+      {"marked unloaded while linked", [](XrefWalk& t) {
+         t.load();
+         t.block(KaDb::kForWrite)->setIsUnloaded(true);
+       }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.prepare(*this);
+    EXPECT_EQ(walk(block()->newIterator()), std::vector<KaDbObjectId>{m_own});
+  }
+}
+
+TEST_F(XrefWalk, ADrawingWithoutModelSpaceIsAnError)
+{
+  KaDbDatabasePtr pEmpty = m_host.createDatabase(false);
+  KaDbBlockTableRecordPtr pBlock = block(KaDb::kForWrite);
+  KaDbBlockTableRecordImpl::setXRefDatabase(pBlock.get(), pEmpty.get());
+  EXPECT_NE(kaResultOf([&] { pBlock->newIterator(); }), eOk);
+  KaDbBlockTableRecordImpl::setXRefDatabase(pBlock.get(), nullptr);
+}
+
+TEST_F(XrefWalk, WhatChangesTheHostsBlockKeepsToItsOwnList)
+{
+  load();
+  const std::vector<KaDbObjectId> before = referencedModelSpace();
+  {
+    // The draw order of the block orders the host's entities, never the other drawing's.
+    KaDbBlockTableRecordPtr pBlock = block(KaDb::kForWrite);
+    KaDbSortentsTablePtr pOrder = pBlock->getSortentsTable(KaDb::kForWrite, true);
+    EXPECT_EQ(kaResultOf([&] { pOrder->setAbsoluteDrawOrder({{KaDbHandle(0x7000), m_own}}); }), eOk);
+    EXPECT_NE(kaResultOf([&] { pOrder->setAbsoluteDrawOrder({{KaDbHandle(0x7000), m_referenced[0]}}); }), eOk);
+  }
+  {
+    // The audit of the host's block repairs the host alone.
+    KaDbAuditInfo audit;
+    audit.setFixErrors(true);
+    block(KaDb::kForWrite)->audit(&audit);
+  }
+  {
+    // Annotative post-processing looks at the block's own entities only.
+    int count = -1;
+    EXPECT_EQ(block(KaDb::kForWrite)->postProcessAnnotativeBTR(count, true), eOk);
+    EXPECT_EQ(count, 0);
+  }
+  EXPECT_EQ(referencedModelSpace(), before);
+  for (const KaDbObjectId& id : before)
+    EXPECT_EQ(id.database(), xrefDrawing());
+  EXPECT_EQ(walk(KaDbBlockTableRecordImpl::newEntityListIterator(block().get())), std::vector<KaDbObjectId>{m_own});
+}
