@@ -187,3 +187,20 @@ TEST_F(XrefWalk, WhatChangesTheHostsBlockKeepsToItsOwnList)
     EXPECT_EQ(id.database(), xrefDrawing());
   EXPECT_EQ(walk(KaDbBlockTableRecordImpl::newEntityListIterator(block().get())), std::vector<KaDbObjectId>{m_own});
 }
+
+TEST_F(XrefWalk, AWriteBlockOfTheReferenceTakesTheBlocksOwnEntities)
+{
+  load();
+  KaDbDatabasePtr pOut = m_pHost->wblock(m_x);
+  ASSERT_FALSE(pOut.isNull());
+  KaDbBlockTableRecordPtr pModel =
+      KaDbBlockTableRecord::cast(pOut->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
+  const std::vector<KaDbObjectId> copied = walk(pModel->newIterator());
+  ASSERT_EQ(copied.size(), 1u);
+  KaSmartPtr<KaDbBlockReference> pCopy = KaDbBlockReference::cast(copied[0].safeOpenObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pCopy.isNull());
+  KaDbBlockTableRecordPtr pMark =
+      KaDbBlockTableRecord::cast(pCopy->blockTableRecord().safeOpenObject(KaDb::kForRead).get());
+  EXPECT_EQ(pMark->getName(), KaString(L"MARK"));
+  EXPECT_EQ(referencedModelSpace(), m_referenced);
+}
