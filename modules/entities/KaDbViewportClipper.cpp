@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -104,6 +105,120 @@ bool touchesBox(const Edge& e, double x0, double y0, double x1, double y1)
   }
   return true;
 }
+KaGePoint3d between(const KaGePoint3d& a, const KaGePoint3d& b, double t)
+{
+  return a + (b - a) * t;
+}
+
+KaGePoint2d between(const KaGePoint2d& a, const KaGePoint2d& b, double t)
+{
+  return KaGePoint2d(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+}
+
+// The part of a polygon where the affine function f is at most 0: its vertices there, and where its
+// edges cross f's zero.
+template <class P, class F>
+std::vector<P> keepWhere(const std::vector<P>& polygon, F f)
+{
+  std::vector<P> kept;
+  const std::size_t n = polygon.size();
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const P& a = polygon[i];
+    const P& b = polygon[(i + 1) % n];
+    const double fa = f(a), fb = f(b);
+    if (fa <= 0.0)
+      kept.push_back(a);
+    if ((fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0))
+      kept.push_back(between(a, b, fa / (fa - fb)));
+  }
+  return kept;
+}
+
+double cross(const KaGePoint2d& o, const KaGePoint2d& a, const KaGePoint2d& b)
+{
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Twice the signed area of a flat polygon.
+double area2(const std::vector<KaGePoint2d>& polygon)
+{
+  double sum = 0.0;
+  for (std::size_t i = 0; i < polygon.size(); ++i)
+  {
+    const KaGePoint2d& a = polygon[i];
+    const KaGePoint2d& b = polygon[(i + 1) % polygon.size()];
+    sum += a.x * b.y - a.y * b.x;
+  }
+  return sum;
+}
+
+// Whether a flat polygon turns one way only at every corner (straight corners allowed) and has an area.
+bool convex(const std::vector<KaGePoint2d>& polygon)
+{
+  const std::size_t n = polygon.size();
+  if (n < 3)
+    return false;
+  const double turn = area2(polygon);
+  if (turn == 0.0)
+    return false;
+  double size = 0.0;
+  for (const KaGePoint2d& p : polygon)
+    size = std::max({size, std::abs(p.x - polygon[0].x), std::abs(p.y - polygon[0].y)});
+  for (std::size_t i = 0; i < n; ++i)
+    if (cross(polygon[i], polygon[(i + 1) % n], polygon[(i + 2) % n]) * turn < -1e-12 * size * size)
+      return false;
+  return true;
+}
+
+// Whether the points lie on one line (a crossed outline has no net area but is no line).
+bool flatLine(const std::vector<KaGePoint2d>& points)
+{
+  std::size_t far = 0;
+  for (std::size_t i = 1; i < points.size(); ++i)
+    if (points[i].distanceTo(points[0]) > points[far].distanceTo(points[0]))
+      far = i;
+  const double reach = points.empty() ? 0.0 : points[far].distanceTo(points[0]);
+  for (const KaGePoint2d& p : points)
+    if (std::abs(cross(points[0], points[far], p)) > 1e-9 * reach * reach)
+      return false;
+  return true;
+}
+
+// A polygon in space as seen along its own normal (Newell's), so that flat tests apply to it.
+std::vector<KaGePoint2d> inItsPlane(const std::vector<KaGePoint3d>& polygon)
+{
+  KaGeVector3d n;
+  for (std::size_t i = 0; i < polygon.size(); ++i)
+  {
+    const KaGePoint3d& a = polygon[i];
+    const KaGePoint3d& b = polygon[(i + 1) % polygon.size()];
+    n += KaGeVector3d((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+  }
+  std::vector<KaGePoint2d> flatOnes;
+  if (n.isZeroLength())
+    return flatOnes;
+  n.normalize();
+  const KaGeVector3d x = n.perpVector().normal();
+  const KaGeVector3d y = n.crossProduct(x);
+  for (const KaGePoint3d& p : polygon)
+    flatOnes.emplace_back(p.asVector().dotProduct(x), p.asVector().dotProduct(y));
+  return flatOnes;
+}
+
+// Without points that repeat the one before (the last one against the first included).
+template <class P>
+void dropRepeats(std::vector<P>& polygon)
+{
+  std::vector<P> kept;
+  for (const P& p : polygon)
+    if (kept.empty() || !p.isEqualTo(kept.back()))
+      kept.push_back(p);
+  while (kept.size() > 1 && kept.back().isEqualTo(kept.front()))
+    kept.pop_back();
+  polygon = std::move(kept);
+}
+
 // What an entity draws as runs of world points (curves as chords within the deviation); anything else
 // it draws (other drawables, clip boundaries, filled areas) is noted as refused.
 class RunCollector : public KaDbChordCollector
@@ -169,6 +284,8 @@ struct KaDbViewportClipper::Impl
   // Volume regions below this index have been found to keep the entity at hand whole.
   std::size_t volumeFrom = 0;
   std::vector<Edge> cuts; // every edge that cuts: the loops' and the regions'
+  // The viewport's outline as a polygon when it is one convex loop (fills are cut only at such); else empty.
+  std::vector<KaGePoint2d> convexOutline;
 
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   KaArray<const KaRxClass*> unclipped;
@@ -467,6 +584,10 @@ struct KaDbViewportClipper::Impl
     };
     if (where == kInside)
       return settled();
+    if (const KaDbSolid* pSolid = KaDbSolid::cast(pEntity))
+      return fillFaces(pSolid, out);
+    if (const KaDbTrace* pTrace = KaDbTrace::cast(pEntity))
+      return fillFaces(pTrace, out);
     RunCollector collector(chordDeviation(pEntity));
     pEntity->worldDraw(&collector);
     if (!collector.refused && !collector.runs.empty())
@@ -545,8 +666,9 @@ struct KaDbViewportClipper::Impl
 
   // Text whose plane the parallel view sees at a slant: the view maps that plane onto the sheet by an affine
   // map, which a text on the sheet holds exactly as its rotation, height, width factor and oblique angle.
-  // Seen edge on it shows as no more than a line and is left out (noted); mirrored text, a view that
-  // reflects it, or a slant beyond what a text can hold is refused.
+  // The oblique angle slants the glyphs on the page, after any mirroring; a view that shows the plane from
+  // behind mirrors the text as a mirror does (backwards, its oblique angle negated). Seen edge on it shows
+  // as no more than a line and is left out (noted); a slant beyond what a text can hold is refused.
   bool flattenText(const KaDbText* pText, bool crossing, KaDbEntityPtrArray& out)
   {
     const KaGeMatrix3d toWorld = kaEntityOcsToWorld(pText->normal());
@@ -554,26 +676,18 @@ struct KaDbViewportClipper::Impl
     KaGeVector3d along(std::cos(r), std::sin(r), 0.0), up(-std::sin(r), std::cos(r), 0.0);
     along.transformBy(toWorld).transformBy(xform);
     up.transformBy(toWorld).transformBy(xform);
-    const KaGeVector2d u(along.x, along.y);
+    const KaGeVector2d u(along.x, along.y), v(up.x, up.y);
     const double length = u.length();
-    // The glyphs' upright direction on the sheet, oblique angle included, against the baseline.
-    const double shear = std::tan(pText->oblique());
-    const KaGeVector2d q(shear * u.x + up.x, shear * u.y + up.y);
-    const double a = length > 0.0 ? (q.x * u.x + q.y * u.y) / length : 0.0;
-    const double b = length > 0.0 ? (u.x * q.y - u.y * q.x) / length : 0.0;
-    if (length <= 1e-9 * scale || std::abs(b) <= 1e-9 * scale)
+    const double det = u.x * v.y - u.y * v.x;
+    if (length <= 1e-9 * scale || std::abs(det) <= 1e-9 * scale * length)
     {
       leaveOut(pText, L"left out, the view sees the text edge on");
       return true;
     }
-    if (pText->isMirroredInX() || pText->isMirroredInY() || b < 0.0)
-    {
-      refuse(pText, L"not exploded, mirrored text at a slant to the view is not flattened yet");
-      return false;
-    }
-    const double height = pText->height() * b;
-    const double width = pText->widthFactor() * length / b;
-    const double oblique = std::atan(a / b);
+    const double sense = det < 0.0 ? -1.0 : 1.0;
+    const double height = pText->height() * std::abs(det) / length;
+    const double width = pText->widthFactor() * length * length / std::abs(det);
+    const double oblique = std::atan((std::tan(pText->oblique()) * length * length + u.x * v.x + u.y * v.y) / det);
     KaSmartPtr<KaDbText> pFlat = KaDbText::cast(pText->clone().get());
     if (pFlat.isNull() || pFlat->setNormal(KaGeVector3d::kZAxis) != eOk || pFlat->setHeight(height) != eOk ||
         pFlat->setWidthFactor(width) != eOk || pFlat->setOblique(oblique) != eOk)
@@ -581,7 +695,9 @@ struct KaDbViewportClipper::Impl
       refuse(pText, L"not exploded, the view slants the text more than a text can hold");
       return false;
     }
-    pFlat->setRotation(normalAngle(std::atan2(u.y, u.x)));
+    pFlat->setRotation(normalAngle(std::atan2(sense * u.y, sense * u.x)));
+    pFlat->mirrorInX(pText->isMirroredInX() != (sense < 0.0));
+    pFlat->mirrorInY(pText->isMirroredInY());
     pFlat->setThickness(0.0);
     const KaGePoint2d position = flat(xform * pText->position());
     const KaGePoint2d alignment = flat(xform * pText->alignmentPoint());
@@ -941,13 +1057,40 @@ struct KaDbViewportClipper::Impl
       return ok;
     }
     if (const KaDbSolid* pSolid = KaDbSolid::cast(pEntity))
-      return fillSeen(pSolid, own, depth, out, leaf);
+      return fillFaces(pSolid, out);
     if (const KaDbTrace* pTrace = KaDbTrace::cast(pEntity))
-      return fillSeen(pTrace, own, depth, out, leaf);
+      return fillFaces(pTrace, out);
     // The camera bends a slanted text plane by more than a text can hold (only an affine map keeps glyphs
-    // what they are), so such text is refused rather than shown distorted.
-    if (KaDbText::cast(pEntity) || KaDbMText::cast(pEntity))
+    // what they are), so such text is refused rather than shown distorted; unless nothing of it shows
+    // (wholly at or behind the camera) or its plane runs through the camera (no more than a line, left out).
+    const KaDbText* pText = KaDbText::cast(pEntity);
+    const KaDbMText* pMText = KaDbMText::cast(pEntity);
+    if (pText || pMText)
     {
+      const double nearZ = camera * (1.0 - 1e-6);
+      KaGeExtents3d box;
+      if (pEntity->getGeomExtents(box) == eOk && box.isValid())
+      {
+        bool seenAny = false;
+        for (int k = 0; k < 8 && !seenAny; ++k)
+        {
+          const KaGePoint3d& lo = box.minPoint();
+          const KaGePoint3d& hi = box.maxPoint();
+          seenAny = (eye * KaGePoint3d((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z)).z < nearZ;
+        }
+        if (!seenAny)
+          return true;
+      }
+      KaGeVector3d normal = pText ? pText->normal() : pMText->normal();
+      normal.transformBy(eye);
+      const KaGePoint3d at = eye * (pText ? pText->position() : pMText->location());
+      const KaGeVector3d toCamera = KaGePoint3d(0.0, 0.0, camera) - at;
+      if (!normal.isZeroLength() &&
+          std::abs(normal.normal().dotProduct(toCamera)) <= 1e-9 * std::max(camera, toCamera.length()))
+      {
+        leaveOut(pEntity, L"left out, the camera sees the text edge on");
+        return true;
+      }
       refuse(pEntity, L"not exploded, text not facing the camera is not flattened through a perspective view yet");
       return false;
     }
@@ -965,43 +1108,254 @@ struct KaDbViewportClipper::Impl
     return piecesSeen(pEntity, own, depth, out, leaf);
   }
 
-  // A fill at a slant to the camera: the camera keeps its edges straight, so its corners seen one by one make
-  // the fill on the sheet, placed then as a fill facing the sheet is. One reaching the camera, or with a
-  // thickness (whose sides the view would show), is refused.
+  // A fill as the view shows it: its outline and, with a thickness, its top and sides, each a flat face
+  // whose edges the view keeps straight (through the camera too). Each face is cut by the clip volumes at
+  // hand and, in perspective, just before the camera, then laid on the sheet as a fill of the entity's
+  // kind and cut at the viewport's outline. Cutting needs the face (and each volume's boundary) convex and
+  // a volume that keeps its inside; a fill seen edge on is left out, noted.
   template <class Fill>
-  bool fillSeen(const Fill* pFill, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf)
+  bool fillFaces(const Fill* pFill, KaDbEntityPtrArray& out)
   {
-    KaSmartPtr<Fill> pFlat = Fill::cast(pFill->clone().get());
-    if (pFlat.isNull() || pFill->thickness() != 0.0 || pFlat->setNormal(KaGeVector3d::kZAxis) != eOk)
-    {
-      refuse(pFill, L"not exploded, a fill with thickness is not flattened through a perspective view yet");
-      return false;
-    }
-    const double nearZ = camera * (1.0 - 1e-6);
-    for (KaUInt16 i = 0; i < 4; ++i)
+    std::vector<KaGePoint3d> base;
+    for (KaUInt16 i : {0, 1, 3, 2})
     {
       KaGePoint3d corner;
       if (pFill->getPointAt(i, corner) != eOk)
-        return false;
-      const KaGePoint3d seen = eye * corner;
-      if (seen.z >= nearZ)
       {
-        refuse(pFill, L"not exploded, a fill reaching the camera is not cut there yet");
+        refuse(pFill, L"not exploded, its corners cannot be read");
         return false;
       }
-      const KaGePoint2d p = projected(seen);
-      pFlat->setPointAt(i, KaGePoint3d(p.x, p.y, 0.0));
+      base.push_back(corner);
     }
-    const KaGeMatrix3d parallel = xform;
-    const double parallelScale = scale;
-    xform = KaGeMatrix3d();
-    scale = 1.0;
-    perspective = false;
-    const bool ok = placeShown(pFlat.get(), own, depth, out, leaf);
-    perspective = true;
-    xform = parallel;
-    scale = parallelScale;
-    return ok;
+    dropRepeats(base);
+    std::vector<std::vector<KaGePoint3d>> faces = {base};
+    const KaGeVector3d rise = pFill->normal() * pFill->thickness();
+    if (!rise.isZeroLength() && base.size() > 1)
+    {
+      std::vector<KaGePoint3d> top;
+      for (const KaGePoint3d& p : base)
+        top.push_back(p + rise);
+      faces.push_back(top);
+      for (std::size_t i = 0; i < base.size() && base.size() > 2; ++i)
+      {
+        const KaGePoint3d& a = base[i];
+        const KaGePoint3d& b = base[(i + 1) % base.size()];
+        faces.push_back({a, b, b + rise, a + rise});
+      }
+    }
+    const bool clip = clippedByOutline(pFill);
+    std::vector<std::vector<KaGePoint2d>> laid;
+    bool edgeOn = false;
+    for (const std::vector<KaGePoint3d>& face : faces)
+    {
+      bool cut = false;
+      std::vector<KaGePoint2d> seen;
+      if (!faceSeen(pFill, face, seen, cut))
+        return false;
+      const bool shows = seen.size() >= 3;
+      dropRepeats(seen);
+      if (seen.size() < 3)
+      {
+        edgeOn = edgeOn || shows;
+        continue;
+      }
+      if (flatLine(seen))
+      {
+        edgeOn = true;
+        continue;
+      }
+      // A face showing where another one already does adds nothing (the top of a fill seen face on).
+      const auto same = [&](const std::vector<KaGePoint2d>& other) {
+        if (other.size() != seen.size())
+          return false;
+        for (const KaGePoint2d& p : seen)
+          if (std::none_of(other.begin(), other.end(), [&](const KaGePoint2d& q) { return q.isEqualTo(p); }))
+            return false;
+        return true;
+      };
+      if (std::any_of(laid.begin(), laid.end(), same))
+        continue;
+      if (cut || seen.size() > 4)
+      {
+        if (!convex(seen))
+        {
+          refuse(pFill, L"not exploded, a fill that is not convex is not cut yet");
+          return false;
+        }
+      }
+      laid.push_back(seen);
+    }
+    if (laid.empty())
+    {
+      if (edgeOn)
+        leaveOut(pFill, L"left out, the view sees the fill edge on");
+      return true;
+    }
+    KaDbEntityPtrArray made;
+    for (const std::vector<KaGePoint2d>& face : laid)
+      if (!fillOnSheet(pFill, face, clip, made))
+        return false;
+    for (unsigned i = 0; i < made.length(); ++i)
+      out.append(made[i]);
+    return true;
+  }
+
+  // One face of a fill (a polygon in the model) on the sheet: cut by the active clip volumes and in front
+  // of the camera; `cut` when anything was cut away. False, refused, when it cannot be cut.
+  bool faceSeen(const KaDbEntity* pFill, std::vector<KaGePoint3d> face, std::vector<KaGePoint2d>& seen, bool& cut)
+  {
+    const auto mustBeConvex = [&](const wchar_t* why) {
+      if (convex(inItsPlane(face)))
+        return true;
+      refuse(pFill, why);
+      return false;
+    };
+    for (std::size_t i = volumeFrom; i < regions.size() && face.size() >= 3; ++i)
+    {
+      const Region& r = regions[i];
+      if (!r.volume)
+        continue;
+      std::vector<KaGePoint2d> boundary;
+      for (const Edge& e : r.clipEdges)
+        boundary.push_back(e.a);
+      if (r.inverted || !convex(boundary))
+      {
+        refuse(pFill, L"not exploded, it crosses the clip boundary of a clipped block reference and is not cut there yet");
+        return false;
+      }
+      const double turn = area2(boundary) > 0.0 ? 1.0 : -1.0;
+      std::vector<std::function<double(const KaGePoint3d&)>> sides;
+      if (std::isfinite(r.zMax))
+        sides.emplace_back([&](const KaGePoint3d& p) { return (r.toClip * p).z - r.zMax; });
+      if (std::isfinite(r.zMin))
+        sides.emplace_back([&](const KaGePoint3d& p) { return r.zMin - (r.toClip * p).z; });
+      for (const Edge& e : r.clipEdges)
+        sides.emplace_back([&r, e, turn](const KaGePoint3d& p) { return -turn * cross(e.a, e.b, flat(r.toClip * p)); });
+      for (const auto& f : sides)
+      {
+        if (std::all_of(face.begin(), face.end(), [&](const KaGePoint3d& p) { return f(p) <= 0.0; }))
+          continue;
+        if (!mustBeConvex(L"not exploded, a fill that is not convex is not cut at the clip boundary of a clipped block reference yet"))
+          return false;
+        cut = true;
+        face = keepWhere(face, f);
+        dropRepeats(face);
+        if (face.size() < 3)
+          break;
+      }
+    }
+    if (face.size() < 3)
+      return true;
+    if (!perspective)
+    {
+      for (const KaGePoint3d& p : face)
+        seen.push_back(flat(xform * p));
+      return true;
+    }
+    // Cut a little in front of the camera, where the picture is still finite.
+    const double nearZ = camera * (1.0 - 1e-6);
+    std::vector<KaGePoint3d> inEye;
+    for (const KaGePoint3d& p : face)
+      inEye.push_back(eye * p);
+    const auto beyond = [nearZ](const KaGePoint3d& p) { return p.z - nearZ; };
+    if (std::any_of(inEye.begin(), inEye.end(), [&](const KaGePoint3d& p) { return beyond(p) > 0.0; }))
+    {
+      if (!mustBeConvex(L"not exploded, a fill that is not convex is not cut before the camera yet"))
+        return false;
+      cut = true;
+      inEye = keepWhere(inEye, beyond);
+      dropRepeats(inEye);
+    }
+    if (inEye.size() < 3)
+      return true;
+    for (const KaGePoint3d& p : inEye)
+      seen.push_back(projected(p));
+    return true;
+  }
+
+  // A face on the sheet as fills of the source's kind: one keeping the source's corner order when it has
+  // four corners or fewer, else a fan of convex pieces; each cut at the outline unless clip is off.
+  template <class Fill>
+  bool fillOnSheet(const Fill* pSource, const std::vector<KaGePoint2d>& face, bool clip, KaDbEntityPtrArray& out)
+  {
+    std::vector<std::vector<KaGePoint2d>> pieces;
+    if (face.size() <= 4)
+      pieces.push_back(face);
+    else
+      fan(face, pieces);
+    for (const std::vector<KaGePoint2d>& piece : pieces)
+    {
+      double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+      for (const KaGePoint2d& p : piece)
+      {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+      }
+      const Side where = clip ? side(x0, y0, x1, y1) : kInside;
+      if (where == kOutside)
+        continue;
+      if (where == kInside)
+      {
+        if (!addFill(pSource, piece, out))
+          return false;
+        continue;
+      }
+      // Across the outline: only a convex fill within one convex loop, and no other boundary, is cut.
+      if (convexOutline.empty() || cuts.size() != edges.size() || !convex(piece))
+      {
+        refuse(pSource, L"not exploded, it crosses the viewport's outline and is not cut there yet");
+        return false;
+      }
+      std::vector<KaGePoint2d> kept = piece;
+      const double turn = area2(convexOutline) > 0.0 ? 1.0 : -1.0;
+      for (std::size_t i = 0; i < convexOutline.size() && kept.size() >= 3; ++i)
+      {
+        const KaGePoint2d a = convexOutline[i], b = convexOutline[(i + 1) % convexOutline.size()];
+        kept = keepWhere(kept, [&](const KaGePoint2d& p) { return -turn * cross(a, b, p); });
+        dropRepeats(kept);
+      }
+      if (kept.size() < 3 || std::abs(area2(kept)) <= 0.0)
+        continue;
+      std::vector<std::vector<KaGePoint2d>> parts;
+      fan(kept, parts);
+      for (const std::vector<KaGePoint2d>& part : parts)
+        if (!addFill(pSource, part, out))
+          return false;
+    }
+    return true;
+  }
+
+  // A convex polygon as pieces of four corners (three for the last when the count asks), all from its first.
+  static void fan(const std::vector<KaGePoint2d>& polygon, std::vector<std::vector<KaGePoint2d>>& pieces)
+  {
+    for (std::size_t k = 1; k + 1 < polygon.size(); k += 2)
+    {
+      if (k + 2 < polygon.size())
+        pieces.push_back({polygon[0], polygon[k], polygon[k + 1], polygon[k + 2]});
+      else
+        pieces.push_back({polygon[0], polygon[k], polygon[k + 1]});
+    }
+  }
+
+  // A flat fill on the sheet with the source's properties; the corners come in outline order.
+  template <class Fill>
+  bool addFill(const Fill* pSource, const std::vector<KaGePoint2d>& outline, KaDbEntityPtrArray& out)
+  {
+    KaSmartPtr<Fill> pFlat = Fill::cast(pSource->clone().get());
+    if (pFlat.isNull() || pFlat->setNormal(KaGeVector3d::kZAxis) != eOk)
+    {
+      refuse(pSource, L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
+      return false;
+    }
+    pFlat->setThickness(0.0);
+    const auto at = [&](std::size_t i) { return KaGePoint3d(outline[i].x, outline[i].y, 0.0); };
+    // The files' corner order crosses the outline: 0, 1, 3, 2.
+    pFlat->setPointAt(0, at(0));
+    pFlat->setPointAt(1, at(1));
+    pFlat->setPointAt(2, at(outline.size() > 3 ? 3 : 2));
+    pFlat->setPointAt(3, at(2));
+    out.append(KaDbEntityPtr(pFlat.get()));
+    return true;
   }
 
   // A ray seen through the camera runs from its base toward its vanishing point, or to just before the
@@ -1132,6 +1486,10 @@ struct KaDbViewportClipper::Impl
       {
         if (placeWhole(pEntity, out))
           return true;
+        if (const KaDbSolid* pSolid = KaDbSolid::cast(pEntity))
+          return fillFaces(pSolid, out);
+        if (const KaDbTrace* pTrace = KaDbTrace::cast(pEntity))
+          return fillFaces(pTrace, out);
         refuse(pEntity, L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
         return false;
       }
@@ -1155,6 +1513,16 @@ struct KaDbViewportClipper::Impl
     const Side where = side(x0, y0, x1, y1);
     if (where == kOutside)
       return true;
+    // A fill the sheet cannot take whole (at a slant, with a thickness, across the outline) goes by its faces.
+    if (KaDbSolid::cast(pEntity) || KaDbTrace::cast(pEntity))
+    {
+      if (where == kInside && placeWhole(pEntity, out))
+        return true;
+      if (const KaDbSolid* pSolid = KaDbSolid::cast(pEntity))
+        return fillFaces(pSolid, out);
+      const KaDbTrace* pTrace = KaDbTrace::cast(pEntity);
+      return fillFaces(pTrace, out);
+    }
     const bool text = KaDbText::cast(pEntity) || KaDbMText::cast(pEntity);
     if (where == kInside || text)
     {
@@ -1608,6 +1976,15 @@ KaResult KaDbViewportClipper::explode(const KaArray<int>& loopCounts, const KaAr
   }
   if (d.edges.size() < 3)
     return eInvalidInput;
+  if (loopCounts.length() == 1)
+  {
+    std::vector<KaGePoint2d> outline;
+    for (int i = 0; i < loopCounts[0]; ++i)
+      outline.push_back(flat(loopPoints[static_cast<unsigned>(i)]));
+    dropRepeats(outline);
+    if (convex(outline))
+      d.convexOutline = outline;
+  }
   d.recut();
   d.xform = msToPs(d.pViewport);
   d.scale = KaGeVector3d(d.xform(0, 0), d.xform(1, 0), d.xform(2, 0)).length();

@@ -484,6 +484,7 @@ TEST_F(ViewportExplode, PerspectiveFiguresFacingTheCameraAreScaled)
 
   KaSmartPtr<KaDbText> pSlanted = KaDbText::createObject();
   pSlanted->setNormal({1, 0, 0});
+  pSlanted->setPosition({1, 0, 0});
   pSlanted->setTextString(KaString(L"S"));
   const KaDbObjectId slanted = add(pSlanted.get());
   pSlanted.release();
@@ -840,5 +841,306 @@ TEST_F(ViewportExplode, TextAtASlantIsFlattenedAsTheViewShowsIt)
     else
       EXPECT_TRUE(logged(L"left out, the view sees the text edge on"));
     id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
+namespace
+{
+// A fill's outline (corners 0, 1, 3, 2) on the sheet.
+std::vector<KaGePoint3d> outlineOf(const KaDbSolid* pSolid)
+{
+  std::vector<KaGePoint3d> corners;
+  for (KaUInt16 i : {0, 1, 3, 2})
+  {
+    KaGePoint3d p;
+    pSolid->getPointAt(i, p);
+    corners.push_back(p);
+  }
+  return corners;
+}
+
+double areaOf(const KaDbSolid* pSolid)
+{
+  const std::vector<KaGePoint3d> c = outlineOf(pSolid);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < c.size(); ++i)
+    sum += c[i].x * c[(i + 1) % c.size()].y - c[(i + 1) % c.size()].x * c[i].y;
+  return std::abs(sum) / 2.0;
+}
+
+KaSmartPtr<KaDbSolid> fill(const KaGeVector3d& normal, const std::vector<KaGePoint3d>& corners, double thickness = 0.0)
+{
+  KaSmartPtr<KaDbSolid> p = KaDbSolid::createObject();
+  p->setNormal(normal);
+  for (KaUInt16 i = 0; i < 4; ++i)
+    p->setPointAt(i, corners[std::min<std::size_t>(i, corners.size() - 1)]);
+  p->setThickness(thickness);
+  return p;
+}
+
+struct Fills
+{
+  std::size_t count = 0;
+  double area = 0.0;
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+};
+
+Fills fillsOf(const KaDbEntityPtrArray& pieces)
+{
+  Fills f;
+  for (unsigned i = 0; i < pieces.length(); ++i)
+    if (const KaDbSolid* p = KaDbSolid::cast(pieces[i].get()))
+    {
+      ++f.count;
+      f.area += areaOf(p);
+      for (const KaGePoint3d& c : outlineOf(p))
+      {
+        f.x0 = std::min(f.x0, c.x), f.y0 = std::min(f.y0, c.y);
+        f.x1 = std::max(f.x1, c.x), f.y1 = std::max(f.y1, c.y);
+      }
+    }
+  return f;
+}
+} // namespace
+
+// Mirrored text at a slant, and text whose plane the view sees from behind, flatten as a mirror would leave
+// them: backwards (the flag turned when the view reflects the plane), the oblique angle negated.
+TEST_F(ViewportExplode, MirroredTextAtASlantKeepsItsMirror)
+{
+  const double s = std::sqrt(0.5);
+  const double lean = std::numbers::pi / 6;
+  struct Case
+  {
+    const char* name;
+    KaGeVector3d normal;
+    bool mirroredX, mirroredY;
+    bool flatX, flatY;
+    double oblique;
+  };
+  const double seen = std::atan(std::tan(lean) / s);
+  const Case cases[] = {
+      {"mirrored, tilted towards the view", {0, -s, s}, true, false, true, false, seen},
+      {"upside down, tilted towards the view", {0, -s, s}, false, true, false, true, seen},
+      {"seen from behind", {0, s, -s}, false, false, true, false, -seen},
+      {"mirrored, seen from behind", {0, s, -s}, true, false, false, false, -seen},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaSmartPtr<KaDbText> pText = KaDbText::createObject();
+    pText->setNormal(c.normal);
+    pText->setPosition({0, 0, 0});
+    pText->setHeight(1);
+    pText->setOblique(lean);
+    pText->mirrorInX(c.mirroredX);
+    pText->mirrorInY(c.mirroredY);
+    pText->setTextString(KaString(L"AB"));
+    const KaDbObjectId id = add(pText.get());
+    pText.release();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk);
+    ASSERT_EQ(pieces.length(), 1u);
+    const KaDbText* pFlat = KaDbText::cast(pieces[0].get());
+    ASSERT_NE(pFlat, nullptr);
+    EXPECT_TRUE(kaNear(pFlat->normal(), KaGeVector3d::kZAxis));
+    EXPECT_TRUE(kaNear(pFlat->position(), KaGePoint3d(10, 10, 0)));
+    EXPECT_TRUE(kaNear(pFlat->height(), 0.5 * s));
+    EXPECT_TRUE(kaNear(pFlat->widthFactor(), 1 / s));
+    EXPECT_TRUE(kaNear(pFlat->rotation(), 0.0));
+    EXPECT_TRUE(kaNear(pFlat->oblique(), c.oblique < 0 ? c.oblique + 2 * std::numbers::pi : c.oblique) ||
+                kaNear(pFlat->oblique(), c.oblique));
+    EXPECT_EQ(pFlat->isMirroredInX(), c.flatX);
+    EXPECT_EQ(pFlat->isMirroredInY(), c.flatY);
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
+// Fills the sheet cannot take whole, once refused, now go by their faces: the outline and, with a
+// thickness, the top and sides; cut at a convex outline, before the camera and by a clip volume. What still
+// cannot be cut exactly is refused, named.
+TEST_F(ViewportExplode, FillsGoByTheirFaces)
+{
+  const double s = std::sqrt(0.5);
+  struct Case
+  {
+    const char* name;
+    bool perspective;
+    std::function<KaSmartPtr<KaDbSolid>()> make;
+    KaResult result;
+    std::size_t count; // fills expected
+    double area, x0, y0, x1, y1;
+    const wchar_t* message = nullptr;
+  };
+  const Case cases[] = {
+      // Facing the view with a thickness: the top covers the outline, the sides are seen edge on.
+      {"thick, facing the view", false,
+       [] { return fill(KaGeVector3d::kZAxis, {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}, 2.0); }, eOk, 1, 1.0,
+       9.5, 9.5, 10.5, 10.5},
+      // Standing up with a thickness along X: its outline and top edge on, its floor and roof seen.
+      {"thick, standing", false,
+       [] { return fill(KaGeVector3d::kXAxis, {{0, -1, -1}, {0, 1, -1}, {0, -1, 1}, {0, 1, 1}}, 1.0); }, eOk, 1, 0.5,
+       10, 9.5, 10.5, 10.5},
+      // At a slant: one fill, the view's foreshortening in its corners.
+      {"tilted", false,
+       [s] { return fill(KaGeVector3d(0, -s, s), {{-1, -1, -1}, {1, -1, -1}, {-1, 1, 1}, {1, 1, 1}}); }, eOk, 1, 1.0,
+       9.5, 9.5, 10.5, 10.5},
+      {"across the outline", false,
+       [] { return fill(KaGeVector3d::kZAxis, {{2, -1, 0}, {6, -1, 0}, {2, 1, 0}, {6, 1, 0}}); }, eOk, 1, 1.0, 11, 9.5,
+       12, 10.5},
+      {"seen edge on", false,
+       [] { return fill(KaGeVector3d::kXAxis, {{0, -1, -1}, {0, 1, -1}, {0, -1, 1}, {0, 1, 1}}); }, eOk, 0, 0, 0, 0, 0,
+       0, L"left out, the view sees the fill edge on"},
+      // A crossed (bow-tie) fill across the outline has no convex outline to cut.
+      {"crossed, across the outline", false,
+       [] { return fill(KaGeVector3d::kZAxis, {{2, -1, 0}, {6, -1, 0}, {6, 1, 0}, {2, 1, 0}}); }, eNotImplementedYet, 0,
+       0, 0, 0, 0, 0, L"crosses the viewport's outline and is not cut there yet"},
+      // Through the camera ten units above: a wall running past the camera is cut just before it; what
+      // shows is a trapezoid from its foot to the sheet's lower edge.
+      {"reaching the camera", true,
+       [] { return fill(KaGeVector3d::kYAxis, {{-1, -1, 0}, {1, -1, 0}, {-1, -1, 20}, {1, -1, 20}}); }, eOk, 0, 3.75, 8,
+       8, 12, 9.5},
+      // A box five units high: its floor, its roof twice as large, and four sides between.
+      {"thick, through the camera", true,
+       [] { return fill(KaGeVector3d::kZAxis, {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}, 5.0); }, eOk, 6, 0, 9,
+       9, 11, 11},
+      {"wholly behind the camera", true,
+       [] { return fill(KaGeVector3d::kYAxis, {{-1, -1, 12}, {1, -1, 12}, {-1, -1, 14}, {1, -1, 14}}); }, eOk, 0, 0, 0,
+       0, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    if (c.perspective)
+    {
+      m_pViewport->setPerspectiveOn();
+      m_pViewport->setViewDirection({0, 0, 10});
+    }
+    else
+    {
+      m_pViewport->setPerspectiveOff();
+      m_pViewport->setViewDirection({0, 0, 1});
+    }
+    KaSmartPtr<KaDbSolid> pFill = c.make();
+    const KaDbObjectId id = add(pFill.get());
+    pFill.release();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), c.result);
+    if (c.message)
+      EXPECT_TRUE(logged(c.message));
+    if (c.result != eOk)
+      EXPECT_TRUE(pieces.isEmpty());
+    else
+    {
+      const Fills f = fillsOf(pieces);
+      EXPECT_EQ(f.count, pieces.length());
+      if (c.count)
+        EXPECT_EQ(f.count, c.count);
+      if (c.area > 0.0)
+        EXPECT_NEAR(f.area, c.area, 1e-6);
+      if (f.count)
+      {
+        EXPECT_NEAR(f.x0, c.x0, 1e-6);
+        EXPECT_NEAR(f.y0, c.y0, 1e-6);
+        EXPECT_NEAR(f.x1, c.x1, 1e-6);
+        EXPECT_NEAR(f.y1, c.y1, 1e-6);
+      }
+      else
+        EXPECT_EQ(c.x1, 0.0);
+    }
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
+// In perspective, slanted text is still refused (the camera bends its plane beyond what a text holds), but
+// text wholly behind the camera shows nothing and text whose plane runs through the camera is left out.
+TEST_F(ViewportExplode, PerspectiveSlantedTextBehindOrEdgeOn)
+{
+  m_pViewport->setPerspectiveOn();
+  m_pViewport->setViewDirection({0, 0, 10});
+  struct Case
+  {
+    const char* name;
+    KaGePoint3d position;
+    KaResult result;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {"behind the camera", {1, 0, 12}, eOk, nullptr},
+      {"its plane through the camera", {0, 0, 0}, eOk, L"left out, the camera sees the text edge on"},
+      {"at a slant before the camera", {1, 0, 0}, eNotImplementedYet,
+       L"text not facing the camera is not flattened through a perspective view"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaSmartPtr<KaDbText> pText = KaDbText::createObject();
+    pText->setNormal({1, 0, 0});
+    pText->setPosition(c.position);
+    pText->setHeight(0.5);
+    pText->setTextString(KaString(L"S"));
+    const KaDbObjectId id = add(pText.get());
+    pText.release();
+    KaDbEntityPtrArray pieces;
+    EXPECT_EQ(explode(pieces), c.result);
+    EXPECT_TRUE(pieces.isEmpty());
+    if (c.message)
+      EXPECT_TRUE(logged(c.message));
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
+// A fill in a clipped block reference whose boundary has a front plane (a volume): cut by the boundary's
+// sides and planes before it is seen; an inverted volume still refuses it, named.
+TEST_F(ViewportExplode, FillsAreCutByClipVolumes)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"F"));
+  const KaDbObjectId block = pTable->add(pBlock.get());
+  KaSmartPtr<KaDbSolid> pInBlock = fill(KaGeVector3d::kZAxis, {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}});
+  pBlock->appendKaDbEntity(pInBlock.get());
+  pInBlock.release();
+  pBlock.release();
+  pTable.release();
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+  pRef->setBlockTableRecord(block);
+  add(pRef.get());
+  pRef->createExtensionDictionary();
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRef->extensionDictionary().openObject(KaDb::kForWrite).get());
+  KaDbDictionaryPtr pFilters = KaDbDictionary::createObject();
+  pXDict->setAt(KaString(L"ACAD_FILTER"), pFilters.get());
+  KaDbSpatialFilterPtr pNew = KaDbSpatialFilter::createObject();
+  const KaDbObjectId filter = pFilters->setAt(KaString(L"SPATIAL"), pNew.get());
+  pNew.release();
+  pFilters.release();
+  pXDict.release();
+  pRef.release();
+  KaArray<KaGePoint2d> corners;
+  corners.append(KaGePoint2d(-1, -1));
+  corners.append(KaGePoint2d(1, 3));
+  for (const bool inverted : {false, true})
+  {
+    SCOPED_TRACE(inverted ? "inverted" : "kept inside");
+    {
+      KaDbSpatialFilterPtr p = KaDbSpatialFilter::cast(filter.safeOpenObject(KaDb::kForWrite).get());
+      p->setDefinition(corners, KaGeVector3d::kZAxis, 0.0, 1.0, KaDbSpatialFilter::kNoClip, true);
+      p->setFilterInverted(inverted);
+    }
+    KaDbEntityPtrArray pieces;
+    if (inverted)
+    {
+      EXPECT_EQ(explode(pieces), eNotImplementedYet);
+      EXPECT_TRUE(pieces.isEmpty());
+      EXPECT_TRUE(logged(L"crosses the clip boundary of a clipped block reference and is not cut there yet"));
+      continue;
+    }
+    ASSERT_EQ(explode(pieces), eOk);
+    const Fills f = fillsOf(pieces);
+    ASSERT_EQ(f.count, 1u);
+    EXPECT_NEAR(f.area, 0.25, 1e-9);
+    EXPECT_NEAR(f.x0, 10, 1e-9);
+    EXPECT_NEAR(f.y0, 10, 1e-9);
+    EXPECT_NEAR(f.x1, 10.5, 1e-9);
+    EXPECT_NEAR(f.y1, 10.5, 1e-9);
   }
 }
