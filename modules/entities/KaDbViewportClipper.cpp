@@ -219,6 +219,49 @@ void dropRepeats(std::vector<P>& polygon)
   polygon = std::move(kept);
 }
 
+// Where segment a->b crosses segment c->d inside both (parameter along a->b); false when they do not.
+bool crossAt(const KaGePoint2d& a, const KaGePoint2d& b, const KaGePoint2d& c, const KaGePoint2d& d, double& t)
+{
+  const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  const double den = rx * sy - ry * sx;
+  if (den == 0.0)
+    return false;
+  const double wx = c.x - a.x, wy = c.y - a.y;
+  t = (wx * sy - wy * sx) / den;
+  const double u = (wx * ry - wy * rx) / den;
+  return t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0;
+}
+
+// The convex pieces a fill's outline (`flatOnes` its points seen flat) covers: itself when convex; a crossed
+// outline of four corners as the two triangles either side of its crossing, a concave one as the two
+// triangles either side of the diagonal from its reflex corner. Empty for anything else.
+template <class P>
+std::vector<std::vector<P>> convexPieces(const std::vector<P>& outline, const std::vector<KaGePoint2d>& flatOnes)
+{
+  if (convex(flatOnes))
+    return {outline};
+  if (outline.size() != 4 || flatOnes.size() != 4)
+    return {};
+  const auto& q = flatOnes;
+  double t = 0.0;
+  if (crossAt(q[0], q[1], q[2], q[3], t))
+  {
+    const P x = between(outline[0], outline[1], t);
+    return {{x, outline[1], outline[2]}, {x, outline[3], outline[0]}};
+  }
+  if (crossAt(q[1], q[2], q[3], q[0], t))
+  {
+    const P y = between(outline[1], outline[2], t);
+    return {{outline[0], outline[1], y}, {y, outline[2], outline[3]}};
+  }
+  const double turn = area2(flatOnes);
+  for (std::size_t i = 0; i < 4; ++i)
+    if (cross(q[(i + 3) % 4], q[i], q[(i + 1) % 4]) * turn < 0.0)
+      return {{outline[i], outline[(i + 1) % 4], outline[(i + 2) % 4]},
+              {outline[i], outline[(i + 2) % 4], outline[(i + 3) % 4]}};
+  return {};
+}
+
 // What an entity draws as runs of world points (curves as chords within the deviation); anything else
 // it draws (other drawables, clip boundaries, filled areas) is noted as refused.
 class RunCollector : public KaDbChordCollector
@@ -1146,12 +1189,24 @@ struct KaDbViewportClipper::Impl
     const bool clip = clippedByOutline(pFill);
     std::vector<std::vector<KaGePoint2d>> laid;
     bool edgeOn = false;
-    for (const std::vector<KaGePoint3d>& face : faces)
+    for (std::size_t f = 0; f < faces.size(); ++f)
     {
-      bool cut = false;
+      const std::vector<KaGePoint3d> face = faces[f];
+      bool cut = false, split = false;
       std::vector<KaGePoint2d> seen;
-      if (!faceSeen(pFill, face, seen, cut))
-        return false;
+      if (!faceSeen(pFill, face, seen, cut, split))
+      {
+        const std::vector<std::vector<KaGePoint3d>> pieces = split ? convexPieces(face, inItsPlane(face))
+                                                                    : std::vector<std::vector<KaGePoint3d>>();
+        if (pieces.size() < 2)
+        {
+          if (split)
+            refuse(pFill, L"not exploded, a fill that is not convex is not cut yet");
+          return false;
+        }
+        faces.insert(faces.end(), pieces.begin(), pieces.end());
+        continue;
+      }
       const bool shows = seen.size() >= 3;
       dropRepeats(seen);
       if (seen.size() < 3)
@@ -1202,12 +1257,14 @@ struct KaDbViewportClipper::Impl
 
   // One face of a fill (a polygon in the model) on the sheet: cut by the active clip volumes and in front
   // of the camera; `cut` when anything was cut away. False, refused, when it cannot be cut.
-  bool faceSeen(const KaDbEntity* pFill, std::vector<KaGePoint3d> face, std::vector<KaGePoint2d>& seen, bool& cut)
+  bool faceSeen(const KaDbEntity* pFill, std::vector<KaGePoint3d> face, std::vector<KaGePoint2d>& seen, bool& cut,
+                bool& split)
   {
-    const auto mustBeConvex = [&](const wchar_t* why) {
+    // A face that is not convex is cut by its convex pieces: the caller splits it.
+    const auto mustBeConvex = [&](const wchar_t*) {
       if (convex(inItsPlane(face)))
         return true;
-      refuse(pFill, why);
+      split = true;
       return false;
     };
     for (std::size_t i = volumeFrom; i < regions.size() && face.size() >= 3; ++i)
@@ -1235,7 +1292,7 @@ struct KaDbViewportClipper::Impl
       {
         if (std::all_of(face.begin(), face.end(), [&](const KaGePoint3d& p) { return f(p) <= 0.0; }))
           continue;
-        if (!mustBeConvex(L"not exploded, a fill that is not convex is not cut at the clip boundary of a clipped block reference yet"))
+        if (!mustBeConvex(L"clip boundary"))
           return false;
         cut = true;
         face = keepWhere(face, f);
@@ -1260,7 +1317,7 @@ struct KaDbViewportClipper::Impl
     const auto beyond = [nearZ](const KaGePoint3d& p) { return p.z - nearZ; };
     if (std::any_of(inEye.begin(), inEye.end(), [&](const KaGePoint3d& p) { return beyond(p) > 0.0; }))
     {
-      if (!mustBeConvex(L"not exploded, a fill that is not convex is not cut before the camera yet"))
+      if (!mustBeConvex(L"camera"))
         return false;
       cut = true;
       inEye = keepWhere(inEye, beyond);
@@ -1300,28 +1357,40 @@ struct KaDbViewportClipper::Impl
           return false;
         continue;
       }
-      // Across the outline: only a convex fill within one convex loop, and no other boundary, is cut.
-      if (convexOutline.empty() || cuts.size() != edges.size() || !convex(piece))
+      // Across the outline: only a fill within one convex loop, and no other boundary, is cut, by its
+      // convex pieces.
+      const std::vector<std::vector<KaGePoint2d>> convexOnes = convexPieces(piece, piece);
+      if (convexOutline.empty() || cuts.size() != edges.size() || convexOnes.empty())
       {
         refuse(pSource, L"not exploded, it crosses the viewport's outline and is not cut there yet");
         return false;
       }
-      std::vector<KaGePoint2d> kept = piece;
-      const double turn = area2(convexOutline) > 0.0 ? 1.0 : -1.0;
-      for (std::size_t i = 0; i < convexOutline.size() && kept.size() >= 3; ++i)
-      {
-        const KaGePoint2d a = convexOutline[i], b = convexOutline[(i + 1) % convexOutline.size()];
-        kept = keepWhere(kept, [&](const KaGePoint2d& p) { return -turn * cross(a, b, p); });
-        dropRepeats(kept);
-      }
-      if (kept.size() < 3 || std::abs(area2(kept)) <= 0.0)
-        continue;
-      std::vector<std::vector<KaGePoint2d>> parts;
-      fan(kept, parts);
-      for (const std::vector<KaGePoint2d>& part : parts)
-        if (!addFill(pSource, part, out))
+      for (const std::vector<KaGePoint2d>& convexOne : convexOnes)
+        if (!cutAtOutline(pSource, convexOne, out))
           return false;
     }
+    return true;
+  }
+
+  // The part of a convex fill inside the convex outline, as fills.
+  template <class Fill>
+  bool cutAtOutline(const Fill* pSource, const std::vector<KaGePoint2d>& piece, KaDbEntityPtrArray& out)
+  {
+    std::vector<KaGePoint2d> kept = piece;
+    const double turn = area2(convexOutline) > 0.0 ? 1.0 : -1.0;
+    for (std::size_t i = 0; i < convexOutline.size() && kept.size() >= 3; ++i)
+    {
+      const KaGePoint2d a = convexOutline[i], b = convexOutline[(i + 1) % convexOutline.size()];
+      kept = keepWhere(kept, [&](const KaGePoint2d& p) { return -turn * cross(a, b, p); });
+      dropRepeats(kept);
+    }
+    if (kept.size() < 3 || flatLine(kept))
+      return true;
+    std::vector<std::vector<KaGePoint2d>> parts;
+    fan(kept, parts);
+    for (const std::vector<KaGePoint2d>& part : parts)
+      if (!addFill(pSource, part, out))
+        return false;
     return true;
   }
 

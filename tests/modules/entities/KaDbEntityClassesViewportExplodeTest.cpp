@@ -990,10 +990,14 @@ TEST_F(ViewportExplode, FillsGoByTheirFaces)
       {"seen edge on", false,
        [] { return fill(KaGeVector3d::kXAxis, {{0, -1, -1}, {0, 1, -1}, {0, -1, 1}, {0, 1, 1}}); }, eOk, 0, 0, 0, 0, 0,
        0, L"left out, the view sees the fill edge on"},
-      // A crossed (bow-tie) fill across the outline has no convex outline to cut.
+      // A crossed (bow-tie) fill across the outline: cut as the two triangles either side of its crossing.
       {"crossed, across the outline", false,
-       [] { return fill(KaGeVector3d::kZAxis, {{2, -1, 0}, {6, -1, 0}, {6, 1, 0}, {2, 1, 0}}); }, eNotImplementedYet, 0,
-       0, 0, 0, 0, 0, L"crosses the viewport's outline and is not cut there yet"},
+       [] { return fill(KaGeVector3d::kZAxis, {{2, -1, 0}, {6, -1, 0}, {6, 1, 0}, {2, 1, 0}}); }, eOk, 2, 0.5, 11, 9.5,
+       12, 10.5},
+      // A concave (arrowhead) fill across the outline: cut as the two triangles either side of its notch.
+      {"concave, across the outline", false,
+       [] { return fill(KaGeVector3d::kZAxis, {{2, -2, 0}, {6, 0, 0}, {3, 0, 0}, {2, 2, 0}}); }, eOk, 0, 1.0, 11, 9, 12,
+       11},
       // Through the camera ten units above: a wall running past the camera is cut just before it; what
       // shows is a trapezoid from its foot to the sheet's lower edge.
       {"reaching the camera", true,
