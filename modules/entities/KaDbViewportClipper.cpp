@@ -1154,8 +1154,8 @@ struct KaDbViewportClipper::Impl
   // A fill as the view shows it: its outline and, with a thickness, its top and sides, each a flat face
   // whose edges the view keeps straight (through the camera too). Each face is cut by the clip volumes at
   // hand and, in perspective, just before the camera, then laid on the sheet as a fill of the entity's
-  // kind and cut at the viewport's outline. Cutting needs the face (and each volume's boundary) convex and
-  // a volume that keeps its inside; a fill seen edge on is left out, noted.
+  // kind and cut at the viewport's outline; a face that is not convex is cut as the triangles it covers. A
+  // volume must keep its inside and have a convex boundary; a fill seen edge on is left out, noted.
   template <class Fill>
   bool fillFaces(const Fill* pFill, KaDbEntityPtrArray& out)
   {
@@ -1357,17 +1357,87 @@ struct KaDbViewportClipper::Impl
           return false;
         continue;
       }
-      // Across the outline: only a fill within one convex loop, and no other boundary, is cut, by its
-      // convex pieces.
+      // Across the outline: cut by its convex pieces, at one convex loop directly, else slab by slab.
       const std::vector<std::vector<KaGePoint2d>> convexOnes = convexPieces(piece, piece);
-      if (convexOutline.empty() || cuts.size() != edges.size() || convexOnes.empty())
+      if (convexOnes.empty())
       {
         refuse(pSource, L"not exploded, it crosses the viewport's outline and is not cut there yet");
         return false;
       }
+      const bool direct = !convexOutline.empty() && cuts.size() == edges.size();
       for (const std::vector<KaGePoint2d>& convexOne : convexOnes)
-        if (!cutAtOutline(pSource, convexOne, out))
+        if (!(direct ? cutAtOutline(pSource, convexOne, out) : cutBySlabs(pSource, convexOne, out)))
           return false;
+    }
+    return true;
+  }
+
+  // The part of a convex fill inside the loops and regions of any shape: between the x of every cutting
+  // edge's end and of every crossing of two of them, the edges across a slab keep their order, so the bands
+  // between them are each wholly inside or outside; each inside band's part of the fill is convex.
+  template <class Fill>
+  bool cutBySlabs(const Fill* pSource, const std::vector<KaGePoint2d>& piece, KaDbEntityPtrArray& out)
+  {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const KaGePoint2d& p : piece)
+    {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    std::vector<Edge> near;
+    for (const Edge& e : cuts)
+      if (std::max(e.a.x, e.b.x) >= x0 && std::min(e.a.x, e.b.x) <= x1)
+        near.push_back(e.a.x <= e.b.x ? e : Edge{e.b, e.a});
+    std::vector<double> xs = {x0, x1};
+    for (std::size_t i = 0; i < near.size(); ++i)
+    {
+      for (const double x : {near[i].a.x, near[i].b.x})
+        if (x > x0 && x < x1)
+          xs.push_back(x);
+      for (std::size_t j = i + 1; j < near.size(); ++j)
+      {
+        double t = 0.0;
+        if (crossAt(near[i].a, near[i].b, near[j].a, near[j].b, t))
+          if (const double x = between(near[i].a, near[i].b, t).x; x > x0 && x < x1)
+            xs.push_back(x);
+      }
+    }
+    std::sort(xs.begin(), xs.end());
+    const double tiny = 1e-12 * std::max({1.0, x1 - x0, y1 - y0});
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k)
+    {
+      const double xa = xs[k], xb = xs[k + 1];
+      if (xb - xa <= tiny)
+        continue;
+      const double xm = (xa + xb) / 2.0;
+      std::vector<std::pair<double, const Edge*>> across;
+      for (const Edge& e : near)
+        if (e.a.x <= xa && e.b.x >= xb && e.b.x > e.a.x)
+          across.emplace_back(e.a.y + (e.b.y - e.a.y) * (xm - e.a.x) / (e.b.x - e.a.x), &e);
+      std::sort(across.begin(), across.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+      for (std::size_t band = 0; band <= across.size(); ++band)
+      {
+        const Edge* pBelow = band > 0 ? across[band - 1].second : nullptr;
+        const Edge* pAbove = band < across.size() ? across[band].second : nullptr;
+        const double lo = pBelow ? across[band - 1].first : (pAbove ? across[band].first - 1.0 : (y0 + y1) / 2.0);
+        const double hi = pAbove ? across[band].first : lo + 2.0;
+        if (!inside(KaGePoint2d(xm, (lo + hi) / 2.0)))
+          continue;
+        std::vector<KaGePoint2d> kept = keepWhere(piece, [xa](const KaGePoint2d& p) { return xa - p.x; });
+        kept = keepWhere(kept, [xb](const KaGePoint2d& p) { return p.x - xb; });
+        if (pBelow)
+          kept = keepWhere(kept, [pBelow](const KaGePoint2d& p) { return -cross(pBelow->a, pBelow->b, p); });
+        if (pAbove)
+          kept = keepWhere(kept, [pAbove](const KaGePoint2d& p) { return cross(pAbove->a, pAbove->b, p); });
+        dropRepeats(kept);
+        if (kept.size() < 3 || flatLine(kept))
+          continue;
+        std::vector<std::vector<KaGePoint2d>> parts;
+        fan(kept, parts);
+        for (const std::vector<KaGePoint2d>& part : parts)
+          if (!addFill(pSource, part, out))
+            return false;
+      }
     }
     return true;
   }

@@ -1148,3 +1148,39 @@ TEST_F(ViewportExplode, FillsAreCutByClipVolumes)
     EXPECT_NEAR(f.y1, 10.5, 1e-9);
   }
 }
+
+// A fill across an outline that is not one convex loop (an L-shaped clip entity) is cut slab by slab: what
+// shows is the fill's part inside the L.
+TEST_F(ViewportExplode, FillsAreCutAtAnyOutline)
+{
+  KaSmartPtr<KaDbPolyline> pL = KaDbPolyline::createObject();
+  const KaGePoint2d corners[] = {{8, 8}, {12, 8}, {12, 10}, {10, 10}, {10, 12}, {8, 12}};
+  for (unsigned i = 0; i < 6; ++i)
+    pL->addVertexAt(i, corners[i]);
+  pL->setClosed(true);
+  const KaDbObjectId clip = add(pL.get(), m_pDb->getPaperSpaceId());
+  pL.release();
+  m_pViewport->setNonRectClipEntityId(clip);
+  m_pViewport->setNonRectClipOn();
+  KaSmartPtr<KaDbSolid> pFill = fill(KaGeVector3d::kZAxis, {{-2, -2, 0}, {2, -2, 0}, {-2, 2, 0}, {2, 2, 0}});
+  add(pFill.get());
+  pFill.release();
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  const Fills f = fillsOf(pieces);
+  EXPECT_EQ(f.count, pieces.length());
+  EXPECT_NEAR(f.area, 3.0, 1e-9);
+  EXPECT_NEAR(f.x0, 9, 1e-9);
+  EXPECT_NEAR(f.y0, 9, 1e-9);
+  EXPECT_NEAR(f.x1, 11, 1e-9);
+  EXPECT_NEAR(f.y1, 11, 1e-9);
+  // Nothing of it lies in the L's notch.
+  for (unsigned i = 0; i < pieces.length(); ++i)
+  {
+    const std::vector<KaGePoint3d> c = outlineOf(KaDbSolid::cast(pieces[i].get()));
+    KaGePoint3d mid;
+    for (const KaGePoint3d& p : c)
+      mid += p.asVector() / static_cast<double>(c.size());
+    EXPECT_FALSE(mid.x > 10 + 1e-9 && mid.y > 10 + 1e-9) << i;
+  }
+}
