@@ -1155,7 +1155,7 @@ struct KaDbViewportClipper::Impl
   // whose edges the view keeps straight (through the camera too). Each face is cut by the clip volumes at
   // hand and, in perspective, just before the camera, then laid on the sheet as a fill of the entity's
   // kind and cut at the viewport's outline; a face that is not convex is cut as the triangles it covers. A
-  // volume must keep its inside and have a convex boundary; a fill seen edge on is left out, noted.
+  // fill seen edge on is left out, noted.
   template <class Fill>
   bool fillFaces(const Fill* pFill, KaDbEntityPtrArray& out)
   {
@@ -1193,8 +1193,8 @@ struct KaDbViewportClipper::Impl
     {
       const std::vector<KaGePoint3d> face = faces[f];
       bool cut = false, split = false;
-      std::vector<KaGePoint2d> seen;
-      if (!faceSeen(pFill, face, seen, cut, split))
+      std::vector<std::vector<KaGePoint2d>> seens;
+      if (!faceSeen(pFill, face, seens, cut, split))
       {
         const std::vector<std::vector<KaGePoint3d>> pieces = split ? convexPieces(face, inItsPlane(face))
                                                                     : std::vector<std::vector<KaGePoint3d>>();
@@ -1207,38 +1207,33 @@ struct KaDbViewportClipper::Impl
         faces.insert(faces.end(), pieces.begin(), pieces.end());
         continue;
       }
-      const bool shows = seen.size() >= 3;
-      dropRepeats(seen);
-      if (seen.size() < 3)
+      for (std::vector<KaGePoint2d> seen : seens)
       {
-        edgeOn = edgeOn || shows;
-        continue;
-      }
-      if (flatLine(seen))
-      {
-        edgeOn = true;
-        continue;
-      }
-      // A face showing where another one already does adds nothing (the top of a fill seen face on).
-      const auto same = [&](const std::vector<KaGePoint2d>& other) {
-        if (other.size() != seen.size())
-          return false;
-        for (const KaGePoint2d& p : seen)
-          if (std::none_of(other.begin(), other.end(), [&](const KaGePoint2d& q) { return q.isEqualTo(p); }))
+        const bool shows = seen.size() >= 3;
+        dropRepeats(seen);
+        if (seen.size() < 3 || flatLine(seen))
+        {
+          edgeOn = edgeOn || shows;
+          continue;
+        }
+        // A face showing where another one already does adds nothing (the top of a fill seen face on).
+        const auto same = [&](const std::vector<KaGePoint2d>& other) {
+          if (other.size() != seen.size())
             return false;
-        return true;
-      };
-      if (std::any_of(laid.begin(), laid.end(), same))
-        continue;
-      if (cut || seen.size() > 4)
-      {
-        if (!convex(seen))
+          for (const KaGePoint2d& p : seen)
+            if (std::none_of(other.begin(), other.end(), [&](const KaGePoint2d& q) { return q.isEqualTo(p); }))
+              return false;
+          return true;
+        };
+        if (std::any_of(laid.begin(), laid.end(), same))
+          continue;
+        if ((cut || seen.size() > 4) && !convex(seen))
         {
           refuse(pFill, L"not exploded, a fill that is not convex is not cut yet");
           return false;
         }
+        laid.push_back(seen);
       }
-      laid.push_back(seen);
     }
     if (laid.empty())
     {
@@ -1255,78 +1250,177 @@ struct KaDbViewportClipper::Impl
     return true;
   }
 
-  // One face of a fill (a polygon in the model) on the sheet: cut by the active clip volumes and in front
-  // of the camera; `cut` when anything was cut away. False, refused, when it cannot be cut.
-  bool faceSeen(const KaDbEntity* pFill, std::vector<KaGePoint3d> face, std::vector<KaGePoint2d>& seen, bool& cut,
-                bool& split)
+  using Side3 = std::function<double(const KaGePoint3d&)>;
+
+  // A clip volume as convex cells, each the half-spaces (kept where at most 0) that bound it: the slab of
+  // its planes and the prism over its boundary, or over each triangle of a boundary that is not convex.
+  // False when the boundary cannot be split so.
+  static bool volumeCells(const Region& r, std::vector<std::vector<Side3>>& cells)
   {
-    // A face that is not convex is cut by its convex pieces: the caller splits it.
-    const auto mustBeConvex = [&](const wchar_t*) {
-      if (convex(inItsPlane(face)))
-        return true;
-      split = true;
+    std::vector<KaGePoint2d> boundary;
+    for (const Edge& e : r.clipEdges)
+      boundary.push_back(e.a);
+    std::vector<std::vector<KaGePoint2d>> convexOnes;
+    if (convex(boundary))
+      convexOnes.push_back(boundary);
+    else if (!triangles(boundary, convexOnes))
       return false;
+    for (const std::vector<KaGePoint2d>& cellBoundary : convexOnes)
+    {
+      std::vector<Side3> sides;
+      if (std::isfinite(r.zMax))
+        sides.emplace_back([&r](const KaGePoint3d& p) { return (r.toClip * p).z - r.zMax; });
+      if (std::isfinite(r.zMin))
+        sides.emplace_back([&r](const KaGePoint3d& p) { return r.zMin - (r.toClip * p).z; });
+      const double turn = area2(cellBoundary) > 0.0 ? 1.0 : -1.0;
+      for (std::size_t i = 0; i < cellBoundary.size(); ++i)
+      {
+        const KaGePoint2d a = cellBoundary[i], b = cellBoundary[(i + 1) % cellBoundary.size()];
+        sides.emplace_back([&r, a, b, turn](const KaGePoint3d& p) { return -turn * cross(a, b, flat(r.toClip * p)); });
+      }
+      cells.push_back(std::move(sides));
+    }
+    return true;
+  }
+
+  // A simple polygon as triangles, corner by corner cut off where no other corner lies inside (ear cutting);
+  // false when it has none to cut (it crosses itself).
+  static bool triangles(std::vector<KaGePoint2d> polygon, std::vector<std::vector<KaGePoint2d>>& out)
+  {
+    dropRepeats(polygon);
+    const double turn = area2(polygon);
+    if (polygon.size() < 3 || turn == 0.0)
+      return false;
+    while (polygon.size() > 3)
+    {
+      const std::size_t n = polygon.size();
+      bool found = false;
+      for (std::size_t i = 0; i < n && !found; ++i)
+      {
+        const KaGePoint2d& a = polygon[(i + n - 1) % n];
+        const KaGePoint2d& b = polygon[i];
+        const KaGePoint2d& c = polygon[(i + 1) % n];
+        if (cross(a, b, c) * turn <= 0.0)
+          continue;
+        bool empty = true;
+        for (std::size_t k = 0; k < n && empty; ++k)
+        {
+          const KaGePoint2d& p = polygon[k];
+          if (k == i || k == (i + 1) % n || k == (i + n - 1) % n)
+            continue;
+          empty = !(cross(a, b, p) * turn >= 0.0 && cross(b, c, p) * turn >= 0.0 && cross(c, a, p) * turn >= 0.0);
+        }
+        if (!empty)
+          continue;
+        out.push_back({a, b, c});
+        polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(i));
+        found = true;
+      }
+      if (!found)
+        return false;
+    }
+    out.push_back(polygon);
+    return true;
+  }
+
+  // One convex face of a fill (a polygon in the model) on the sheet: cut by the active clip volumes (a kept
+  // inside as its part in each cell, a cut-away inside by taking each cell away in turn) and in front of
+  // the camera, as convex pieces; `cut` when anything may have been cut away. False, refused, when it cannot
+  // be cut; with `split` when the face must first be split into convex pieces.
+  bool faceSeen(const KaDbEntity* pFill, const std::vector<KaGePoint3d>& face,
+                std::vector<std::vector<KaGePoint2d>>& seens, bool& cut, bool& split)
+  {
+    std::vector<std::vector<KaGePoint3d>> pieces = {face};
+    const auto keep = [](std::vector<KaGePoint3d> piece, const Side3& f, double sign) {
+      piece = keepWhere(piece, [&](const KaGePoint3d& p) { return sign * f(p); });
+      dropRepeats(piece);
+      return piece;
     };
-    for (std::size_t i = volumeFrom; i < regions.size() && face.size() >= 3; ++i)
+    for (std::size_t i = volumeFrom; i < regions.size() && !pieces.empty(); ++i)
     {
       const Region& r = regions[i];
       if (!r.volume)
         continue;
-      std::vector<KaGePoint2d> boundary;
-      for (const Edge& e : r.clipEdges)
-        boundary.push_back(e.a);
-      if (r.inverted || !convex(boundary))
+      if (!convex(inItsPlane(face)))
+      {
+        split = true;
+        return false;
+      }
+      std::vector<std::vector<Side3>> cells;
+      if (!volumeCells(r, cells))
       {
         refuse(pFill, L"not exploded, it crosses the clip boundary of a clipped block reference and is not cut there yet");
         return false;
       }
-      const double turn = area2(boundary) > 0.0 ? 1.0 : -1.0;
-      std::vector<std::function<double(const KaGePoint3d&)>> sides;
-      if (std::isfinite(r.zMax))
-        sides.emplace_back([&](const KaGePoint3d& p) { return (r.toClip * p).z - r.zMax; });
-      if (std::isfinite(r.zMin))
-        sides.emplace_back([&](const KaGePoint3d& p) { return r.zMin - (r.toClip * p).z; });
-      for (const Edge& e : r.clipEdges)
-        sides.emplace_back([&r, e, turn](const KaGePoint3d& p) { return -turn * cross(e.a, e.b, flat(r.toClip * p)); });
-      for (const auto& f : sides)
+      cut = true;
+      std::vector<std::vector<KaGePoint3d>> next;
+      if (!r.inverted)
       {
-        if (std::all_of(face.begin(), face.end(), [&](const KaGePoint3d& p) { return f(p) <= 0.0; }))
-          continue;
-        if (!mustBeConvex(L"clip boundary"))
-          return false;
-        cut = true;
-        face = keepWhere(face, f);
-        dropRepeats(face);
-        if (face.size() < 3)
-          break;
+        for (const std::vector<KaGePoint3d>& piece : pieces)
+          for (const std::vector<Side3>& cell : cells)
+          {
+            std::vector<KaGePoint3d> kept = piece;
+            for (std::size_t k = 0; k < cell.size() && kept.size() >= 3; ++k)
+              kept = keep(kept, cell[k], 1.0);
+            if (kept.size() >= 3)
+              next.push_back(kept);
+          }
+        pieces = std::move(next);
+        continue;
+      }
+      // Outside a cell bounded by h1..hn: beyond h1, or within h1 and beyond h2, and so on.
+      for (const std::vector<Side3>& cell : cells)
+      {
+        next.clear();
+        for (const std::vector<KaGePoint3d>& piece : pieces)
+        {
+          std::vector<KaGePoint3d> within = piece;
+          for (std::size_t k = 0; k < cell.size() && within.size() >= 3; ++k)
+          {
+            std::vector<KaGePoint3d> beyond = keep(within, cell[k], -1.0);
+            if (beyond.size() >= 3)
+              next.push_back(beyond);
+            within = keep(within, cell[k], 1.0);
+          }
+        }
+        pieces = next;
       }
     }
-    if (face.size() < 3)
-      return true;
-    if (!perspective)
+    for (std::vector<KaGePoint3d> piece : pieces)
     {
-      for (const KaGePoint3d& p : face)
-        seen.push_back(flat(xform * p));
-      return true;
+      if (piece.size() < 3)
+        continue;
+      std::vector<KaGePoint2d> seen;
+      if (!perspective)
+      {
+        for (const KaGePoint3d& p : piece)
+          seen.push_back(flat(xform * p));
+        seens.push_back(seen);
+        continue;
+      }
+      // Cut a little in front of the camera, where the picture is still finite.
+      const double nearZ = camera * (1.0 - 1e-6);
+      std::vector<KaGePoint3d> inEye;
+      for (const KaGePoint3d& p : piece)
+        inEye.push_back(eye * p);
+      const auto beyond = [nearZ](const KaGePoint3d& p) { return p.z - nearZ; };
+      if (std::any_of(inEye.begin(), inEye.end(), [&](const KaGePoint3d& p) { return beyond(p) > 0.0; }))
+      {
+        if (!convex(inItsPlane(piece)))
+        {
+          split = true;
+          return false;
+        }
+        cut = true;
+        inEye = keepWhere(inEye, beyond);
+        dropRepeats(inEye);
+      }
+      if (inEye.size() < 3)
+        continue;
+      for (const KaGePoint3d& p : inEye)
+        seen.push_back(projected(p));
+      seens.push_back(seen);
     }
-    // Cut a little in front of the camera, where the picture is still finite.
-    const double nearZ = camera * (1.0 - 1e-6);
-    std::vector<KaGePoint3d> inEye;
-    for (const KaGePoint3d& p : face)
-      inEye.push_back(eye * p);
-    const auto beyond = [nearZ](const KaGePoint3d& p) { return p.z - nearZ; };
-    if (std::any_of(inEye.begin(), inEye.end(), [&](const KaGePoint3d& p) { return beyond(p) > 0.0; }))
-    {
-      if (!mustBeConvex(L"camera"))
-        return false;
-      cut = true;
-      inEye = keepWhere(inEye, beyond);
-      dropRepeats(inEye);
-    }
-    if (inEye.size() < 3)
-      return true;
-    for (const KaGePoint3d& p : inEye)
-      seen.push_back(projected(p));
     return true;
   }
 

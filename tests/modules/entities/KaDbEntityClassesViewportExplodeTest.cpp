@@ -1094,7 +1094,8 @@ TEST_F(ViewportExplode, PerspectiveSlantedTextBehindOrEdgeOn)
 }
 
 // A fill in a clipped block reference whose boundary has a front plane (a volume): cut by the boundary's
-// sides and planes before it is seen; an inverted volume still refuses it, named.
+// sides and planes before it is seen, a boundary that is not convex by its triangles, an inverted volume
+// keeping what lies outside.
 TEST_F(ViewportExplode, FillsAreCutByClipVolumes)
 {
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
@@ -1119,33 +1120,41 @@ TEST_F(ViewportExplode, FillsAreCutByClipVolumes)
   pFilters.release();
   pXDict.release();
   pRef.release();
-  KaArray<KaGePoint2d> corners;
-  corners.append(KaGePoint2d(-1, -1));
-  corners.append(KaGePoint2d(1, 3));
-  for (const bool inverted : {false, true})
+  struct Case
   {
-    SCOPED_TRACE(inverted ? "inverted" : "kept inside");
+    const char* name;
+    std::vector<KaGePoint2d> boundary;
+    bool inverted;
+    double area, x0, y0, x1, y1;
+  };
+  const std::vector<KaGePoint2d> square = {{-1, -1}, {1, 3}};
+  const std::vector<KaGePoint2d> ell = {{-1, -1}, {1, -1}, {1, 0.5}, {0.5, 0.5}, {0.5, 3}, {-1, 3}};
+  const Case cases[] = {
+      {"kept inside", square, false, 0.25, 10, 10, 10.5, 10.5},
+      {"kept outside", square, true, 0.25, 10.5, 10, 11, 10.5},
+      {"an L kept inside", ell, false, 0.1875, 10, 10, 10.5, 10.5},
+      {"an L kept outside", ell, true, 0.3125, 10.25, 10, 11, 10.5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
     {
+      KaArray<KaGePoint2d> corners;
+      for (const KaGePoint2d& p : c.boundary)
+        corners.append(p);
       KaDbSpatialFilterPtr p = KaDbSpatialFilter::cast(filter.safeOpenObject(KaDb::kForWrite).get());
       p->setDefinition(corners, KaGeVector3d::kZAxis, 0.0, 1.0, KaDbSpatialFilter::kNoClip, true);
-      p->setFilterInverted(inverted);
+      p->setFilterInverted(c.inverted);
     }
     KaDbEntityPtrArray pieces;
-    if (inverted)
-    {
-      EXPECT_EQ(explode(pieces), eNotImplementedYet);
-      EXPECT_TRUE(pieces.isEmpty());
-      EXPECT_TRUE(logged(L"crosses the clip boundary of a clipped block reference and is not cut there yet"));
-      continue;
-    }
     ASSERT_EQ(explode(pieces), eOk);
     const Fills f = fillsOf(pieces);
-    ASSERT_EQ(f.count, 1u);
-    EXPECT_NEAR(f.area, 0.25, 1e-9);
-    EXPECT_NEAR(f.x0, 10, 1e-9);
-    EXPECT_NEAR(f.y0, 10, 1e-9);
-    EXPECT_NEAR(f.x1, 10.5, 1e-9);
-    EXPECT_NEAR(f.y1, 10.5, 1e-9);
+    EXPECT_EQ(f.count, pieces.length());
+    EXPECT_NEAR(f.area, c.area, 1e-9);
+    EXPECT_NEAR(f.x0, c.x0, 1e-9);
+    EXPECT_NEAR(f.y0, c.y0, 1e-9);
+    EXPECT_NEAR(f.x1, c.x1, 1e-9);
+    EXPECT_NEAR(f.y1, c.y1, 1e-9);
   }
 }
 
