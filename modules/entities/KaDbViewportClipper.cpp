@@ -1648,14 +1648,16 @@ struct KaDbViewportClipper::Impl
                        L"not exploded, what it draws is not flattened through a perspective view yet");
   }
 
-  // The entity's exploded pieces, each placed as an entity of its own; refused, with the reason, when it
-  // gives none or the nesting is too deep.
+  // The entity's exploded pieces, each placed as an entity of its own; when it gives none, its chords if
+  // asked and it draws no more; else refused, with the reason (so too when the nesting is too deep).
   bool placePieces(const KaDbEntity* pEntity, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf,
-                   const wchar_t* reason)
+                   const wchar_t* reason, bool orChords = false)
   {
     KaDbEntityPtrArray parts;
     if (depth >= kMaxDepth || pModule->explodeGeometry(pEntity, parts) != eOk || parts.isEmpty())
     {
+      if (orChords && chordsShown(pEntity, out))
+        return true;
       refuse(pEntity, reason);
       return false;
     }
@@ -1767,6 +1769,8 @@ struct KaDbViewportClipper::Impl
         if (KaDbMText::cast(pEntity))
           return placePieces(pEntity, own, depth, out, leaf,
                              L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
+        if (chordsShown(pEntity, out))
+          return true;
         refuse(pEntity, L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
         return false;
       }
@@ -1786,7 +1790,22 @@ struct KaDbViewportClipper::Impl
       return false;
     }
     return placePieces(pEntity, own, depth, out, leaf,
-                       L"not exploded, it crosses the viewport's outline and is not cut there yet");
+                       L"not exploded, it crosses the viewport's outline and is not cut there yet", true);
+  }
+
+  // What an entity draws as chords (exact where it draws straight runs), seen by the parallel view and cut
+  // at the outline: for what neither lies flat on the sheet nor explodes. False when it draws more.
+  bool chordsShown(const KaDbEntity* pEntity, KaDbEntityPtrArray& out)
+  {
+    RunCollector collector(chordDeviation(pEntity));
+    pEntity->worldDraw(&collector);
+    if (collector.refused || collector.runs.empty())
+      return false;
+    const bool clip = clippedByOutline(pEntity);
+    for (const std::vector<KaGePoint3d>& run : collector.runs)
+      for (std::size_t i = 0; i + 1 < run.size() || (run.size() == 1 && i == 0); ++i)
+        emitChord(pEntity, run[i], run[std::min(i + 1, run.size() - 1)], clip, out);
+    return true;
   }
 
   // The region of the reference's enabled clip boundary (spatial filter): on the sheet when the view sees

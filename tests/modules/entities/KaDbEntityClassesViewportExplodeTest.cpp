@@ -8,6 +8,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbXrecord.h"
 #include "KaDbEllipse.h"
+#include "KaDbFace.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
@@ -1191,5 +1192,43 @@ TEST_F(ViewportExplode, FillsAreCutAtAnyOutline)
     for (const KaGePoint3d& p : c)
       mid += p.asVector() / static_cast<double>(c.size());
     EXPECT_FALSE(mid.x > 10 + 1e-9 && mid.y > 10 + 1e-9) << i;
+  }
+}
+
+// What neither lies flat on the sheet nor explodes (a 3D face at a slant) shows as the lines it draws, cut
+// at the outline.
+TEST_F(ViewportExplode, WhatDrawsLinesAtASlantShowsAsLines)
+{
+  struct Case
+  {
+    const char* name;
+    double shift;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"inside", 0.0,
+       {"9.500,10.500-9.500,9.500", "9.500,9.500-10.500,9.500", "10.500,10.500-9.500,10.500",
+        "10.500,9.500-10.500,10.500"}},
+      {"across the outline", 4.0,
+       {"11.500,10.500-11.500,9.500", "11.500,9.500-12.000,9.500", "12.000,10.500-11.500,10.500"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaSmartPtr<KaDbFace> pFace = KaDbFace::createObject();
+    const KaGePoint3d corners[4] = {{-1 + c.shift, -1, -1}, {1 + c.shift, -1, -1}, {1 + c.shift, 1, 1}, {-1 + c.shift, 1, 1}};
+    for (KaUInt16 i = 0; i < 4; ++i)
+      pFace->setVertexAt(i, corners[i]);
+    const KaDbObjectId id = add(pFace.get());
+    pFace.release();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk);
+    std::vector<std::string> found = lines(pieces);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found.size(), pieces.length());
+    id.safeOpenObject(KaDb::kForWrite)->erase();
   }
 }
