@@ -1520,9 +1520,9 @@ struct KaDbViewportClipper::Impl
         std::vector<KaGePoint2d> kept = keepWhere(piece, [xa](const KaGePoint2d& p) { return xa - p.x; });
         kept = keepWhere(kept, [xb](const KaGePoint2d& p) { return p.x - xb; });
         if (pBelow)
-          kept = keepWhere(kept, [pBelow](const KaGePoint2d& p) { return -cross(pBelow->a, pBelow->b, p); });
+          kept = keepWhere(kept, [a = pBelow->a, b = pBelow->b](const KaGePoint2d& p) { return -cross(a, b, p); });
         if (pAbove)
-          kept = keepWhere(kept, [pAbove](const KaGePoint2d& p) { return cross(pAbove->a, pAbove->b, p); });
+          kept = keepWhere(kept, [a = pAbove->a, b = pAbove->b](const KaGePoint2d& p) { return cross(a, b, p); });
         dropRepeats(kept);
         if (kept.size() < 3 || flatLine(kept))
           continue;
