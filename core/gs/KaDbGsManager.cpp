@@ -2,6 +2,7 @@
 
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
+#include "KaDbGsViewSync.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayout.h"
 #include "KaDbSymUtil.h"
@@ -79,8 +80,12 @@ void setViewFromRecord(KaGsView* pView, const KaDbViewportTableRecord* pRecord)
   const KaGeVector3d y = xAxis * std::sin(twist) + yAxis * std::cos(twist);
   const KaGePoint2d center = pRecord->centerPoint();
   const KaGePoint3d target = pRecord->target() + x * center.x + y * center.y;
-  pView->setView(target + zAxis, target, y, pRecord->width(), pRecord->height(),
+  // The camera keeps the record's distance from the target.
+  const double distance = pRecord->viewDirection().length();
+  pView->setView(target + zAxis * (distance > 0.0 && std::isfinite(distance) ? distance : 1.0), target, y,
+                 pRecord->width(), pRecord->height(),
                  pRecord->perspectiveEnabled() ? KaGsView::kPerspective : KaGsView::kParallel);
+  KaDbGsViewSync::setLensAndClips(pView, pRecord);
   pView->setViewport(pRecord->lowerLeftCorner(), pRecord->upperRightCorner());
 }
 } // namespace

@@ -16,14 +16,33 @@ void KaDbGsViewSync::setView(KaGsView* pView, const KaRxObject* pObject)
   KaSmartPtr<KaDbAbstractViewportData> pData(pObject->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
   if (pData.isNull())
     throw KaError(eNotThatKindOfClass, KaString(L"the object carries no view"));
+  // The camera stands where the view direction puts it, so the view keeps the eye's distance.
   KaGeVector3d direction = pData->direction(pObject);
-  direction = direction.isZeroLength() ? KaGeVector3d::kZAxis : direction.normal();
+  if (direction.isZeroLength() || !std::isfinite(direction.length()))
+    direction = KaGeVector3d::kZAxis;
   KaGeVector3d up = pData->upVector(pObject);
   up = up.isZeroLength() ? direction.perpVector() : up.normal();
   // The target already carries the view offset.
   const KaGePoint3d target = pData->target(pObject);
   pView->setView(target + direction, target, up, pData->fieldWidth(pObject), pData->fieldHeight(pObject),
                  pData->isPerspective(pObject) ? KaGsView::kPerspective : KaGsView::kParallel);
+  setLensAndClips(pView, pObject);
+}
+
+void KaDbGsViewSync::setLensAndClips(KaGsView* pView, const KaRxObject* pObject)
+{
+  if (!pView || !pObject)
+    throw KaError(eInvalidInput, KaString(L"a view and a viewport object are needed"));
+  KaSmartPtr<KaDbAbstractViewportData> pData(pObject->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  if (pData.isNull())
+    return; // an object without view data has no planes to give
+  pView->setLensLength(pData->lensLength(pObject));
+  // A front plane at the eye stands at the camera.
+  pView->setFrontClip(pData->isFrontClipAtEyeOn(pObject) ? pData->direction(pObject).length()
+                                                         : pData->frontClipDistance(pObject));
+  pView->setEnableFrontClip(pData->isFrontClipOn(pObject));
+  pView->setBackClip(pData->backClipDistance(pObject));
+  pView->setEnableBackClip(pData->isBackClipOn(pObject));
 }
 
 void KaDbGsViewSync::fixOverallParams(KaGsView* pView, const KaDbViewport* pViewport)
@@ -64,9 +83,10 @@ bool KaDbGsViewSync::zoomExtents(KaGsView* pView, const KaGeExtents3d& extents, 
   const KaGeMatrix3d toEye = worldToEye(pView);
   KaGeExtents3d box = extents;
   box.transformBy(toEye);
+  // The camera keeps its distance from the target.
   const KaGeVector3d direction = (pView->position() - pView->target()).isZeroLength()
                                      ? KaGeVector3d::kZAxis
-                                     : (pView->position() - pView->target()).normal();
+                                     : pView->position() - pView->target();
   const KaGePoint3d centreEye((box.minPoint().x + box.maxPoint().x) / 2, (box.minPoint().y + box.maxPoint().y) / 2,
                               0.0);
   const KaGePoint3d target = toEye.inverse() * centreEye;

@@ -14,6 +14,9 @@ class KA_EXPORT KaDbGsViewSync
 public:
   // Camera and field of the object's view; the object must carry the viewport view data (63 otherwise).
   static void setView(KaGsView* pView, const KaRxObject* pViewportObject);
+  // Only the lens and the front and back clipping planes of the object's view; nothing for an object
+  // without view data.
+  static void setLensAndClips(KaGsView* pView, const KaRxObject* pViewportObject);
   // An overall viewport whose stored view cannot show a sheet gets a plan view at its view centre.
   static void fixOverallParams(KaGsView* pView, const KaDbViewport* pViewport);
   // Centres the view on the extents and fits the field round them grown by the factor, keeping the

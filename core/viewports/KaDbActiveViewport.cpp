@@ -74,9 +74,8 @@ bool meet(const KaGePoint3d& target, const KaGeVector3d& dir, const KaGePoint3d&
 }
 
 // What the VIEW* values report: the graphics view linked to the viewport when there is one (it may have
-// been zoomed or turned since it was set from the viewport), else the viewport itself. A view keeps its eye
-// a unit away from the target, so the direction keeps the viewport's length; a view holds no clipping
-// planes, so those stay the viewport's.
+// been zoomed, turned or clipped since it was set from the viewport), else the viewport itself. The view's
+// camera stands the eye's distance from its target, so the direction is the one from target to camera.
 struct ShownView
 {
   KaGePoint3d target;
@@ -84,22 +83,27 @@ struct ShownView
   double height;
   double twist;
   bool perspective;
+  bool frontClip;
+  bool backClip;
 };
 
 ShownView shownView(const KaDbAbstractViewportData* pData, const KaDbObject* pViewport)
 {
-  ShownView shown{pData->target(pViewport), pData->direction(pViewport), pData->fieldHeight(pViewport),
-                  pData->viewTwist(pViewport), pData->isPerspective(pViewport)};
+  ShownView shown{pData->target(pViewport),      pData->direction(pViewport),     pData->fieldHeight(pViewport),
+                  pData->viewTwist(pViewport),   pData->isPerspective(pViewport), pData->isFrontClipOn(pViewport),
+                  pData->isBackClipOn(pViewport)};
   const KaGsView* pView = pData->gsView(pViewport);
   if (!pView)
     return shown;
   shown.target = pView->target();
   shown.height = pView->fieldHeight();
   shown.perspective = pView->isPerspective();
+  shown.frontClip = pView->isFrontClipped();
+  shown.backClip = pView->isBackClipped();
   const KaGeVector3d eye = pView->position() - pView->target();
   if (eye.isZeroLength())
     return shown;
-  shown.direction = eye.normal() * (shown.direction.isZeroLength() ? eye.length() : shown.direction.length());
+  shown.direction = eye;
   // The twist turns the up vector of the direction's plane (arbitrary-axis rule) backwards about it.
   const KaGeVector3d n = eye.normal();
   const KaGeVector3d x = (std::abs(n.x) < 1.0 / 64 && std::abs(n.y) < 1.0 / 64 ? KaGeVector3d::kYAxis.crossProduct(n)
@@ -271,9 +275,12 @@ KaResBufPtr KaDbActiveViewport::getVariable(const KaDbDatabase* pDb, const wchar
   if (is(name, L"VIEWDIR"))
     return viewDirection(d, v);
   if (is(name, L"VIEWMODE"))
-    return KaResBuf::newRb(5010, static_cast<KaInt32>((shownView(d, v).perspective ? 1 : 0) | (d->isFrontClipOn(v) ? 2 : 0) |
-                                                      (d->isBackClipOn(v) ? 4 : 0) | (d->isUcsFollowModeOn(v) ? 8 : 0) |
+  {
+    const ShownView shown = shownView(d, v);
+    return KaResBuf::newRb(5010, static_cast<KaInt32>((shown.perspective ? 1 : 0) | (shown.frontClip ? 2 : 0) |
+                                                      (shown.backClip ? 4 : 0) | (d->isUcsFollowModeOn(v) ? 8 : 0) |
                                                       (d->isFrontClipAtEyeOn(v) ? 0 : 16)));
+  }
   if (is(name, L"VIEWSIZE"))
     return KaResBuf::newRb(5001, shownView(d, v).height);
   if (is(name, L"VIEWTWIST"))

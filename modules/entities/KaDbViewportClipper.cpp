@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -104,6 +105,163 @@ bool touchesBox(const Edge& e, double x0, double y0, double x1, double y1)
   }
   return true;
 }
+KaGePoint3d between(const KaGePoint3d& a, const KaGePoint3d& b, double t)
+{
+  return a + (b - a) * t;
+}
+
+KaGePoint2d between(const KaGePoint2d& a, const KaGePoint2d& b, double t)
+{
+  return KaGePoint2d(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+}
+
+// The part of a polygon where the affine function f is at most 0: its vertices there, and where its
+// edges cross f's zero.
+template <class P, class F>
+std::vector<P> keepWhere(const std::vector<P>& polygon, F f)
+{
+  std::vector<P> kept;
+  const std::size_t n = polygon.size();
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const P& a = polygon[i];
+    const P& b = polygon[(i + 1) % n];
+    const double fa = f(a), fb = f(b);
+    if (fa <= 0.0)
+      kept.push_back(a);
+    if ((fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0))
+      kept.push_back(between(a, b, fa / (fa - fb)));
+  }
+  return kept;
+}
+
+double cross(const KaGePoint2d& o, const KaGePoint2d& a, const KaGePoint2d& b)
+{
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Twice the signed area of a flat polygon.
+double area2(const std::vector<KaGePoint2d>& polygon)
+{
+  double sum = 0.0;
+  for (std::size_t i = 0; i < polygon.size(); ++i)
+  {
+    const KaGePoint2d& a = polygon[i];
+    const KaGePoint2d& b = polygon[(i + 1) % polygon.size()];
+    sum += a.x * b.y - a.y * b.x;
+  }
+  return sum;
+}
+
+// Whether a flat polygon turns one way only at every corner (straight corners allowed) and has an area.
+bool convex(const std::vector<KaGePoint2d>& polygon)
+{
+  const std::size_t n = polygon.size();
+  if (n < 3)
+    return false;
+  const double turn = area2(polygon);
+  if (turn == 0.0)
+    return false;
+  double size = 0.0;
+  for (const KaGePoint2d& p : polygon)
+    size = std::max({size, std::abs(p.x - polygon[0].x), std::abs(p.y - polygon[0].y)});
+  for (std::size_t i = 0; i < n; ++i)
+    if (cross(polygon[i], polygon[(i + 1) % n], polygon[(i + 2) % n]) * turn < -1e-12 * size * size)
+      return false;
+  return true;
+}
+
+// Whether the points lie on one line (a crossed outline has no net area but is no line).
+bool flatLine(const std::vector<KaGePoint2d>& points)
+{
+  std::size_t far = 0;
+  for (std::size_t i = 1; i < points.size(); ++i)
+    if (points[i].distanceTo(points[0]) > points[far].distanceTo(points[0]))
+      far = i;
+  const double reach = points.empty() ? 0.0 : points[far].distanceTo(points[0]);
+  for (const KaGePoint2d& p : points)
+    if (std::abs(cross(points[0], points[far], p)) > 1e-9 * reach * reach)
+      return false;
+  return true;
+}
+
+// A polygon in space as seen along its own normal (Newell's), so that flat tests apply to it.
+std::vector<KaGePoint2d> inItsPlane(const std::vector<KaGePoint3d>& polygon)
+{
+  KaGeVector3d n;
+  for (std::size_t i = 0; i < polygon.size(); ++i)
+  {
+    const KaGePoint3d& a = polygon[i];
+    const KaGePoint3d& b = polygon[(i + 1) % polygon.size()];
+    n += KaGeVector3d((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+  }
+  std::vector<KaGePoint2d> flatOnes;
+  if (n.isZeroLength())
+    return flatOnes;
+  n.normalize();
+  const KaGeVector3d x = n.perpVector().normal();
+  const KaGeVector3d y = n.crossProduct(x);
+  for (const KaGePoint3d& p : polygon)
+    flatOnes.emplace_back(p.asVector().dotProduct(x), p.asVector().dotProduct(y));
+  return flatOnes;
+}
+
+// Without points that repeat the one before (the last one against the first included).
+template <class P>
+void dropRepeats(std::vector<P>& polygon)
+{
+  std::vector<P> kept;
+  for (const P& p : polygon)
+    if (kept.empty() || !p.isEqualTo(kept.back()))
+      kept.push_back(p);
+  while (kept.size() > 1 && kept.back().isEqualTo(kept.front()))
+    kept.pop_back();
+  polygon = std::move(kept);
+}
+
+// Where segment a->b crosses segment c->d inside both (parameter along a->b); false when they do not.
+bool crossAt(const KaGePoint2d& a, const KaGePoint2d& b, const KaGePoint2d& c, const KaGePoint2d& d, double& t)
+{
+  const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  const double den = rx * sy - ry * sx;
+  if (den == 0.0)
+    return false;
+  const double wx = c.x - a.x, wy = c.y - a.y;
+  t = (wx * sy - wy * sx) / den;
+  const double u = (wx * ry - wy * rx) / den;
+  return t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0;
+}
+
+// The convex pieces a fill's outline (`flatOnes` its points seen flat) covers: itself when convex; a crossed
+// outline of four corners as the two triangles either side of its crossing, a concave one as the two
+// triangles either side of the diagonal from its reflex corner. Empty for anything else.
+template <class P>
+std::vector<std::vector<P>> convexPieces(const std::vector<P>& outline, const std::vector<KaGePoint2d>& flatOnes)
+{
+  if (convex(flatOnes))
+    return {outline};
+  if (outline.size() != 4 || flatOnes.size() != 4)
+    return {};
+  const auto& q = flatOnes;
+  double t = 0.0;
+  if (crossAt(q[0], q[1], q[2], q[3], t))
+  {
+    const P x = between(outline[0], outline[1], t);
+    return {{x, outline[1], outline[2]}, {x, outline[3], outline[0]}};
+  }
+  if (crossAt(q[1], q[2], q[3], q[0], t))
+  {
+    const P y = between(outline[1], outline[2], t);
+    return {{outline[0], outline[1], y}, {y, outline[2], outline[3]}};
+  }
+  const double turn = area2(flatOnes);
+  for (std::size_t i = 0; i < 4; ++i)
+    if (cross(q[(i + 3) % 4], q[i], q[(i + 1) % 4]) * turn < 0.0)
+      return {{outline[i], outline[(i + 1) % 4], outline[(i + 2) % 4]},
+              {outline[i], outline[(i + 2) % 4], outline[(i + 3) % 4]}};
+  return {};
+}
+
 // What an entity draws as runs of world points (curves as chords within the deviation); anything else
 // it draws (other drawables, clip boundaries, filled areas) is noted as refused.
 class RunCollector : public KaDbChordCollector
@@ -169,6 +327,8 @@ struct KaDbViewportClipper::Impl
   // Volume regions below this index have been found to keep the entity at hand whole.
   std::size_t volumeFrom = 0;
   std::vector<Edge> cuts; // every edge that cuts: the loops' and the regions'
+  // The viewport's outline as a polygon when it is one convex loop (fills are cut only at such); else empty.
+  std::vector<KaGePoint2d> convexOutline;
 
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   KaArray<const KaRxClass*> unclipped;
@@ -467,6 +627,10 @@ struct KaDbViewportClipper::Impl
     };
     if (where == kInside)
       return settled();
+    if (const KaDbSolid* pSolid = KaDbSolid::cast(pEntity))
+      return fillFaces(pSolid, out);
+    if (const KaDbTrace* pTrace = KaDbTrace::cast(pEntity))
+      return fillFaces(pTrace, out);
     RunCollector collector(chordDeviation(pEntity));
     pEntity->worldDraw(&collector);
     if (!collector.refused && !collector.runs.empty())
@@ -545,8 +709,9 @@ struct KaDbViewportClipper::Impl
 
   // Text whose plane the parallel view sees at a slant: the view maps that plane onto the sheet by an affine
   // map, which a text on the sheet holds exactly as its rotation, height, width factor and oblique angle.
-  // Seen edge on it shows as no more than a line and is left out (noted); mirrored text, a view that
-  // reflects it, or a slant beyond what a text can hold is refused.
+  // The oblique angle slants the glyphs on the page, after any mirroring; a view that shows the plane from
+  // behind mirrors the text as a mirror does (backwards, its oblique angle negated). Seen edge on it shows
+  // as no more than a line and is left out (noted); a slant beyond what a text can hold is refused.
   bool flattenText(const KaDbText* pText, bool crossing, KaDbEntityPtrArray& out)
   {
     const KaGeMatrix3d toWorld = kaEntityOcsToWorld(pText->normal());
@@ -554,26 +719,18 @@ struct KaDbViewportClipper::Impl
     KaGeVector3d along(std::cos(r), std::sin(r), 0.0), up(-std::sin(r), std::cos(r), 0.0);
     along.transformBy(toWorld).transformBy(xform);
     up.transformBy(toWorld).transformBy(xform);
-    const KaGeVector2d u(along.x, along.y);
+    const KaGeVector2d u(along.x, along.y), v(up.x, up.y);
     const double length = u.length();
-    // The glyphs' upright direction on the sheet, oblique angle included, against the baseline.
-    const double shear = std::tan(pText->oblique());
-    const KaGeVector2d q(shear * u.x + up.x, shear * u.y + up.y);
-    const double a = length > 0.0 ? (q.x * u.x + q.y * u.y) / length : 0.0;
-    const double b = length > 0.0 ? (u.x * q.y - u.y * q.x) / length : 0.0;
-    if (length <= 1e-9 * scale || std::abs(b) <= 1e-9 * scale)
+    const double det = u.x * v.y - u.y * v.x;
+    if (length <= 1e-9 * scale || std::abs(det) <= 1e-9 * scale * length)
     {
       leaveOut(pText, L"left out, the view sees the text edge on");
       return true;
     }
-    if (pText->isMirroredInX() || pText->isMirroredInY() || b < 0.0)
-    {
-      refuse(pText, L"not exploded, mirrored text at a slant to the view is not flattened yet");
-      return false;
-    }
-    const double height = pText->height() * b;
-    const double width = pText->widthFactor() * length / b;
-    const double oblique = std::atan(a / b);
+    const double sense = det < 0.0 ? -1.0 : 1.0;
+    const double height = pText->height() * std::abs(det) / length;
+    const double width = pText->widthFactor() * length * length / std::abs(det);
+    const double oblique = std::atan((std::tan(pText->oblique()) * length * length + u.x * v.x + u.y * v.y) / det);
     KaSmartPtr<KaDbText> pFlat = KaDbText::cast(pText->clone().get());
     if (pFlat.isNull() || pFlat->setNormal(KaGeVector3d::kZAxis) != eOk || pFlat->setHeight(height) != eOk ||
         pFlat->setWidthFactor(width) != eOk || pFlat->setOblique(oblique) != eOk)
@@ -581,7 +738,9 @@ struct KaDbViewportClipper::Impl
       refuse(pText, L"not exploded, the view slants the text more than a text can hold");
       return false;
     }
-    pFlat->setRotation(normalAngle(std::atan2(u.y, u.x)));
+    pFlat->setRotation(normalAngle(std::atan2(sense * u.y, sense * u.x)));
+    pFlat->mirrorInX(pText->isMirroredInX() != (sense < 0.0));
+    pFlat->mirrorInY(pText->isMirroredInY());
     pFlat->setThickness(0.0);
     const KaGePoint2d position = flat(xform * pText->position());
     const KaGePoint2d alignment = flat(xform * pText->alignmentPoint());
@@ -941,13 +1100,40 @@ struct KaDbViewportClipper::Impl
       return ok;
     }
     if (const KaDbSolid* pSolid = KaDbSolid::cast(pEntity))
-      return fillSeen(pSolid, own, depth, out, leaf);
+      return fillFaces(pSolid, out);
     if (const KaDbTrace* pTrace = KaDbTrace::cast(pEntity))
-      return fillSeen(pTrace, own, depth, out, leaf);
+      return fillFaces(pTrace, out);
     // The camera bends a slanted text plane by more than a text can hold (only an affine map keeps glyphs
-    // what they are), so such text is refused rather than shown distorted.
-    if (KaDbText::cast(pEntity) || KaDbMText::cast(pEntity))
+    // what they are), so such text is refused rather than shown distorted; unless nothing of it shows
+    // (wholly at or behind the camera) or its plane runs through the camera (no more than a line, left out).
+    const KaDbText* pText = KaDbText::cast(pEntity);
+    const KaDbMText* pMText = KaDbMText::cast(pEntity);
+    if (pText || pMText)
     {
+      const double nearZ = camera * (1.0 - 1e-6);
+      KaGeExtents3d box;
+      if (pEntity->getGeomExtents(box) == eOk && box.isValid())
+      {
+        bool seenAny = false;
+        for (int k = 0; k < 8 && !seenAny; ++k)
+        {
+          const KaGePoint3d& lo = box.minPoint();
+          const KaGePoint3d& hi = box.maxPoint();
+          seenAny = (eye * KaGePoint3d((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z)).z < nearZ;
+        }
+        if (!seenAny)
+          return true;
+      }
+      KaGeVector3d normal = pText ? pText->normal() : pMText->normal();
+      normal.transformBy(eye);
+      const KaGePoint3d at = eye * (pText ? pText->position() : pMText->location());
+      const KaGeVector3d toCamera = KaGePoint3d(0.0, 0.0, camera) - at;
+      if (!normal.isZeroLength() &&
+          std::abs(normal.normal().dotProduct(toCamera)) <= 1e-9 * std::max(camera, toCamera.length()))
+      {
+        leaveOut(pEntity, L"left out, the camera sees the text edge on");
+        return true;
+      }
       refuse(pEntity, L"not exploded, text not facing the camera is not flattened through a perspective view yet");
       return false;
     }
@@ -965,43 +1151,444 @@ struct KaDbViewportClipper::Impl
     return piecesSeen(pEntity, own, depth, out, leaf);
   }
 
-  // A fill at a slant to the camera: the camera keeps its edges straight, so its corners seen one by one make
-  // the fill on the sheet, placed then as a fill facing the sheet is. One reaching the camera, or with a
-  // thickness (whose sides the view would show), is refused.
+  // A fill as the view shows it: its outline and, with a thickness, its top and sides, each a flat face
+  // whose edges the view keeps straight (through the camera too). Each face is cut by the clip volumes at
+  // hand and, in perspective, just before the camera, then laid on the sheet as a fill of the entity's
+  // kind and cut at the viewport's outline; a face that is not convex is cut as the triangles it covers. A
+  // fill seen edge on is left out, noted.
   template <class Fill>
-  bool fillSeen(const Fill* pFill, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf)
+  bool fillFaces(const Fill* pFill, KaDbEntityPtrArray& out)
   {
-    KaSmartPtr<Fill> pFlat = Fill::cast(pFill->clone().get());
-    if (pFlat.isNull() || pFill->thickness() != 0.0 || pFlat->setNormal(KaGeVector3d::kZAxis) != eOk)
-    {
-      refuse(pFill, L"not exploded, a fill with thickness is not flattened through a perspective view yet");
-      return false;
-    }
-    const double nearZ = camera * (1.0 - 1e-6);
-    for (KaUInt16 i = 0; i < 4; ++i)
+    std::vector<KaGePoint3d> base;
+    for (KaUInt16 i : {0, 1, 3, 2})
     {
       KaGePoint3d corner;
       if (pFill->getPointAt(i, corner) != eOk)
-        return false;
-      const KaGePoint3d seen = eye * corner;
-      if (seen.z >= nearZ)
       {
-        refuse(pFill, L"not exploded, a fill reaching the camera is not cut there yet");
+        refuse(pFill, L"not exploded, its corners cannot be read");
         return false;
       }
-      const KaGePoint2d p = projected(seen);
-      pFlat->setPointAt(i, KaGePoint3d(p.x, p.y, 0.0));
+      base.push_back(corner);
     }
-    const KaGeMatrix3d parallel = xform;
-    const double parallelScale = scale;
-    xform = KaGeMatrix3d();
-    scale = 1.0;
-    perspective = false;
-    const bool ok = placeShown(pFlat.get(), own, depth, out, leaf);
-    perspective = true;
-    xform = parallel;
-    scale = parallelScale;
-    return ok;
+    dropRepeats(base);
+    std::vector<std::vector<KaGePoint3d>> faces = {base};
+    const KaGeVector3d rise = pFill->normal() * pFill->thickness();
+    if (!rise.isZeroLength() && base.size() > 1)
+    {
+      std::vector<KaGePoint3d> top;
+      for (const KaGePoint3d& p : base)
+        top.push_back(p + rise);
+      faces.push_back(top);
+      for (std::size_t i = 0; i < base.size() && base.size() > 2; ++i)
+      {
+        const KaGePoint3d& a = base[i];
+        const KaGePoint3d& b = base[(i + 1) % base.size()];
+        faces.push_back({a, b, b + rise, a + rise});
+      }
+    }
+    const bool clip = clippedByOutline(pFill);
+    std::vector<std::vector<KaGePoint2d>> laid;
+    bool edgeOn = false;
+    for (std::size_t f = 0; f < faces.size(); ++f)
+    {
+      const std::vector<KaGePoint3d> face = faces[f];
+      bool cut = false, split = false;
+      std::vector<std::vector<KaGePoint2d>> seens;
+      if (!faceSeen(pFill, face, seens, cut, split))
+      {
+        const std::vector<std::vector<KaGePoint3d>> pieces = split ? convexPieces(face, inItsPlane(face))
+                                                                    : std::vector<std::vector<KaGePoint3d>>();
+        if (pieces.size() < 2)
+        {
+          if (split)
+            refuse(pFill, L"not exploded, a fill that is not convex is not cut yet");
+          return false;
+        }
+        faces.insert(faces.end(), pieces.begin(), pieces.end());
+        continue;
+      }
+      for (std::vector<KaGePoint2d> seen : seens)
+      {
+        const bool shows = seen.size() >= 3;
+        dropRepeats(seen);
+        if (seen.size() < 3 || flatLine(seen))
+        {
+          edgeOn = edgeOn || shows;
+          continue;
+        }
+        // A face showing where another one already does adds nothing (the top of a fill seen face on).
+        const auto same = [&](const std::vector<KaGePoint2d>& other) {
+          if (other.size() != seen.size())
+            return false;
+          for (const KaGePoint2d& p : seen)
+            if (std::none_of(other.begin(), other.end(), [&](const KaGePoint2d& q) { return q.isEqualTo(p); }))
+              return false;
+          return true;
+        };
+        if (std::any_of(laid.begin(), laid.end(), same))
+          continue;
+        if ((cut || seen.size() > 4) && !convex(seen))
+        {
+          refuse(pFill, L"not exploded, a fill that is not convex is not cut yet");
+          return false;
+        }
+        laid.push_back(seen);
+      }
+    }
+    if (laid.empty())
+    {
+      if (edgeOn)
+        leaveOut(pFill, L"left out, the view sees the fill edge on");
+      return true;
+    }
+    KaDbEntityPtrArray made;
+    for (const std::vector<KaGePoint2d>& face : laid)
+      if (!fillOnSheet(pFill, face, clip, made))
+        return false;
+    for (unsigned i = 0; i < made.length(); ++i)
+      out.append(made[i]);
+    return true;
+  }
+
+  using Side3 = std::function<double(const KaGePoint3d&)>;
+
+  // A clip volume as convex cells, each the half-spaces (kept where at most 0) that bound it: the slab of
+  // its planes and the prism over its boundary, or over each triangle of a boundary that is not convex.
+  // False when the boundary cannot be split so.
+  static bool volumeCells(const Region& r, std::vector<std::vector<Side3>>& cells)
+  {
+    std::vector<KaGePoint2d> boundary;
+    for (const Edge& e : r.clipEdges)
+      boundary.push_back(e.a);
+    std::vector<std::vector<KaGePoint2d>> convexOnes;
+    if (convex(boundary))
+      convexOnes.push_back(boundary);
+    else if (!triangles(boundary, convexOnes))
+      return false;
+    for (const std::vector<KaGePoint2d>& cellBoundary : convexOnes)
+    {
+      std::vector<Side3> sides;
+      if (std::isfinite(r.zMax))
+        sides.emplace_back([&r](const KaGePoint3d& p) { return (r.toClip * p).z - r.zMax; });
+      if (std::isfinite(r.zMin))
+        sides.emplace_back([&r](const KaGePoint3d& p) { return r.zMin - (r.toClip * p).z; });
+      const double turn = area2(cellBoundary) > 0.0 ? 1.0 : -1.0;
+      for (std::size_t i = 0; i < cellBoundary.size(); ++i)
+      {
+        const KaGePoint2d a = cellBoundary[i], b = cellBoundary[(i + 1) % cellBoundary.size()];
+        sides.emplace_back([&r, a, b, turn](const KaGePoint3d& p) { return -turn * cross(a, b, flat(r.toClip * p)); });
+      }
+      cells.push_back(std::move(sides));
+    }
+    return true;
+  }
+
+  // A simple polygon as triangles, corner by corner cut off where no other corner lies inside (ear cutting);
+  // false when it has none to cut (it crosses itself).
+  static bool triangles(std::vector<KaGePoint2d> polygon, std::vector<std::vector<KaGePoint2d>>& out)
+  {
+    dropRepeats(polygon);
+    const double turn = area2(polygon);
+    if (polygon.size() < 3 || turn == 0.0)
+      return false;
+    while (polygon.size() > 3)
+    {
+      const std::size_t n = polygon.size();
+      bool found = false;
+      for (std::size_t i = 0; i < n && !found; ++i)
+      {
+        const KaGePoint2d& a = polygon[(i + n - 1) % n];
+        const KaGePoint2d& b = polygon[i];
+        const KaGePoint2d& c = polygon[(i + 1) % n];
+        if (cross(a, b, c) * turn <= 0.0)
+          continue;
+        bool empty = true;
+        for (std::size_t k = 0; k < n && empty; ++k)
+        {
+          const KaGePoint2d& p = polygon[k];
+          if (k == i || k == (i + 1) % n || k == (i + n - 1) % n)
+            continue;
+          empty = !(cross(a, b, p) * turn >= 0.0 && cross(b, c, p) * turn >= 0.0 && cross(c, a, p) * turn >= 0.0);
+        }
+        if (!empty)
+          continue;
+        out.push_back({a, b, c});
+        polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(i));
+        found = true;
+      }
+      if (!found)
+        return false;
+    }
+    out.push_back(polygon);
+    return true;
+  }
+
+  // One convex face of a fill (a polygon in the model) on the sheet: cut by the active clip volumes (a kept
+  // inside as its part in each cell, a cut-away inside by taking each cell away in turn) and in front of
+  // the camera, as convex pieces; `cut` when anything may have been cut away. False, refused, when it cannot
+  // be cut; with `split` when the face must first be split into convex pieces.
+  bool faceSeen(const KaDbEntity* pFill, const std::vector<KaGePoint3d>& face,
+                std::vector<std::vector<KaGePoint2d>>& seens, bool& cut, bool& split)
+  {
+    std::vector<std::vector<KaGePoint3d>> pieces = {face};
+    const auto keep = [](std::vector<KaGePoint3d> piece, const Side3& f, double sign) {
+      piece = keepWhere(piece, [&](const KaGePoint3d& p) { return sign * f(p); });
+      dropRepeats(piece);
+      return piece;
+    };
+    for (std::size_t i = volumeFrom; i < regions.size() && !pieces.empty(); ++i)
+    {
+      const Region& r = regions[i];
+      if (!r.volume)
+        continue;
+      if (!convex(inItsPlane(face)))
+      {
+        split = true;
+        return false;
+      }
+      std::vector<std::vector<Side3>> cells;
+      if (!volumeCells(r, cells))
+      {
+        refuse(pFill, L"not exploded, it crosses the clip boundary of a clipped block reference and is not cut there yet");
+        return false;
+      }
+      cut = true;
+      std::vector<std::vector<KaGePoint3d>> next;
+      if (!r.inverted)
+      {
+        for (const std::vector<KaGePoint3d>& piece : pieces)
+          for (const std::vector<Side3>& cell : cells)
+          {
+            std::vector<KaGePoint3d> kept = piece;
+            for (std::size_t k = 0; k < cell.size() && kept.size() >= 3; ++k)
+              kept = keep(kept, cell[k], 1.0);
+            if (kept.size() >= 3)
+              next.push_back(kept);
+          }
+        pieces = std::move(next);
+        continue;
+      }
+      // Outside a cell bounded by h1..hn: beyond h1, or within h1 and beyond h2, and so on.
+      for (const std::vector<Side3>& cell : cells)
+      {
+        next.clear();
+        for (const std::vector<KaGePoint3d>& piece : pieces)
+        {
+          std::vector<KaGePoint3d> within = piece;
+          for (std::size_t k = 0; k < cell.size() && within.size() >= 3; ++k)
+          {
+            std::vector<KaGePoint3d> beyond = keep(within, cell[k], -1.0);
+            if (beyond.size() >= 3)
+              next.push_back(beyond);
+            within = keep(within, cell[k], 1.0);
+          }
+        }
+        pieces = next;
+      }
+    }
+    for (std::vector<KaGePoint3d> piece : pieces)
+    {
+      if (piece.size() < 3)
+        continue;
+      std::vector<KaGePoint2d> seen;
+      if (!perspective)
+      {
+        for (const KaGePoint3d& p : piece)
+          seen.push_back(flat(xform * p));
+        seens.push_back(seen);
+        continue;
+      }
+      // Cut a little in front of the camera, where the picture is still finite.
+      const double nearZ = camera * (1.0 - 1e-6);
+      std::vector<KaGePoint3d> inEye;
+      for (const KaGePoint3d& p : piece)
+        inEye.push_back(eye * p);
+      const auto beyond = [nearZ](const KaGePoint3d& p) { return p.z - nearZ; };
+      if (std::any_of(inEye.begin(), inEye.end(), [&](const KaGePoint3d& p) { return beyond(p) > 0.0; }))
+      {
+        if (!convex(inItsPlane(piece)))
+        {
+          split = true;
+          return false;
+        }
+        cut = true;
+        inEye = keepWhere(inEye, beyond);
+        dropRepeats(inEye);
+      }
+      if (inEye.size() < 3)
+        continue;
+      for (const KaGePoint3d& p : inEye)
+        seen.push_back(projected(p));
+      seens.push_back(seen);
+    }
+    return true;
+  }
+
+  // A face on the sheet as fills of the source's kind: one keeping the source's corner order when it has
+  // four corners or fewer, else a fan of convex pieces; each cut at the outline unless clip is off.
+  template <class Fill>
+  bool fillOnSheet(const Fill* pSource, const std::vector<KaGePoint2d>& face, bool clip, KaDbEntityPtrArray& out)
+  {
+    std::vector<std::vector<KaGePoint2d>> pieces;
+    if (face.size() <= 4)
+      pieces.push_back(face);
+    else
+      fan(face, pieces);
+    for (const std::vector<KaGePoint2d>& piece : pieces)
+    {
+      double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+      for (const KaGePoint2d& p : piece)
+      {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+      }
+      const Side where = clip ? side(x0, y0, x1, y1) : kInside;
+      if (where == kOutside)
+        continue;
+      if (where == kInside)
+      {
+        if (!addFill(pSource, piece, out))
+          return false;
+        continue;
+      }
+      // Across the outline: cut by its convex pieces, at one convex loop directly, else slab by slab.
+      const std::vector<std::vector<KaGePoint2d>> convexOnes = convexPieces(piece, piece);
+      if (convexOnes.empty())
+      {
+        refuse(pSource, L"not exploded, it crosses the viewport's outline and is not cut there yet");
+        return false;
+      }
+      const bool direct = !convexOutline.empty() && cuts.size() == edges.size();
+      for (const std::vector<KaGePoint2d>& convexOne : convexOnes)
+        if (!(direct ? cutAtOutline(pSource, convexOne, out) : cutBySlabs(pSource, convexOne, out)))
+          return false;
+    }
+    return true;
+  }
+
+  // The part of a convex fill inside the loops and regions of any shape: between the x of every cutting
+  // edge's end and of every crossing of two of them, the edges across a slab keep their order, so the bands
+  // between them are each wholly inside or outside; each inside band's part of the fill is convex.
+  template <class Fill>
+  bool cutBySlabs(const Fill* pSource, const std::vector<KaGePoint2d>& piece, KaDbEntityPtrArray& out)
+  {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const KaGePoint2d& p : piece)
+    {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    std::vector<Edge> near;
+    for (const Edge& e : cuts)
+      if (std::max(e.a.x, e.b.x) >= x0 && std::min(e.a.x, e.b.x) <= x1)
+        near.push_back(e.a.x <= e.b.x ? e : Edge{e.b, e.a});
+    std::vector<double> xs = {x0, x1};
+    for (std::size_t i = 0; i < near.size(); ++i)
+    {
+      for (const double x : {near[i].a.x, near[i].b.x})
+        if (x > x0 && x < x1)
+          xs.push_back(x);
+      for (std::size_t j = i + 1; j < near.size(); ++j)
+      {
+        double t = 0.0;
+        if (crossAt(near[i].a, near[i].b, near[j].a, near[j].b, t))
+          if (const double x = between(near[i].a, near[i].b, t).x; x > x0 && x < x1)
+            xs.push_back(x);
+      }
+    }
+    std::sort(xs.begin(), xs.end());
+    const double tiny = 1e-12 * std::max({1.0, x1 - x0, y1 - y0});
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k)
+    {
+      const double xa = xs[k], xb = xs[k + 1];
+      if (xb - xa <= tiny)
+        continue;
+      const double xm = (xa + xb) / 2.0;
+      std::vector<std::pair<double, const Edge*>> across;
+      for (const Edge& e : near)
+        if (e.a.x <= xa && e.b.x >= xb && e.b.x > e.a.x)
+          across.emplace_back(e.a.y + (e.b.y - e.a.y) * (xm - e.a.x) / (e.b.x - e.a.x), &e);
+      std::sort(across.begin(), across.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+      for (std::size_t band = 0; band <= across.size(); ++band)
+      {
+        const Edge* pBelow = band > 0 ? across[band - 1].second : nullptr;
+        const Edge* pAbove = band < across.size() ? across[band].second : nullptr;
+        const double lo = pBelow ? across[band - 1].first : (pAbove ? across[band].first - 1.0 : (y0 + y1) / 2.0);
+        const double hi = pAbove ? across[band].first : lo + 2.0;
+        if (!inside(KaGePoint2d(xm, (lo + hi) / 2.0)))
+          continue;
+        std::vector<KaGePoint2d> kept = keepWhere(piece, [xa](const KaGePoint2d& p) { return xa - p.x; });
+        kept = keepWhere(kept, [xb](const KaGePoint2d& p) { return p.x - xb; });
+        if (pBelow)
+          kept = keepWhere(kept, [a = pBelow->a, b = pBelow->b](const KaGePoint2d& p) { return -cross(a, b, p); });
+        if (pAbove)
+          kept = keepWhere(kept, [a = pAbove->a, b = pAbove->b](const KaGePoint2d& p) { return cross(a, b, p); });
+        dropRepeats(kept);
+        if (kept.size() < 3 || flatLine(kept))
+          continue;
+        std::vector<std::vector<KaGePoint2d>> parts;
+        fan(kept, parts);
+        for (const std::vector<KaGePoint2d>& part : parts)
+          if (!addFill(pSource, part, out))
+            return false;
+      }
+    }
+    return true;
+  }
+
+  // The part of a convex fill inside the convex outline, as fills.
+  template <class Fill>
+  bool cutAtOutline(const Fill* pSource, const std::vector<KaGePoint2d>& piece, KaDbEntityPtrArray& out)
+  {
+    std::vector<KaGePoint2d> kept = piece;
+    const double turn = area2(convexOutline) > 0.0 ? 1.0 : -1.0;
+    for (std::size_t i = 0; i < convexOutline.size() && kept.size() >= 3; ++i)
+    {
+      const KaGePoint2d a = convexOutline[i], b = convexOutline[(i + 1) % convexOutline.size()];
+      kept = keepWhere(kept, [&](const KaGePoint2d& p) { return -turn * cross(a, b, p); });
+      dropRepeats(kept);
+    }
+    if (kept.size() < 3 || flatLine(kept))
+      return true;
+    std::vector<std::vector<KaGePoint2d>> parts;
+    fan(kept, parts);
+    for (const std::vector<KaGePoint2d>& part : parts)
+      if (!addFill(pSource, part, out))
+        return false;
+    return true;
+  }
+
+  // A convex polygon as pieces of four corners (three for the last when the count asks), all from its first.
+  static void fan(const std::vector<KaGePoint2d>& polygon, std::vector<std::vector<KaGePoint2d>>& pieces)
+  {
+    for (std::size_t k = 1; k + 1 < polygon.size(); k += 2)
+    {
+      if (k + 2 < polygon.size())
+        pieces.push_back({polygon[0], polygon[k], polygon[k + 1], polygon[k + 2]});
+      else
+        pieces.push_back({polygon[0], polygon[k], polygon[k + 1]});
+    }
+  }
+
+  // A flat fill on the sheet with the source's properties; the corners come in outline order.
+  template <class Fill>
+  bool addFill(const Fill* pSource, const std::vector<KaGePoint2d>& outline, KaDbEntityPtrArray& out)
+  {
+    KaSmartPtr<Fill> pFlat = Fill::cast(pSource->clone().get());
+    if (pFlat.isNull() || pFlat->setNormal(KaGeVector3d::kZAxis) != eOk)
+    {
+      refuse(pSource, L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
+      return false;
+    }
+    pFlat->setThickness(0.0);
+    const auto at = [&](std::size_t i) { return KaGePoint3d(outline[i].x, outline[i].y, 0.0); };
+    // The files' corner order crosses the outline: 0, 1, 3, 2.
+    pFlat->setPointAt(0, at(0));
+    pFlat->setPointAt(1, at(1));
+    pFlat->setPointAt(2, at(outline.size() > 3 ? 3 : 2));
+    pFlat->setPointAt(3, at(2));
+    out.append(KaDbEntityPtr(pFlat.get()));
+    return true;
   }
 
   // A ray seen through the camera runs from its base toward its vanishing point, or to just before the
@@ -1061,14 +1648,16 @@ struct KaDbViewportClipper::Impl
                        L"not exploded, what it draws is not flattened through a perspective view yet");
   }
 
-  // The entity's exploded pieces, each placed as an entity of its own; refused, with the reason, when it
-  // gives none or the nesting is too deep.
+  // The entity's exploded pieces, each placed as an entity of its own; when it gives none, its chords if
+  // asked and it draws no more; else refused, with the reason (so too when the nesting is too deep).
   bool placePieces(const KaDbEntity* pEntity, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf,
-                   const wchar_t* reason)
+                   const wchar_t* reason, bool orChords = false)
   {
     KaDbEntityPtrArray parts;
     if (depth >= kMaxDepth || pModule->explodeGeometry(pEntity, parts) != eOk || parts.isEmpty())
     {
+      if (orChords && chordsShown(pEntity, out))
+        return true;
       refuse(pEntity, reason);
       return false;
     }
@@ -1132,6 +1721,10 @@ struct KaDbViewportClipper::Impl
       {
         if (placeWhole(pEntity, out))
           return true;
+        if (const KaDbSolid* pSolid = KaDbSolid::cast(pEntity))
+          return fillFaces(pSolid, out);
+        if (const KaDbTrace* pTrace = KaDbTrace::cast(pEntity))
+          return fillFaces(pTrace, out);
         refuse(pEntity, L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
         return false;
       }
@@ -1155,6 +1748,16 @@ struct KaDbViewportClipper::Impl
     const Side where = side(x0, y0, x1, y1);
     if (where == kOutside)
       return true;
+    // A fill the sheet cannot take whole (at a slant, with a thickness, across the outline) goes by its faces.
+    if (KaDbSolid::cast(pEntity) || KaDbTrace::cast(pEntity))
+    {
+      if (where == kInside && placeWhole(pEntity, out))
+        return true;
+      if (const KaDbSolid* pSolid = KaDbSolid::cast(pEntity))
+        return fillFaces(pSolid, out);
+      const KaDbTrace* pTrace = KaDbTrace::cast(pEntity);
+      return fillFaces(pTrace, out);
+    }
     const bool text = KaDbText::cast(pEntity) || KaDbMText::cast(pEntity);
     if (where == kInside || text)
     {
@@ -1166,6 +1769,8 @@ struct KaDbViewportClipper::Impl
         if (KaDbMText::cast(pEntity))
           return placePieces(pEntity, own, depth, out, leaf,
                              L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
+        if (chordsShown(pEntity, out))
+          return true;
         refuse(pEntity, L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
         return false;
       }
@@ -1185,7 +1790,22 @@ struct KaDbViewportClipper::Impl
       return false;
     }
     return placePieces(pEntity, own, depth, out, leaf,
-                       L"not exploded, it crosses the viewport's outline and is not cut there yet");
+                       L"not exploded, it crosses the viewport's outline and is not cut there yet", true);
+  }
+
+  // What an entity draws as chords (exact where it draws straight runs), seen by the parallel view and cut
+  // at the outline: for what neither lies flat on the sheet nor explodes. False when it draws more.
+  bool chordsShown(const KaDbEntity* pEntity, KaDbEntityPtrArray& out)
+  {
+    RunCollector collector(chordDeviation(pEntity));
+    pEntity->worldDraw(&collector);
+    if (collector.refused || collector.runs.empty())
+      return false;
+    const bool clip = clippedByOutline(pEntity);
+    for (const std::vector<KaGePoint3d>& run : collector.runs)
+      for (std::size_t i = 0; i + 1 < run.size() || (run.size() == 1 && i == 0); ++i)
+        emitChord(pEntity, run[i], run[std::min(i + 1, run.size() - 1)], clip, out);
+    return true;
   }
 
   // The region of the reference's enabled clip boundary (spatial filter): on the sheet when the view sees
@@ -1608,6 +2228,15 @@ KaResult KaDbViewportClipper::explode(const KaArray<int>& loopCounts, const KaAr
   }
   if (d.edges.size() < 3)
     return eInvalidInput;
+  if (loopCounts.length() == 1)
+  {
+    std::vector<KaGePoint2d> outline;
+    for (int i = 0; i < loopCounts[0]; ++i)
+      outline.push_back(flat(loopPoints[static_cast<unsigned>(i)]));
+    dropRepeats(outline);
+    if (convex(outline))
+      d.convexOutline = outline;
+  }
   d.recut();
   d.xform = msToPs(d.pViewport);
   d.scale = KaGeVector3d(d.xform(0, 0), d.xform(1, 0), d.xform(2, 0)).length();

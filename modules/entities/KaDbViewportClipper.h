@@ -17,9 +17,9 @@ class KaRxClass;
 // viewport's model-to-paper transform, flattened onto the sheet and cut at the viewport's clip loops
 // (inside by the even-odd rule) and at the clip boundaries of clipped block references. Lines, arcs,
 // circles, ellipses, rays and construction lines are cut exactly, polylines and other entities the module
-// explodes are cut through their pieces, text is kept whole; what lies wholly inside is only moved. A
-// perspective view is seen through its camera: a flat figure facing it (text, fills) scaled by its
-// nearness, anything else as chords. A loaded external reference shows its drawing, its symbols the host's
+// explodes are cut through their pieces, text is kept whole, fills go by their faces (outline, top and
+// sides), cut where they are convex; what lies wholly inside is only moved. A perspective view is seen
+// through its camera: a flat figure facing it (text, fills) scaled by its nearness, anything else as chords. A loaded external reference shows its drawing, its symbols the host's
 // standing for them; one whose drawing is not there shows nothing, named. Anything else crossing the
 // outline is refused: each named in the log, the answer 3 and the caller's list untouched.
 class KaDbViewportClipper

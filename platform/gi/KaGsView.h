@@ -75,6 +75,19 @@ public:
   // How the view renders: 0 two-dimensional, above 0 the three-dimensional modes.
   virtual int renderMode() const = 0;
   virtual void setRenderMode(int mode) = 0;
+  // The camera's lens in millimetres (a 35 mm film frame), which sets a perspective view's field.
+  virtual double lensLength() const = 0;
+  virtual void setLensLength(double length) = 0;
+  // Clipping planes at distances from the target along the direction to the camera: the front plane
+  // hides what lies nearer the camera than it, the back plane what lies farther away.
+  virtual bool isFrontClipped() const = 0;
+  virtual void setEnableFrontClip(bool enable) = 0;
+  virtual double frontClip() const = 0;
+  virtual void setFrontClip(double distance) = 0;
+  virtual bool isBackClipped() const = 0;
+  virtual void setEnableBackClip(bool enable) = 0;
+  virtual double backClip() const = 0;
+  virtual void setBackClip(double distance) = 0;
 };
 
 using KaGsViewPtr = KaSmartPtr<KaGsView>;

@@ -49,6 +49,16 @@ public:
   bool pointInViewport(const KaGePoint2d& screenPoint) const override;
   int renderMode() const override { return m_renderMode; }
   void setRenderMode(int mode) override { m_renderMode = mode; }
+  double lensLength() const override { return m_lensLength; }
+  void setLensLength(double length) override { m_lensLength = length; }
+  bool isFrontClipped() const override { return m_frontClipped; }
+  void setEnableFrontClip(bool enable) override { m_frontClipped = enable; }
+  double frontClip() const override { return m_frontClip; }
+  void setFrontClip(double distance) override { m_frontClip = distance; }
+  bool isBackClipped() const override { return m_backClipped; }
+  void setEnableBackClip(bool enable) override { m_backClipped = enable; }
+  double backClip() const override { return m_backClip; }
+  void setBackClip(double distance) override { m_backClip = distance; }
 
   struct RootDrawable
   {
@@ -92,6 +102,11 @@ private:
   ClearColor m_clearColor = kDeviceBackground;
   std::vector<KaDbStub*> m_frozenLayers;
   int m_renderMode = 0;
+  double m_lensLength = 50.0;
+  bool m_frontClipped = false;
+  double m_frontClip = 0.0;
+  bool m_backClipped = false;
+  double m_backClip = 0.0;
 };
 
 #endif

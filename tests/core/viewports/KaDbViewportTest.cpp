@@ -37,6 +37,7 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
+#include "KaDbGsViewSync.h"
 #include "KaGsRecordingView.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
@@ -1672,8 +1673,8 @@ TEST_F(ActiveViewportTest, ModelSpaceVariablesReadAndWriteTheActiveRecord)
   EXPECT_EQ(set(L"VIEWCTR", KaResBuf::newRb(5009, KaGePoint3d())), eNotApplicable);
 }
 
-// A graphics view linked to the active viewport shows what VIEW* report, as it was zoomed or turned there;
-// the target and the clipping planes stay the viewport's own, and so does the eye's distance.
+// A graphics view linked to the active viewport shows what VIEW* report, as it was zoomed, turned or
+// clipped there: the direction runs from its target to its camera; the target stays the viewport's own.
 TEST_F(ActiveViewportTest, ViewValuesComeFromALinkedGraphicsView)
 {
   {
@@ -1690,15 +1691,68 @@ TEST_F(ActiveViewportTest, ViewValuesComeFromALinkedGraphicsView)
   activeRecord()->setGsView(pView.get());
   EXPECT_EQ(get(L"VIEWSIZE")->getDouble(), 40.0);
   EXPECT_NEAR(get(L"VIEWTWIST")->getDouble(), twist, 1e-12);
-  EXPECT_TRUE(get(L"VIEWDIR")->getPoint3d().isEqualTo(KaGePoint3d(0, 0, 2)));
+  EXPECT_TRUE(get(L"VIEWDIR")->getPoint3d().isEqualTo(KaGePoint3d(0, 0, 1)));
   EXPECT_TRUE(get(L"VIEWCTR")->getPoint3d().isEqualTo(KaGePoint3d(1, 2, 0)));
-  EXPECT_EQ(get(L"VIEWMODE")->getInt32(), 1 | 2);
+  // The view clips nothing, whatever the viewport says.
+  EXPECT_EQ(get(L"VIEWMODE")->getInt32(), 1);
+  pView->setEnableBackClip(true);
+  EXPECT_EQ(get(L"VIEWMODE")->getInt32(), 1 | 4);
   EXPECT_EQ(get(L"TARGET")->getPoint3d(), KaGePoint3d(0, 0, 0));
   // Unlinked, the viewport answers again.
   activeRecord()->setGsView(nullptr);
   EXPECT_EQ(get(L"VIEWSIZE")->getDouble(), 10.0);
   EXPECT_EQ(get(L"VIEWTWIST")->getDouble(), 0.0);
+  EXPECT_TRUE(get(L"VIEWDIR")->getPoint3d().isEqualTo(KaGePoint3d(0, 0, 2)));
   EXPECT_EQ(get(L"VIEWMODE")->getInt32(), 2);
+}
+
+// A view set from the viewport takes its camera distance, lens and clipping planes, so VIEWDIR and
+// VIEWMODE read from it agree with the viewport's own.
+TEST_F(ActiveViewportTest, ViewSetFromTheViewportKeepsItsEyeDistanceAndClipping)
+{
+  {
+    KaDbViewportTableRecordPtr p = activeRecord();
+    p->setTarget(KaGePoint3d(1, 1, 0));
+    p->setViewDirection(KaGeVector3d(0, 3, 4));
+    p->setHeight(10);
+    p->setLensLength(35.0);
+    p->setFrontClipEnabled(true);
+    p->setFrontClipAtEye(false);
+    p->setFrontClipDistance(2.0);
+    p->setBackClipEnabled(true);
+    p->setBackClipDistance(-1.5);
+  }
+  KaSmartPtr<KaGsView> pView = KaRxObjectImpl<KaGsRecordingView, KaGsView>::createObject(KaGsClientViewInfo());
+  {
+    KaDbViewportTableRecordPtr p = activeRecord();
+    KaDbGsViewSync::setView(pView.get(), p.get());
+  }
+  EXPECT_TRUE((pView->position() - pView->target()).isEqualTo(KaGeVector3d(0, 3, 4)));
+  EXPECT_EQ(pView->lensLength(), 35.0);
+  EXPECT_TRUE(pView->isFrontClipped());
+  EXPECT_EQ(pView->frontClip(), 2.0);
+  EXPECT_TRUE(pView->isBackClipped());
+  EXPECT_EQ(pView->backClip(), -1.5);
+  activeRecord()->setGsView(pView.get());
+  EXPECT_TRUE(get(L"VIEWDIR")->getPoint3d().isEqualTo(KaGePoint3d(0, 3, 4)));
+  const int mode = get(L"VIEWMODE")->getInt32();
+  EXPECT_EQ(mode & 6, 2 | 4);
+  // Zooming keeps the camera's distance.
+  EXPECT_TRUE(KaDbGsViewSync::zoomExtents(pView.get(), KaGeExtents3d(KaGePoint3d(0, 0, 0), KaGePoint3d(5, 5, 5)), 1.0));
+  EXPECT_NEAR((pView->position() - pView->target()).length(), 5.0, 1e-12);
+  // Clipping turned off in the view shows in VIEWMODE though the viewport keeps it on.
+  pView->setEnableFrontClip(false);
+  pView->setEnableBackClip(false);
+  EXPECT_EQ(get(L"VIEWMODE")->getInt32() & 6, 0);
+  // A front plane at the eye stands at the camera.
+  {
+    KaDbViewportTableRecordPtr p = activeRecord();
+    p->setGsView(nullptr);
+    p->setFrontClipAtEye(true);
+    KaDbGsViewSync::setView(pView.get(), p.get());
+  }
+  EXPECT_EQ(pView->frontClip(), 5.0);
+  activeRecord()->setGsView(nullptr);
 }
 
 TEST_F(ActiveViewportTest, PaperSpaceVariablesReadTheActiveViewport)

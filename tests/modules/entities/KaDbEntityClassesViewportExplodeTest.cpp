@@ -8,6 +8,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbXrecord.h"
 #include "KaDbEllipse.h"
+#include "KaDbFace.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
@@ -484,6 +485,7 @@ TEST_F(ViewportExplode, PerspectiveFiguresFacingTheCameraAreScaled)
 
   KaSmartPtr<KaDbText> pSlanted = KaDbText::createObject();
   pSlanted->setNormal({1, 0, 0});
+  pSlanted->setPosition({1, 0, 0});
   pSlanted->setTextString(KaString(L"S"));
   const KaDbObjectId slanted = add(pSlanted.get());
   pSlanted.release();
@@ -839,6 +841,394 @@ TEST_F(ViewportExplode, TextAtASlantIsFlattenedAsTheViewShowsIt)
     }
     else
       EXPECT_TRUE(logged(L"left out, the view sees the text edge on"));
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
+namespace
+{
+// A fill's outline (corners 0, 1, 3, 2) on the sheet.
+std::vector<KaGePoint3d> outlineOf(const KaDbSolid* pSolid)
+{
+  std::vector<KaGePoint3d> corners;
+  for (KaUInt16 i : {0, 1, 3, 2})
+  {
+    KaGePoint3d p;
+    pSolid->getPointAt(i, p);
+    corners.push_back(p);
+  }
+  return corners;
+}
+
+double areaOf(const KaDbSolid* pSolid)
+{
+  const std::vector<KaGePoint3d> c = outlineOf(pSolid);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < c.size(); ++i)
+    sum += c[i].x * c[(i + 1) % c.size()].y - c[(i + 1) % c.size()].x * c[i].y;
+  return std::abs(sum) / 2.0;
+}
+
+KaSmartPtr<KaDbSolid> fill(const KaGeVector3d& normal, const std::vector<KaGePoint3d>& corners, double thickness = 0.0)
+{
+  KaSmartPtr<KaDbSolid> p = KaDbSolid::createObject();
+  p->setNormal(normal);
+  for (KaUInt16 i = 0; i < 4; ++i)
+    p->setPointAt(i, corners[std::min<std::size_t>(i, corners.size() - 1)]);
+  p->setThickness(thickness);
+  return p;
+}
+
+struct Fills
+{
+  std::size_t count = 0;
+  double area = 0.0;
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+};
+
+Fills fillsOf(const KaDbEntityPtrArray& pieces)
+{
+  Fills f;
+  for (unsigned i = 0; i < pieces.length(); ++i)
+    if (const KaDbSolid* p = KaDbSolid::cast(pieces[i].get()))
+    {
+      ++f.count;
+      f.area += areaOf(p);
+      for (const KaGePoint3d& c : outlineOf(p))
+      {
+        f.x0 = std::min(f.x0, c.x), f.y0 = std::min(f.y0, c.y);
+        f.x1 = std::max(f.x1, c.x), f.y1 = std::max(f.y1, c.y);
+      }
+    }
+  return f;
+}
+} // namespace
+
+// Mirrored text at a slant, and text whose plane the view sees from behind, flatten as a mirror would leave
+// them: backwards (the flag turned when the view reflects the plane), the oblique angle negated.
+TEST_F(ViewportExplode, MirroredTextAtASlantKeepsItsMirror)
+{
+  const double s = std::sqrt(0.5);
+  const double lean = std::numbers::pi / 6;
+  struct Case
+  {
+    const char* name;
+    KaGeVector3d normal;
+    bool mirroredX, mirroredY;
+    bool flatX, flatY;
+    double oblique;
+  };
+  const double seen = std::atan(std::tan(lean) / s);
+  const Case cases[] = {
+      {"mirrored, tilted towards the view", {0, -s, s}, true, false, true, false, seen},
+      {"upside down, tilted towards the view", {0, -s, s}, false, true, false, true, seen},
+      {"seen from behind", {0, s, -s}, false, false, true, false, -seen},
+      {"mirrored, seen from behind", {0, s, -s}, true, false, false, false, -seen},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaSmartPtr<KaDbText> pText = KaDbText::createObject();
+    pText->setNormal(c.normal);
+    pText->setPosition({0, 0, 0});
+    pText->setHeight(1);
+    pText->setOblique(lean);
+    pText->mirrorInX(c.mirroredX);
+    pText->mirrorInY(c.mirroredY);
+    pText->setTextString(KaString(L"AB"));
+    const KaDbObjectId id = add(pText.get());
+    pText.release();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk);
+    ASSERT_EQ(pieces.length(), 1u);
+    const KaDbText* pFlat = KaDbText::cast(pieces[0].get());
+    ASSERT_NE(pFlat, nullptr);
+    EXPECT_TRUE(kaNear(pFlat->normal(), KaGeVector3d::kZAxis));
+    EXPECT_TRUE(kaNear(pFlat->position(), KaGePoint3d(10, 10, 0)));
+    EXPECT_TRUE(kaNear(pFlat->height(), 0.5 * s));
+    EXPECT_TRUE(kaNear(pFlat->widthFactor(), 1 / s));
+    EXPECT_TRUE(kaNear(pFlat->rotation(), 0.0));
+    EXPECT_TRUE(kaNear(pFlat->oblique(), c.oblique < 0 ? c.oblique + 2 * std::numbers::pi : c.oblique) ||
+                kaNear(pFlat->oblique(), c.oblique));
+    EXPECT_EQ(pFlat->isMirroredInX(), c.flatX);
+    EXPECT_EQ(pFlat->isMirroredInY(), c.flatY);
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
+// Fills the sheet cannot take whole, once refused, now go by their faces: the outline and, with a
+// thickness, the top and sides; cut at a convex outline, before the camera and by a clip volume. What still
+// cannot be cut exactly is refused, named.
+TEST_F(ViewportExplode, FillsGoByTheirFaces)
+{
+  const double s = std::sqrt(0.5);
+  struct Case
+  {
+    const char* name;
+    bool perspective;
+    std::function<KaSmartPtr<KaDbSolid>()> make;
+    KaResult result;
+    std::size_t count; // fills expected
+    double area, x0, y0, x1, y1;
+    const wchar_t* message = nullptr;
+  };
+  const Case cases[] = {
+      // Facing the view with a thickness: the top covers the outline, the sides are seen edge on.
+      {"thick, facing the view", false,
+       [] { return fill(KaGeVector3d::kZAxis, {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}, 2.0); }, eOk, 1, 1.0,
+       9.5, 9.5, 10.5, 10.5},
+      // Standing up with a thickness along X: its outline and top edge on, its floor and roof seen.
+      {"thick, standing", false,
+       [] { return fill(KaGeVector3d::kXAxis, {{0, -1, -1}, {0, 1, -1}, {0, -1, 1}, {0, 1, 1}}, 1.0); }, eOk, 1, 0.5,
+       10, 9.5, 10.5, 10.5},
+      // At a slant: one fill, the view's foreshortening in its corners.
+      {"tilted", false,
+       [s] { return fill(KaGeVector3d(0, -s, s), {{-1, -1, -1}, {1, -1, -1}, {-1, 1, 1}, {1, 1, 1}}); }, eOk, 1, 1.0,
+       9.5, 9.5, 10.5, 10.5},
+      {"across the outline", false,
+       [] { return fill(KaGeVector3d::kZAxis, {{2, -1, 0}, {6, -1, 0}, {2, 1, 0}, {6, 1, 0}}); }, eOk, 1, 1.0, 11, 9.5,
+       12, 10.5},
+      {"seen edge on", false,
+       [] { return fill(KaGeVector3d::kXAxis, {{0, -1, -1}, {0, 1, -1}, {0, -1, 1}, {0, 1, 1}}); }, eOk, 0, 0, 0, 0, 0,
+       0, L"left out, the view sees the fill edge on"},
+      // A crossed (bow-tie) fill across the outline: cut as the two triangles either side of its crossing.
+      {"crossed, across the outline", false,
+       [] { return fill(KaGeVector3d::kZAxis, {{2, -1, 0}, {6, -1, 0}, {6, 1, 0}, {2, 1, 0}}); }, eOk, 2, 0.5, 11, 9.5,
+       12, 10.5},
+      // A concave (arrowhead) fill across the outline: cut as the two triangles either side of its notch.
+      {"concave, across the outline", false,
+       [] { return fill(KaGeVector3d::kZAxis, {{2, -2, 0}, {6, 0, 0}, {3, 0, 0}, {2, 2, 0}}); }, eOk, 0, 1.0, 11, 9, 12,
+       11},
+      // Through the camera ten units above: a wall running past the camera is cut just before it; what
+      // shows is a trapezoid from its foot to the sheet's lower edge.
+      {"reaching the camera", true,
+       [] { return fill(KaGeVector3d::kYAxis, {{-1, -1, 0}, {1, -1, 0}, {-1, -1, 20}, {1, -1, 20}}); }, eOk, 0, 3.75, 8,
+       8, 12, 9.5},
+      // A box five units high: its floor, its roof twice as large, and four sides between.
+      {"thick, through the camera", true,
+       [] { return fill(KaGeVector3d::kZAxis, {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}, 5.0); }, eOk, 6, 0, 9,
+       9, 11, 11},
+      {"wholly behind the camera", true,
+       [] { return fill(KaGeVector3d::kYAxis, {{-1, -1, 12}, {1, -1, 12}, {-1, -1, 14}, {1, -1, 14}}); }, eOk, 0, 0, 0,
+       0, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    if (c.perspective)
+    {
+      m_pViewport->setPerspectiveOn();
+      m_pViewport->setViewDirection({0, 0, 10});
+    }
+    else
+    {
+      m_pViewport->setPerspectiveOff();
+      m_pViewport->setViewDirection({0, 0, 1});
+    }
+    KaSmartPtr<KaDbSolid> pFill = c.make();
+    const KaDbObjectId id = add(pFill.get());
+    pFill.release();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), c.result);
+    if (c.message)
+      EXPECT_TRUE(logged(c.message));
+    if (c.result != eOk)
+      EXPECT_TRUE(pieces.isEmpty());
+    else
+    {
+      const Fills f = fillsOf(pieces);
+      EXPECT_EQ(f.count, pieces.length());
+      if (c.count)
+        EXPECT_EQ(f.count, c.count);
+      if (c.area > 0.0)
+        EXPECT_NEAR(f.area, c.area, 1e-6);
+      if (f.count)
+      {
+        EXPECT_NEAR(f.x0, c.x0, 1e-6);
+        EXPECT_NEAR(f.y0, c.y0, 1e-6);
+        EXPECT_NEAR(f.x1, c.x1, 1e-6);
+        EXPECT_NEAR(f.y1, c.y1, 1e-6);
+      }
+      else
+        EXPECT_EQ(c.x1, 0.0);
+    }
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
+// In perspective, slanted text is still refused (the camera bends its plane beyond what a text holds), but
+// text wholly behind the camera shows nothing and text whose plane runs through the camera is left out.
+TEST_F(ViewportExplode, PerspectiveSlantedTextBehindOrEdgeOn)
+{
+  m_pViewport->setPerspectiveOn();
+  m_pViewport->setViewDirection({0, 0, 10});
+  struct Case
+  {
+    const char* name;
+    KaGePoint3d position;
+    KaResult result;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {"behind the camera", {1, 0, 12}, eOk, nullptr},
+      {"its plane through the camera", {0, 0, 0}, eOk, L"left out, the camera sees the text edge on"},
+      {"at a slant before the camera", {1, 0, 0}, eNotImplementedYet,
+       L"text not facing the camera is not flattened through a perspective view"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaSmartPtr<KaDbText> pText = KaDbText::createObject();
+    pText->setNormal({1, 0, 0});
+    pText->setPosition(c.position);
+    pText->setHeight(0.5);
+    pText->setTextString(KaString(L"S"));
+    const KaDbObjectId id = add(pText.get());
+    pText.release();
+    KaDbEntityPtrArray pieces;
+    EXPECT_EQ(explode(pieces), c.result);
+    EXPECT_TRUE(pieces.isEmpty());
+    if (c.message)
+      EXPECT_TRUE(logged(c.message));
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
+// A fill in a clipped block reference whose boundary has a front plane (a volume): cut by the boundary's
+// sides and planes before it is seen, a boundary that is not convex by its triangles, an inverted volume
+// keeping what lies outside.
+TEST_F(ViewportExplode, FillsAreCutByClipVolumes)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"F"));
+  const KaDbObjectId block = pTable->add(pBlock.get());
+  KaSmartPtr<KaDbSolid> pInBlock = fill(KaGeVector3d::kZAxis, {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}});
+  pBlock->appendKaDbEntity(pInBlock.get());
+  pInBlock.release();
+  pBlock.release();
+  pTable.release();
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+  pRef->setBlockTableRecord(block);
+  add(pRef.get());
+  pRef->createExtensionDictionary();
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRef->extensionDictionary().openObject(KaDb::kForWrite).get());
+  KaDbDictionaryPtr pFilters = KaDbDictionary::createObject();
+  pXDict->setAt(KaString(L"ACAD_FILTER"), pFilters.get());
+  KaDbSpatialFilterPtr pNew = KaDbSpatialFilter::createObject();
+  const KaDbObjectId filter = pFilters->setAt(KaString(L"SPATIAL"), pNew.get());
+  pNew.release();
+  pFilters.release();
+  pXDict.release();
+  pRef.release();
+  struct Case
+  {
+    const char* name;
+    std::vector<KaGePoint2d> boundary;
+    bool inverted;
+    double area, x0, y0, x1, y1;
+  };
+  const std::vector<KaGePoint2d> square = {{-1, -1}, {1, 3}};
+  const std::vector<KaGePoint2d> ell = {{-1, -1}, {1, -1}, {1, 0.5}, {0.5, 0.5}, {0.5, 3}, {-1, 3}};
+  const Case cases[] = {
+      {"kept inside", square, false, 0.25, 10, 10, 10.5, 10.5},
+      {"kept outside", square, true, 0.25, 10.5, 10, 11, 10.5},
+      {"an L kept inside", ell, false, 0.1875, 10, 10, 10.5, 10.5},
+      {"an L kept outside", ell, true, 0.3125, 10.25, 10, 11, 10.5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    {
+      KaArray<KaGePoint2d> corners;
+      for (const KaGePoint2d& p : c.boundary)
+        corners.append(p);
+      KaDbSpatialFilterPtr p = KaDbSpatialFilter::cast(filter.safeOpenObject(KaDb::kForWrite).get());
+      p->setDefinition(corners, KaGeVector3d::kZAxis, 0.0, 1.0, KaDbSpatialFilter::kNoClip, true);
+      p->setFilterInverted(c.inverted);
+    }
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk);
+    const Fills f = fillsOf(pieces);
+    EXPECT_EQ(f.count, pieces.length());
+    EXPECT_NEAR(f.area, c.area, 1e-9);
+    EXPECT_NEAR(f.x0, c.x0, 1e-9);
+    EXPECT_NEAR(f.y0, c.y0, 1e-9);
+    EXPECT_NEAR(f.x1, c.x1, 1e-9);
+    EXPECT_NEAR(f.y1, c.y1, 1e-9);
+  }
+}
+
+// A fill across an outline that is not one convex loop (an L-shaped clip entity) is cut slab by slab: what
+// shows is the fill's part inside the L.
+TEST_F(ViewportExplode, FillsAreCutAtAnyOutline)
+{
+  KaSmartPtr<KaDbPolyline> pL = KaDbPolyline::createObject();
+  const KaGePoint2d corners[] = {{8, 8}, {12, 8}, {12, 10}, {10, 10}, {10, 12}, {8, 12}};
+  for (unsigned i = 0; i < 6; ++i)
+    pL->addVertexAt(i, corners[i]);
+  pL->setClosed(true);
+  const KaDbObjectId clip = add(pL.get(), m_pDb->getPaperSpaceId());
+  pL.release();
+  m_pViewport->setNonRectClipEntityId(clip);
+  m_pViewport->setNonRectClipOn();
+  KaSmartPtr<KaDbSolid> pFill = fill(KaGeVector3d::kZAxis, {{-2, -2, 0}, {2, -2, 0}, {-2, 2, 0}, {2, 2, 0}});
+  add(pFill.get());
+  pFill.release();
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  const Fills f = fillsOf(pieces);
+  EXPECT_EQ(f.count, pieces.length());
+  EXPECT_NEAR(f.area, 3.0, 1e-9);
+  EXPECT_NEAR(f.x0, 9, 1e-9);
+  EXPECT_NEAR(f.y0, 9, 1e-9);
+  EXPECT_NEAR(f.x1, 11, 1e-9);
+  EXPECT_NEAR(f.y1, 11, 1e-9);
+  // Nothing of it lies in the L's notch.
+  for (unsigned i = 0; i < pieces.length(); ++i)
+  {
+    const std::vector<KaGePoint3d> c = outlineOf(KaDbSolid::cast(pieces[i].get()));
+    KaGePoint3d mid;
+    for (const KaGePoint3d& p : c)
+      mid += p.asVector() / static_cast<double>(c.size());
+    EXPECT_FALSE(mid.x > 10 + 1e-9 && mid.y > 10 + 1e-9) << i;
+  }
+}
+
+// What neither lies flat on the sheet nor explodes (a 3D face at a slant) shows as the lines it draws, cut
+// at the outline.
+TEST_F(ViewportExplode, WhatDrawsLinesAtASlantShowsAsLines)
+{
+  struct Case
+  {
+    const char* name;
+    double shift;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"inside", 0.0,
+       {"9.500,10.500-9.500,9.500", "9.500,9.500-10.500,9.500", "10.500,10.500-9.500,10.500",
+        "10.500,9.500-10.500,10.500"}},
+      {"across the outline", 4.0,
+       {"11.500,10.500-11.500,9.500", "11.500,9.500-12.000,9.500", "12.000,10.500-11.500,10.500"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaSmartPtr<KaDbFace> pFace = KaDbFace::createObject();
+    const KaGePoint3d corners[4] = {{-1 + c.shift, -1, -1}, {1 + c.shift, -1, -1}, {1 + c.shift, 1, 1}, {-1 + c.shift, 1, 1}};
+    for (KaUInt16 i = 0; i < 4; ++i)
+      pFace->setVertexAt(i, corners[i]);
+    const KaDbObjectId id = add(pFace.get());
+    pFace.release();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk);
+    std::vector<std::string> found = lines(pieces);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found.size(), pieces.length());
     id.safeOpenObject(KaDb::kForWrite)->erase();
   }
 }
