@@ -72,7 +72,9 @@ KaResult KaDbShape::subGetGeomExtents(KaGeExtents3d& extents) const
   assertReadEnabled();
   const KaDbShapeImpl* p = KaDbShapeImpl::getImpl(this);
   KaGeExtents3d box;
-  const auto add = [&](const KaGePoint3d& point) { box.addPoint(point).addPoint(point + p->m_normal * p->m_thickness); };
+  const auto add = [&](const KaGePoint3d& point) {
+    box.addPoint(point).addPoint(point + p->m_normal * p->m_thickness);
+  };
   ShapeWorldStrokes strokes;
   if (shapeWorldStrokes(this, p, strokes) && !strokes.empty())
   {

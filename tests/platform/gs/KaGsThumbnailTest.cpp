@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Thumbnail,
 // edge to its bottom edge.
 TEST_F(Thumbnail, ConstructionLineCrossesThePicture)
 {
-  const KaGePoint3d base(34.68395446566649, 48.44981106033376, 0.0);
+  const KaGePoint3d base(34.68395446566649, 48.44981106033376, 0.0); // from the file
   const QImage picture = paint("2007_ConstructionLine.dxf", &base, 20.0);
   const auto litNear = [&picture](int x, int y) {
     for (int dx = -4; dx <= 4; ++dx)
