@@ -26,6 +26,14 @@ public:
   {
     return m_geometry.circularArc(center, radius, normal, startVector, sweepAngle);
   }
+  bool xline(const KaGePoint3d& firstPoint, const KaGePoint3d& secondPoint) override
+  {
+    return m_geometry.xline(firstPoint, secondPoint);
+  }
+  bool ray(const KaGePoint3d& basePoint, const KaGePoint3d& throughPoint) override
+  {
+    return m_geometry.ray(basePoint, throughPoint);
+  }
   bool pushModelTransform(const KaGeMatrix3d& xform) override { return m_geometry.pushModelTransform(xform); }
   bool popModelTransform() override { return m_geometry.popModelTransform(); }
   // Skips a drawable that is no member of the set.

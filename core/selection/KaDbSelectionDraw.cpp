@@ -37,6 +37,29 @@ bool KaDbSelectionDraw::polyline(int count, const KaGePoint3d* points, const KaG
   return false;
 }
 
+bool KaDbSelectionDraw::xline(const KaGePoint3d& firstPoint, const KaGePoint3d& secondPoint)
+{
+  const KaGePoint3d a = toWorld(firstPoint);
+  const KaGeVector3d d = toWorld(secondPoint) - a;
+  std::vector<KaGePoint3d>& chain = newChain();
+  if (d.isZeroLength())
+    chain.push_back(a);
+  else
+    chain = {a - d.normal() * kEndlessReach, a, a + d.normal() * kEndlessReach};
+  return false;
+}
+
+bool KaDbSelectionDraw::ray(const KaGePoint3d& basePoint, const KaGePoint3d& throughPoint)
+{
+  const KaGePoint3d a = toWorld(basePoint);
+  const KaGeVector3d d = toWorld(throughPoint) - a;
+  std::vector<KaGePoint3d>& chain = newChain();
+  chain.push_back(a);
+  if (!d.isZeroLength())
+    chain.push_back(a + d.normal() * kEndlessReach);
+  return false;
+}
+
 bool KaDbSelectionDraw::polygon(int count, const KaGePoint3d* points)
 {
   polyline(count, points);

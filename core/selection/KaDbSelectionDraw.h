@@ -15,6 +15,8 @@ class KA_EXPORT KaDbSelectionDraw : public KaGiWorldDraw, public KaGiGeometry, p
 public:
   // Segments per full circle.
   static constexpr int kCircleSegments = 128;
+  // How far an endless line is followed, in world units.
+  static constexpr double kEndlessReach = 1e10;
 
   void drawEntity(const KaGiDrawable* pDrawable);
   const std::vector<std::vector<KaGePoint3d>>& chains() const { return m_chains; }
@@ -42,6 +44,9 @@ public:
   bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) override;
   bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
                    const KaGeVector3d& startVector, double sweepAngle) override;
+  // Kept as a chain reaching kEndlessReach beyond its points, which crosses any window it passes through.
+  bool xline(const KaGePoint3d& firstPoint, const KaGePoint3d& secondPoint) override;
+  bool ray(const KaGePoint3d& basePoint, const KaGePoint3d& throughPoint) override;
   bool pushModelTransform(const KaGeMatrix3d& xform) override;
   bool popModelTransform() override;
   bool draw(const KaGiDrawable* pDrawable) override;

@@ -16,6 +16,18 @@ bool isEndless(const KaDbObject* pObject)
 }
 } // namespace
 
+bool KaGiFastExtCalcForSpatialFilter::xline(const KaGePoint3d&, const KaGePoint3d&)
+{
+  m_infiniteSeen = true;
+  return false;
+}
+
+bool KaGiFastExtCalcForSpatialFilter::ray(const KaGePoint3d&, const KaGePoint3d&)
+{
+  m_infiniteSeen = true;
+  return false;
+}
+
 bool KaGiFastExtCalcForSpatialFilter::pushModelTransform(const KaGeMatrix3d& xform)
 {
   KaGiFastExtCalc::pushModelTransform(xform);

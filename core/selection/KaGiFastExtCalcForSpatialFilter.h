@@ -12,6 +12,8 @@ class KA_EXPORT KaGiFastExtCalcForSpatialFilter : public KaGiFastExtCalc
 public:
   using KaGiFastExtCalc::KaGiFastExtCalc;
 
+  bool xline(const KaGePoint3d& firstPoint, const KaGePoint3d& secondPoint) override;
+  bool ray(const KaGePoint3d& basePoint, const KaGePoint3d& throughPoint) override;
   bool pushModelTransform(const KaGeMatrix3d& xform) override;
   bool draw(const KaGiDrawable* pDrawable) override;
 

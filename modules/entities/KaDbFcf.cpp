@@ -233,17 +233,13 @@ KaResult KaDbFcf::subGetGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbFcfImpl* p = KaDbFcfImpl::getImpl(this);
-  const double h = 0.18;
-  int lines = 1;
-  for (int at = 0; (at = p->m_text.find(L"^J", at)) >= 0; at += 2)
-    ++lines;
-  const double width = h * std::max(1, p->m_text.getLength()) / lines;
-  const double height = 2.0 * h * lines;
-  const KaGeVector3d y = p->m_normal.crossProduct(p->m_direction);
+  const KaDbFcfImpl::Layout layout = p->layout(this);
   KaGeExtents3d box;
-  for (double u : {0.0, width})
-    for (double v : {-height / 2.0, height / 2.0})
-      box.addPoint(p->m_location + p->m_direction * u + y * v);
+  box.addPoint(p->m_location);
+  for (const KaDbFcfImpl::Compartment& c : layout.compartments)
+    for (double u : {c.left, c.right})
+      for (double v : {c.bottom, c.top})
+        box.addPoint(p->m_location + layout.x * u + layout.y * v);
   extents = box;
   return eOk;
 }

@@ -32,11 +32,15 @@ public:
 
   bool isPlanar() const override { return true; }
   KaResult subTransformBy(const KaGeMatrix3d& xform) override;
-  // Without the style's text height: frames of the standard text height (0.18) and a text width of
-  // that height per character.
+  // The box of its frames as drawn; the location alone when no compartment holds anything.
   KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // A row of frames per line of its text, one around each compartment, and each compartment's text as a
+  // box; sized by its dimension style's text height and gap, times its scale.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbFcfPtr = KaSmartPtr<KaDbFcf>;

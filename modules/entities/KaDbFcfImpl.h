@@ -5,6 +5,8 @@
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
 
+#include <vector>
+
 class KaDbFcf;
 
 // The record of a feature control frame, filed as KaDbClassDescription<KaDbFcf> says (KaDbFcf.cpp).
@@ -16,6 +18,19 @@ public:
   void audit(KaDbAuditInfo* pAudit) override;
   // The values of its context data at a scale (KaDb*ObjectContextData.cpp).
   void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
+  // Where its frames go: the plane's axes at the location, and per used compartment its frame
+  // (left, bottom, right, top along the axes) with the text inside it a gap in from the frame.
+  struct Compartment
+  {
+    double left, bottom, right, top;
+  };
+  struct Layout
+  {
+    KaGeVector3d x, y, normal;
+    double gap = 0.0;
+    std::vector<Compartment> compartments;
+  };
+  Layout layout(const KaDbFcf* pFcf) const;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
 

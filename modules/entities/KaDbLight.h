@@ -50,6 +50,13 @@ public:
   KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // Nothing for the world: its glyph belongs to views.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
+  // Its glyph while the drawing shows light glyphs (LIGHTGLYPHDISPLAY); when plotting, only when the
+  // light says its glyph plots. A distant light has none.
+  void subViewportDraw(KaGiViewportDraw* pVd) const override;
 };
 
 using KaDbLightPtr = KaSmartPtr<KaDbLight>;

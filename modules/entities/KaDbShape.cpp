@@ -214,23 +214,3 @@ KaResult KaDbShape::subTransformBy(const KaGeMatrix3d& xform)
   p->m_normal = normal;
   return eOk;
 }
-
-KaResult KaDbShape::subGetGeomExtents(KaGeExtents3d& extents) const
-{
-  assertReadEnabled();
-  const KaDbShapeImpl* p = KaDbShapeImpl::getImpl(this);
-  const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->m_normal);
-  KaGeVector3d x(std::cos(p->m_rotation), std::sin(p->m_rotation), 0.0);
-  KaGeVector3d y(-std::sin(p->m_rotation), std::cos(p->m_rotation), 0.0);
-  x.transformBy(planeToWorld);
-  y.transformBy(planeToWorld);
-  KaGeExtents3d box;
-  for (double u : {0.0, p->m_size * p->m_widthFactor})
-    for (double v : {0.0, p->m_size})
-    {
-      const KaGePoint3d corner = p->m_position + x * u + y * v;
-      box.addPoint(corner).addPoint(corner + p->m_normal * p->m_thickness);
-    }
-  extents = box;
-  return eOk;
-}

@@ -38,10 +38,15 @@ public:
   KaResult setNormal(const KaGeVector3d& normal);
 
   KaResult subTransformBy(const KaGeMatrix3d& xform) override;
-  // Without the shape's strokes: the point, a square of its size along its rotation, and its thickness.
+  // The box of its strokes with its thickness; without them, a square of its size along its rotation.
   KaResult subGetGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // The strokes of its shape, from the shape file of its style (found as the host finds files); nothing
+  // when the file or the shape cannot be found.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbShapePtr = KaSmartPtr<KaDbShape>;

@@ -30,6 +30,10 @@ public:
   using KaDbEntity::decomposeForSave;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // An endless line through its base point along its direction.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbXlinePtr = KaSmartPtr<KaDbXline>;

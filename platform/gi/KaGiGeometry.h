@@ -36,6 +36,10 @@ public:
   // From startVector (in the plane of normal) counterclockwise about normal by sweepAngle.
   virtual bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
                            const KaGeVector3d& startVector, double sweepAngle) = 0;
+  // Lines without end: through both points both ways, and from basePoint on through throughPoint. A
+  // drawer with no use for them draws nothing and answers false.
+  virtual bool xline(const KaGePoint3d& /*firstPoint*/, const KaGePoint3d& /*secondPoint*/) { return false; }
+  virtual bool ray(const KaGePoint3d& /*basePoint*/, const KaGePoint3d& /*throughPoint*/) { return false; }
   virtual bool pushModelTransform(const KaGeMatrix3d& xform) = 0;
   virtual bool popModelTransform() = 0;
   // Another drawable (a block's entity) drawn under the current transform.

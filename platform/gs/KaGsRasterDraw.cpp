@@ -10,6 +10,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -110,6 +111,60 @@ bool KaGsRasterDraw::circularArc(const KaGePoint3d& center, double radius, const
 {
   stroke(arcPoints(center, radius, normal, startVector, sweepAngle), false, false);
   return false;
+}
+
+bool KaGsRasterDraw::xline(const KaGePoint3d& firstPoint, const KaGePoint3d& secondPoint)
+{
+  strokeEndless(firstPoint, secondPoint, false);
+  return false;
+}
+
+bool KaGsRasterDraw::ray(const KaGePoint3d& basePoint, const KaGePoint3d& throughPoint)
+{
+  strokeEndless(basePoint, throughPoint, true);
+  return false;
+}
+
+void KaGsRasterDraw::strokeEndless(const KaGePoint3d& first, const KaGePoint3d& second, bool fromFirst)
+{
+  if (m_selectionOnly)
+    return;
+  const QPointF a = m_project(m_xforms.back() * first);
+  const QPointF b = m_project(m_xforms.back() * second);
+  if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+    return;
+  const QPointF d = b - a;
+  m_painter.setPen(QPen(qcolor(m_color), 0));
+  // Seen end on, only its base is left to show.
+  if (std::fabs(d.x()) < 1e-12 && std::fabs(d.y()) < 1e-12)
+  {
+    if (fromFirst)
+      m_painter.drawPoint(a);
+    return;
+  }
+  // Cut the line a + t d to the picture, grown by a pixel so that a line along its edge still shows.
+  const QRectF area = QRectF(m_painter.window()).adjusted(-1, -1, 1, 1);
+  double t0 = fromFirst ? 0.0 : -std::numeric_limits<double>::infinity();
+  double t1 = std::numeric_limits<double>::infinity();
+  const double p[4] = {-d.x(), d.x(), -d.y(), d.y()};
+  const double q[4] = {a.x() - area.left(), area.right() - a.x(), a.y() - area.top(), area.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i)
+  {
+    if (p[i] == 0.0)
+    {
+      if (q[i] < 0.0)
+        return;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  if (t0 > t1)
+    return;
+  m_painter.drawLine(a + d * t0, a + d * t1);
 }
 
 bool KaGsRasterDraw::pushModelTransform(const KaGeMatrix3d& xform)

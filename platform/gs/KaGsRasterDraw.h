@@ -32,6 +32,9 @@ public:
   bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) override;
   bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
                    const KaGeVector3d& startVector, double sweepAngle) override;
+  // Drawn across the picture, cut where they leave it.
+  bool xline(const KaGePoint3d& firstPoint, const KaGePoint3d& secondPoint) override;
+  bool ray(const KaGePoint3d& basePoint, const KaGePoint3d& throughPoint) override;
   bool pushModelTransform(const KaGeMatrix3d& xform) override;
   bool popModelTransform() override;
   bool draw(const KaGiDrawable* pDrawable) override;
@@ -51,6 +54,8 @@ private:
   std::vector<KaGePoint3d> arcPoints(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
                                      const KaGeVector3d& startVector, double sweepAngle) const;
   void stroke(const std::vector<KaGePoint3d>& points, bool closed, bool fill);
+  // The line through both points, or from the first on (fromFirst), cut to the picture.
+  void strokeEndless(const KaGePoint3d& first, const KaGePoint3d& second, bool fromFirst);
   // The boundary's polygon in model space (a rectangle for two corners); empty when it has none.
   static std::vector<KaGePoint3d> boundaryOutline(const KaGiClipBoundary& boundary,
                                                   const std::vector<KaGePoint2d>& points);

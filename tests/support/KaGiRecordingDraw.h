@@ -20,7 +20,7 @@ class KaGiRecordingDraw : public KaGiViewportDraw, public KaGiGeometry, public K
 public:
   struct Primitive
   {
-    std::string kind; // "polyline", "polygon", "mesh", "circle", "arc"
+    std::string kind; // "polyline", "polygon", "mesh", "circle", "arc", "xline", "ray" (its two points)
     int rows = 0, columns = 0; // of a mesh, whose points are its vertices row by row
     std::vector<KaGePoint3d> points;
     KaGePoint3d center;
@@ -112,6 +112,18 @@ public:
     p.depth = m_depth;
     p.marker = marker;
     primitives.push_back(p);
+    return false;
+  }
+  bool xline(const KaGePoint3d& first, const KaGePoint3d& second) override
+  {
+    const KaGePoint3d points[2] = {first, second};
+    add("xline", 2, points);
+    return false;
+  }
+  bool ray(const KaGePoint3d& base, const KaGePoint3d& through) override
+  {
+    const KaGePoint3d points[2] = {base, through};
+    add("ray", 2, points);
     return false;
   }
   bool pushModelTransform(const KaGeMatrix3d& m) override

@@ -442,3 +442,18 @@ TEST_F(SpatialFilter, NothingDrawnMeasuresAsTheOrigin)
   EXPECT_TRUE(box.minPoint().isEqualTo(KaGePoint3d()));
   EXPECT_TRUE(box.maxPoint().isEqualTo(KaGePoint3d()));
 }
+
+TEST(SpatialFilterCalculator, AnEndlessLineGrowsTheBoxWithoutAddingToIt)
+{
+  for (bool ray : {true, false})
+  {
+    SCOPED_TRACE(ray ? "ray" : "xline");
+    KaGiFastExtCalcForSpatialFilter calc;
+    const KaGePoint3d corner[] = {{1, 2, 3}};
+    calc.polyline(1, corner);
+    EXPECT_FALSE(ray ? calc.ray({100, 0, 0}, {101, 0, 0}) : calc.xline({100, 0, 0}, {101, 0, 0}));
+    const KaGeExtents3d box = calc.getExtents();
+    EXPECT_TRUE(box.minPoint().isEqualTo(KaGePoint3d(1 - 1e10, 2 - 1e10, 3 - 1e10)));
+    EXPECT_TRUE(box.maxPoint().isEqualTo(KaGePoint3d(1 + 1e10, 2 + 1e10, 3 + 1e10)));
+  }
+}

@@ -7,10 +7,12 @@
 #include "KaDbLine.h"
 #include "KaDbLookupViewport.h"
 #include "KaDbPolyline.h"
+#include "KaDbRay.h"
 #include "KaDbSelectionSet.h"
 #include "KaDbSelectionSetIterator.h"
 #include "KaDbSpatialFilter.h"
 #include "KaDbViewport.h"
+#include "KaDbXline.h"
 #include "KaDbVisualSelection.h"
 #include "KaEntityClassFixture.h"
 #include "KaResBuf.h"
@@ -323,4 +325,37 @@ TEST_F(VisualSelection, AClipBoundaryFromAPolyline)
   EXPECT_EQ(pFilter->generateClipBoundaryFromPline(two), eInvalidInput);
   pFilter->getDefinition(points, normal, elevation, front, back, enabled);
   EXPECT_EQ(points.length(), 4u);
+}
+
+TEST_F(VisualSelection, EndlessLinesArePickedWhereTheyRun)
+{
+  KaSmartPtr<KaDbXline> pXline = KaDbXline::createObject();
+  pXline->setBasePoint({0, 5, 0});
+  ASSERT_EQ(pXline->setUnitDir({1, 0, 0}), eOk);
+  m_other = add(pXline.get(), m_pDb->getModelSpaceId());
+  pXline.release();
+  const struct
+  {
+    const char* name;
+    std::vector<KaGePoint3d> points;
+    int mode;
+    Names want;
+  } xlineCases[] = {
+      {"a pick far along it", {{25, 5, 0}}, V::kPoint, {"other"}},
+      {"a crossing window over it", {{-8, 4, 0}, {-6, 6, 0}}, V::kCrossing, {"other"}},
+      {"a window never holds it", {{-9, 4, 0}, {29, 6, 0}}, V::kWindow, {}},
+      {"a fence across it", {{-5, 3, 0}, {-5, 7, 0}}, V::kFence, {"other"}},
+  };
+  for (const auto& c : xlineCases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pick(m_viewport, c.points, c.mode, 0), c.want);
+  }
+  KaSmartPtr<KaDbRay> pRay = KaDbRay::createObject();
+  pRay->setBasePoint({0, 8, 0});
+  ASSERT_EQ(pRay->setUnitDir({1, 0, 0}), eOk);
+  m_other = add(pRay.get(), m_pDb->getModelSpaceId());
+  pRay.release();
+  EXPECT_EQ(pick(m_viewport, {{25, 8, 0}}, V::kPoint, 0), Names{"other"});
+  EXPECT_EQ(pick(m_viewport, {{-5, 8, 0}}, V::kPoint, 0), Names{});
 }

@@ -133,3 +133,49 @@ TEST(KaGsRasterDraw, BoundaryWithoutAreaIsRefused)
   EXPECT_FALSE(draw.pushClipBoundary(nullptr));
   draw.popClipBoundary(); // nothing pushed: nothing happens
 }
+
+TEST(KaGsRasterDraw, EndlessLinesCrossThePicture)
+{
+  struct Case
+  {
+    const char* what;
+    bool ray;
+    bool behindBase;
+  };
+  for (const Case& c : {Case{"ray", true, false}, Case{"xline", false, true}})
+  {
+    SCOPED_TRACE(c.what);
+    Picture picture;
+    {
+      QPainter painter(&picture.image);
+      KaGsRasterDraw draw(painter, [](const KaGePoint3d& p) { return QPointF(p.x, p.y); }, kPalette, 8);
+      const KaGePoint3d base(30, 50, 0), through(31, 51, 0);
+      EXPECT_FALSE(c.ray ? draw.ray(base, through) : draw.xline(base, through));
+    }
+    // From the base on to the picture's corner, far beyond the second point.
+    EXPECT_TRUE(picture.litNear(40, 60));
+    EXPECT_TRUE(picture.litNear(78, 98));
+    EXPECT_EQ(picture.litNear(10, 30), c.behindBase);
+    EXPECT_FALSE(picture.litNear(70, 30));
+  }
+}
+
+TEST(KaGsRasterDraw, EndlessLineOutsideThePictureOrEndOnShowsLittle)
+{
+  Picture picture;
+  {
+    QPainter painter(&picture.image);
+    KaGsRasterDraw draw(painter, [](const KaGePoint3d& p) { return QPointF(p.x, p.y); }, kPalette, 8);
+    // Pointing away from the picture, and a line that passes it by.
+    draw.ray(KaGePoint3d(-10, 50, 0), KaGePoint3d(-11, 50, 0));
+    draw.xline(KaGePoint3d(-10, 0, 0), KaGePoint3d(0, -10, 0));
+    // Along the view: only its base is seen.
+    draw.ray(KaGePoint3d(50, 50, 0), KaGePoint3d(50, 50, 5));
+  }
+  long lit = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x)
+      lit += picture.lit(x, y);
+  EXPECT_EQ(lit, 1);
+  EXPECT_TRUE(picture.litNear(50, 50));
+}

@@ -51,7 +51,8 @@ protected:
   }
   void TearDown() override { m_convertor.uninit(); }
 
-  QImage paint(const char* name)
+  // The drawing's extents fill the picture, unless a centre and size are given.
+  QImage paint(const char* name, const KaGePoint3d* pCentre = nullptr, double viewSize = 0.0)
   {
     const std::string path = std::string(KA_CORPUS) + "/dxf/" + name;
     KaDbDatabasePtr pDb = m_convertor.readFile(KaString(path.c_str()), false, false, Zev::kShareDenyNo, KaString());
@@ -66,9 +67,11 @@ protected:
     auto* pView = static_cast<KaGsRecordingView*>(pHelper->activeView());
     // The whole picture shows the drawing's extents, with a small margin.
     const KaGePoint3d low = pDb->getEXTMIN(), high = pDb->getEXTMAX();
-    EXPECT_LE(low.x, high.x) << "no extents in " << name;
-    const KaGePoint3d centre((low.x + high.x) / 2, (low.y + high.y) / 2, 0);
-    const double size = std::max({high.x - low.x, high.y - low.y, 1e-6}) * 1.05;
+    if (!pCentre)
+      EXPECT_LE(low.x, high.x) << "no extents in " << name;
+    const KaGePoint3d centre =
+        pCentre ? *pCentre : KaGePoint3d((low.x + high.x) / 2, (low.y + high.y) / 2, 0);
+    const double size = pCentre ? viewSize : std::max({high.x - low.x, high.y - low.y, 1e-6}) * 1.05;
     pView->setView(centre + KaGeVector3d::kZAxis, centre, KaGeVector3d::kYAxis, size, size, KaGsView::kParallel);
     pView->setViewport(KaGePoint2d(0, 0), KaGePoint2d(1, 1));
     pView->eraseAll();
@@ -99,10 +102,31 @@ TEST_P(Thumbnail, MatchesItsReferencePicture)
     GTEST_SKIP() << "reference written, look at it: " << referencePath.toStdString();
   }
   // The picture shows something besides the background.
-  EXPECT_GT(differingShare(picture, QImage(picture.size(), picture.format())), 0.001);
+  // Against a blank of the background (a new image's pixels are not set until filled).
+  QImage blank(picture.size(), picture.format());
+  blank.fill(Qt::black);
+  EXPECT_GT(differingShare(picture, blank), 0.001);
   EXPECT_LE(differingShare(picture.convertToFormat(QImage::Format_RGB32), reference.convertToFormat(QImage::Format_RGB32)),
             0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Thumbnail,
                          ::testing::Values("2000_entities-2d.dxf", "example_2018.dxf", "2007_circle.dxf"));
+
+// A construction line has no extents of its own: seen round its base point it runs from the picture's top
+// edge to its bottom edge.
+TEST_F(Thumbnail, ConstructionLineCrossesThePicture)
+{
+  const KaGePoint3d base(34.68395446566649, 48.44981106033376, 0.0); // from the file
+  const QImage picture = paint("2007_ConstructionLine.dxf", &base, 20.0);
+  const auto litNear = [&picture](int x, int y) {
+    for (int dx = -4; dx <= 4; ++dx)
+      if (x + dx >= 0 && x + dx < picture.width() && (picture.pixel(x + dx, y) & 0xFFFFFF) != 0)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(litNear(kSize / 2, 0));
+  EXPECT_TRUE(litNear(kSize / 2, kSize / 2));
+  EXPECT_TRUE(litNear(kSize / 2, kSize - 1));
+  EXPECT_FALSE(litNear(kSize / 4, kSize / 2));
+}
