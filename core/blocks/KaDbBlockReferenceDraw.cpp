@@ -4,6 +4,7 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordDraw.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbClipBoundaryAccess.h"
@@ -119,14 +120,7 @@ void drawReference(const KaDbBlockReference* pReference, KaGiWorldDraw* pWd, con
   {
     const KaGiModelTransformSaver placed(geometry, placement);
     clip.m_pushed = p->applyClipBoundary(pReference, pWd, geometry);
-    for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
-    {
-      KaDbEntityPtr pEntity = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get());
-      // Definitions show through the insert's attributes.
-      if (pEntity.isNull() || pEntity->dxfTypeName() == L"ATTDEF")
-        continue;
-      geometry.draw(pEntity.get());
-    }
+    kadbDrawInsertedBlock(pBlock.get(), geometry);
   }
   // Drawing of the block's geometry alone leaves the attributes out.
   if (regenType == 5)

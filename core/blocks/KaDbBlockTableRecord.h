@@ -91,6 +91,13 @@ public:
   void getBlockReferenceIds(KaDbObjectIdArray& ids, bool directOnly = true, bool forceValidity = false) const;
   void getErasedBlockReferenceIds(KaDbObjectIdArray& ids) const;
 
+  // ---- Drawing (KaDbBlockTableRecordDraw.cpp) ----
+  // The block draws itself: its entities, in the order its draw-order table gives.
+  KaGiDrawable* drawable() override { return this; }
+  unsigned setAttributes(KaGiDrawableTraits* pTraits) const override;
+  bool worldDraw(KaGiWorldDraw* pWd) const override;
+  void viewportDraw(KaGiViewportDraw* pVd) const override;
+
   // ---- Ownership, partial undo and cloning (KaDbBlockTableRecordClone.cpp) ----
   // Moves the entities of other blocks of the drawing here, in order, as one undoable step: 74 for a
   // block in no database; 101, 62, 122, 40, 25 or 131 for the first id that cannot move, before
@@ -118,6 +125,12 @@ public:
 
 protected:
   explicit KaDbBlockTableRecord(KaDbBlockTableRecordImpl* pImpl);
+  // An object's flags with the mark of one that draws other drawables.
+  virtual unsigned subSetAttributes(KaGiDrawableTraits* pTraits) const;
+  // Each entity through the draw's geometry; nothing while the block is already being drawn further up.
+  virtual bool subWorldDraw(KaGiWorldDraw* pWd) const;
+  // The entities drew themselves for every view.
+  virtual void subViewportDraw(KaGiViewportDraw* pVd) const;
 };
 
 using KaDbBlockTableRecordPtr = KaSmartPtr<KaDbBlockTableRecord>;

@@ -4,8 +4,8 @@
 #include "KaDbObjectId.h"
 #include "KaGiDrawable.h"
 
-// The entities of a block record drawn one after another, for a device that is handed a space to
-// show (a block record itself draws nothing yet).
+// The entities of a block record drawn one after another in stored order, for a device that is handed a
+// space to show (the record itself draws in draw order).
 class KA_EXPORT KaGsBlockContentsDrawable : public KaGiDrawable
 {
 public:

@@ -993,3 +993,64 @@ TEST_F(KeptAsDwgDataCopy, AnEntityKeptAsDataIsInsertedWithATransformUnderARefere
   EXPECT_EQ(keptIn(backBlock, owned), held);
   EXPECT_TRUE(owned);
 }
+
+// A whole drawing written out into a new drawing takes its entities kept as their data along, and a DWG file of
+// their version holds them with the data they were read with. The new drawing loads the entity module, which
+// would build such entities from a file: they are read back after the library is started afresh without it.
+TEST_F(KeptAsDwgDataCopy, AWholeDrawingWblockedIntoANewDrawingKeepsEntitiesKeptAsData)
+{
+  int loaded = 0;
+  for (const auto& [name, version] : {std::pair<const char*, KaDb::DwgVersion>{"2000_Arc.dwg", KaDb::kDHL_2000},
+                                      {"2018_Arc.dwg", KaDb::kDHL_2018}})
+  {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / name;
+    if (!std::filesystem::exists(path))
+      continue;
+    ++loaded;
+    m_pSource = readBytes(kaReadFile(path));
+    bool owned = false;
+    const std::vector<std::string> kinds = keptIn(m_pSource->getModelSpaceId(), owned);
+    ASSERT_FALSE(kinds.empty());
+    for (const std::string& kind : kinds)
+      ASSERT_FALSE(kind.empty()) << "an entity built, not kept as its data";
+    // The data of each before its handles.
+    auto dataIn = [](const KaDbObjectId& block) {
+      std::vector<std::string> data;
+      KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::cast(block.safeOpenObject().get());
+      for (KaDbObjectIteratorPtr it = p->newIterator(); !it->done(); it->step())
+        if (KaSmartPtr<KaDbDwgRawObject> pRaw = dwgOf(it->objectId()); !pRaw.isNull())
+          data.push_back(parse(*pRaw).data);
+      return data;
+    };
+    const std::vector<std::string> data = dataIn(m_pSource->getModelSpaceId());
+    karxSetModuleFolder(KaString(KA_PROGRAM_FOLDER));
+    std::string dwg;
+    {
+      KaDbDatabasePtr pNew;
+      try
+      {
+        pNew = m_pSource->wblock();
+      }
+      catch (const KaError& e)
+      {
+        FAIL() << "failed with " << e.code() << " " << e.description().toUtf8();
+      }
+      ASSERT_FALSE(pNew.isNull());
+      EXPECT_EQ(keptIn(pNew->getModelSpaceId(), owned), kinds);
+      EXPECT_TRUE(owned);
+      EXPECT_EQ(dataIn(pNew->getModelSpaceId()), data);
+      dwg = writeBytes(pNew.get(), KaDb::kDwg, version);
+    }
+    m_pSource.release();
+    KaDwgTestCore::TearDown();
+    KaDwgTestCore::SetUp();
+    karxSetModuleFolder(KaString(m_folder.c_str()));
+    KaDbDatabasePtr pBack = readBytes(dwg);
+    EXPECT_EQ(keptIn(pBack->getModelSpaceId(), owned), kinds);
+    EXPECT_TRUE(owned);
+    EXPECT_EQ(dataIn(pBack->getModelSpaceId()), data);
+  }
+  if (loaded == 0)
+    GTEST_SKIP() << "no corpus drawing with an entity kept as its data";
+}

@@ -183,7 +183,8 @@ TEST_F(Draw, InsertDrawsItsBlockUnderTheTransformThenItsAttributes)
   const KaGiRecordingDraw draw = record(pInsert.get());
   ASSERT_EQ(draw.primitives.size(), 2u);
   EXPECT_EQ(draw.primitives[0].kind, "polyline");
-  EXPECT_EQ(draw.primitives[0].depth, 1);
+  // Drawn by the block the insert hands to the geometry.
+  EXPECT_EQ(draw.primitives[0].depth, 2);
   ASSERT_EQ(draw.primitives[0].points.size(), 2u);
   EXPECT_TRUE(kaNear(draw.primitives[0].points[0], KaGePoint3d(10, 0, 0)));
   EXPECT_TRUE(kaNear(draw.primitives[0].points[1], KaGePoint3d(12, 0, 0)));
@@ -295,7 +296,8 @@ TEST_F(Draw, InsertOfItsOwnBlockStops)
   p->setBlockTableRecord(blockId);
   KaGiFastExtCalc calc;
   calc.drawEntity(p.get());
+  // The block is drawn once: inside itself it is already being drawn.
   EXPECT_TRUE(calc.extents().isValid());
-  EXPECT_GE(calc.extents().maxPoint().x, 60.0);
+  EXPECT_DOUBLE_EQ(calc.extents().maxPoint().x, 1.0);
 }
 } // namespace
