@@ -742,6 +742,10 @@ bool KaDbLayoutImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
   // made anew, with new handles, at every save, so a drawing read and written again would not come out
   // the same; loading links block and layout without it.
   KaDbDatabase* pDb = pObject->database();
+  // The bitmap record an earlier save to an older version made is the layout's own preview again: newer
+  // versions keep that in data storage. One whose bytes hold no preview the layout took stays.
+  if (version > KaDb::kDHL_2010 && (!m_thumbnailPng.empty() || !m_thumbnailBmp.empty()))
+    removeXrecord(pObject, kThumbnailKey);
   if (version > KaDb::kDHL_2010 && pDb)
   {
     KaDs::RecordsSet& records = KaDbDatabaseFiling(pDb).dsRecordsSet();

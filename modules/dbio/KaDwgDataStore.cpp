@@ -872,35 +872,64 @@ struct LayoutPreview
   std::string png;
 };
 
-std::vector<LayoutPreview> layoutPreviews(KaDbDatabase* pDb)
+struct LayoutPreviews
 {
-  std::vector<LayoutPreview> previews;
-  const KaDbObjectId dictId = pDb->getLayoutDictionaryId(false);
+  std::vector<LayoutPreview> given;
+  // The drawing's live layouts, when it has a layout dictionary: a preview of another handle stands for nothing.
+  bool known = false;
+  std::vector<KaUInt64> layouts;
+};
+
+LayoutPreviews layoutPreviews(KaDbDatabase* pDb)
+{
+  LayoutPreviews previews;
+  KaDbObjectId dictId;
+  try
+  {
+    dictId = pDb->getLayoutDictionaryId(false);
+  }
+  catch (const KaError&)
+  {
+    return previews; // a drawing of files before R13 has no dictionaries yet
+  }
   KaDbDictionaryPtr pDict = KaDbDictionary::cast(dictId.isNull() ? nullptr : dictId.openObject(KaDb::kForRead).get());
   if (pDict.isNull())
     return previews;
+  previews.known = true;
   KaDs::RecordsSet& records = KaDbDatabaseFiling(pDb).dsRecordsSet();
   for (KaDbDictionaryIteratorPtr pIt = pDict->newIterator(); !pIt->done(); pIt->next())
   {
     const KaDbObjectId id = pIt->objectId();
     if (id.isNull() || id.isErased())
       continue;
+    previews.layouts.push_back(static_cast<KaUInt64>(id.getHandle()));
     KaSmartPtr<KaStreamBuf> pData = records.extractDsAcisData(KaDbLayoutImpl::kPreviewRecordType, id.getHandle());
     if (pData.isNull())
       continue;
     std::string png(static_cast<std::size_t>(pData->length()), '\0');
     if (!png.empty())
       pData->getBytes(png.data(), static_cast<KaUInt32>(png.size()));
-    previews.push_back({static_cast<KaUInt64>(id.getHandle()), std::move(png)});
+    previews.given.push_back({static_cast<KaUInt64>(id.getHandle()), std::move(png)});
   }
   return previews;
 }
 
-// The layouts' previews put into the store; false when it held them all already.
-bool putPreviews(KaDwgDataStore& store, const std::vector<LayoutPreview>& previews)
+// The layouts' previews put into the store, those of layouts the drawing no longer has taken out; false when
+// the store held them so already.
+bool putPreviews(KaDwgDataStore& store, const LayoutPreviews& previews)
 {
   bool changed = false, added = false;
-  for (const LayoutPreview& preview : previews)
+  if (previews.known)
+  {
+    const auto stale = [&](const KaDwgDataStore::Record& r) {
+      return store.m_schemas[r.schema] == kPreviewSchema &&
+             std::find(previews.layouts.begin(), previews.layouts.end(), r.handle) == previews.layouts.end();
+    };
+    const auto from = std::remove_if(store.m_records.begin(), store.m_records.end(), stale);
+    changed = from != store.m_records.end();
+    store.m_records.erase(from, store.m_records.end());
+  }
+  for (const LayoutPreview& preview : previews.given)
   {
     const auto at = std::find_if(store.m_records.begin(), store.m_records.end(), [&](const KaDwgDataStore::Record& r) {
       return r.handle == preview.handle && store.m_schemas[r.schema] == kPreviewSchema;
@@ -940,7 +969,7 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
       pDxf = &s;
   }
   const std::vector<Record> fromText = target >= KaDb::kDHL_2013 ? textFormRecords(pDb) : std::vector<Record>();
-  const std::vector<LayoutPreview> previews = target >= KaDb::kDHL_2013 ? layoutPreviews(pDb) : std::vector<LayoutPreview>();
+  const LayoutPreviews previews = target >= KaDb::kDHL_2013 ? layoutPreviews(pDb) : LayoutPreviews();
   if (pRaw && target >= KaDb::kDHL_2013)
   {
     KaDxfGroupList::Cursor cursor(pRaw->groups);
@@ -949,7 +978,7 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
     {
       section.assign(g.text.begin(), g.text.end());
       KaDwgDataStore store;
-      if (!fromText.empty() || !previews.empty())
+      if (!fromText.empty() || previews.known)
       {
         try
         {
@@ -962,7 +991,7 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
             warn(KaString(L"Section ") + KaString(kSectionName) +
                  KaString().format(L": modeler data of handle %llX left out, the store it would join is damaged",
                                    static_cast<unsigned long long>(r.handle)));
-          for (const LayoutPreview& p : previews)
+          for (const LayoutPreview& p : previews.given)
             warn(KaString(L"Section ") + KaString(kSectionName) +
                  KaString().format(L": preview of layout handle %llX left out, the store it would join is damaged",
                                    static_cast<unsigned long long>(p.handle)));
@@ -1035,8 +1064,8 @@ bool KaDwgDataStore::dxfSectionFor(KaDbDatabase* pDb, const KaDxfGroupList* pOwn
                                    const std::function<void(const KaString&)>& warn)
 {
   std::vector<Record> fromText = textFormRecords(pDb);
-  const std::vector<LayoutPreview> previews = layoutPreviews(pDb);
-  if (fromText.empty() && previews.empty())
+  const LayoutPreviews previews = layoutPreviews(pDb);
+  if (fromText.empty() && previews.given.empty() && !pOwn)
     return false;
   KaDwgDataStore store;
   store.m_unknown = 8; // as files of 2013 and later give it
@@ -1054,7 +1083,7 @@ bool KaDwgDataStore::dxfSectionFor(KaDbDatabase* pDb, const KaDxfGroupList* pOwn
         warn(KaString().format(L"Section ACDSDATA: modeler data of handle %llX left out, the drawing's own section (",
                              static_cast<unsigned long long>(r.handle)) +
            KaString(why.c_str()) + L") takes no further records");
-    for (const LayoutPreview& p : previews)
+    for (const LayoutPreview& p : previews.given)
       warn(KaString().format(L"Section ACDSDATA: preview of layout handle %llX left out, the drawing's own section (",
                              static_cast<unsigned long long>(p.handle)) +
            KaString(why.c_str()) + L") takes no further records");

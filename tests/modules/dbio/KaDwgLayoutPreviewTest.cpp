@@ -155,6 +155,45 @@ TEST_F(DwgLayoutPreview, PreviewsSetAreWrittenAndReadBack)
   EXPECT_TRUE(storedPreviews(writeBytes(pBack.get(), KaDb::kDwg, KaDb::kDHL_2018)).empty());
 }
 
+// DXF 2013 and later keep the previews in their section ACDSDATA; R2010 in the layout's own record.
+TEST_F(DwgLayoutPreview, DxfKeepsThePreviews)
+{
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_2013, KaDb::kDHL_2010})
+  {
+    SCOPED_TRACE(version);
+    KaDbDatabasePtr pDb = newDatabase(true);
+    const KaUInt64 paper = static_cast<KaUInt64>(paperLayoutId(pDb.get()).getHandle());
+    layout(pDb.get(), paper, KaDb::kForWrite)->setPreviewImage(image(5, 4, 20).get());
+    const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, version);
+    EXPECT_EQ(dxf.find("AcDb_Thumbnail_Schema") != std::string::npos, version >= KaDb::kDHL_2013);
+    EXPECT_EQ(dxf.find("ZUZO_XREC_LAYOUTTHUMBNAIL") != std::string::npos, version < KaDb::kDHL_2013);
+    KaDbDatabasePtr pBack = readBytes(dxf);
+    KaGiRasterImagePtr p = layout(pBack.get(), paper)->getPreviewImage();
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p->scanLines(), image(5, 4, 20)->scanLines());
+    // And on to DWG 2018, also after a save to R2010: its bitmap record does not stay behind in the drawing.
+    writeBytes(pBack.get(), KaDb::kDwg, KaDb::kDHL_2010);
+    const std::string dwg = writeBytes(pBack.get(), KaDb::kDwg, KaDb::kDHL_2018);
+    EXPECT_EQ(storedPreviews(dwg).count(paper), 1u);
+    EXPECT_EQ(writeBytes(readBytes(dwg).get(), KaDb::kDxf, KaDb::kDHL_2018).find("ZUZO_XREC_LAYOUTTHUMBNAIL"), std::string::npos);
+  }
+}
+
+// A layout deleted takes its preview out of the store it came in.
+TEST_F(DwgLayoutPreview, DeletedLayoutsLeaveNoPreview)
+{
+  KaDbDatabasePtr pDb = newDatabase(true);
+  const KaDbObjectId otherId = pDb->createLayout(L"Other");
+  layout(pDb.get(), static_cast<KaUInt64>(otherId.getHandle()), KaDb::kForWrite)->setPreviewImage(image(3, 3, 9).get());
+  const KaUInt64 paper = static_cast<KaUInt64>(paperLayoutId(pDb.get()).getHandle());
+  layout(pDb.get(), paper, KaDb::kForWrite)->setPreviewImage(image(2, 2, 1).get());
+  KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2018));
+  pBack->deleteLayout(L"Other");
+  const std::map<KaUInt64, std::string> left = storedPreviews(writeBytes(pBack.get(), KaDb::kDwg, KaDb::kDHL_2018));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.begin()->first, paper);
+}
+
 // A preview whose bytes are no PNG: read without harm, refused by name where its image is asked for, and written
 // back as it came; R2010 goes without it.
 TEST_F(DwgLayoutPreview, CorruptPngIsRefusedNothingCrashes)
