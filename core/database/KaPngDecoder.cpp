@@ -80,9 +80,14 @@ int scaled(const Header& h, int value)
 {
   return h.depth >= 8 ? value : value * 255 / ((1 << h.depth) - 1);
 }
-} // namespace
 
-std::vector<KaUInt8> KaPngDecoder::toBitmap(const std::vector<KaUInt8>& png)
+struct Pixels
+{
+  KaUInt32 width = 0, height = 0;
+  std::vector<KaUInt8> bgra; // rows from the top
+};
+
+Pixels decode(const std::vector<KaUInt8>& png)
 {
   static const KaUInt8 kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0)
@@ -153,9 +158,9 @@ std::vector<KaUInt8> KaPngDecoder::toBitmap(const std::vector<KaUInt8>& png)
     refuse("colour type " + std::to_string(h.colour) + " with bit depth " + std::to_string(h.depth) + " is no PNG form");
   if (h.width == 0 || h.height == 0 || h.width > 0x7FFFFFFFu || h.height > 0x7FFFFFFFu)
     refuse("size " + std::to_string(h.width) + " x " + std::to_string(h.height) + " is out of range");
-  if (static_cast<KaUInt64>(h.width) * h.height > kMaxPixels)
+  if (static_cast<KaUInt64>(h.width) * h.height > KaPngDecoder::kMaxPixels)
     refuse("size " + std::to_string(h.width) + " x " + std::to_string(h.height) + " is beyond a preview's " +
-           std::to_string(kMaxPixels) + " pixels");
+           std::to_string(KaPngDecoder::kMaxPixels) + " pixels");
   const bool paletted = h.colour == 3;
   if (paletted && (palette.empty() || palette.size() % 3 != 0 || palette.size() > 768))
     refuse("paletted image without a whole palette");
@@ -188,20 +193,10 @@ std::vector<KaUInt8> KaPngDecoder::toBitmap(const std::vector<KaUInt8>& png)
   }
 
   const std::size_t pixelBytes = std::max<std::size_t>(1, static_cast<std::size_t>(h.channels) * h.depth / 8);
-  const std::size_t stride = (static_cast<std::size_t>(h.width) * 3 + 3) & ~std::size_t(3);
-  std::vector<KaUInt8> out;
-  out.reserve(40 + stride * h.height);
-  le32(out, 40);
-  le32(out, h.width);
-  le32(out, h.height);
-  le16(out, 1);
-  le16(out, 24);
-  le32(out, 0);
-  le32(out, static_cast<KaUInt32>(stride * h.height));
-  for (int i = 0; i < 4; ++i)
-    le32(out, 0);
-  out.resize(40 + stride * h.height, 0);
-  const auto over = [](int value, int alpha) { return static_cast<KaUInt8>((value * alpha + 255 * (255 - alpha)) / 255); };
+  Pixels out;
+  out.width = h.width;
+  out.height = h.height;
+  out.bgra.resize(static_cast<std::size_t>(h.width) * h.height * 4);
   // A grey or colour key of tRNS, in the image's own sample values.
   const auto keyed = [&](const int* values) {
     if (alphas.size() < static_cast<std::size_t>(2 * h.channels) || h.colour == 4 || h.colour == 6)
@@ -242,7 +237,7 @@ std::vector<KaUInt8> KaPngDecoder::toBitmap(const std::vector<KaUInt8>& png)
         }
       }
       const KaUInt32 imageY = pass.y0 + y * pass.dy;
-      KaUInt8* pOut = &out[40 + (h.height - 1 - imageY) * stride];
+      KaUInt8* pOut = &out.bgra[static_cast<std::size_t>(imageY) * h.width * 4];
       for (KaUInt32 x = 0; x < w; ++x)
       {
         int values[4] = {};
@@ -273,13 +268,49 @@ std::vector<KaUInt8> KaPngDecoder::toBitmap(const std::vector<KaUInt8>& png)
           if (h.colour == 4 || h.colour == 6)
             alpha = eight[h.channels - 1];
         }
-        KaUInt8* pPixel = pOut + static_cast<std::size_t>(pass.x0 + x * pass.dx) * 3;
-        pPixel[0] = over(bl, alpha);
-        pPixel[1] = over(g, alpha);
-        pPixel[2] = over(r, alpha);
+        KaUInt8* pPixel = pOut + static_cast<std::size_t>(pass.x0 + x * pass.dx) * 4;
+        pPixel[0] = static_cast<KaUInt8>(bl);
+        pPixel[1] = static_cast<KaUInt8>(g);
+        pPixel[2] = static_cast<KaUInt8>(r);
+        pPixel[3] = static_cast<KaUInt8>(alpha);
       }
     }
     from += n * (bytes + 1);
   }
   return out;
+}
+} // namespace
+
+std::vector<KaUInt8> KaPngDecoder::toBitmap(const std::vector<KaUInt8>& png)
+{
+  const Pixels image = decode(png);
+  const std::size_t stride = (static_cast<std::size_t>(image.width) * 3 + 3) & ~std::size_t(3);
+  std::vector<KaUInt8> out;
+  out.reserve(40 + stride * image.height);
+  le32(out, 40);
+  le32(out, image.width);
+  le32(out, image.height);
+  le16(out, 1);
+  le16(out, 24);
+  le32(out, 0);
+  le32(out, static_cast<KaUInt32>(stride * image.height));
+  for (int i = 0; i < 4; ++i)
+    le32(out, 0);
+  out.resize(40 + stride * image.height, 0);
+  const auto over = [](int value, int alpha) { return static_cast<KaUInt8>((value * alpha + 255 * (255 - alpha)) / 255); };
+  for (KaUInt32 y = 0; y < image.height; ++y)
+  {
+    const KaUInt8* pIn = &image.bgra[static_cast<std::size_t>(y) * image.width * 4];
+    KaUInt8* pOut = &out[40 + (image.height - 1 - y) * stride];
+    for (KaUInt32 x = 0; x < image.width; ++x, pIn += 4, pOut += 3)
+      for (int c = 0; c < 3; ++c)
+        pOut[c] = over(pIn[c], pIn[3]);
+  }
+  return out;
+}
+
+KaGiRasterImagePtr KaPngDecoder::toRasterImage(const std::vector<KaUInt8>& png)
+{
+  Pixels image = decode(png);
+  return KaGiRasterImage::createObject(image.width, image.height, std::move(image.bgra));
 }

@@ -1,6 +1,7 @@
 #ifndef KA_PNG_DECODER_H
 #define KA_PNG_DECODER_H
 
+#include "KaGiRasterImage.h"
 #include "KaRootExport.h"
 
 #include <vector>
@@ -16,6 +17,8 @@ public:
   // Throws KaError(eInvalidInput, why) for what is no readable PNG: no signature, a chunk cut short or with
   // a wrong check sum, a header out of range, compressed data that does not give the image exactly.
   static std::vector<KaUInt8> toBitmap(const std::vector<KaUInt8>& png);
+  // The image with its transparency; refused as toBitmap refuses.
+  static KaGiRasterImagePtr toRasterImage(const std::vector<KaUInt8>& png);
 };
 
 #endif

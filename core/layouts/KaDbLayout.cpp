@@ -6,6 +6,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbClassDescription.h"
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDwgVersionNames.h"
@@ -19,6 +20,12 @@
 #include "KaDbStub.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbXrecord.h"
+#include "KaDsRecordsSet.h"
+#include "KaGiRasterImage.h"
+#include "KaMemoryStreamImpl.h"
+#include "KaPngDecoder.h"
+#include "KaPngEncoder.h"
+#include "KaRxObjectImpl.h"
 #include "KaDbEntity.h"
 #include "KaDbCameraUpdater.h"
 #include "KaDbSymUtil.h"
@@ -709,13 +716,59 @@ void KaDbLayout::setPSLTSCALE(bool value)
   }
 }
 
+namespace
+{
+// A conversion of one preview part into the other; empty when the part holds no readable image (the load or
+// save goes on without it).
+template <class Convert>
+std::vector<KaUInt8> convertedOrNothing(Convert&& convert)
+{
+  try
+  {
+    return convert();
+  }
+  catch (const KaError& e)
+  {
+    if (e.code() != eInvalidInput)
+      throw;
+    return {};
+  }
+}
+} // namespace
+
 bool KaDbLayoutImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   // The block's pointer to itself ("ACAD_LAYOUTSELFREF") that older versions get is left out: it would be
   // made anew, with new handles, at every save, so a drawing read and written again would not come out
   // the same; loading links block and layout without it.
-  // Newer files keep the preview as a PNG in their data storage, which needs an image conversion this
-  // system does not have: there the bitmap is left out.
+  KaDbDatabase* pDb = pObject->database();
+  // The bitmap record an earlier save to an older version made is the layout's own preview again: newer
+  // versions keep that in data storage. One whose bytes hold no preview the layout took stays.
+  if (version > KaDb::kDHL_2010 && (!m_thumbnailPng.empty() || !m_thumbnailBmp.empty()))
+    removeXrecord(pObject, kThumbnailKey);
+  if (version > KaDb::kDHL_2010 && pDb)
+  {
+    KaDs::RecordsSet& records = KaDbDatabaseFiling(pDb).dsRecordsSet();
+    const KaDbHandle handle = pObject->objectId().getHandle();
+    // The file's own record stands for a preview it gave and nobody changed.
+    if (m_previewChanged || !records.hasDsRecords(kPreviewRecordType, handle))
+    {
+      if (m_thumbnailPng.empty() && !m_thumbnailBmp.empty())
+        m_thumbnailPng = convertedOrNothing([&] { return KaPngEncoder::fromBitmap(m_thumbnailBmp); });
+      // An empty record takes the place of the file's one for a preview that was removed.
+      if (!m_thumbnailPng.empty() || m_previewChanged)
+      {
+        KaSmartPtr<KaStreamBuf> pData = KaRxObjectImpl<KaMemoryStreamImpl<KaStreamBuf>, KaStreamBuf>::createObject(
+            std::max<KaUInt32>(1, static_cast<KaUInt32>(m_thumbnailPng.size())));
+        if (!m_thumbnailPng.empty())
+          pData->putBytes(m_thumbnailPng.data(), static_cast<KaUInt32>(m_thumbnailPng.size()));
+        pData->rewind();
+        records.addDsRecord(kPreviewRecordType, handle, pData.get());
+      }
+    }
+  }
+  if (version <= KaDb::kDHL_2010 && version > KaDb::kDHL_R12 && m_thumbnailBmp.empty() && !m_thumbnailPng.empty())
+    m_thumbnailBmp = convertedOrNothing([&] { return KaPngDecoder::toBitmap(m_thumbnailPng); });
   if (version <= KaDb::kDHL_2010 && version > KaDb::kDHL_R12 && !m_thumbnailBmp.empty())
   {
     KaResBufPtr pHead, pTail;
@@ -752,7 +805,22 @@ void KaDbLayoutImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
     pBlock->setLayoutId(pObject->objectId());
   pBlock.release();
   if (version > KaDb::kDHL_2010)
+  {
+    KaDbDatabase* pDb = pObject->database();
+    if (!pDb)
+      return;
+    // Kept as the file gave it, readable or not: a save writes it back unchanged.
+    KaSmartPtr<KaStreamBuf> pData =
+        KaDbDatabaseFiling(pDb).dsRecordsSet().extractDsAcisData(kPreviewRecordType, pObject->objectId().getHandle());
+    if (pData.isNull() || pData->length() == 0)
+      return;
+    std::vector<KaUInt8> png(static_cast<std::size_t>(pData->length()));
+    pData->getBytes(png.data(), static_cast<KaUInt32>(png.size()));
+    m_thumbnailPng = std::move(png);
+    m_thumbnailBmp.clear();
+    m_previewChanged = false;
     return;
+  }
   const KaDbObjectId xdictId = pObject->extensionDictionary();
   KaDbDictionaryPtr pXDict = KaDbDictionary::cast(xdictId.isNull() ? nullptr : xdictId.openObject(KaDb::kForRead).get());
   if (pXDict.isNull() || !pXDict->has(KaString(kThumbnailKey)))
@@ -762,14 +830,21 @@ void KaDbLayoutImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
   if (pRecord.isNull())
     return;
   // The bytes of the leading run of 310 groups.
-  m_thumbnailBmp.clear();
+  std::vector<KaUInt8> bmp;
   for (KaResBufPtr pAt = pRecord->rbChain(); !pAt.isNull() && pAt->restype() == 310; pAt = pAt->next())
   {
     const KaBinaryData& chunk = pAt->getBinaryChunk();
     for (unsigned i = 0; i < chunk.length(); ++i)
-      m_thumbnailBmp.push_back(chunk[i]);
+      bmp.push_back(chunk[i]);
   }
   pRecord.release();
+  // What is no readable bitmap stays where it is, so that nothing of it is lost.
+  std::vector<KaUInt8> png = convertedOrNothing([&] { return KaPngEncoder::fromBitmap(bmp); });
+  if (png.empty())
+    return;
+  m_thumbnailBmp = std::move(bmp);
+  m_thumbnailPng = std::move(png);
+  m_previewChanged = false;
   removeXrecord(pObject, kThumbnailKey);
 }
 
@@ -781,16 +856,46 @@ KaDbLayoutUpdater* KaDbLayout::dbLayoutUpdater()
 const void* KaDbLayout::thumbnailBitmap(KaUInt32& size) const
 {
   assertReadEnabled();
-  const std::vector<KaUInt8>& bytes = implOf(this)->m_thumbnailBmp;
+  KaDbLayoutImpl* pImpl = implOf(this);
+  if (pImpl->m_thumbnailBmp.empty() && !pImpl->m_thumbnailPng.empty())
+    pImpl->m_thumbnailBmp = KaPngDecoder::toBitmap(pImpl->m_thumbnailPng);
+  const std::vector<KaUInt8>& bytes = pImpl->m_thumbnailBmp;
   size = static_cast<KaUInt32>(bytes.size());
   return bytes.empty() ? nullptr : bytes.data();
 }
 
 void KaDbLayout::setThumbnailBitmap(const void* pBytes, KaUInt32 size)
 {
+  if (!pBytes && size)
+    throw KaError(eInvalidInput, KaString(L"thumbnail bitmap: no bytes for a size of ") + KaString().format(L"%u", size));
   assertWriteEnabled();
+  KaDbLayoutImpl* pImpl = implOf(this);
   const auto* p = static_cast<const KaUInt8*>(pBytes);
-  implOf(this)->m_thumbnailBmp.assign(p, p ? p + size : p);
+  pImpl->m_thumbnailBmp.assign(p, p ? p + size : p);
+  // The PNG of the image before would win over the new bitmap in newer files.
+  pImpl->m_thumbnailPng.clear();
+  pImpl->m_previewChanged = true;
+}
+
+KaSmartPtr<KaGiRasterImage> KaDbLayout::getPreviewImage() const
+{
+  assertReadEnabled();
+  const KaDbLayoutImpl* pImpl = implOf(this);
+  if (!pImpl->m_thumbnailPng.empty())
+    return KaPngDecoder::toRasterImage(pImpl->m_thumbnailPng);
+  if (!pImpl->m_thumbnailBmp.empty())
+    return KaPngDecoder::toRasterImage(KaPngEncoder::fromBitmap(pImpl->m_thumbnailBmp));
+  return KaSmartPtr<KaGiRasterImage>();
+}
+
+void KaDbLayout::setPreviewImage(const KaGiRasterImage* pImage)
+{
+  std::vector<KaUInt8> png = pImage ? KaPngEncoder::fromRasterImage(*pImage) : std::vector<KaUInt8>();
+  assertWriteEnabled();
+  KaDbLayoutImpl* pImpl = implOf(this);
+  pImpl->m_thumbnailPng = std::move(png);
+  pImpl->m_thumbnailBmp.clear();
+  pImpl->m_previewChanged = true;
 }
 
 bool KaDbLayout::annoAllVisible() const

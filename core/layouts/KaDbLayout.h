@@ -8,6 +8,7 @@
 #include <vector>
 
 class KaDbLayoutImpl;
+class KaGiRasterImage;
 class KaDbLayoutUpdater;
 
 // One sheet of a drawing: the model sheet or a paper sheet. Its block holds the sheet's entities; its
@@ -54,9 +55,14 @@ public:
 
   bool annoAllVisible() const;
   void setAnnoAllVisible(bool visible);
-  // The sheet's preview bitmap (device-independent bitmap bytes); null and 0 when there is none.
+  // The sheet's preview bitmap (device-independent bitmap bytes); null and 0 when there is none. A preview
+  // held only as PNG is converted (eInvalidInput saying why when it is no readable PNG).
   const void* thumbnailBitmap(KaUInt32& size) const;
   void setThumbnailBitmap(const void* pBytes, KaUInt32 size);
+  // The preview as an image; null when there is none, eInvalidInput saying why when its bytes hold no image.
+  KaSmartPtr<KaGiRasterImage> getPreviewImage() const;
+  // Kept as PNG; null removes the preview.
+  void setPreviewImage(const KaGiRasterImage* pImage);
   bool isInitialized() const;
   bool isEmpty() const;
 

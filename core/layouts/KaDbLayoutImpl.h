@@ -19,12 +19,14 @@ class KA_EXPORT KaDbLayoutImpl : public KaDbPlotSettingsImpl, public KaUCSInfo
 {
 public:
   static KaDbLayoutImpl* getImpl(const KaDbLayout* pLayout);
+  static constexpr KaInt32 kPreviewRecordType = 0;
 
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool isModelLayout() const override;
   void audit(KaDbAuditInfo* pAudit) override;
   // Before R2000 the layout block points to itself ("ACAD_LAYOUTSELFREF"); up to R2010 the thumbnail goes
-  // into the layout's "ZUZO_XREC_LAYOUTTHUMBNAIL". Loading takes both forms back.
+  // into the layout's "ZUZO_XREC_LAYOUTTHUMBNAIL" as a bitmap, from 2013 into the drawing's data-storage
+  // records (type kPreviewRecordType, by the layout's handle) as PNG. Loading takes these forms back.
   bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
 
@@ -102,8 +104,12 @@ public:
   std::vector<KaDbObjectId> m_viewports;
   std::vector<KaDbObjectId> m_activity;
   KaDbDxfReadState m_layoutDxfRead;
-  // The sheet's preview as a device-independent bitmap; kept as bytes (no image conversion here).
+  // The sheet's preview as a device-independent bitmap and as PNG; either may be empty. A part made from the
+  // other is kept beside it.
   std::vector<KaUInt8> m_thumbnailBmp;
+  std::vector<KaUInt8> m_thumbnailPng;
+  // Set or cleared since the file gave it: the file's own record no longer stands for it.
+  bool m_previewChanged = false;
 };
 
 #endif

@@ -4,9 +4,13 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbEntity.h"
+#include "KaDbDictionary.h"
+#include "KaDbDictionaryIterator.h"
 #include "KaDbHandle.h"
+#include "KaDbLayoutImpl.h"
 #include "KaDbModelerAsmData.h"
 #include "KaDbStub.h"
+#include "KaDsRecordsSet.h"
 #include "KaDxfDrawingData.h"
 #include "KaError.h"
 #include "KaRxClass.h"
@@ -699,6 +703,42 @@ bool KaDwgDataStore::ModelerClasses::has(const KaRxClass* pOf)
   return at->second;
 }
 
+namespace
+{
+constexpr const char* kPreviewSchema = "AcDb_Thumbnail_Schema";
+
+// The layouts' previews the store holds go to the drawing's data-storage records, where each layout takes
+// its own when the load completes; their bytes lie in one block.
+void keepPreviews(KaDbDatabase* pDb, const KaDwgDataStore& store)
+{
+  std::vector<KaUInt8> bytes;
+  std::vector<std::pair<KaUInt64, KaDs::RecordsSet::Location>> places;
+  for (const KaDwgDataStore::Record& rec : store.m_records)
+    if (store.m_schemas[rec.schema] == kPreviewSchema)
+    {
+      places.push_back({rec.handle, {0, bytes.size(), rec.data.size()}});
+      bytes.insert(bytes.end(), rec.data.begin(), rec.data.end());
+    }
+  if (places.empty())
+    return;
+  KaDs::RecordsSet& records = KaDbDatabaseFiling(pDb).dsRecordsSet();
+  const std::size_t block = records.addDataBlock(std::move(bytes));
+  for (auto& [handle, where] : places)
+  {
+    where.block = block;
+    records.addFileRecord(KaDbLayoutImpl::kPreviewRecordType, KaDbHandle(handle), where);
+  }
+}
+} // namespace
+
+void KaDwgDataStore::keepDxfPreviews(KaDbDatabase* pDb, const KaDxfGroupList& groups)
+{
+  KaDwgDataStore store;
+  // A section that does not read is named where it is written.
+  if (std::string why; store.fromDxf(groups, why))
+    keepPreviews(pDb, store);
+}
+
 void KaDwgDataStore::attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& section,
                             const std::function<void(const KaString&)>& warn, const std::vector<KaDbStub*>* pCandidates)
 {
@@ -718,6 +758,7 @@ void KaDwgDataStore::attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& secti
   }
   if (read)
   {
+    keepPreviews(pDb, store);
     KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb);
     if (!pData)
       pData = KaDxfDrawingData::attachNew(pDb);
@@ -786,6 +827,23 @@ std::vector<KaDwgDataStore::Record> textFormRecords(KaDbDatabase* pDb)
   return records;
 }
 
+// The schema's index, added with the system schemas of data records when the store lacks it.
+KaUInt32 userSchema(KaDwgDataStore& store, const char* name)
+{
+  auto schemaOf = [&](const char* n) {
+    const auto it = std::find(store.m_schemas.begin(), store.m_schemas.end(), n);
+    if (it != store.m_schemas.end())
+      return static_cast<KaUInt32>(it - store.m_schemas.begin());
+    store.m_schemas.emplace_back(n);
+    return static_cast<KaUInt32>(store.m_schemas.size() - 1);
+  };
+  const KaUInt32 schema = schemaOf(name);
+  for (const char* system : {"AcDbDs::TreatedAsObjectDataSchema", "AcDbDs::LegacySchema", "AcDbDs::IndexedPropertySchema",
+                             "AcDbDs::HandleAttributeSchema"})
+    schemaOf(system);
+  return schema;
+}
+
 // The records the store lacks joined to it, each under the modeler data's schema; false when it lacks none.
 bool joinRecords(KaDwgDataStore& store, std::vector<KaDwgDataStore::Record> records)
 {
@@ -794,17 +852,7 @@ bool joinRecords(KaDwgDataStore& store, std::vector<KaDwgDataStore::Record> reco
                 records.end());
   if (records.empty())
     return false;
-  auto schemaOf = [&](const char* name) {
-    const auto it = std::find(store.m_schemas.begin(), store.m_schemas.end(), name);
-    if (it != store.m_schemas.end())
-      return static_cast<KaUInt32>(it - store.m_schemas.begin());
-    store.m_schemas.emplace_back(name);
-    return static_cast<KaUInt32>(store.m_schemas.size() - 1);
-  };
-  const KaUInt32 schema = schemaOf("AcDb3DSolid_ASM_Data");
-  for (const char* system : {"AcDbDs::TreatedAsObjectDataSchema", "AcDbDs::LegacySchema", "AcDbDs::IndexedPropertySchema",
-                             "AcDbDs::HandleAttributeSchema"})
-    schemaOf(system);
+  const KaUInt32 schema = userSchema(store, "AcDb3DSolid_ASM_Data");
   for (KaDwgDataStore::Record& r : records)
   {
     r.schema = schema;
@@ -813,6 +861,96 @@ bool joinRecords(KaDwgDataStore& store, std::vector<KaDwgDataStore::Record> reco
   std::stable_sort(store.m_records.begin(), store.m_records.end(),
                    [](const KaDwgDataStore::Record& a, const KaDwgDataStore::Record& b) { return a.handle < b.handle; });
   return true;
+}
+
+// What the layouts give for the save, by handle: their preview's PNG, or nothing for one removed since the
+// read (the store's record goes). Layouts that give no record leave the store's as it is. Taken out of the
+// drawing's data-storage records, so that the next save gets the previews anew.
+struct LayoutPreview
+{
+  KaUInt64 handle;
+  std::string png;
+};
+
+struct LayoutPreviews
+{
+  std::vector<LayoutPreview> given;
+  // The drawing's live layouts, when it has a layout dictionary: a preview of another handle stands for nothing.
+  bool known = false;
+  std::vector<KaUInt64> layouts;
+};
+
+LayoutPreviews layoutPreviews(KaDbDatabase* pDb)
+{
+  LayoutPreviews previews;
+  KaDbObjectId dictId;
+  try
+  {
+    dictId = pDb->getLayoutDictionaryId(false);
+  }
+  catch (const KaError&)
+  {
+    return previews; // a drawing of files before R13 has no dictionaries yet
+  }
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(dictId.isNull() ? nullptr : dictId.openObject(KaDb::kForRead).get());
+  if (pDict.isNull())
+    return previews;
+  previews.known = true;
+  KaDs::RecordsSet& records = KaDbDatabaseFiling(pDb).dsRecordsSet();
+  for (KaDbDictionaryIteratorPtr pIt = pDict->newIterator(); !pIt->done(); pIt->next())
+  {
+    const KaDbObjectId id = pIt->objectId();
+    if (id.isNull() || id.isErased())
+      continue;
+    previews.layouts.push_back(static_cast<KaUInt64>(id.getHandle()));
+    KaSmartPtr<KaStreamBuf> pData = records.extractDsAcisData(KaDbLayoutImpl::kPreviewRecordType, id.getHandle());
+    if (pData.isNull())
+      continue;
+    std::string png(static_cast<std::size_t>(pData->length()), '\0');
+    if (!png.empty())
+      pData->getBytes(png.data(), static_cast<KaUInt32>(png.size()));
+    previews.given.push_back({static_cast<KaUInt64>(id.getHandle()), std::move(png)});
+  }
+  return previews;
+}
+
+// The layouts' previews put into the store, those of layouts the drawing no longer has taken out; false when
+// the store held them so already.
+bool putPreviews(KaDwgDataStore& store, const LayoutPreviews& previews)
+{
+  bool changed = false, added = false;
+  if (previews.known)
+  {
+    const auto stale = [&](const KaDwgDataStore::Record& r) {
+      return store.m_schemas[r.schema] == kPreviewSchema &&
+             std::find(previews.layouts.begin(), previews.layouts.end(), r.handle) == previews.layouts.end();
+    };
+    const auto from = std::remove_if(store.m_records.begin(), store.m_records.end(), stale);
+    changed = from != store.m_records.end();
+    store.m_records.erase(from, store.m_records.end());
+  }
+  for (const LayoutPreview& preview : previews.given)
+  {
+    const auto at = std::find_if(store.m_records.begin(), store.m_records.end(), [&](const KaDwgDataStore::Record& r) {
+      return r.handle == preview.handle && store.m_schemas[r.schema] == kPreviewSchema;
+    });
+    if (at != store.m_records.end() && preview.png.empty())
+      store.m_records.erase(at);
+    else if (at != store.m_records.end() && at->data != preview.png)
+      at->data = preview.png;
+    else if (at == store.m_records.end() && !preview.png.empty())
+    {
+      store.m_records.push_back({preview.handle, userSchema(store, kPreviewSchema), preview.png});
+      added = true;
+    }
+    else
+      continue;
+    changed = true;
+  }
+  if (added)
+    std::stable_sort(store.m_records.begin(), store.m_records.end(),
+                     [](const KaDwgDataStore::Record& a, const KaDwgDataStore::Record& b) { return a.handle < b.handle; });
+  return changed;
 }
 } // namespace
 
@@ -831,6 +969,7 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
       pDxf = &s;
   }
   const std::vector<Record> fromText = target >= KaDb::kDHL_2013 ? textFormRecords(pDb) : std::vector<Record>();
+  const LayoutPreviews previews = target >= KaDb::kDHL_2013 ? layoutPreviews(pDb) : LayoutPreviews();
   if (pRaw && target >= KaDb::kDHL_2013)
   {
     KaDxfGroupList::Cursor cursor(pRaw->groups);
@@ -839,7 +978,7 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
     {
       section.assign(g.text.begin(), g.text.end());
       KaDwgDataStore store;
-      if (!fromText.empty())
+      if (!fromText.empty() || previews.known)
       {
         try
         {
@@ -852,9 +991,15 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
             warn(KaString(L"Section ") + KaString(kSectionName) +
                  KaString().format(L": modeler data of handle %llX left out, the store it would join is damaged",
                                    static_cast<unsigned long long>(r.handle)));
+          for (const LayoutPreview& p : previews.given)
+            warn(KaString(L"Section ") + KaString(kSectionName) +
+                 KaString().format(L": preview of layout handle %llX left out, the store it would join is damaged",
+                                   static_cast<unsigned long long>(p.handle)));
           return true;
         }
-        if (joinRecords(store, fromText))
+        // A store that takes nothing new goes back as it came.
+        const bool joined = joinRecords(store, fromText);
+        if (putPreviews(store, previews) || joined)
           section = store.write();
       }
       return true;
@@ -871,7 +1016,8 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
     // A drawing of older files: its store is made of what its entities give.
     KaDwgDataStore store;
     store.m_unknown = 8; // as files of 2013 and later give it
-    if (!joinRecords(store, fromText))
+    const bool joined = joinRecords(store, fromText);
+    if (!putPreviews(store, previews) && !joined)
       return false;
     section = store.write();
     return true;
@@ -889,7 +1035,8 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
     // The entities of another source still keep theirs.
     KaDwgDataStore own;
     own.m_unknown = 8;
-    if (!joinRecords(own, fromText))
+    const bool joined = joinRecords(own, fromText);
+    if (!putPreviews(own, previews) && !joined)
       return false;
     section = own.write();
     return true;
@@ -908,6 +1055,7 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
   }
   store.m_records = std::move(kept);
   joinRecords(store, fromText);
+  putPreviews(store, previews);
   section = store.write();
   return true;
 }
@@ -916,7 +1064,8 @@ bool KaDwgDataStore::dxfSectionFor(KaDbDatabase* pDb, const KaDxfGroupList* pOwn
                                    const std::function<void(const KaString&)>& warn)
 {
   std::vector<Record> fromText = textFormRecords(pDb);
-  if (fromText.empty())
+  const LayoutPreviews previews = layoutPreviews(pDb);
+  if (fromText.empty() && previews.given.empty() && !pOwn)
     return false;
   KaDwgDataStore store;
   store.m_unknown = 8; // as files of 2013 and later give it
@@ -934,9 +1083,14 @@ bool KaDwgDataStore::dxfSectionFor(KaDbDatabase* pDb, const KaDxfGroupList* pOwn
         warn(KaString().format(L"Section ACDSDATA: modeler data of handle %llX left out, the drawing's own section (",
                              static_cast<unsigned long long>(r.handle)) +
            KaString(why.c_str()) + L") takes no further records");
+    for (const LayoutPreview& p : previews.given)
+      warn(KaString().format(L"Section ACDSDATA: preview of layout handle %llX left out, the drawing's own section (",
+                             static_cast<unsigned long long>(p.handle)) +
+           KaString(why.c_str()) + L") takes no further records");
     return false;
   }
-  if (!joinRecords(store, std::move(fromText)))
+  const bool joined = joinRecords(store, std::move(fromText));
+  if (!putPreviews(store, previews) && !joined)
     return false;
   if (!store.toDxf(groups, why))
     throw KaError(eInvalidInput, KaString(L"Section ACDSDATA: ") + KaString(why.c_str()));

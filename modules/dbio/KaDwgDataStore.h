@@ -78,6 +78,10 @@ public:
   static bool dxfSectionFor(KaDbDatabase* pDb, const KaDxfGroupList* pOwn, KaDxfGroupList::Builder& groups,
                             const std::function<void(const KaString&)>& warn);
 
+  // The layouts' previews of a DXF file's section ACDSDATA (the groups between the name and ENDSEC), put
+  // where each layout takes its own when the load completes; nothing when the section does not read.
+  static void keepDxfPreviews(KaDbDatabase* pDb, const KaDxfGroupList& groups);
+
   // A record of modeler data for the handle.
   bool hasModelerData(KaUInt64 handle) const;
   const Record* modelerData(KaUInt64 handle) const;

@@ -1,4 +1,5 @@
 #include "KaDxfFileReader.h"
+#include "KaDwgDataStore.h"
 #include "KaDbLoadCompletion.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbBlockBegin.h"
@@ -1207,7 +1208,10 @@ void KaDxfFileReader::finish()
   KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version, m_placed);
   for (const KaDxfDrawingData::Section& section : m_pData->sections)
     if (section.name == "ACDSDATA")
+    {
       KaDxfAsmDataHandOver::give(m_pDb, section.groups);
+      KaDwgDataStore::keepDxfPreviews(m_pDb, section.groups);
+    }
   m_pData->fileVersion = m_version;
   if (m_version == KaDb::kDHL_Unknown)
   {

@@ -6,6 +6,7 @@
 #include "KaGiDrawable.h"
 #include "KaGiEdgeStyle.h"
 #include "KaGiFaceStyle.h"
+#include "KaGiRasterImage.h"
 #include "KaGiRasterImageLoaderPE.h"
 #include "KaGiToneOperatorParameters.h"
 #include "KaGiVisualStyle.h"
@@ -26,6 +27,7 @@ KaRxClass* KaGsFiler::g_pDesc = nullptr;
 KaRxClass* KaGiContextualColors::g_pDesc = nullptr;
 KaRxClass* KaGsFilerCreatorPE::g_pDesc = nullptr;
 KaRxClass* KaGiRasterImageLoaderPE::g_pDesc = nullptr;
+KaRxClass* KaGiRasterImage::g_pDesc = nullptr;
 KaRxClass* KaGiToneOperatorParameters::g_pDesc = nullptr;
 KaRxClass* KaGiPhotographicExposureParameters::g_pDesc = nullptr;
 
@@ -48,6 +50,7 @@ const KaRxClassSpec kClasses[] = {
     {&KaGiContextualColors::g_pDesc, L"KaGiContextualColors", L"KaRxObject"},
     {&KaGsFilerCreatorPE::g_pDesc, L"KaGsFilerCreatorPE", L"KaRxObject"},
     {&KaGiRasterImageLoaderPE::g_pDesc, L"KaGiRasterImageLoaderPE", L"KaRxObject"},
+    {&KaGiRasterImage::g_pDesc, L"KaGiRasterImage", L"KaRxObject"},
     // Exposure settings of views.
     {&KaGiToneOperatorParameters::g_pDesc, L"KaGiToneOperatorParameters", L"KaRxObject"},
     {&KaGiPhotographicExposureParameters::g_pDesc, L"KaGiPhotographicExposureParameters", L"KaGiToneOperatorParameters"},

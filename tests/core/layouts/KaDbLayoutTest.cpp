@@ -216,12 +216,15 @@ TEST_F(Layouts, OlderVersionsKeepThePreviewAndTheBlockLink)
     unsigned bytes;
     bool selfRef;
     int chunks;
+    bool image = true; // the bytes hold a bitmap
   };
   const Case cases[] = {
       {"R14 without a preview", KaDb::kDHL_R14, 0, false, 0},
       {"R2010 with a preview of two runs", KaDb::kDHL_2010, 254, false, 2},
       {"R2010 with a short last run", KaDb::kDHL_2010, 130, false, 2},
       {"R2013 keeps it in data storage", KaDb::kDHL_2013, 254, false, 0},
+      // Last: its record stays in place.
+      {"R2010 with bytes that are no bitmap", KaDb::kDHL_2010, 130, false, 2, false},
   };
   for (const Case& c : cases)
   {
@@ -229,6 +232,13 @@ TEST_F(Layouts, OlderVersionsKeepThePreviewAndTheBlockLink)
     std::vector<KaUInt8> bmp(c.bytes);
     for (unsigned i = 0; i < c.bytes; ++i)
       bmp[i] = static_cast<KaUInt8>(i);
+    // A 2 x 2 bitmap of 24 bits from its BITMAPINFOHEADER on, then what the runs hold besides.
+    if (c.image && c.bytes >= 56)
+    {
+      const KaUInt8 head[16] = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+      std::memcpy(bmp.data(), head, sizeof head);
+      std::memset(bmp.data() + 16, 0, 24);
+    }
     {
       KaDbLayoutPtr p = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForWrite).get());
       p->setThumbnailBitmap(bmp.data(), c.bytes);
@@ -256,7 +266,8 @@ TEST_F(Layouts, OlderVersionsKeepThePreviewAndTheBlockLink)
       KaDbLayoutImpl::getImpl(p.get())->composeForLoad(p.get(), KaDb::kDwg, c.version);
     }
     EXPECT_FALSE(has(blockId, L"ACAD_LAYOUTSELFREF"));
-    EXPECT_FALSE(has(layoutId, L"ZUZO_XREC_LAYOUTTHUMBNAIL"));
+    // Bytes that are no bitmap stay where they are: nothing of them is lost.
+    EXPECT_EQ(has(layoutId, L"ZUZO_XREC_LAYOUTTHUMBNAIL"), !c.image);
     EXPECT_TRUE(blockId->isSet(kStubHardReferenced));
     if (c.version <= KaDb::kDHL_R14)
       EXPECT_EQ(KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get())->getLayoutId(), layoutId);
@@ -265,8 +276,15 @@ TEST_F(Layouts, OlderVersionsKeepThePreviewAndTheBlockLink)
     KaDbLayoutPtr p = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForRead).get());
     KaUInt32 size = 0;
     const void* pBytes = p->thumbnailBitmap(size);
-    EXPECT_EQ(size, c.chunks > 0 ? c.bytes : 0u);
-    if (c.chunks > 0)
+    if (c.version > KaDb::kDHL_2010)
+    {
+      // Newer versions keep a PNG: its bitmap is the image alone.
+      EXPECT_EQ(size, 56u);
+      EXPECT_EQ(std::memcmp(pBytes, bmp.data(), 16), 0);
+      continue;
+    }
+    EXPECT_EQ(size, c.chunks > 0 && c.image ? c.bytes : 0u);
+    if (size > 0)
       EXPECT_EQ(std::memcmp(pBytes, bmp.data(), size), 0);
   }
 }
