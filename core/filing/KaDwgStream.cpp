@@ -15,6 +15,8 @@ KA_RX_DEFINE_TABLE_MEMBERS(KaDwgStream, KaDbDwgFiler, KA_RX_NO_CONSTRUCTOR);
 namespace
 {
 constexpr KaUInt32 kInitialBytes = 4096;
+// Bytes cleared ahead of the last one written when the room grows.
+constexpr KaUInt64 kStretch = 256;
 
 KaUInt64 bitsOf(double value)
 {
@@ -126,7 +128,6 @@ KaUInt8* KaDwgStream::extendTo(KaUInt64 nLast)
     return growTo(nLast);
   if (nLast >= m_nCleared)
   {
-    constexpr KaUInt64 kStretch = 256;
     const KaUInt64 from = std::max(m_nRoom, m_nCleared);
     const KaUInt64 to = std::min(m_nCapacity, nLast + kStretch);
     std::memset(m_pRoom + from, 0, static_cast<std::size_t>(to - from));
@@ -149,13 +150,13 @@ KaUInt8* KaDwgStream::growTo(KaUInt64 nLast)
   {
     if (nLast >= std::numeric_limits<KaBinaryData::size_type>::max())
       throw KaError(eOutOfMemory, KaString(L"bit stream size"));
-    // Bytes need no construction: the new ones are cleared in one step.
-    m_pData->resize(static_cast<KaBinaryData::size_type>(nLast + 1));
+    // Bytes need no construction: the new ones are cleared in one step, with a stretch after them as extendTo
+    // clears (an object's streams start empty: a stretch here spares most of them a second call).
+    const KaUInt64 room = m_pData->physicalLength();
+    const KaUInt64 to = nLast < room ? std::min(room, nLast + kStretch) : nLast + 1;
+    m_pData->resize(static_cast<KaBinaryData::size_type>(to));
     KaUInt8* p = m_pData->asArrayPtr();
-    if (nLast == old)
-      p[old] = 0;
-    else
-      std::memset(p + old, 0, static_cast<std::size_t>(nLast + 1 - old));
+    std::memset(p + old, 0, static_cast<std::size_t>(to - old));
   }
   m_pRoom = m_pData->asArrayPtr();
   m_nRoom = m_pData->length();
@@ -685,31 +686,21 @@ KaDbHandle KaDwgStream::rdHandlePartsStepwise(KaUInt8& header)
 
 void KaDwgStream::wrTaggedHandle(KaUInt8 code, KaUInt64 value)
 {
-  KaUInt8 bytes[9];
-  int pos = 8;
-  KaInt64 v = static_cast<KaInt64>(value);
-  for (;;)
-  {
-    bytes[pos] = static_cast<KaUInt8>(v);
-    v >>= 8;
-    if (v == 0 || pos == 1)
-      break;
-    --pos;
-  }
-  unsigned count = static_cast<unsigned>(9 - pos);
-  if (count == 1 && bytes[8] == 0)
-    count = 0;
-  bytes[8 - count] = static_cast<KaUInt8>((code << 4) | count);
+  // The value's significant bytes counted from its highest bit (a byte at a time, then put together again, was
+  // most of a save's handle writes); none for 0.
+  const unsigned count = value == 0 ? 0u : (64u - static_cast<unsigned>(__builtin_clzll(value)) + 7u) / 8u;
+  const KaUInt8 head = static_cast<KaUInt8>((code << 4) | count);
   if (count < 7)
   {
     // The common handle in one write, as the run of bytes it stands for.
-    KaUInt64 word = 0;
-    for (unsigned i = 8 - count; i <= 8; ++i)
-      word = (word << 8) | bytes[i];
-    wrWord(word, (count + 1) * 8, true);
+    wrWord((KaUInt64(head) << (8 * count)) | value, (count + 1) * 8, true);
+    return;
   }
-  else
-    wrBytes(bytes + 8 - count, count + 1);
+  KaUInt8 bytes[9];
+  bytes[0] = head;
+  for (unsigned i = 0; i < count; ++i)
+    bytes[1 + i] = static_cast<KaUInt8>(value >> (8 * (count - 1 - i)));
+  wrBytes(bytes, count + 1);
 }
 
 void KaDwgStream::wrHandleParts(KaUInt8 code, const KaDbHandle& handle)

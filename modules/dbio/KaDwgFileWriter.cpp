@@ -426,7 +426,8 @@ const KaDwgFileWriter::ClassTraits& KaDwgFileWriter::traitsOf(const KaRxClass* p
 {
   auto [at, added] = m_classTraits.try_emplace(pClass);
   if (added)
-    at->second = {keepsFileForm(pClass), isProxyClass(pClass)};
+    at->second = {keepsFileForm(pClass), isProxyClass(pClass),
+                  pClass ? utf8Of(pClass->dxfName().isEmpty() ? pClass->name() : pClass->dxfName()) : std::string()};
   return at->second;
 }
 
@@ -523,9 +524,10 @@ KaString KaDwgFileWriter::keptFormRefused(KaDbStub* pStub) const
 
 bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::string& record)
 {
-  const std::string name = utf8Of(pObject->isA()->dxfName().isEmpty() ? pObject->isA()->name() : pObject->isA()->dxfName());
+  const ClassTraits& traits = traitsOf(pObject->isA());
+  const std::string& name = traits.name;
   // A proxy says which type it goes as once it is filed (its own record, or the class it stands for).
-  const bool proxy = traitsOf(pObject->isA()).proxy;
+  const bool proxy = traits.proxy;
   int type = proxy ? 0 : typeOf(pObject, name, handle);
   if (type < 0)
     return false;

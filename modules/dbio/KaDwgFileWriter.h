@@ -88,11 +88,12 @@ private:
   // Proxies go as their own record (498, 499) or as the class they stand for, which the list must hold.
   static bool isProxyClass(const KaRxClass* pClass);
   // What the class names tell of a class, told once per class (its names compared for each object
-  // were a twentieth of a save).
+  // were a twentieth of a save), and the name its objects go by in messages.
   struct ClassTraits
   {
     bool keepsFileForm = false;
     bool proxy = false;
+    std::string name;
   };
   const ClassTraits& traitsOf(const KaRxClass* pClass) const;
   int proxyType(int type, const std::string& name, KaUInt64 handle);

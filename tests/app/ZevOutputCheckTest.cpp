@@ -18,6 +18,11 @@ TEST(OutputCheck, EverySequenceEndsInItsSeqendAndNoSeqendStandsAlone)
   QByteArray many;
   for (int i = 0; i < 20000; ++i)
     many += polyline + seqend;
+  // Codes that end in 0 or 66 but are longer numbers, values that read 0 or SEQEND, a group 66 of another entity:
+  // more than a block of 64 bytes of them, none a code that counts.
+  QByteArray others;
+  for (int i = 0; i < 20; ++i)
+    others += "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n100\nSEQEND\n 66\n1\n";
   const struct
   {
     const char* name;
@@ -37,6 +42,9 @@ TEST(OutputCheck, EverySequenceEndsInItsSeqendAndNoSeqendStandsAlone)
       {"longer than a block", head + text + many + "  0\nLINE\n" + seqend + end,
        "the SEQEND at line " + std::to_string(8 + 18 * 20000 + 3) + " ends no sequence"},
       {"longer than a block, sound", head + text + many + end, ""},
+      {"codes and values like the ones that count", head + others + polyline + seqend + end, ""},
+      {"white space around codes", head + others + "\t0 \nPOLYLINE\n66\t\n 1 \n 0\nVERTEX\n0\nLINE\n" + end,
+       "the POLYLINE at line 245 is not ended by a SEQEND (LINE at line 251)"},
   };
   KaAppTestFiles files;
   for (const auto& c : cases)
