@@ -1,4 +1,8 @@
 #include "KaDbLeader.h"
+
+#include "KaDbArrowheadDraw.h"
+#include "KaDimVarOverrides.h"
+#include "KaError.h"
 #include "KaGiWorldDraw.h"
 
 #include <vector>
@@ -12,5 +16,28 @@ bool KaDbLeader::subWorldDraw(KaGiWorldDraw* pWd) const
   const KaGeVector3d n = normal();
   if (!points.empty())
     pWd->geometry().polyline(int(points.size()), points.data(), &n);
+  if (!hasArrowHead() || points.size() < 2)
+    return true;
+  // The leader arrow of its style and overrides, sized DIMASZ × DIMSCALE; a leader outside a drawing has
+  // the defaults.
+  double size = 0.18, scale = 1.0;
+  KaDbObjectId arrow;
+  try
+  {
+    size = kadbGetDimasz(dimensionStyle(), this);
+    scale = kadbGetDimscale(dimensionStyle(), this);
+    arrow = kadbGetDimldrblk(dimensionStyle(), this);
+  }
+  catch (const KaError&)
+  {
+  }
+  // DIMSCALE 0 scales to the paper-space viewport, which a drawing of the entity alone does not know.
+  if (!(scale > 0.0))
+    scale = 1.0;
+  size *= scale;
+  // As a dimension does, an arrow that does not fit twice on its segment is left out.
+  if (points[0].distanceTo(points[1]) < 2.0 * size)
+    return true;
+  KaDbArrowheadDraw::draw(pWd, arrow, points[0], points[1] - points[0], size, n);
   return true;
 }
