@@ -13,6 +13,7 @@
 namespace
 {
 // Bits of a leader line's own override flags.
+constexpr KaInt32 kMLeaderLineType = 0x01;
 constexpr KaInt32 kMLeaderLineArrowSize = 0x10;
 constexpr KaInt32 kMLeaderLineArrowSymbol = 0x20;
 
@@ -63,8 +64,7 @@ bool KaDbMLeader::subWorldDraw(KaGiWorldDraw* pWd) const
       return true;
     for (const LeaderLine& l : leader.lines)
     {
-      const bool ownType = (l.overrides & 1) != 0;
-      const KaInt16 type = ownType ? l.type : p->m_leaderType;
+      const KaInt16 type = (l.overrides & kMLeaderLineType) ? l.type : p->m_leaderType;
       if (type == kInVisibleLeader || l.points.empty())
         continue;
       std::vector<KaGePoint3d> points = l.points;
