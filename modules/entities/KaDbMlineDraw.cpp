@@ -1,5 +1,6 @@
 #include "KaDbMline.h"
 
+#include "KaDbDatabase.h"
 #include "KaDbMlineStyle.h"
 #include "KaGiWorldDraw.h"
 
@@ -29,11 +30,25 @@ bool KaDbMline::subWorldDraw(KaGiWorldDraw* pWd) const
   };
   int styleFlags = 0;
   KaCmColor fillColor;
-  if (KaDbMlineStylePtr pStyle = KaDbMlineStyle::cast(style().openObject(KaDb::kForRead).get()); !pStyle.isNull())
+  const KaDbMlineStylePtr pStyle = KaDbMlineStyle::cast(style().openObject(KaDb::kForRead).get());
+  if (!pStyle.isNull())
   {
     styleFlags = pStyle->flags();
     fillColor = pStyle->fillColor();
   }
+  KaGiSubEntityTraits& traits = pWd->subEntityTraits();
+  // Each line in the colour and linetype of its element of the style; by block, the multiline's own.
+  const KaDbObjectId byBlockLinetype = database() ? database()->getLinetypeByBlockId() : KaDbObjectId();
+  const auto elementTraits = [&](std::size_t k) {
+    double offset = 0.0;
+    KaCmColor color;
+    KaDbObjectId linetype;
+    if (pStyle.isNull() || !pStyle->getElementAt(int(k), offset, color, linetype))
+      return false;
+    traits.setTrueColor(color.entityColor().isByBlock() ? entityColor() : color.entityColor());
+    traits.setLineType(linetype.isNull() || linetype == byBlockLinetype ? linetypeId() : linetype);
+    return true;
+  };
   // The lines ordered from one side to the other, as they lie at the first vertex.
   std::vector<std::size_t> order;
   if (!vertices.empty())
@@ -50,8 +65,8 @@ bool KaDbMline::subWorldDraw(KaGiWorldDraw* pWd) const
   // The fill between the outermost lines, a quadrilateral a segment, under the style's fill colour.
   if ((styleFlags & KaDbMlineStyle::kFillOn) && order.size() >= 2)
   {
-    pWd->subEntityTraits().setTrueColor(fillColor.entityColor());
-    pWd->subEntityTraits().setFillType(KaGiSubEntityTraits::kGiFillAlways);
+    traits.setTrueColor(fillColor.entityColor().isByBlock() ? entityColor() : fillColor.entityColor());
+    traits.setFillType(KaGiSubEntityTraits::kGiFillAlways);
     for (std::size_t i = 0; i < segments; ++i)
     {
       const Vertex& a = vertices[i];
@@ -61,11 +76,13 @@ bool KaDbMline::subWorldDraw(KaGiWorldDraw* pWd) const
           pointOf(b, order.back(), quad[2]) && pointOf(a, order.back(), quad[3]))
         geometry.polygon(4, quad);
     }
-    pWd->subEntityTraits().setTrueColor(entityColor());
-    pWd->subEntityTraits().setFillType(KaGiSubEntityTraits::kGiFillNever);
+    traits.setTrueColor(entityColor());
+    traits.setFillType(KaGiSubEntityTraits::kGiFillNever);
   }
+  bool styled = false;
   for (std::size_t k = 0; k < lines; ++k)
   {
+    styled = elementTraits(k) || styled;
     std::vector<KaGePoint3d> points;
     KaGePoint3d q;
     for (const Vertex& v : vertices)
@@ -75,6 +92,12 @@ bool KaDbMline::subWorldDraw(KaGiWorldDraw* pWd) const
       points.push_back(points.front());
     if (points.size() > 1)
       geometry.polyline(int(points.size()), points.data(), &n);
+  }
+  // The caps in the multiline's own colour and linetype.
+  if (styled)
+  {
+    traits.setTrueColor(entityColor());
+    traits.setLineType(linetypeId());
   }
   if (closed || vertices.size() < 2 || order.size() < 2)
     return true;

@@ -309,7 +309,17 @@ TEST_F(FillArrowDraw, AMultileaderDrawsLinesArrowsDoglegAndContent)
 
 TEST_F(FillArrowDraw, AMultilineDrawsTheCapsAndFillOfItsStyle)
 {
+  // Elements of colours 1 to 4 from the top down, a fill of colour 5.
   KaDbMlineStylePtr pNewStyle = KaDbMlineStyle::createObject();
+  for (int k = 0; k < 4; ++k)
+  {
+    KaCmColor color;
+    color.setColorIndex(KaInt16(k + 1));
+    pNewStyle->addElement(1.5 - k, color, KaDbObjectId());
+  }
+  KaCmColor fill;
+  fill.setColorIndex(5);
+  pNewStyle->setFillColor(fill);
   const KaDbObjectId styleId = m_pDb->addKaDbObject(pNewStyle.get());
   pNewStyle.release();
   ASSERT_FALSE(styleId.isNull());
@@ -351,6 +361,15 @@ TEST_F(FillArrowDraw, AMultilineDrawsTheCapsAndFillOfItsStyle)
     KaGiRecordingDraw draw;
     EXPECT_TRUE(p->worldDraw(&draw)) << c.flags;
     EXPECT_EQ(kinds(draw), c.kinds) << c.flags;
+    for (const auto& q : draw.primitives)
+      ASSERT_TRUE(q.kind == "arc" || q.color.has_value()); // the recording keeps no colour of arcs
+    const std::size_t first = c.flags & KaDbMlineStyle::kFillOn ? 2 : 0;
+    for (std::size_t k = 0; k < 4; ++k)
+      EXPECT_EQ(draw.primitives[first + k].color->colorIndex(), KaInt16(k + 1)) << c.flags;
+    if (first)
+      EXPECT_EQ(draw.primitives[0].color->colorIndex(), 5);
+    if (draw.primitives.size() > first + 4 && draw.primitives.back().kind == "polyline")
+      EXPECT_EQ(*draw.primitives.back().color, p->entityColor()) << c.flags;
   }
   // The start line joins the outermost lines across; the start half circle bulges back, the inner end arc
   // forward.
