@@ -1342,9 +1342,11 @@ std::vector<std::vector<KaGePoint2d>> KaDbHatchImpl::fillAreas(double tol) const
 
 bool KaDbHatchImpl::fillPatternPieces(const KaDbHatch* pHatch, const std::vector<std::vector<KaGePoint2d>>& areas,
                                       std::size_t maxLines, std::size_t maxPieces,
-                                      std::vector<std::array<KaGePoint2d, 2>>& pieces, bool& found) const
+                                      std::vector<std::array<KaGePoint2d, 2>>& pieces, bool& found,
+                                      const Pattern* pLines) const
 {
-  const Pattern lines = fillLines(pHatch, this, found);
+  found = true;
+  const Pattern lines = pLines && !pLines->empty() ? *pLines : fillLines(pHatch, this, found);
   // Every line of a family costs a pass over all edges: count them before cutting any.
   double count = 0.0;
   for (const KaHatchPatternManager::Line& line : lines)

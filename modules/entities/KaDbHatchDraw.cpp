@@ -1,5 +1,6 @@
 #include "KaDbHatch.h"
 #include "KaDbHatchImpl.h"
+#include "KaDbHatchScaleContextData.h"
 
 #include "KaCmEntityColor.h"
 #include "KaDbEntityGeometry.h"
@@ -78,9 +79,18 @@ bool KaDbHatch::subWorldDraw(KaGiWorldDraw* pWd) const
   }
   else
   {
+    // An annotative hatch shows the pattern of the scale that applies now, as its context data keep it.
+    KaHatchPatternManager::Pattern scaled;
+    if (pWd->regenType() <= 6 && p->contextDataManager() && p->isAnnotativeForRendering())
+    {
+      const KaDbHatchScaleContextDataPtr pData =
+          KaDbHatchScaleContextData::cast(p->getCurrentContextData(this).get());
+      if (!pData.isNull())
+        scaled = pData->patternLines();
+    }
     std::vector<std::array<KaGePoint2d, 2>> pieces;
     bool found = false;
-    if (p->fillPatternPieces(this, areas, kMaxHatchDrawLines, kMaxHatchDrawPieces, pieces, found) && found)
+    if (p->fillPatternPieces(this, areas, kMaxHatchDrawLines, kMaxHatchDrawPieces, pieces, found, &scaled) && found)
     {
       for (const auto& piece : pieces)
       {

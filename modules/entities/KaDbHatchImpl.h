@@ -26,11 +26,13 @@ public:
   // polygons its style keeps (filled even-odd, curves within tol); the pieces of its pattern's lines
   // inside them (a dot a piece of no length; found false when neither the hatch nor the host has the
   // pattern's lines); a solid fill as trapezoids (bottom left, bottom right, top left, top right). The
-  // pieces stop, answering false, past maxLines pattern lines or maxPieces pieces.
+  // pieces stop, answering false, past maxLines pattern lines or maxPieces pieces. Lines given (those of
+  // an annotation scale) stand for the hatch's own.
   std::vector<std::vector<KaGePoint2d>> fillAreas(double tol) const;
   bool fillPatternPieces(const KaDbHatch* pHatch, const std::vector<std::vector<KaGePoint2d>>& areas,
                          std::size_t maxLines, std::size_t maxPieces,
-                         std::vector<std::array<KaGePoint2d, 2>>& pieces, bool& found) const;
+                         std::vector<std::array<KaGePoint2d, 2>>& pieces, bool& found,
+                         const KaHatchPatternManager::Pattern* pLines = nullptr) const;
   static bool fillSolidPieces(const std::vector<std::vector<KaGePoint2d>>& areas, std::size_t maxPieces,
                               std::vector<std::array<KaGePoint2d, 4>>& pieces);
 

@@ -1,4 +1,12 @@
+#include "KaAnnotationDrawingFixture.h"
 #include "KaBlockDrawingFixture.h"
+#include "KaDbAnnotationScale.h"
+#include "KaDbContextDataSubManager.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbHatchScaleContextData.h"
+#include "KaDbObjectContextCollectionIterator.h"
+#include "KaDbObjectContextDataManager.h"
+#include "KaDbObjectContextManager.h"
 #include "KaDbCircle.h"
 #include "KaDbHatch.h"
 #include "KaDbLeader.h"
@@ -115,6 +123,59 @@ TEST_F(FillArrowDraw, APatternDrawsItsLinesCutToTheLoopsAsTheStyleSays)
     EXPECT_EQ(draw.primitives.size(), c.pieces) << c.name;
     EXPECT_EQ(piecesAt(draw, c.y), c.spans) << c.name;
   }
+}
+
+namespace
+{
+class AnnotativeHatchDraw : public KaAnnotationDrawingTest
+{
+};
+} // namespace
+
+TEST_F(AnnotativeHatchDraw, AnAnnotativeHatchDrawsThePatternOfTheScaleThatApplies)
+{
+  KaDbObjectContextCollection* pScales =
+      kadbObjectContextManager(m_pDb.get())->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  KaDbObjectContextPtr pOne, pTwo;
+  for (KaSmartPtr<KaDbObjectContextCollectionIterator> it = pScales->newIterator(); !it->done(); it->next())
+  {
+    KaSmartPtr<KaDbAnnotationScale> p = KaDbAnnotationScale::cast(it->getContext().get());
+    double ratio = 0.0;
+    if (p.isNull() || p->getScale(ratio) != eOk)
+      continue;
+    if (ratio == 1.0 && pOne.isNull())
+      pOne = KaDbObjectContext::cast(p.get());
+    else if (ratio > 0.0 && ratio != 1.0 && pTwo.isNull())
+      pTwo = KaDbObjectContext::cast(p.get());
+  }
+  ASSERT_FALSE(pOne.isNull());
+  ASSERT_FALSE(pTwo.isNull());
+  KaDbHatchPtr p = linedHatch({});
+  KaDbBlockTableRecord::cast(m_model.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
+  kadbCreateContextDataManagerForEntity(p.get());
+  auto pSub = std::make_unique<KaDbContextDataSubManager>(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  // Lines a unit apart at the first scale, two at the other.
+  for (const auto& [pContext, step] : {std::pair(pOne, 1.0), std::pair(pTwo, 2.0)})
+  {
+    KaDbHatchScaleContextDataPtr pData = KaDbHatchScaleContextData::createObject();
+    pData->setContext(pContext.get());
+    pData->setIsDefault(pContext == pOne);
+    KaHatchPatternManager::Line line;
+    line.base = KaGePoint2d(0, 0.5);
+    line.offset = KaGeVector2d(0, step);
+    pData->setPatternLines({line});
+    pSub->addContextData(pData.get());
+  }
+  ASSERT_EQ(KaDbEntityImpl::getImpl(p.get())->contextDataManager()->addSubManager(std::move(pSub)), eOk);
+  const auto drawnLines = [&]() {
+    KaGiRecordingDraw draw;
+    EXPECT_TRUE(p->worldDraw(&draw));
+    return draw.primitives.size();
+  };
+  ASSERT_EQ(pScales->setCurrentContext(pTwo.get()), eOk);
+  EXPECT_EQ(drawnLines(), 5u);
+  ASSERT_EQ(pScales->setCurrentContext(pOne.get()), eOk);
+  EXPECT_EQ(drawnLines(), 10u);
 }
 
 TEST_F(FillArrowDraw, ATooFinePatternDrawsItsOutline)
