@@ -6,8 +6,11 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbMText.h"
 #include "KaDbObjectIterator.h"
+#include "KaGeExtents3d.h"
+#include "KaGeNurbCurve3d.h"
 #include "KaGiWorldDraw.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -17,30 +20,18 @@ constexpr KaInt32 kMLeaderLineType = 0x01;
 constexpr KaInt32 kMLeaderLineArrowSize = 0x10;
 constexpr KaInt32 kMLeaderLineArrowSymbol = 0x20;
 
-// A curve through the points (Catmull-Rom, each span in sixteen steps).
-std::vector<KaGePoint3d> mleaderCurveThrough(const std::vector<KaGePoint3d>& points)
+// The cubic curve through the points, followed within the drawer's deviation, else a thousandth of its
+// size.
+std::vector<KaGePoint3d> mleaderCurveThrough(const std::vector<KaGePoint3d>& points, double deviation)
 {
   if (points.size() < 3)
     return points;
-  std::vector<KaGePoint3d> out{points.front()};
-  constexpr int kSteps = 16;
-  for (std::size_t i = 0; i + 1 < points.size(); ++i)
-  {
-    const KaGePoint3d& p1 = points[i];
-    const KaGePoint3d& p2 = points[i + 1];
-    const KaGePoint3d& p0 = i > 0 ? points[i - 1] : p1 + (p1 - p2);
-    const KaGePoint3d& p3 = i + 2 < points.size() ? points[i + 2] : p2 + (p2 - p1);
-    for (int k = 1; k <= kSteps; ++k)
-    {
-      const double t = double(k) / kSteps, t2 = t * t, t3 = t2 * t;
-      KaGePoint3d q;
-      for (int r = 0; r < 3; ++r)
-        q[r] = 0.5 * (2.0 * p1[r] + (p2[r] - p0[r]) * t + (2.0 * p0[r] - 5.0 * p1[r] + 4.0 * p2[r] - p3[r]) * t2 +
-                      (3.0 * p1[r] - p0[r] - 3.0 * p2[r] + p3[r]) * t3);
-      out.push_back(q);
-    }
-  }
-  return out;
+  const KaGeNurbCurve3d curve = KaGeNurbCurve3d::interpolate(points);
+  if (!curve.isValid())
+    return points;
+  const KaGeExtents3d box = curve.extents();
+  const double tol = deviation > 0.0 ? deviation : std::max((box.maxPoint() - box.minPoint()).length() * 1e-3, 1e-9);
+  return curve.sample(tol, 2000);
 }
 } // namespace
 
@@ -69,7 +60,9 @@ bool KaDbMLeader::subWorldDraw(KaGiWorldDraw* pWd) const
         continue;
       std::vector<KaGePoint3d> points = l.points;
       points.push_back(leader.connection);
-      polyline(type == kSplineLeader ? mleaderCurveThrough(points) : points);
+      if (type == kSplineLeader)
+        points = mleaderCurveThrough(points, pWd->deviation());
+      polyline(points);
       if (points.size() < 2)
         continue;
       const double size = (l.overrides & kMLeaderLineArrowSize) && l.arrowSize > 0.0 ? l.arrowSize : c.arrowSize;

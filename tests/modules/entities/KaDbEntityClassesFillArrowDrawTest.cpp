@@ -19,6 +19,7 @@
 #include "KaGiRecordingDraw.h"
 #include "KaResBuf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -91,6 +92,19 @@ double polygonArea(const std::vector<KaGePoint3d>& points)
 bool near(const KaGePoint3d& a, const KaGePoint3d& b)
 {
   return a.distanceTo(b) < 1e-9;
+}
+
+// How close a drawn path comes to a point.
+double distanceToPath(const std::vector<KaGePoint3d>& path, const KaGePoint3d& q)
+{
+  double best = HUGE_VAL;
+  for (std::size_t i = 0; i + 1 < path.size(); ++i)
+  {
+    const KaGeVector3d along = path[i + 1] - path[i];
+    const double t = std::clamp((q - path[i]).dotProduct(along) / std::max(along.lengthSqrd(), 1e-300), 0.0, 1.0);
+    best = std::min(best, (path[i] + along * t).distanceTo(q));
+  }
+  return best;
 }
 } // namespace
 
@@ -307,6 +321,15 @@ TEST_F(FillArrowDraw, ALeaderDrawsItsArrowhead)
   ASSERT_EQ(kinds(blocked), "polyline polyline");
   EXPECT_EQ(blocked.primitives[1].depth, 1);
   EXPECT_TRUE(near(blocked.primitives[1].points[1], {2, -2, 0}));
+  // A splined leader runs on a curve through its vertices, its arrow still at the first.
+  p->setToSplineLeader();
+  KaGiRecordingDraw curved;
+  p->worldDraw(&curved);
+  ASSERT_EQ(kinds(curved), "polyline polyline");
+  EXPECT_GT(curved.primitives[0].points.size(), 8u);
+  EXPECT_LT(distanceToPath(curved.primitives[0].points, {10, 0, 0}), 0.05);
+  EXPECT_TRUE(near(curved.primitives[0].points.front(), {0, 0, 0}));
+  p->setToStraightLeader();
   // Turned off, or without room for two arrows on the first segment: none.
   p->disableArrowHead();
   KaGiRecordingDraw off;
@@ -362,8 +385,9 @@ TEST_F(FillArrowDraw, AMultileaderDrawsLinesArrowsDoglegAndContent)
   ASSERT_EQ(kinds(curved), "polyline polygon polyline circle");
   const auto& path = curved.primitives[0].points;
   EXPECT_GT(path.size(), 8u);
-  EXPECT_NE(std::find_if(path.begin(), path.end(), [](const KaGePoint3d& q) { return near(q, {5, 5, 0}); }),
-            path.end());
+  EXPECT_LT(distanceToPath(path, {5, 5, 0}), 0.05);
+  EXPECT_TRUE(near(path.front(), {0, 0, 0}));
+  EXPECT_TRUE(near(path.back(), {10, 5, 0}));
   EXPECT_EQ(curved.primitives[3].depth, 1);
   EXPECT_TRUE(near(curved.primitives[3].center, {22, 0, 0}));
 }
