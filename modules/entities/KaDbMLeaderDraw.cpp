@@ -4,6 +4,7 @@
 #include "KaDbArrowheadDraw.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbDatabase.h"
 #include "KaDbMText.h"
 #include "KaDbObjectIterator.h"
 #include "KaGeExtents3d.h"
@@ -17,6 +18,9 @@ namespace
 {
 // Bits of a leader line's own override flags.
 constexpr KaInt32 kMLeaderLineType = 0x01;
+constexpr KaInt32 kMLeaderLineColor = 0x02;
+constexpr KaInt32 kMLeaderLineLinetype = 0x04;
+constexpr KaInt32 kMLeaderLineWeight = 0x08;
 constexpr KaInt32 kMLeaderLineArrowSize = 0x10;
 constexpr KaInt32 kMLeaderLineArrowSymbol = 0x20;
 
@@ -49,6 +53,20 @@ bool KaDbMLeader::subWorldDraw(KaGiWorldDraw* pWd) const
     if (points.size() > 1)
       geometry.polyline(int(points.size()), points.data(), &normal);
   };
+  // Leader lines, their arrows and the doglegs in the leader's colour, linetype and lineweight (a line
+  // may have its own); by block, the multileader's.
+  KaGiSubEntityTraits& traits = pWd->subEntityTraits();
+  const KaDbObjectId byBlockLinetype = database() ? database()->getLinetypeByBlockId() : KaDbObjectId();
+  const auto leaderTraits = [&](const KaCmColor& color, const KaDbObjectId& linetype, KaInt32 weight) {
+    traits.setTrueColor(color.entityColor().isByBlock() ? entityColor() : color.entityColor());
+    traits.setLineType(linetype.isNull() || linetype == byBlockLinetype ? linetypeId() : linetype);
+    traits.setLineWeight(weight == KaDb::kLnWtByBlock ? lineWeight() : KaDb::LineWeight(weight));
+  };
+  const auto entityTraits = [&]() {
+    traits.setTrueColor(entityColor());
+    traits.setLineType(linetypeId());
+    traits.setLineWeight(lineWeight());
+  };
   for (const Leader& leader : c.leaders)
   {
     if (pWd->regenAbort())
@@ -58,6 +76,9 @@ bool KaDbMLeader::subWorldDraw(KaGiWorldDraw* pWd) const
       const KaInt16 type = (l.overrides & kMLeaderLineType) ? l.type : p->m_leaderType;
       if (type == kInVisibleLeader || l.points.empty())
         continue;
+      leaderTraits((l.overrides & kMLeaderLineColor) ? l.color : p->m_leaderColor,
+                   (l.overrides & kMLeaderLineLinetype) ? l.linetype : p->m_leaderLinetype,
+                   (l.overrides & kMLeaderLineWeight) ? l.weight : p->m_leaderWeight);
       std::vector<KaGePoint3d> points = l.points;
       points.push_back(leader.connection);
       if (type == kSplineLeader)
@@ -71,8 +92,13 @@ bool KaDbMLeader::subWorldDraw(KaGiWorldDraw* pWd) const
     }
     if (p->m_leaderType != kInVisibleLeader && p->m_dogleg && leader.doglegSet && !leader.lines.empty() &&
         leader.doglegLength > 0.0)
+    {
+      leaderTraits(p->m_leaderColor, p->m_leaderLinetype, p->m_leaderWeight);
       polyline({leader.connection, leader.connection + leader.direction * leader.doglegLength});
+    }
   }
+  if (!c.leaders.empty())
+    entityTraits();
   // The content as explode makes it: the text's box, the block's entities in place.
   KaDbEntityPtrArray pieces;
   if (!(c.hasText || c.hasBlock) || subExplode(pieces) != eOk)

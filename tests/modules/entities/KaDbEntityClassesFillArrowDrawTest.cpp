@@ -359,6 +359,9 @@ TEST_F(FillArrowDraw, AMultileaderDrawsLinesArrowsDoglegAndContent)
   c.text.location = KaGePoint3d(12, 6, 0);
   c.textHeight = 1.0;
   ASSERT_EQ(p->setContextData(c), eOk);
+  KaCmColor green;
+  green.setColorIndex(3);
+  p->setLeaderLineColor(green);
   append(m_model, p.get());
   KaGiRecordingDraw draw;
   EXPECT_TRUE(p->worldDraw(&draw));
@@ -367,6 +370,8 @@ TEST_F(FillArrowDraw, AMultileaderDrawsLinesArrowsDoglegAndContent)
   EXPECT_TRUE(near(draw.primitives[1].points[0], {0, 0, 0}));
   EXPECT_EQ(draw.primitives[2].points, (std::vector<KaGePoint3d>{{10, 5, 0}, {12, 5, 0}}));
   EXPECT_EQ(draw.primitives[3].depth, 1); // the text's box
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(draw.primitives[i].color, green.entityColor()) << i; // the leader's colour
   // A curved leader passes through its points; block content draws the block's entities in place.
   const KaDbObjectId block = addBlock(L"TAG");
   KaDbCirclePtr pCircle = KaDbCircle::createObject();
