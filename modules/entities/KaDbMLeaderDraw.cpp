@@ -1,5 +1,6 @@
 #include "KaDbMLeader.h"
 #include "KaDbMLeaderImpl.h"
+#include "KaDbMLeaderObjectContextData.h"
 
 #include "KaDbArrowheadDraw.h"
 #include "KaDbBlockReference.h"
@@ -43,7 +44,11 @@ bool KaDbMLeader::subWorldDraw(KaGiWorldDraw* pWd) const
 {
   assertReadEnabled();
   const KaDbMLeaderImpl* p = KaDbMLeaderImpl::getImpl(this);
-  const Context& c = p->m_context;
+  // An annotative multileader shows the context data of the scale that applies now.
+  KaDbMLeaderObjectContextDataPtr pScaled;
+  if (pWd->regenType() <= 6 && p->contextDataManager() && p->isAnnotativeForRendering())
+    pScaled = KaDbMLeaderObjectContextData::cast(p->getCurrentContextData(this).get());
+  const Context& c = pScaled.isNull() ? p->m_context : pScaled->contextData();
   KaGeVector3d normal = c.planeX.crossProduct(c.planeY);
   if (normal.isZeroLength())
     normal = KaGeVector3d::kZAxis;
@@ -101,8 +106,7 @@ bool KaDbMLeader::subWorldDraw(KaGiWorldDraw* pWd) const
     entityTraits();
   // The content as explode makes it: the text's box, the block's entities in place.
   KaDbEntityPtrArray pieces;
-  if (!(c.hasText || c.hasBlock) || subExplode(pieces) != eOk)
-    return true;
+  KaDbMLeaderImpl::contentPieces(this, c, normal, pieces);
   for (int i = 0; i < static_cast<int>(pieces.length()); ++i)
   {
     if (KaDbMTextPtr pText = KaDbMText::cast(pieces[i].get()); !pText.isNull())

@@ -12,6 +12,7 @@
 #include "KaDbLeader.h"
 #include "KaDbLine.h"
 #include "KaDbMLeader.h"
+#include "KaDbMLeaderObjectContextData.h"
 #include "KaDbMline.h"
 #include "KaDbMlineStyle.h"
 #include "KaDbPoint.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -141,55 +143,109 @@ TEST_F(FillArrowDraw, APatternDrawsItsLinesCutToTheLoopsAsTheStyleSays)
 
 namespace
 {
-class AnnotativeHatchDraw : public KaAnnotationDrawingTest
+class AnnotativeFillDraw : public KaAnnotationDrawingTest
 {
+protected:
+  void SetUp() override
+  {
+    KaAnnotationDrawingTest::SetUp();
+    if (IsSkipped())
+      return;
+    m_pScales =
+        kadbObjectContextManager(m_pDb.get())->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+    for (KaSmartPtr<KaDbObjectContextCollectionIterator> it = m_pScales->newIterator(); !it->done(); it->next())
+    {
+      KaSmartPtr<KaDbAnnotationScale> p = KaDbAnnotationScale::cast(it->getContext().get());
+      double ratio = 0.0;
+      if (p.isNull() || p->getScale(ratio) != eOk)
+        continue;
+      if (ratio == 1.0 && m_pOne.isNull())
+        m_pOne = KaDbObjectContext::cast(p.get());
+      else if (ratio > 0.0 && ratio != 1.0 && m_pTwo.isNull())
+        m_pTwo = KaDbObjectContext::cast(p.get());
+    }
+    ASSERT_FALSE(m_pOne.isNull());
+    ASSERT_FALSE(m_pTwo.isNull());
+  }
+  void TearDown() override
+  {
+    m_pOne.release();
+    m_pTwo.release();
+    KaAnnotationDrawingTest::TearDown();
+  }
+  // The entity in model space with context data at both scales, the first the default.
+  void addScaled(KaDbEntity* pEntity, const std::function<KaDbObjectContextDataPtr(bool first)>& make)
+  {
+    KaDbBlockTableRecord::cast(m_model.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(pEntity);
+    kadbCreateContextDataManagerForEntity(pEntity);
+    auto pSub = std::make_unique<KaDbContextDataSubManager>(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+    for (const KaDbObjectContextPtr& pContext : {m_pOne, m_pTwo})
+    {
+      KaDbObjectContextDataPtr pData = make(pContext == m_pOne);
+      pData->setContext(pContext.get());
+      pData->setIsDefault(pContext == m_pOne);
+      pSub->addContextData(pData.get());
+    }
+    ASSERT_EQ(KaDbEntityImpl::getImpl(pEntity)->contextDataManager()->addSubManager(std::move(pSub)), eOk);
+  }
+
+  KaDbObjectContextCollection* m_pScales = nullptr;
+  KaDbObjectContextPtr m_pOne, m_pTwo;
 };
 } // namespace
 
-TEST_F(AnnotativeHatchDraw, AnAnnotativeHatchDrawsThePatternOfTheScaleThatApplies)
+TEST_F(AnnotativeFillDraw, AnAnnotativeHatchDrawsThePatternOfTheScaleThatApplies)
 {
-  KaDbObjectContextCollection* pScales =
-      kadbObjectContextManager(m_pDb.get())->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
-  KaDbObjectContextPtr pOne, pTwo;
-  for (KaSmartPtr<KaDbObjectContextCollectionIterator> it = pScales->newIterator(); !it->done(); it->next())
-  {
-    KaSmartPtr<KaDbAnnotationScale> p = KaDbAnnotationScale::cast(it->getContext().get());
-    double ratio = 0.0;
-    if (p.isNull() || p->getScale(ratio) != eOk)
-      continue;
-    if (ratio == 1.0 && pOne.isNull())
-      pOne = KaDbObjectContext::cast(p.get());
-    else if (ratio > 0.0 && ratio != 1.0 && pTwo.isNull())
-      pTwo = KaDbObjectContext::cast(p.get());
-  }
-  ASSERT_FALSE(pOne.isNull());
-  ASSERT_FALSE(pTwo.isNull());
   KaDbHatchPtr p = linedHatch({});
-  KaDbBlockTableRecord::cast(m_model.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
-  kadbCreateContextDataManagerForEntity(p.get());
-  auto pSub = std::make_unique<KaDbContextDataSubManager>(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
   // Lines a unit apart at the first scale, two at the other.
-  for (const auto& [pContext, step] : {std::pair(pOne, 1.0), std::pair(pTwo, 2.0)})
-  {
+  addScaled(p.get(), [](bool first) {
     KaDbHatchScaleContextDataPtr pData = KaDbHatchScaleContextData::createObject();
-    pData->setContext(pContext.get());
-    pData->setIsDefault(pContext == pOne);
     KaHatchPatternManager::Line line;
     line.base = KaGePoint2d(0, 0.5);
-    line.offset = KaGeVector2d(0, step);
+    line.offset = KaGeVector2d(0, first ? 1.0 : 2.0);
     pData->setPatternLines({line});
-    pSub->addContextData(pData.get());
-  }
-  ASSERT_EQ(KaDbEntityImpl::getImpl(p.get())->contextDataManager()->addSubManager(std::move(pSub)), eOk);
+    return KaDbObjectContextDataPtr(pData.get());
+  });
   const auto drawnLines = [&]() {
     KaGiRecordingDraw draw;
     EXPECT_TRUE(p->worldDraw(&draw));
     return draw.primitives.size();
   };
-  ASSERT_EQ(pScales->setCurrentContext(pTwo.get()), eOk);
+  ASSERT_EQ(m_pScales->setCurrentContext(m_pTwo.get()), eOk);
   EXPECT_EQ(drawnLines(), 5u);
-  ASSERT_EQ(pScales->setCurrentContext(pOne.get()), eOk);
+  ASSERT_EQ(m_pScales->setCurrentContext(m_pOne.get()), eOk);
   EXPECT_EQ(drawnLines(), 10u);
+}
+
+TEST_F(AnnotativeFillDraw, AnAnnotativeMultileaderDrawsTheContextOfTheScaleThatApplies)
+{
+  // One leader line from the origin to (10, 5) at the first scale, to (20, 10) at the other.
+  const auto context = [](double reach) {
+    KaDbMLeader::Context c;
+    KaDbMLeader::Leader leader;
+    leader.connection = KaGePoint3d(reach, reach / 2, 0);
+    KaDbMLeader::LeaderLine line;
+    line.points = {{0, 0, 0}};
+    leader.lines = {line};
+    c.leaders = {leader};
+    return c;
+  };
+  KaDbMLeaderPtr p = KaDbMLeader::createObject();
+  ASSERT_EQ(p->setContextData(context(10)), eOk);
+  addScaled(p.get(), [&](bool first) {
+    KaDbMLeaderObjectContextDataPtr pData = KaDbMLeaderObjectContextData::createObject();
+    EXPECT_EQ(pData->setContextData(context(first ? 10 : 20)), eOk);
+    return KaDbObjectContextDataPtr(pData.get());
+  });
+  const auto reached = [&]() {
+    KaGiRecordingDraw draw;
+    EXPECT_TRUE(p->worldDraw(&draw));
+    return draw.primitives.empty() ? KaGePoint3d() : draw.primitives[0].points.back();
+  };
+  ASSERT_EQ(m_pScales->setCurrentContext(m_pTwo.get()), eOk);
+  EXPECT_EQ(reached(), KaGePoint3d(20, 10, 0));
+  ASSERT_EQ(m_pScales->setCurrentContext(m_pOne.get()), eOk);
+  EXPECT_EQ(reached(), KaGePoint3d(10, 5, 0));
 }
 
 TEST_F(FillArrowDraw, ATooFinePatternDrawsItsOutline)
