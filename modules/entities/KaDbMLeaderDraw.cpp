@@ -3,6 +3,8 @@
 #include "KaDbMLeaderObjectContextData.h"
 
 #include "KaDbArrowheadDraw.h"
+#include "KaDbAttribute.h"
+#include "KaDbAttributeDefinition.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
@@ -118,14 +120,28 @@ bool KaDbMLeader::subWorldDraw(KaGiWorldDraw* pWd) const
         KaDbBlockTableRecord::cast(pInsert->blockTableRecord().openObject(KaDb::kForRead).get());
     if (pBlock.isNull())
       continue;
-    geometry.pushModelTransform(pInsert->blockTransform());
+    const KaGeMatrix3d placement = pInsert->blockTransform();
+    geometry.pushModelTransform(placement);
     for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done() && !pWd->regenAbort(); it->step())
     {
       KaDbEntityPtr pEntity = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get());
-      if (!pEntity.isNull())
+      // Definitions show through the multileader's attribute texts.
+      if (!pEntity.isNull() && KaDbAttributeDefinition::cast(pEntity.get()).isNull())
         geometry.draw(pEntity.get());
     }
     geometry.popModelTransform();
+    for (const BlockAttribute& attribute : p->m_blockAttributes)
+    {
+      const KaDbAttributeDefinitionPtr pDefinition =
+          KaDbAttributeDefinition::cast(attribute.definition.openObject(KaDb::kForRead).get());
+      if (pDefinition.isNull() || pDefinition->isConstant())
+        continue;
+      KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+      if (pAttribute->setAttributeFromBlock(pDefinition.get(), placement) != eOk)
+        continue;
+      pAttribute->setTextString(attribute.text);
+      geometry.draw(pAttribute.get());
+    }
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "KaAnnotationDrawingFixture.h"
 #include "KaBlockDrawingFixture.h"
+#include "KaDbAttributeDefinition.h"
 #include "KaDbAnnotationScale.h"
 #include "KaDbContextDataSubManager.h"
 #include "KaDbEntityImpl.h"
@@ -434,6 +435,17 @@ TEST_F(FillArrowDraw, AMultileaderDrawsLinesArrowsDoglegAndContent)
   pCircle->setCenter({1, 0, 0});
   pCircle->setRadius(1.0);
   append(block, pCircle.get());
+  // Its attribute definition shows through the multileader's text for it.
+  KaDbAttributeDefinitionPtr pDefinition = KaDbAttributeDefinition::createObject();
+  ASSERT_EQ(pDefinition->setTag(L"N"), eOk);
+  pDefinition->setPosition({0, 2, 0});
+  ASSERT_EQ(pDefinition->setHeight(1.0), eOk);
+  pDefinition->setTextString(L"?");
+  const KaDbObjectId definition = append(block, pDefinition.get());
+  KaDbMLeader::BlockAttribute attribute;
+  attribute.definition = definition;
+  attribute.text = L"42";
+  p->setBlockAttributes({attribute});
   ASSERT_EQ(p->setLeaderLineType(KaDbMLeader::kSplineLeader), eOk);
   c.hasText = false;
   c.hasBlock = true;
@@ -443,7 +455,7 @@ TEST_F(FillArrowDraw, AMultileaderDrawsLinesArrowsDoglegAndContent)
   ASSERT_EQ(p->setContextData(c), eOk);
   KaGiRecordingDraw curved;
   p->worldDraw(&curved);
-  ASSERT_EQ(kinds(curved), "polyline polygon polyline circle");
+  ASSERT_EQ(kinds(curved), "polyline polygon polyline circle polyline");
   const auto& path = curved.primitives[0].points;
   EXPECT_GT(path.size(), 8u);
   EXPECT_LT(distanceToPath(path, {5, 5, 0}), 0.05);
@@ -451,6 +463,11 @@ TEST_F(FillArrowDraw, AMultileaderDrawsLinesArrowsDoglegAndContent)
   EXPECT_TRUE(near(path.back(), {10, 5, 0}));
   EXPECT_EQ(curved.primitives[3].depth, 1);
   EXPECT_TRUE(near(curved.primitives[3].center, {22, 0, 0}));
+  // The attribute's box starts where the definition was placed, twice as high.
+  const auto& box = curved.primitives[4].points;
+  EXPECT_EQ(curved.primitives[4].depth, 1);
+  EXPECT_TRUE(near(box.front(), {20, 4, 0}));
+  EXPECT_NEAR(std::max_element(box.begin(), box.end(), [](auto& a, auto& b) { return a.y < b.y; })->y, 6.0, 1e-9);
 }
 
 TEST_F(FillArrowDraw, AMultilineDrawsTheCapsAndFillOfItsStyle)
