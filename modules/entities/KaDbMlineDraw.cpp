@@ -93,12 +93,19 @@ bool KaDbMline::subWorldDraw(KaGiWorldDraw* pWd) const
     if (points.size() > 1)
       geometry.polyline(int(points.size()), points.data(), &n);
   }
-  // The caps in the multiline's own colour and linetype.
+  // The caps and miters in the multiline's own colour and linetype.
   if (styled)
   {
     traits.setTrueColor(entityColor());
     traits.setLineType(linetypeId());
   }
+  if ((styleFlags & KaDbMlineStyle::kShowMiters) && order.size() >= 2)
+    for (std::size_t i = closed ? 0 : 1; i + (closed ? 0 : 1) < vertices.size(); ++i)
+    {
+      KaGePoint3d ends[2];
+      if (pointOf(vertices[i], order.front(), ends[0]) && pointOf(vertices[i], order.back(), ends[1]))
+        geometry.polyline(2, ends, &n);
+    }
   if (closed || vertices.size() < 2 || order.size() < 2)
     return true;
   // Caps at either end as the style says: a line across (at the end's angle, which the end's miter

@@ -517,6 +517,7 @@ TEST_F(FillArrowDraw, AMultilineDrawsTheCapsAndFillOfItsStyle)
        "polyline polyline polyline polyline polyline polyline"},
       {KaDbMlineStyle::kStartRoundCap | KaDbMlineStyle::kEndInnerArcs, "polyline polyline polyline polyline arc arc"},
       {KaDbMlineStyle::kFillOn, "polygon polygon polyline polyline polyline polyline"},
+      {KaDbMlineStyle::kShowMiters, "polyline polyline polyline polyline polyline"},
   };
   for (const Case& c : cases)
   {
@@ -549,6 +550,10 @@ TEST_F(FillArrowDraw, AMultilineDrawsTheCapsAndFillOfItsStyle)
   EXPECT_TRUE(near(inner.center, {10, 10, 0}));
   EXPECT_DOUBLE_EQ(inner.radius, 0.5);
   EXPECT_GT(KaGeVector3d::kZAxis.crossProduct(inner.startVector).y, 0.0);
+  // The miter at the corner joins the outermost lines there.
+  KaGiRecordingDraw mitered;
+  make(KaDbMlineStyle::kShowMiters)->worldDraw(&mitered);
+  EXPECT_EQ(mitered.primitives.back().points, (std::vector<KaGePoint3d>{{8.5, 1.5, 0}, {11.5, -1.5, 0}}));
   // Suppressed by the multiline: no caps.
   KaDbMlinePtr pBare = make(KaDbMlineStyle::kStartSquareCap);
   pBare->setFlags(pBare->flags() | KaDbMline::kNoStartCaps);
