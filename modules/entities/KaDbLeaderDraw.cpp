@@ -1,5 +1,6 @@
 #include "KaDbLeader.h"
 
+#include "KaCmColor.h"
 #include "KaDbArrowheadDraw.h"
 #include "KaDimVarOverrides.h"
 #include "KaError.h"
@@ -17,6 +18,22 @@ bool KaDbLeader::subWorldDraw(KaGiWorldDraw* pWd) const
   for (int i = 0; i < numVertices(); ++i)
     points.push_back(vertexAt(i));
   const KaGeVector3d n = normal();
+  // The line and its arrow in the dimension line's colour and lineweight (DIMCLRD, DIMLWD); by block, the
+  // leader's own.
+  KaCmColor lineColor(KaCmEntityColor::kByBlock);
+  KaDb::LineWeight lineWeightOfStyle = KaDb::kLnWtByBlock;
+  try
+  {
+    lineColor = kadbGetDimclrd(dimensionStyle(), this);
+    lineWeightOfStyle = kadbGetDimlwd(dimensionStyle(), this);
+  }
+  catch (const KaError&)
+  {
+  }
+  if (!lineColor.entityColor().isByBlock())
+    pWd->subEntityTraits().setTrueColor(lineColor.entityColor());
+  if (lineWeightOfStyle != KaDb::kLnWtByBlock)
+    pWd->subEntityTraits().setLineWeight(lineWeightOfStyle);
   // A splined leader runs on the cubic curve through its vertices, followed within the drawer's deviation,
   // else a thousandth of its size.
   std::vector<KaGePoint3d> drawn = points;

@@ -366,6 +366,15 @@ TEST_F(FillArrowDraw, ALeaderDrawsItsArrowhead)
   EXPECT_TRUE(near(triangle[1], {2, -2.0 / 6.0, 0}));
   EXPECT_TRUE(near(triangle[2], {2, 2.0 / 6.0, 0}));
   EXPECT_EQ(draw.primitives[1].fillType, KaGiSubEntityTraits::kGiFillAlways);
+  // The dimension line's colour, when it has one of its own.
+  KaCmColor red;
+  red.setColorIndex(1);
+  kadbSetDimclrd(p.get(), red, false);
+  KaGiRecordingDraw coloured;
+  p->worldDraw(&coloured);
+  ASSERT_EQ(coloured.primitives.size(), 2u);
+  EXPECT_EQ(coloured.primitives[0].color, red.entityColor());
+  EXPECT_EQ(coloured.primitives[1].color, red.entityColor());
   // An arrow block: its entities, scaled by the size and turned along the line.
   const KaDbObjectId block = addBlock(L"ARW");
   KaDbLinePtr pTick = KaDbLine::createObject();
