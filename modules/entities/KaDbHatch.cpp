@@ -1335,6 +1335,51 @@ Pattern fillLines(const KaDbHatch* pHatch, const KaDbHatchImpl* p, bool& found)
 }
 } // namespace
 
+std::vector<std::vector<KaGePoint2d>> KaDbHatchImpl::fillAreas(double tol) const
+{
+  return fillPolygons(this, tol);
+}
+
+bool KaDbHatchImpl::fillPatternPieces(const KaDbHatch* pHatch, const std::vector<std::vector<KaGePoint2d>>& areas,
+                                      std::size_t maxLines, std::size_t maxPieces,
+                                      std::vector<std::array<KaGePoint2d, 2>>& pieces, bool& found,
+                                      const Pattern* pLines) const
+{
+  found = true;
+  const Pattern lines = pLines && !pLines->empty() ? *pLines : fillLines(pHatch, this, found);
+  // Every line of a family costs a pass over all edges: count them before cutting any.
+  double count = 0.0;
+  for (const KaHatchPatternManager::Line& line : lines)
+  {
+    const double c = std::cos(line.angle), s = std::sin(line.angle);
+    const double step = std::fabs(-line.offset.x * s + line.offset.y * c);
+    if (!(step > 1e-12) || !std::isfinite(step))
+      continue;
+    double vmin = HUGE_VAL, vmax = -HUGE_VAL;
+    for (const Polygon& poly : areas)
+      for (const KaGePoint2d& q : poly)
+      {
+        vmin = std::min(vmin, -q.x * s + q.y * c);
+        vmax = std::max(vmax, -q.x * s + q.y * c);
+      }
+    if (vmax >= vmin)
+      count += (vmax - vmin) / step + 1.0;
+  }
+  if (!(count <= static_cast<double>(maxLines)))
+    return false;
+  std::vector<Segment> segments;
+  const bool complete = patternSegments(areas, lines, maxPieces, segments);
+  for (const Segment& s : segments)
+    pieces.push_back({s.a, s.b});
+  return complete;
+}
+
+bool KaDbHatchImpl::fillSolidPieces(const std::vector<std::vector<KaGePoint2d>>& areas, std::size_t maxPieces,
+                                    std::vector<std::array<KaGePoint2d, 4>>& pieces)
+{
+  return solidTrapezoids(areas, maxPieces, pieces);
+}
+
 void KaDbHatchImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbEntityImpl::audit(pAudit);

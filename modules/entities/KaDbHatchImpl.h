@@ -4,6 +4,8 @@
 #include "KaDbEntityImpl.h"
 #include "KaDbHatch.h"
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 // The record of a hatch, filed as KaDbClassDescription<KaDbHatch> says (KaDbHatch.cpp).
@@ -19,6 +21,20 @@ public:
   bool dxfReadOwn(KaDbDxfFiler*, int) { return false; }
   // The pattern lines' groups, 78 and per line 53 43-46 79 49: a hatch and its scale context data write the same.
   static void dxfOutPatternLines(KaDbDxfFiler* pFiler, const std::vector<KaHatchPatternManager::Line>& lines);
+
+  // What the fill is made of in the hatch's plane, as drawing and saving to R12 both need it: the
+  // polygons its style keeps (filled even-odd, curves within tol); the pieces of its pattern's lines
+  // inside them (a dot a piece of no length; found false when neither the hatch nor the host has the
+  // pattern's lines); a solid fill as trapezoids (bottom left, bottom right, top left, top right). The
+  // pieces stop, answering false, past maxLines pattern lines or maxPieces pieces. Lines given (those of
+  // an annotation scale) stand for the hatch's own.
+  std::vector<std::vector<KaGePoint2d>> fillAreas(double tol) const;
+  bool fillPatternPieces(const KaDbHatch* pHatch, const std::vector<std::vector<KaGePoint2d>>& areas,
+                         std::size_t maxLines, std::size_t maxPieces,
+                         std::vector<std::array<KaGePoint2d, 2>>& pieces, bool& found,
+                         const KaHatchPatternManager::Pattern* pLines = nullptr) const;
+  static bool fillSolidPieces(const std::vector<std::vector<KaGePoint2d>>& areas, std::size_t maxPieces,
+                              std::vector<std::array<KaGePoint2d, 4>>& pieces);
 
   double m_elevation = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};

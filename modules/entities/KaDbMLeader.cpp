@@ -1872,6 +1872,44 @@ KaCmColor pieceColor(const KaCmColor& color)
 }
 } // namespace
 
+void KaDbMLeaderImpl::contentPieces(const KaDbMLeader* pLeader, const KaDbMLeader::Context& c,
+                                    const KaGeVector3d& normal, KaDbEntityPtrArray& pieces)
+{
+  if (c.hasText)
+  {
+    KaDbMTextPtr pText = KaDbMText::createObject();
+    pText->setPropertiesFrom(pLeader, false);
+    pText->setColor(pieceColor(c.text.color));
+    pText->setNormal(c.text.normal.isZeroLength() ? normal : c.text.normal);
+    pText->setLocation(c.text.location);
+    if (!c.text.direction.isZeroLength())
+      pText->setDirection(c.text.direction);
+    if (c.textHeight > 0.0)
+      pText->setTextHeight(c.textHeight);
+    if (c.text.width > 0.0)
+      pText->setWidth(c.text.width);
+    if (c.text.attachment >= 1 && c.text.attachment <= 9)
+      pText->setAttachment(static_cast<KaDbMText::AttachmentPoint>(c.text.attachment));
+    pText->setTextStyle(c.text.style);
+    if (c.text.lineSpacingFactor > 0.0)
+      pText->setLineSpacingFactor(c.text.lineSpacingFactor);
+    pText->setContents(c.text.contents);
+    pieces.append(KaDbEntityPtr(pText.get()));
+  }
+  else if (c.hasBlock && !c.block.block.isNull())
+  {
+    KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+    pInsert->setPropertiesFrom(pLeader, false);
+    pInsert->setColor(pieceColor(c.block.color));
+    pInsert->setBlockTableRecord(c.block.block);
+    pInsert->setNormal(c.block.normal.isZeroLength() ? normal : c.block.normal);
+    pInsert->setPosition(c.block.location);
+    pInsert->setScaleFactors(KaGeScale3d(c.block.scale.x, c.block.scale.y, c.block.scale.z));
+    pInsert->setRotation(c.block.rotation);
+    pieces.append(KaDbEntityPtr(pInsert.get()));
+  }
+}
+
 KaResult KaDbMLeader::subExplode(KaDbEntityPtrArray& pieces) const
 {
   assertReadEnabled();
@@ -1926,39 +1964,7 @@ KaResult KaDbMLeader::subExplode(KaDbEntityPtrArray& pieces) const
         line(leader.connection, leader.connection + leader.direction * leader.doglegLength,
              pieceColor(p->m_leaderColor));
     }
-  if (c.hasText)
-  {
-    KaDbMTextPtr pText = KaDbMText::createObject();
-    pText->setPropertiesFrom(this, false);
-    pText->setColor(pieceColor(c.text.color));
-    pText->setNormal(c.text.normal.isZeroLength() ? normal : c.text.normal);
-    pText->setLocation(c.text.location);
-    if (!c.text.direction.isZeroLength())
-      pText->setDirection(c.text.direction);
-    if (c.textHeight > 0.0)
-      pText->setTextHeight(c.textHeight);
-    if (c.text.width > 0.0)
-      pText->setWidth(c.text.width);
-    if (c.text.attachment >= 1 && c.text.attachment <= 9)
-      pText->setAttachment(static_cast<KaDbMText::AttachmentPoint>(c.text.attachment));
-    pText->setTextStyle(c.text.style);
-    if (c.text.lineSpacingFactor > 0.0)
-      pText->setLineSpacingFactor(c.text.lineSpacingFactor);
-    pText->setContents(c.text.contents);
-    pieces.append(KaDbEntityPtr(pText.get()));
-  }
-  else if (c.hasBlock && !c.block.block.isNull())
-  {
-    KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
-    pInsert->setPropertiesFrom(this, false);
-    pInsert->setColor(pieceColor(c.block.color));
-    pInsert->setBlockTableRecord(c.block.block);
-    pInsert->setNormal(c.block.normal.isZeroLength() ? normal : c.block.normal);
-    pInsert->setPosition(c.block.location);
-    pInsert->setScaleFactors(KaGeScale3d(c.block.scale.x, c.block.scale.y, c.block.scale.z));
-    pInsert->setRotation(c.block.rotation);
-    pieces.append(KaDbEntityPtr(pInsert.get()));
-  }
+  Impl::contentPieces(this, c, normal, pieces);
   return eOk;
 }
 

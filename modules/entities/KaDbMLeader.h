@@ -289,6 +289,9 @@ public:
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
 
 protected:
+  // Its leader lines (straight or through their points as a curve), arrows, doglegs and content: the text
+  // as its box, the block's entities under the content's transform.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
   // Its leader lines and doglegs as LINEs, the closed arrows as SOLIDs, its text as an MTEXT or its block
   // as an INSERT (other arrow blocks are drawn closed).
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;

@@ -25,6 +25,10 @@ public:
   static void dxfOutContext(const KaDbMLeader::Context& context, KaDbDxfFiler* pFiler);
   // What is wrong with the context data, empty when it is sound.
   static KaString contextFault(const KaDbMLeader::Context& context);
+  // The content of a context data as entities, as explode hands them out: its text as an MTEXT or its
+  // block as an INSERT, with the multileader's properties. normal: the context's plane's.
+  static void contentPieces(const KaDbMLeader* pLeader, const KaDbMLeader::Context& context,
+                            const KaGeVector3d& normal, KaDbEntityPtrArray& pieces);
 
   KaInt16 m_version = 2;
   KaDbMLeader::Context m_context;

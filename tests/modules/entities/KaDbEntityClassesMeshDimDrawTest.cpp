@@ -412,9 +412,10 @@ TEST_F(MeshDimDraw, LeadersImagesAndMTextsDrawTheirLinesAndFrames)
     pLeader->appendVertex(q);
   KaGiRecordingDraw leader;
   EXPECT_TRUE(pLeader->worldDraw(&leader));
-  ASSERT_EQ(leader.primitives.size(), 1u);
+  ASSERT_EQ(leader.primitives.size(), 2u);
   EXPECT_EQ(leader.primitives[0].points,
             (std::vector<KaGePoint3d>{{0, 0, 0}, {5, 5, 0}, {9, 5, 0}}));
+  EXPECT_EQ(leader.primitives[1].kind, "polygon"); // its arrowhead
 
   KaDbRasterImagePtr pImage = KaDbRasterImage::createObject();
   ASSERT_EQ(pImage->setImageSize({10, 5}), eOk);
@@ -468,20 +469,19 @@ TEST_F(MeshDimDraw, AHatchDrawsItsLoopsAndASolidFill)
   ASSERT_TRUE(p->isSolidFill());
   KaGiRecordingDraw solid;
   EXPECT_TRUE(p->worldDraw(&solid));
-  ASSERT_EQ(solid.primitives.size(), 2u);
+  ASSERT_EQ(solid.primitives.size(), 1u);
   EXPECT_EQ(solid.primitives[0].kind, "polygon");
-  EXPECT_EQ(solid.primitives[1].kind, "polyline");
-  EXPECT_EQ(solid.primitives[1].points.front(), KaGePoint3d(0, 0, 0));
-  EXPECT_EQ(solid.primitives[1].points.back(), KaGePoint3d(0, 0, 0));
-  // With a hole the fill is left out: the two outlines only.
+  EXPECT_EQ(solid.primitives[0].points,
+            (std::vector<KaGePoint3d>{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}));
+  // With a hole the fill goes round it, in pieces.
   loop.type = KaDbHatch::kPolyline;
   loop.vertices = {{1, 1}, {2, 1}, {2, 2}};
   ASSERT_EQ(p->appendLoop(loop), eOk);
   KaGiRecordingDraw holed;
   p->worldDraw(&holed);
-  ASSERT_EQ(holed.primitives.size(), 2u);
-  EXPECT_EQ(holed.primitives[0].kind, "polyline");
-  EXPECT_EQ(holed.primitives[1].kind, "polyline");
+  ASSERT_EQ(holed.primitives.size(), 4u);
+  for (const auto& piece : holed.primitives)
+    EXPECT_EQ(piece.kind, "polygon");
   // An OLE object: its frame.
   KaDbOle2FramePtr pOle = KaDbOle2Frame::createObject();
   pOle->setCorners({1, 5, 0}, {4, 2, 0});
