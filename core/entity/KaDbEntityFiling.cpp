@@ -682,8 +682,6 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   // wrDoubleOpt's test, the filer's answer known already.
   if (const double scale = p->linetypeScale(); !(scale == 1.0) || all)
     pFiler->wrDouble(48, scale);
-  if (ver >= KaDb::kDHL_2000 && !p->grData().empty())
-    dxfOutGraphics(pEntity, p->grData(), pFiler, ver);
   if (ver > KaDb::kDHL_R14)
   {
     if (all || p->m_lineWeightIndex != Impl::kByLayerLineWeightIndex)
@@ -696,6 +694,9 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
     if (ver > KaDb::kDHL_2004 && (all || p->shadowsFlags() != 0))
       pFiler->wrUInt8(284, p->shadowsFlags());
   }
+  // Last of the common part; a bag of groups stands for the object's data, not for what it looks like.
+  if (ver >= KaDb::kDHL_2000 && !p->grData().empty() && pFiler->filerType() != KaDb::kBagFiler)
+    dxfOutGraphics(pEntity, p->grData(), pFiler, ver);
 }
 } // namespace
 

@@ -95,6 +95,27 @@ TEST_F(NewDrawingDefaults, TheCurrentMultilineStyleReadsByItsName)
   EXPECT_EQ(m_pDb->getCGEOCS(), KaString());
 }
 
+// Back from a name: the style the multiline-style dictionary holds under it, and the null id for a name it does
+// not hold (no error), as for the empty name.
+TEST_F(NewDrawingDefaults, TheCurrentMultilineStyleIsFoundByItsName)
+{
+  m_pDb = m_host.createDatabase(true, KaDb::kMetric);
+  const KaSmartPtr<KaSysVarInfo> pInfo = kadbSysVarInfo(KaString(L"CMLSTYLE"));
+  const struct
+  {
+    const wchar_t* name;
+    bool found;
+  } cases[] = {{L"Standard", true}, {L"NoSuchStyle", false}, {L"", false}};
+  for (const auto& c : cases)
+  {
+    KaResBufPtr pValue = KaResBuf::newRb(5005, KaString(c.name));
+    pInfo->mapType(m_pDb.get(), pValue.get(), 1);
+    EXPECT_EQ(pValue->restype(), 330) << KaString(c.name).toUtf8();
+    EXPECT_EQ(pValue->getObjectId(m_pDb.get()), c.found ? m_pDb->getCMLSTYLE() : KaDbObjectId())
+        << KaString(c.name).toUtf8();
+  }
+}
+
 // In model space the active viewport is the "*Active" viewport record, in a layout the layout's active
 // viewport; the current UCS is set on it in each of the three forms.
 TEST_F(NewDrawingDefaults, TheCurrentUcsIsTheActiveViewports)

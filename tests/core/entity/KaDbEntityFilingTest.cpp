@@ -2,6 +2,7 @@
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -244,4 +245,53 @@ TEST_F(KaEntityTest, DxfGraphicsAndColourObjectKeptInTheSideRecord)
   EXPECT_EQ(p->colorId(), m_pLayer->objectId());
   p->setColorIndex(3);
   EXPECT_TRUE(p->colorId().isNull());
+}
+
+// The graphics an entity came with end its common part: their size (92 up to 2007, 160 from 2010) and the 310
+// chunks after every other group; a bag of groups and the versions before 2000 carry none.
+TEST_F(KaEntityTest, DxfGraphicsEndTheCommonPart)
+{
+  struct Case
+  {
+    KaDb::DwgVersion version;
+    KaDb::FilerType type;
+    int sizeCode; // 0: no graphics written
+  };
+  const Case cases[] = {
+      {KaDb::kDHL_R14, KaDb::kFileFiler, 0},   {KaDb::kDHL_2000, KaDb::kFileFiler, 92},
+      {KaDb::kDHL_2007, KaDb::kFileFiler, 92}, {KaDb::kDHL_2010, KaDb::kFileFiler, 160},
+      {KaDb::kDHL_2018, KaDb::kFileFiler, 160}, {KaDb::kDHL_2018, KaDb::kBagFiler, 0},
+  };
+  KaDbEntityPtr p = residentEntity();
+  setEverything(p.get(), m_pLayer->objectId());
+  std::vector<KaUInt8> graphics(300);
+  for (size_t i = 0; i < graphics.size(); ++i)
+    graphics[i] = static_cast<KaUInt8>(i);
+  std::copy(graphics.begin(), graphics.end(), impl(p.get())->getGrDataBuffer(static_cast<KaUInt32>(graphics.size())));
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.version << " filer " << c.type);
+    KaMemoryDxfFiler f;
+    f.setVersion(c.version);
+    f.setFilerType(c.type);
+    p->dxfOutFields(&f);
+    const auto size = std::find_if(f.groups.begin(), f.groups.end(),
+                                   [](const auto& g) { return g.code == 92 || g.code == 160; });
+    if (c.sizeCode == 0)
+    {
+      EXPECT_EQ(size, f.groups.end());
+      EXPECT_EQ(codesOf(f).count(310), 0u);
+      continue;
+    }
+    ASSERT_NE(size, f.groups.end());
+    EXPECT_EQ(size->code, c.sizeCode);
+    EXPECT_EQ(size->integer, static_cast<KaInt64>(graphics.size()));
+    std::vector<KaUInt8> written;
+    for (auto at = size + 1; at != f.groups.end(); ++at)
+    {
+      ASSERT_EQ(at->code, 310);
+      written.insert(written.end(), at->bytes.getPtr(), at->bytes.getPtr() + at->bytes.size());
+    }
+    EXPECT_EQ(written, graphics);
+  }
 }
