@@ -2,6 +2,8 @@
 #include "KaDbEntity.h"
 
 #include "KaDbAuditInfo.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbLayout.h"
 #include "KaDbClassDescription.h"
 #include "KaDbColorNameDxfLoadResolver.h"
 #include "KaDbDatabase.h"
@@ -593,6 +595,25 @@ bool linetypeIsByLayer(Impl* p, KaDbEntityPaperSpaceScope* pScope)
   return byLayer;
 }
 
+// A bag of groups names the layout whose block holds the entity, the model included; 67 says whether that is
+// a paper layout.
+void bagSpace(const KaDbEntity* pEntity, KaDbDatabase* pDb, KaDbDxfFiler* pFiler)
+{
+  const KaDbObjectId blockId = pEntity->blockId();
+  const KaDbBlockTableRecordPtr pBlock =
+      KaDbBlockTableRecord::cast(blockId.isNull() ? nullptr : blockId.openObject(KaDb::kForRead).get());
+  const KaDbObjectId layoutId = pBlock.isNull() ? KaDbObjectId() : pBlock->getLayoutId();
+  const KaDbLayoutPtr pLayout =
+      KaDbLayout::cast(layoutId.isNull() ? nullptr : layoutId.openObject(KaDb::kForRead).get());
+  if (pLayout.isNull())
+  {
+    pFiler->wrInt16(67, 0);
+    return;
+  }
+  pFiler->wrInt16(67, pDb && blockId == pDb->getModelSpaceId() ? 0 : 1);
+  pFiler->wrName(410, pLayout->getLayoutName());
+}
+
 // A proxy writes its graphics among its own data.
 bool writesOwnGraphics(const KaDbEntity* pEntity)
 {
@@ -649,7 +670,9 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   const KaDbStub* pOwner = pStub ? pStub->owner() : nullptr;
   const bool inModelSpace = pScope && pOwner && !pScope->paperSpaceId().isNull() &&
                             pOwner == static_cast<const KaDbStub*>(pScope->modelSpaceId());
-  if (inModelSpace ? pScope->spacesAreOne() : inPaperSpace(pEntity, pDb, pScope))
+  if (pFiler->filerType() == KaDb::kBagFiler)
+    bagSpace(pEntity, pDb, pFiler);
+  else if (inModelSpace ? pScope->spacesAreOne() : inPaperSpace(pEntity, pDb, pScope))
     pFiler->wrInt16(67, 1);
   const KaDbObjectId layer = p->layerId();
   if (p->m_layerId.isNull() && !p->carriedLayerName().isEmpty())

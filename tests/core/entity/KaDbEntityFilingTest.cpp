@@ -1,4 +1,5 @@
 #include "KaEntityFixture.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
@@ -293,5 +294,53 @@ TEST_F(KaEntityTest, DxfGraphicsEndTheCommonPart)
       written.insert(written.end(), at->bytes.getPtr(), at->bytes.getPtr() + at->bytes.size());
     }
     EXPECT_EQ(written, graphics);
+  }
+}
+
+// A bag of groups names the entity's layout after 67; other filers say only whether it lies in paper space.
+TEST_F(KaEntityTest, DxfBagNamesTheLayout)
+{
+  KaDbDatabasePtr pDb = m_host.createDatabase(true, KaDb::kEnglish);
+  const auto entityIn = [&](const KaDbObjectId& blockId) {
+    KaDbEntityPtr p = newEntity();
+    if (blockId.isNull())
+      pDb->addKaDbObject(p.get());
+    else
+      KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
+    return p;
+  };
+  const struct
+  {
+    const char* where;
+    KaDbObjectId block;
+    KaDb::FilerType type;
+    KaInt64 space;       // -1: no 67
+    const wchar_t* name; // null: no 410
+  } cases[] = {
+      {"model, bag", pDb->getModelSpaceId(), KaDb::kBagFiler, 0, L"Model"},
+      {"paper, bag", pDb->getPaperSpaceId(), KaDb::kBagFiler, 1, L"Layout1"},
+      {"no block, bag", KaDbObjectId(), KaDb::kBagFiler, 0, nullptr},
+      {"model, file", pDb->getModelSpaceId(), KaDb::kFileFiler, -1, nullptr},
+      {"paper, file", pDb->getPaperSpaceId(), KaDb::kFileFiler, 1, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.where);
+    KaDbEntityPtr p = entityIn(c.block);
+    KaMemoryDxfFiler f;
+    f.setVersion(KaDb::kDHL_2018);
+    f.setFilerType(c.type);
+    p->dxfOutFields(&f);
+    const auto space = std::find_if(f.groups.begin(), f.groups.end(), [](const auto& g) { return g.code == 67; });
+    ASSERT_EQ(space == f.groups.end(), c.space < 0);
+    if (c.space >= 0)
+      EXPECT_EQ(space->integer, c.space);
+    const auto name = std::find_if(f.groups.begin(), f.groups.end(), [](const auto& g) { return g.code == 410; });
+    ASSERT_EQ(name == f.groups.end(), c.name == nullptr);
+    if (c.name)
+    {
+      EXPECT_EQ(name->text, KaString(c.name));
+      EXPECT_EQ(name, space + 1);
+    }
   }
 }
