@@ -36,7 +36,7 @@ bool KaShxShapeNames::read(std::string_view bytes)
   if (bytes.size() < at + 4 * count)
     return false;
   std::size_t definition = at + 4 * count;
-  std::vector<std::pair<KaUInt16, KaString>> shapes;
+  std::vector<Shape> shapes;
   shapes.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
   {
@@ -52,7 +52,7 @@ bool KaShxShapeNames::read(std::string_view bytes)
     std::wstring name;
     for (char c : body.substr(0, end))
       name += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    shapes.emplace_back(number, KaString(name));
+    shapes.push_back({number, KaString(name), std::string(body.substr(end + 1))});
     definition += length;
   }
   m_shapes = std::move(shapes);
@@ -76,8 +76,8 @@ bool KaShxShapeNames::load(const KaString& fileName, KaDbDatabase* pDb)
   if (pStream.isNull())
     return false;
   const KaUInt64 size = pStream->length();
-  // A shape file's index alone is at most 256 KB; anything far larger is no shape file.
-  if (size > (KaUInt64(1) << 26))
+  // A shape file holds at most 65535 definitions of at most 2000 bytes each.
+  if (size > (KaUInt64(1) << 28))
     return false;
   std::string bytes(static_cast<std::size_t>(size), '\0');
   pStream->seek(0, KaDb::kSeekFromStart);
@@ -90,16 +90,24 @@ KaUInt16 KaShxShapeNames::numberOf(const KaString& name) const
 {
   if (name.isEmpty())
     return 0;
-  for (const auto& [number, shape] : m_shapes)
-    if (shape.iCompare(name.c_str()) == 0)
-      return number;
+  for (const Shape& shape : m_shapes)
+    if (shape.name.iCompare(name.c_str()) == 0)
+      return shape.number;
   return 0;
 }
 
 KaString KaShxShapeNames::nameOf(KaUInt16 number) const
 {
-  for (const auto& [n, shape] : m_shapes)
-    if (n == number)
-      return shape;
+  for (const Shape& shape : m_shapes)
+    if (shape.number == number)
+      return shape.name;
   return KaString();
+}
+
+const std::string* KaShxShapeNames::definitionOf(KaUInt16 number) const
+{
+  for (const Shape& shape : m_shapes)
+    if (shape.number == number)
+      return &shape.definition;
+  return nullptr;
 }

@@ -6,13 +6,13 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 class KaDbDatabase;
 
-// The shapes of a compiled shape file ("AutoCAD-86 shapes 1.0" or "1.1"), by number and name: what a
-// linetype names its shapes by. Fonts of the other kinds (unifont, bigfont) are no shape files here.
+// The shapes of a compiled shape file ("AutoCAD-86 shapes 1.0" or "1.1"), by number and name (what a
+// linetype names its shapes by), with each one's definition (what a shape entity draws). Fonts of the
+// other kinds (unifont, bigfont) are no shape files here.
 class KA_EXPORT KaShxShapeNames
 {
 public:
@@ -26,9 +26,17 @@ public:
   KaUInt16 numberOf(const KaString& name) const;
   // Empty when no shape has the number.
   KaString nameOf(KaUInt16 number) const;
+  // The definition's bytes after its name; null when no shape has the number.
+  const std::string* definitionOf(KaUInt16 number) const;
 
 private:
-  std::vector<std::pair<KaUInt16, KaString>> m_shapes;
+  struct Shape
+  {
+    KaUInt16 number;
+    KaString name;
+    std::string definition;
+  };
+  std::vector<Shape> m_shapes;
 };
 
 #endif

@@ -1,9 +1,4 @@
 #include "KaShxShapeOutline.h"
-#include "KaDbDatabase.h"
-#include "KaDbHostAppServices.h"
-#include "KaRxInit.h"
-#include "KaRxSystemServices.h"
-#include "KaStreamBuf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,19 +7,10 @@
 
 namespace
 {
-constexpr std::string_view kShxSignature = "AutoCAD-86 shapes 1.";
-constexpr std::size_t kShxHeaderSearch = 32;
-constexpr int kShxFindCompiledShapeFile = 2;
 // Subshapes calling each other in a damaged file must end.
 constexpr int kShxMaxDepth = 8;
 constexpr int kShxMaxStack = 16;
 constexpr int kShxSegmentsPerOctant = 4;
-
-KaUInt16 shxU16(std::string_view bytes, std::size_t at)
-{
-  return static_cast<KaUInt16>(static_cast<unsigned char>(bytes[at]) |
-                               (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
 
 // The sixteen directions of a vector byte, counterclockwise from east.
 constexpr double kShxDirections[16][2] = {{1, 0},  {1, 0.5},   {1, 1},   {0.5, 1},   {0, 1},  {-0.5, 1},
@@ -251,105 +237,39 @@ private:
 
 bool KaShxShapeOutline::read(std::string_view bytes)
 {
-  m_shapes.clear();
-  if (bytes.substr(0, kShxSignature.size()) != kShxSignature)
-    return false;
-  const std::size_t eot = bytes.substr(0, kShxHeaderSearch).find('\x1a');
-  if (eot == std::string_view::npos)
-    return false;
-  std::size_t at = eot + 1;
-  if (bytes.size() < at + 6)
-    return false;
-  const std::size_t count = shxU16(bytes, at + 4);
-  at += 6;
-  if (bytes.size() < at + 4 * count)
-    return false;
-  std::size_t definition = at + 4 * count;
-  std::vector<Shape> shapes;
-  shapes.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
-  {
-    const KaUInt16 number = shxU16(bytes, at + 4 * i);
-    const std::size_t length = shxU16(bytes, at + 4 * i + 2);
-    if (bytes.size() < definition + length)
-      return false;
-    const std::string_view body = bytes.substr(definition, length);
-    const std::size_t end = body.find('\0');
-    if (end == std::string_view::npos)
-      return false;
-    std::wstring name;
-    for (char c : body.substr(0, end))
-      name += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    shapes.push_back({number, KaString(name), std::string(body.substr(end + 1))});
-    definition += length;
-  }
-  m_shapes = std::move(shapes);
-  return true;
+  return m_file.read(bytes);
 }
 
 bool KaShxShapeOutline::load(const KaString& fileName, KaDbDatabase* pDb)
 {
-  m_shapes.clear();
-  if (fileName.isEmpty())
-    return false;
-  KaString path;
-  if (KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr)
-    path = pHost->findFile(fileName, pDb, kShxFindCompiledShapeFile);
-  if (path.isEmpty())
-    path = fileName;
-  KaRxSystemServices* pSystem = karxSystemServices();
-  if (!pSystem)
-    return false;
-  KaSmartPtr<KaStreamBuf> pStream = pSystem->createFile(path, Zev::kFileRead, Zev::kShareDenyNo, Zev::kOpenExisting);
-  if (pStream.isNull())
-    return false;
-  const KaUInt64 size = pStream->length();
-  // A shape file holds at most 65535 definitions of at most 2000 bytes each.
-  if (size > (KaUInt64(1) << 28))
-    return false;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  pStream->seek(0, KaDb::kSeekFromStart);
-  if (size)
-    pStream->getBytes(bytes.data(), static_cast<KaUInt32>(size));
-  return read(bytes);
+  return m_file.load(fileName, pDb);
 }
 
-const KaShxShapeOutline::Shape* KaShxShapeOutline::find(KaUInt16 number) const
+const std::string* KaShxShapeOutline::find(KaUInt16 number) const
 {
-  for (const Shape& shape : m_shapes)
-    if (shape.number == number)
-      return &shape;
-  return nullptr;
+  return number == 0 ? nullptr : m_file.definitionOf(number);
 }
 
 KaUInt16 KaShxShapeOutline::numberOf(const KaString& name) const
 {
-  if (name.isEmpty())
-    return 0;
-  for (const Shape& shape : m_shapes)
-    if (shape.name.iCompare(name.c_str()) == 0)
-      return shape.number;
-  return 0;
+  return m_file.numberOf(name);
 }
 
 double KaShxShapeOutline::above() const
 {
-  const Shape* pFont = find(0);
-  return pFont && !pFont->bytes.empty() && pFont->bytes[0] != 0 ? static_cast<unsigned char>(pFont->bytes[0]) : 1.0;
+  const std::string* pFont = m_file.definitionOf(0);
+  return pFont && !pFont->empty() && (*pFont)[0] != 0 ? static_cast<unsigned char>((*pFont)[0]) : 1.0;
 }
 
 bool KaShxShapeOutline::strokes(KaUInt16 number, std::vector<Stroke>& strokes) const
 {
   strokes.clear();
-  const Shape* pShape = number == 0 ? nullptr : find(number);
+  const std::string* pShape = find(number);
   if (!pShape)
     return false;
-  const std::function<const std::string*(KaUInt16)> lookup = [this](KaUInt16 n) -> const std::string* {
-    const Shape* p = n == 0 ? nullptr : find(n);
-    return p ? &p->bytes : nullptr;
-  };
+  const std::function<const std::string*(KaUInt16)> lookup = [this](KaUInt16 n) { return find(n); };
   ShxPen pen(lookup, strokes);
-  pen.run(pShape->bytes, 0);
+  pen.run(*pShape, 0);
   pen.flush();
   return true;
 }

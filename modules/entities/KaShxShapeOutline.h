@@ -2,6 +2,7 @@
 #define KA_SHX_SHAPE_OUTLINE_H
 
 #include "KaGePoint2d.h"
+#include "KaShxShapeNames.h"
 #include "KaString.h"
 
 #include <string>
@@ -32,15 +33,9 @@ public:
   bool strokes(KaUInt16 number, std::vector<Stroke>& strokes) const;
 
 private:
-  struct Shape
-  {
-    KaUInt16 number;
-    KaString name;
-    std::string bytes; // the definition after the name
-  };
-  const Shape* find(KaUInt16 number) const;
+  const std::string* find(KaUInt16 number) const;
 
-  std::vector<Shape> m_shapes;
+  KaShxShapeNames m_file;
 };
 
 #endif

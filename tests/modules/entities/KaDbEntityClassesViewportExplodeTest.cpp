@@ -72,6 +72,21 @@ protected:
     KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(space.safeOpenObject(KaDb::kForWrite).get());
     return pSpace->appendKaDbEntity(pEntity);
   }
+  // An insert of the block, with an empty spatial filter in its ACAD_FILTER dictionary: the filter's id.
+  KaDbObjectId insertWithFilter(const KaDbObjectId& block, KaDbObjectId* pInsert = nullptr)
+  {
+    KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+    pRef->setBlockTableRecord(block);
+    const KaDbObjectId ref = add(pRef.get());
+    if (pInsert)
+      *pInsert = ref;
+    pRef->createExtensionDictionary();
+    KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRef->extensionDictionary().openObject(KaDb::kForWrite).get());
+    KaDbDictionaryPtr pFilters = KaDbDictionary::createObject();
+    pXDict->setAt(KaString(L"ACAD_FILTER"), pFilters.get());
+    KaDbSpatialFilterPtr pNew = KaDbSpatialFilter::createObject();
+    return pFilters->setAt(KaString(L"SPATIAL"), pNew.get());
+  }
   KaDbObjectId line(const KaGePoint3d& a, const KaGePoint3d& b, const KaDbObjectId& layer = KaDbObjectId())
   {
     KaSmartPtr<KaDbLine> p = KaDbLine::createObject();
@@ -266,28 +281,19 @@ TEST_F(ViewportExplode, ClippedBlockReferencesAreCutAtTheirBoundary)
   }
   pBlock.release();
   pTable.release();
-  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
-  pRef->setBlockTableRecord(block);
-  const KaDbObjectId ref = add(pRef.get());
-  pRef->createExtensionDictionary();
-  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRef->extensionDictionary().openObject(KaDb::kForWrite).get());
-  KaDbDictionaryPtr pFilters = KaDbDictionary::createObject();
-  pXDict->setAt(KaString(L"ACAD_FILTER"), pFilters.get());
-  KaDbSpatialFilterPtr pFilter = KaDbSpatialFilter::createObject();
-  KaArray<KaGePoint2d> corners;
-  corners.append(KaGePoint2d(-1, -1));
-  corners.append(KaGePoint2d(1, 1));
-  pFilter->setDefinition(corners, KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip, KaDbSpatialFilter::kNoClip,
-                         true);
-  const KaDbObjectId filter = pFilters->setAt(KaString(L"SPATIAL"), pFilter.get());
-  pFilter.release();
-  pFilters.release();
-  pXDict.release();
-  pRef.release();
+  KaDbObjectId ref;
+  const KaDbObjectId filter = insertWithFilter(block, &ref);
   const auto change = [&](const std::function<void(KaDbSpatialFilter*)>& how) {
     KaDbSpatialFilterPtr p = KaDbSpatialFilter::cast(filter.safeOpenObject(KaDb::kForWrite).get());
     how(p.get());
   };
+  change([](KaDbSpatialFilter* p) {
+    KaArray<KaGePoint2d> corners;
+    corners.append(KaGePoint2d(-1, -1));
+    corners.append(KaGePoint2d(1, 1));
+    p->setDefinition(corners, KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip, KaDbSpatialFilter::kNoClip,
+                     true);
+  });
 
   KaDbEntityPtrArray pieces;
   ASSERT_EQ(explode(pieces), eOk);
@@ -373,19 +379,7 @@ TEST_F(ViewportExplode, ClipVolumesCutTheModelBeforeItIsSeen)
   }
   pBlock.release();
   pTable.release();
-  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
-  pRef->setBlockTableRecord(block);
-  add(pRef.get());
-  pRef->createExtensionDictionary();
-  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRef->extensionDictionary().openObject(KaDb::kForWrite).get());
-  KaDbDictionaryPtr pFilters = KaDbDictionary::createObject();
-  pXDict->setAt(KaString(L"ACAD_FILTER"), pFilters.get());
-  KaDbSpatialFilterPtr pNew = KaDbSpatialFilter::createObject();
-  const KaDbObjectId filter = pFilters->setAt(KaString(L"SPATIAL"), pNew.get());
-  pNew.release();
-  pFilters.release();
-  pXDict.release();
-  pRef.release();
+  const KaDbObjectId filter = insertWithFilter(block);
   KaArray<KaGePoint2d> corners;
   corners.append(KaGePoint2d(-1, -1));
   corners.append(KaGePoint2d(1, 3));
@@ -1108,19 +1102,7 @@ TEST_F(ViewportExplode, FillsAreCutByClipVolumes)
   pInBlock.release();
   pBlock.release();
   pTable.release();
-  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
-  pRef->setBlockTableRecord(block);
-  add(pRef.get());
-  pRef->createExtensionDictionary();
-  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRef->extensionDictionary().openObject(KaDb::kForWrite).get());
-  KaDbDictionaryPtr pFilters = KaDbDictionary::createObject();
-  pXDict->setAt(KaString(L"ACAD_FILTER"), pFilters.get());
-  KaDbSpatialFilterPtr pNew = KaDbSpatialFilter::createObject();
-  const KaDbObjectId filter = pFilters->setAt(KaString(L"SPATIAL"), pNew.get());
-  pNew.release();
-  pFilters.release();
-  pXDict.release();
-  pRef.release();
+  const KaDbObjectId filter = insertWithFilter(block);
   struct Case
   {
     const char* name;
