@@ -114,3 +114,39 @@ TEST_F(ViewportVersions, RotatedClippedFrozenAndLockedViewportsKeepWhatEachVersi
       EXPECT_NE(log.find("frozen layer"), std::string::npos) << what << ": the frozen layers left out are named";
   }
 }
+
+// Read from a file, a clipped viewport still follows its outline: moved with it, erased and brought back
+// with it, and so once more after a save to DWG and a read.
+TEST_F(ViewportVersions, AViewportReadFromAFileFollowsItsClipEntity)
+{
+  const std::string bytes = kaReadFile(std::filesystem::path(KA_CORPUS) / "dxf" / "ezdxf_text_in_viewports.dxf");
+  if (bytes.empty())
+    GTEST_SKIP() << "no corpus drawing with clipped viewports";
+  KaDbDatabasePtr pRead = readBytes(bytes);
+  for (KaDbDatabasePtr pDb : {pRead, readBytes(writeBytes(pRead.get(), KaDb::kDwg, KaDb::kDHL_2018))})
+  {
+    SCOPED_TRACE(pDb == pRead ? "as read" : "saved and read again");
+    KaDbObjectId viewportId, clipId;
+    KaDbBlockTableRecordPtr pPaper =
+        KaDbBlockTableRecord::cast(pDb->getPaperSpaceId().safeOpenObject(KaDb::kForRead).get());
+    for (KaDbObjectIteratorPtr it = pPaper->newIterator(); !it->done() && clipId.isNull(); it->step())
+      if (KaDbViewportPtr p = KaDbViewport::cast(it->entity().get()); !p.isNull() && p->isNonRectClipOn())
+        viewportId = it->objectId(), clipId = p->nonRectClipEntityId();
+    pPaper.release();
+    ASSERT_FALSE(clipId.isNull());
+    // Erases that can be undone keep the objects, to be brought back.
+    pDb->disableUndoRecording(false);
+    pDb->startUndoRecord();
+    const KaGePoint3d center = KaDbViewport::cast(viewportId.safeOpenObject(KaDb::kForRead).get())->centerPoint();
+    KaDbEntity::cast(clipId.safeOpenObject(KaDb::kForWrite).get())
+        ->transformBy(KaGeMatrix3d::translation(KaGeVector3d(2, 1, 0)));
+    EXPECT_TRUE(KaDbViewport::cast(viewportId.safeOpenObject(KaDb::kForRead).get())
+                    ->centerPoint()
+                    .isEqualTo(center + KaGeVector3d(2, 1, 0)));
+    for (bool erasing : {true, false})
+    {
+      ASSERT_EQ(clipId.safeOpenObject(KaDb::kForWrite, true)->erase(erasing), eOk);
+      EXPECT_EQ(viewportId.safeOpenObject(KaDb::kForRead, true)->isErased(), erasing);
+    }
+  }
+}
