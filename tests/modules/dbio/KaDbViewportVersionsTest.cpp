@@ -4,6 +4,7 @@
 #include "KaDwgTestCore.h"
 
 #include "KaDbBlockTableRecord.h"
+#include "KaDbDictionary.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbObjectIterator.h"
@@ -149,4 +150,79 @@ TEST_F(ViewportVersions, AViewportReadFromAFileFollowsItsClipEntity)
       EXPECT_EQ(viewportId.safeOpenObject(KaDb::kForRead, true)->isErased(), erasing);
     }
   }
+}
+
+namespace
+{
+// The test host with SAVEROUNDTRIP switched by the test.
+class RoundTripVersions : public ViewportVersions
+{
+protected:
+  class SwitchHost : public Host
+  {
+  public:
+    bool getSAVEROUNDTRIP() const override { return roundTrip; }
+    bool roundTrip = true;
+  };
+  KaDbDatabasePtr read(const std::string& bytes)
+  {
+    KaDbDatabasePtr pDb = m_switchHost.createDatabase(false);
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+    pDb->readFile(p.get(), false, nullptr);
+    return pDb;
+  }
+  KaStaticRxObject<SwitchHost> m_switchHost;
+};
+} // namespace
+
+// What an older DWG cannot hold of a viewport comes back from its round-trip record with SAVEROUNDTRIP on, and
+// is named as left out with it off: the clip outline and the lock before 2000, the brightness before 2007.
+TEST_F(RoundTripVersions, SaveRoundTripOnOrOffDecidesWhatAnOlderDwgBringsBack)
+{
+  const std::string bytes = kaReadFile(std::filesystem::path(KA_CORPUS) / "dxf" / "ezdxf_text_in_viewports.dxf");
+  if (bytes.empty())
+    GTEST_SKIP() << "no corpus drawing with clipped viewports";
+  const auto clipped = [](KaDbDatabase* pDb) {
+    KaDbBlockTableRecordPtr pPaper =
+        KaDbBlockTableRecord::cast(pDb->getPaperSpaceId().safeOpenObject(KaDb::kForRead).get());
+    for (KaDbObjectIteratorPtr it = pPaper->newIterator(); !it->done(); it->step())
+      if (KaDbViewportPtr p = KaDbViewport::cast(it->entity().get()); !p.isNull() && p->isNonRectClipOn())
+        return it->objectId();
+    return KaDbObjectId();
+  };
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004})
+    for (bool roundTrip : {true, false})
+    {
+      const std::string what = std::to_string(version) + (roundTrip ? " round trip on" : " round trip off");
+      m_switchHost.roundTrip = roundTrip;
+      KaDbDatabasePtr pDb = read(bytes);
+      const KaDbObjectId id = clipped(pDb.get());
+      ASSERT_FALSE(id.isNull());
+      {
+        KaDbViewportPtr p = KaDbViewport::cast(id.safeOpenObject(KaDb::kForWrite).get());
+        p->setLocked();
+        p->setBrightness(0.5);
+      }
+      m_switchHost.warnings.clear();
+      KaDbDatabasePtr pBack = read(writeBytes(pDb.get(), KaDb::kDwg, version));
+      std::string log;
+      for (const KaString& w : m_switchHost.warnings)
+        log += w.toUtf8() + "\n";
+      const KaDbObjectId back = clipped(pBack.get());
+      const bool old = version == KaDb::kDHL_R14;
+      EXPECT_EQ(!back.isNull(), !old || roundTrip) << what << "\n" << log;
+      KaDbViewportPtr p;
+      if (!back.isNull())
+        p = KaDbViewport::cast(back.safeOpenObject(KaDb::kForRead).get());
+      if (!p.isNull())
+      {
+        EXPECT_TRUE(p->isLocked()) << what;
+        EXPECT_EQ(p->brightness() == 0.5, roundTrip) << what;
+        // Read, the record is gone with the dictionary it alone filled.
+        KaDbDictionaryPtr pExt = KaDbDictionary::cast(p->extensionDictionary().openObject(KaDb::kForRead).get());
+        EXPECT_TRUE(pExt.isNull() || !pExt->has(KaString(L"ACAD_XREC_ROUNDTRIP"))) << what;
+      }
+      if (!roundTrip)
+        EXPECT_NE(log.find("left out"), std::string::npos) << what << ": what is lost is named\n" << log;
+    }
 }
