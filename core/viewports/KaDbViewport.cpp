@@ -636,7 +636,13 @@ void KaDbViewport::erased(const KaDbObject* pObject, bool erasing)
   if (!pObject || pObject->isUndoing() || pObject->objectId() != impl(this)->m_clipEntityId ||
       isErased() == erasing)
     return;
-  erase(erasing);
+  if (erase(erasing) == eOk || !erasing)
+    return;
+  // A viewport that must stay (the sheet's own) lets go of its outline rather than keep a dead one.
+  assertWriteEnabled();
+  Impl* p = impl(this);
+  p->m_clipEntityId = KaDbObjectId();
+  p->setStatusBit(kNonRectClip, false);
 }
 
 double KaDbViewport::customScale() const

@@ -20,6 +20,8 @@
 #include "KaDbLayoutManagerImpl.h"
 #include "KaDbLayoutOperations.h"
 #include "KaDbLayoutPaperPE.h"
+#include "KaDbPlotSettingsImpl.h"
+#include "KaDbPlotSettingsValidatorImpl.h"
 #include "KaDbSetPlotSettingsPE.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
@@ -33,6 +35,7 @@
 #include "KaUpgradeOpenNotClose.h"
 #include "LayoutVpIter.h"
 #include "KaRxClass.h"
+#include "KaRxObjectImpl.h"
 #include "KaDbViewportTableRecord.h"
 #include "KaDbXrecord.h"
 #include "KaGiRecordingDraw.h"
@@ -652,6 +655,91 @@ TEST_F(LayoutLists, TheAuditPointsABlockBackAtItsLayoutOrDropsAStrayEntry)
   }
   KaRecordingAudit clean;
   EXPECT_EQ(kadbAuditLayoutLinks(layouts().get(), &clean), 0);
+}
+
+// A sheet plots what its overall viewport shows: a layout plot leaves every value as it was, limits are
+// nothing on a sheet, a window is centred as in the model.
+TEST_F(LayoutLists, ThePlotAreaOfASheetComesFromItsOverallViewport)
+{
+  ASSERT_FALSE(overall().isNull());
+  KaSmartPtr<KaDbPlotSettingsValidatorImpl> pValidator = KaRxObjectImpl<KaDbPlotSettingsValidatorImpl>::createObject();
+  pValidator->refreshLists(nullptr);
+  const struct
+  {
+    const char* what;
+    KaDbPlotSettings::PlotType type;
+    double originX, originY;
+  } cases[] = {
+      {"the layout: nothing changes", KaDbPlotSettings::kLayout, 7, 7},
+      {"limits: an empty area centred", KaDbPlotSettings::kLimits, 148.5, 105},
+      {"a window", KaDbPlotSettings::kWindow, 98.5, 80},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbPlotSettingsPtr p(KaDbPlotSettings::desc()->create());
+    p->setModelType(false);
+    m_pDb->addKaDbObject(p.get());
+    KaDbPlotSettingsImpl* pImpl = KaDbPlotSettingsImpl::getImpl(p.get());
+    pImpl->m_paperWidth = 297;
+    pImpl->m_paperHeight = 210;
+    pImpl->m_paperUnits = 1;
+    pImpl->m_plotType = c.type;
+    pImpl->m_stdScaleType = 16;
+    pImpl->m_stdScale = 1.0;
+    pImpl->m_flags |= 4 | 16; // centred, standard scale
+    pImpl->m_windowMaxX = 100;
+    pImpl->m_windowMaxY = 50;
+    pImpl->m_originX = pImpl->m_originY = 7;
+    pImpl->m_imageOriginX = 3;
+    ASSERT_EQ(pValidator->recalculatePlotData(p.get()), eOk) << c.what;
+    EXPECT_NEAR(pImpl->m_originX, c.originX, 1e-9) << c.what;
+    EXPECT_NEAR(pImpl->m_originY, c.originY, 1e-9) << c.what;
+    if (c.type == KaDbPlotSettings::kLayout)
+      EXPECT_EQ(pImpl->m_imageOriginX, 3.0) << c.what;
+  }
+}
+
+TEST_F(LayoutLists, TheAuditRemovesAnEntryThatIsNoLayoutOrWhoseBlockIsGone)
+{
+  const auto layouts = [&](KaDb::OpenMode mode) {
+    KaDbDictionaryPtr pNamed =
+        KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForRead).get());
+    return KaDbDictionary::cast(pNamed->getAt(KaString(L"ACAD_LAYOUT"), mode).get());
+  };
+  const KaDbObjectId layout2 = layoutOf(m_paper2)->objectId();
+  const KaDbObjectId layer = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForRead).get())
+                                 ->getAt(KaString(L"0"));
+  const struct
+  {
+    const char* what;
+    std::function<KaDbObjectId()> damage; // gives the entry it spoils
+  } cases[] = {
+      {"an entry that is no layout",
+       [&] {
+         KaDbXrecordPtr pStray = KaDbXrecord::createObject();
+         return layouts(KaDb::kForWrite)->setAt(KaString(L"Stray"), pStray.get());
+       }},
+      {"a layout whose block is no block",
+       [&] {
+         KaDbLayout::cast(layout2.safeOpenObject(KaDb::kForWrite).get())->setBlockTableRecordId(layer);
+         return layout2;
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    const KaDbObjectId entry = c.damage();
+    for (bool fix : {false, true})
+    {
+      KaRecordingAudit audit;
+      audit.setFixErrors(fix);
+      EXPECT_EQ(kadbAuditLayoutLinks(layouts(KaDb::kForRead).get(), &audit), 1) << c.what;
+      ASSERT_EQ(audit.lines.size(), 1u) << c.what;
+      EXPECT_EQ(audit.lines[0].fix, KaString(L"Removed")) << c.what;
+      EXPECT_EQ(layouts(KaDb::kForRead)->has(entry), !fix) << c.what;
+    }
+  }
+  KaRecordingAudit clean;
+  EXPECT_EQ(kadbAuditLayoutLinks(layouts(KaDb::kForRead).get(), &clean), 0);
 }
 
 TEST_F(LayoutLists, ErasedViewportsAndStaleLists)

@@ -1,6 +1,8 @@
 #include "KaCoreFixture.h"
 #include "KaDbPlotSettingsImpl.h"
 #include "KaDbPlotSettingsValidatorImpl.h"
+#include "KaDbViewTable.h"
+#include "KaDbViewTableRecord.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
 #include "KaRoundTripHost.h"
@@ -8,6 +10,7 @@
 #include "KaResultOf.h"
 #include "KaRxObjectImpl.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -425,5 +428,154 @@ TEST_F(Validator, PaperLookUpsAndPageShape)
     ASSERT_EQ(m_pValidator->setPlotRotation(p.get(), static_cast<KaDbPlotSettings::PlotRotation>(rotation)),
               eNoDatabase);
     EXPECT_EQ(KaDbPlotSettingsValidatorImpl::isHWSwap(p.get()), rotation % 2 == 1) << rotation;
+  }
+}
+
+namespace
+{
+constexpr KaInt16 kPlotAreaCentred = 4;
+constexpr KaInt16 kPlotAreaStandardScale = 16;
+
+// The plotted area of a model layout, for each kind of plot: what the scale to fit, the image origin and the
+// centred origin become.
+class PlotArea : public KaCoreTest
+{
+protected:
+  void SetUp() override
+  {
+    KaCoreTest::SetUp();
+    m_pValidator = KaRxObjectImpl<KaDbPlotSettingsValidatorImpl>::createObject();
+    m_pValidator->refreshLists(nullptr);
+    m_pDb = m_host.createDatabase(true, KaDb::kMetric);
+    // A plan view of the model centred on its target at the origin.
+    KaDbViewportTableRecordPtr pActive(KaSmartPtr<KaDbViewportTable>(m_pDb->getViewportTableId().safeOpenObject())
+                                           ->getActiveViewportId()
+                                           .safeOpenObject(KaDb::kForWrite));
+    pActive->setViewDirection(KaGeVector3d::kZAxis);
+    pActive->setTarget(KaGePoint3d::kOrigin);
+    pActive->setViewTwist(0);
+    pActive->setCenterPoint(KaGePoint2d(0, 0));
+  }
+  void TearDown() override
+  {
+    m_pDb.release();
+    m_pValidator.release();
+    KaCoreTest::TearDown();
+  }
+  // Settings of the model layout on an A4 landscape sheet in millimetres, plotted 1:1 and centred.
+  KaDbPlotSettingsPtr newSettings(KaDbPlotSettings::PlotType type)
+  {
+    KaDbPlotSettingsPtr p(KaDbPlotSettings::desc()->create());
+    p->setModelType(true);
+    m_pDb->addKaDbObject(p.get());
+    KaDbPlotSettingsImpl* pImpl = KaDbPlotSettingsImpl::getImpl(p.get());
+    pImpl->m_paperWidth = 297;
+    pImpl->m_paperHeight = 210;
+    pImpl->m_paperUnits = 1;
+    pImpl->m_plotType = type;
+    pImpl->m_stdScaleType = 16;
+    pImpl->m_stdScale = 1.0;
+    pImpl->m_flags |= kPlotAreaCentred | kPlotAreaStandardScale;
+    pImpl->m_originX = pImpl->m_originY = 7;
+    return p;
+  }
+  KaDbObjectId addView(const wchar_t* name, double width, double height)
+  {
+    KaDbViewTablePtr pTable = KaDbViewTable::cast(m_pDb->getViewTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbViewTableRecordPtr p = KaDbViewTableRecord::createObject();
+    p->setName(KaString(name));
+    p->setWidth(width);
+    p->setHeight(height);
+    p->setCenterPoint(KaGePoint2d(0, 0));
+    return pTable->add(p.get());
+  }
+
+  KaStaticRxObject<KaRoundTripHost> m_host;
+  KaDbDatabasePtr m_pDb;
+  KaSmartPtr<KaDbPlotSettingsValidatorImpl> m_pValidator;
+};
+} // namespace
+
+TEST_F(PlotArea, EachKindOfPlotCentresWhatItShows)
+{
+  m_pDb->setLIMMIN(KaGePoint2d(110, 70));
+  m_pDb->setLIMMAX(KaGePoint2d(10, 20)); // given turned: the corners are ordered
+  addView(L"Front", 40, 20);
+  const struct
+  {
+    const char* what;
+    KaDbPlotSettings::PlotType type;
+    const wchar_t* view;
+    double imageX, imageY, originX, originY;
+  } cases[] = {
+      {"limits of a plan view", KaDbPlotSettings::kLimits, nullptr, -10, -20, 98.5, 80},
+      {"a named view", KaDbPlotSettings::kView, L"Front", 20, 10, 128.5, 95},
+      {"the layout itself: nothing in the model", KaDbPlotSettings::kLayout, nullptr, 0, 0, 148.5, 105},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbPlotSettingsPtr p = newSettings(c.type);
+    KaDbPlotSettingsImpl* pImpl = KaDbPlotSettingsImpl::getImpl(p.get());
+    if (c.view)
+      pImpl->setPlotViewName(m_pDb.get(), KaString(c.view));
+    ASSERT_EQ(m_pValidator->recalculatePlotData(p.get()), eOk) << c.what;
+    EXPECT_NEAR(pImpl->m_imageOriginX, c.imageX, 1e-9) << c.what;
+    EXPECT_NEAR(pImpl->m_imageOriginY, c.imageY, 1e-9) << c.what;
+    EXPECT_NEAR(pImpl->m_originX, c.originX, 1e-9) << c.what;
+    EXPECT_NEAR(pImpl->m_originY, c.originY, 1e-9) << c.what;
+  }
+}
+
+TEST_F(PlotArea, ANamedViewThatIsNotThereChangesNothing)
+{
+  for (const wchar_t* name : {L"", L"Gone"})
+  {
+    KaDbPlotSettingsPtr p = newSettings(KaDbPlotSettings::kView);
+    KaDbPlotSettingsImpl* pImpl = KaDbPlotSettingsImpl::getImpl(p.get());
+    if (*name)
+    {
+      // Named once, then taken out of the table.
+      addView(name, 40, 20);
+      pImpl->setPlotViewName(m_pDb.get(), KaString(name));
+      KaDbViewTablePtr pTable = KaDbViewTable::cast(m_pDb->getViewTableId().safeOpenObject(KaDb::kForRead).get());
+      ASSERT_EQ(pTable->getAt(KaString(name)).safeOpenObject(KaDb::kForWrite)->erase(), eOk);
+    }
+    pImpl->m_imageOriginX = 3;
+    EXPECT_NE(m_pValidator->recalculatePlotData(p.get()), eOk) << KaString(name).toUtf8();
+    EXPECT_EQ(pImpl->m_imageOriginX, 3.0);
+    EXPECT_EQ(pImpl->m_originX, 7.0);
+    EXPECT_EQ(pImpl->m_originY, 7.0);
+  }
+}
+
+TEST_F(PlotArea, ScaleToFitOnAPaperInInches)
+{
+  const struct
+  {
+    const char* what;
+    double margin; // left and right alike
+    double denominator;
+  } cases[] = {
+      {"the window fits the printable area", 0, std::max(100 / 215.9, 200 / 279.4) * 25.4},
+      {"no printable width: one to one", 215.9 / 2, 1.0},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbPlotSettingsPtr p = newSettings(KaDbPlotSettings::kWindow);
+    KaDbPlotSettingsImpl* pImpl = KaDbPlotSettingsImpl::getImpl(p.get());
+    pImpl->m_paperWidth = 215.9;
+    pImpl->m_paperHeight = 279.4;
+    pImpl->m_paperUnits = 0;
+    pImpl->m_leftMargin = pImpl->m_rightMargin = c.margin;
+    pImpl->m_windowMaxX = 100;
+    pImpl->m_windowMaxY = 200;
+    pImpl->m_stdScaleType = 0;
+    pImpl->m_customNumerator = 3;
+    ASSERT_EQ(m_pValidator->recalculatePlotData(p.get()), eOk) << c.what;
+    EXPECT_EQ(pImpl->m_stdScaleType, 0) << c.what;
+    EXPECT_NE(pImpl->m_flags & kPlotAreaStandardScale, 0) << c.what;
+    EXPECT_EQ(pImpl->m_customNumerator, 1.0) << c.what;
+    EXPECT_NEAR(pImpl->m_customDenominator, c.denominator, 1e-12) << c.what;
+    EXPECT_NEAR(pImpl->m_stdScale, 1.0 / c.denominator, 1e-12) << c.what;
   }
 }

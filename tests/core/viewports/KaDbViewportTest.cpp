@@ -416,6 +416,39 @@ TEST_F(ViewportTest, ErasingTheClipEntityErasesItsViewportAndBack)
   EXPECT_FALSE(pBack->isNonRectClipOn());
 }
 
+// The sheet's own viewport cannot be erased: when its outline goes, it stays unclipped, not clipped by an
+// outline that is gone.
+TEST_F(ViewportTest, TheSheetsViewportStaysWithoutItsErasedClipEntity)
+{
+  KaDbViewportPtr overall = addViewport(); // the first of the sheet
+  KaDbDatabaseFiling(m_pDb.get()).header().setTILEMODE(false);
+  KaDbViewportPtr clip = addViewport();
+  clip->setWidth(4);
+  clip->setHeight(2);
+  overall->setNonRectClipEntityId(clip->objectId());
+  ASSERT_TRUE(overall->isNonRectClipOn());
+  const KaDbObjectId id = overall->objectId(), clipId = clip->objectId();
+  overall.release();
+  clip.release();
+  ASSERT_EQ(id.safeOpenObject(KaDb::kForWrite)->erase(), static_cast<KaResult>(116)) << "the sheet's viewport stays";
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  ASSERT_EQ(clipId.safeOpenObject(KaDb::kForWrite)->erase(), eOk);
+  {
+    KaDbViewportPtr pBack = KaDbViewport::cast(id.safeOpenObject(KaDb::kForRead).get());
+    EXPECT_FALSE(pBack->isErased());
+    EXPECT_FALSE(pBack->isNonRectClipOn());
+    EXPECT_TRUE(pBack->nonRectClipEntityId().isNull());
+  }
+  // Undone, the outline and the clipping come back together.
+  m_pDb->undo();
+  KaDbViewportPtr pBack = KaDbViewport::cast(id.safeOpenObject(KaDb::kForRead).get());
+  EXPECT_FALSE(clipId.isErased());
+  EXPECT_TRUE(pBack->isNonRectClipOn());
+  EXPECT_EQ(pBack->nonRectClipEntityId(), clipId);
+  m_pDb->disableUndoRecording(true);
+}
+
 TEST_F(ViewportTest, AFloatingViewportDrawsItsFrameAndHandsOnItsScene)
 {
   KaDbViewportPtr first = addViewport();
