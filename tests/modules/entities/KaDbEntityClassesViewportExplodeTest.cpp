@@ -287,10 +287,10 @@ TEST_F(ViewportExplode, ClippedBlockReferencesAreCutAtTheirBoundary)
     KaDbSpatialFilterPtr p = KaDbSpatialFilter::cast(filter.safeOpenObject(KaDb::kForWrite).get());
     how(p.get());
   };
-  change([](KaDbSpatialFilter* p) {
-    KaArray<KaGePoint2d> corners;
-    corners.append(KaGePoint2d(-1, -1));
-    corners.append(KaGePoint2d(1, 1));
+  KaArray<KaGePoint2d> corners;
+  corners.append(KaGePoint2d(-1, -1));
+  corners.append(KaGePoint2d(1, 1));
+  change([&](KaDbSpatialFilter* p) {
     p->setDefinition(corners, KaGeVector3d::kZAxis, 0.0, KaDbSpatialFilter::kNoClip, KaDbSpatialFilter::kNoClip,
                      true);
   });
