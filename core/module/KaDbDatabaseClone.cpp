@@ -3,6 +3,7 @@
 // with the composition root; the copying steps themselves are KaDbClone's.
 #include "KaDbDatabase.h"
 
+#include "KaDbAnnotationScaleAccess.h"
 #include "KaDbBlockReferenceExplode.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -158,6 +159,22 @@ std::vector<KaDbLayoutPtr> layoutsOf(KaDbDatabase* pDb)
   return layouts;
 }
 
+// The new drawing's current annotation scale is its scale of the name the source's has; a name it lacks
+// leaves the one it was made with.
+void carryCurrentScale(KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess();
+  if (!pAccess)
+    return;
+  const KaRxObjectPtr pCurrent = pSource->getCANNOSCALE();
+  if (pCurrent.isNull())
+    return;
+  pAccess->initializeRuntime(pDest);
+  const KaRxObjectPtr pSame = pAccess->contextNamed(pDest, pAccess->nameOf(pCurrent.get()));
+  if (!pSame.isNull())
+    kadbSetCannoscale(pDest, pSame.get());
+}
+
 // Runs a wblock into a new drawing: the destination made with its standard contents, the source's
 // containers mapped onto it, the body, then the translation, all in one transaction of the destination
 // announced through the guard. Nothing is returned on failure.
@@ -181,6 +198,7 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
     KaDbObjectIdArray erased;
     KaDbClone::xlateObjects(*pMapping, &erased);
     translateBlockReferences(*pMapping);
+    carryCurrentScale(pSource, pDest.get());
     updateSortentsTablesInBlocks(*pMapping, pSource, false);
     pDest->endTransaction();
     KaDbClone::eraseForGood(erased, pDest.get());
@@ -249,6 +267,49 @@ void cloneAllBlocks(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase*
     if (pBlock.isNull() || pBlock->isLayout())
       continue;
     KaDbClone::wblockCloneObject(pBlock.get(), mapping, pDest->getBlockTableId(), nullptr, true);
+  }
+}
+
+// The saved layer states of the source go into the destination's dictionary of them; a state of a name the
+// destination holds already keeps the destination's version.
+void cloneLayerStates(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  const wchar_t* const kStates = L"ACAD_LAYERSTATES";
+  KaDbObjectId fromExt;
+  if (KaDbObjectPtr pFromTable = pSource->getLayerTableId().openObject(KaDb::kForRead); !pFromTable.isNull())
+    fromExt = pFromTable->extensionDictionary();
+  KaDbDictionaryPtr pFromExt = fromExt.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(fromExt.openObject(KaDb::kForRead).get());
+  const KaDbObjectId fromStates = pFromExt.isNull() ? KaDbObjectId() : pFromExt->getAt(KaString(kStates));
+  pFromExt.release();
+  if (fromStates.isNull())
+    return;
+  KaDbObjectPtr pToTable = pDest->getLayerTableId().safeOpenObject(KaDb::kForWrite);
+  if (pToTable->extensionDictionary().isNull())
+    pToTable->createExtensionDictionary();
+  const KaDbObjectId toExt = pToTable->extensionDictionary();
+  pToTable.release();
+  mapping.assign(KaDbIdPair(fromExt, toExt, true, false, true));
+  KaDbDictionaryPtr pToExt = KaDbDictionary::cast(toExt.safeOpenObject(KaDb::kForWrite).get());
+  if (pToExt.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the extension dictionary of the layer table"));
+  KaDbObjectId toStates = pToExt->getAt(KaString(kStates));
+  if (toStates.isNull() || toStates.isErased())
+  {
+    KaDbDictionaryPtr pNew = KaDbDictionary::createObject();
+    toStates = pToExt->setAt(KaString(kStates), pNew.get());
+  }
+  pToExt.release();
+  mapping.assign(KaDbIdPair(fromStates, toStates, true, false, true));
+  KaDbDictionaryPtr pFrom = KaDbDictionary::cast(fromStates.openObject(KaDb::kForRead).get());
+  KaDbDictionaryPtr pTo = KaDbDictionary::cast(toStates.safeOpenObject(KaDb::kForRead).get());
+  if (pFrom.isNull() || pTo.isNull())
+    return;
+  for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
+  {
+    if (pTo->has(pIter->name()))
+      continue;
+    KaDbObjectPtr pState = pIter->getObject(KaDb::kForRead);
+    KaDbClone::wblockCloneObject(pState.get(), mapping, toStates, nullptr, false);
   }
 }
 } // namespace
@@ -578,6 +639,7 @@ KaSmartPtr<KaDbIdMapping> insertCore(KaDbBlockTableRecord* pDestBlock, KaDbBlock
       KaDbClone::wblockCloneObject(pEntity.get(), mapping, owner, identity ? nullptr : &clones, true);
     }
     cloneAllBlocks(mapping, pSource, pDest);
+    cloneLayerStates(mapping, pSource, pDest);
     KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getGroupDictionaryId);
     A::announce([&](KaRxEventImpl* p) { p->fire_otherInsert(pDest, mapping, pSource); });
     A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
