@@ -10,10 +10,12 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbCarryDrawOrder.h"
 #include "KaDbClone.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
 #include "KaDbEntity.h"
 #include "KaDbEventAnnouncer.h"
+#include "KaDbHeaderVariables.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbInsertEvent.h"
@@ -520,6 +522,10 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectId& blockId)
       pTarget->setBlockInsertUnits(pChosen->blockInsertUnits());
     }
     KaDbClone::wblockCloneObjects(toArray(liveEntities(pChosen.get())), target, mapping);
+    // An annotative block makes an annotative drawing, stored as is: its own annotative entities would make
+    // the checked setter refuse.
+    if (const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess(); pAccess && pAccess->isAnnotative(pChosen.get()))
+      KaDbDatabaseFiling(pDest).header().setANNOTATIVEDWG(1);
     pDest->setINSBASE(pChosen->origin());
   });
 }
