@@ -3,6 +3,7 @@
 // with the composition root; the copying steps themselves are KaDbClone's.
 #include "KaDbDatabase.h"
 
+#include "KaDbAbstractViewportData.h"
 #include "KaDbAnnotationScaleAccess.h"
 #include "KaDbBlockReferenceExplode.h"
 #include "KaDbBlockTable.h"
@@ -25,6 +26,7 @@
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbViewport.h"
+#include "KaDbViewportTable.h"
 #include "KaDbWblockCloneEvent.h"
 #include "KaGeMatrix3d.h"
 #include "KaRxEventImpl.h"
@@ -177,12 +179,61 @@ void carryCurrentScale(KaDbDatabase* pSource, KaDbDatabase* pDest)
     kadbSetCannoscale(pDest, pSame.get());
 }
 
+// The source's active view works in a user coordinate system: the new drawing's model-space entities are
+// carried from it onto the world, so that coordinates read there as they did in that system. An entity
+// that cannot be transformed stays as it is.
+void transformFromUcs(KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  KaDbObjectId active;
+  if (pSource->getTILEMODE())
+  {
+    KaDbViewportTablePtr pTable = KaDbViewportTable::cast(pSource->getViewportTableId().openObject(KaDb::kForRead).get());
+    if (!pTable.isNull())
+      active = pTable->getActiveViewportId();
+  }
+  else if (const KaDbObjectId layoutId = pSource->findActiveLayout(false); !layoutId.isNull())
+  {
+    KaDbLayoutPtr pLayout = KaDbLayout::cast(layoutId.openObject(KaDb::kForRead).get());
+    if (!pLayout.isNull())
+      active = pLayout->activeViewportId();
+  }
+  KaDbObjectPtr pView = active.isNull() ? KaDbObjectPtr() : active.openObject(KaDb::kForRead);
+  if (pView.isNull())
+    return;
+  auto* pData = dynamic_cast<KaDbAbstractViewportData*>(pView->isA()->getX(KaDbAbstractViewportData::desc()).get());
+  if (!pData)
+    return;
+  KaGePoint3d origin;
+  KaGeVector3d xAxis, yAxis;
+  pData->getUcs(pView.get(), origin, xAxis, yAxis);
+  pView.release();
+  if (origin.isEqualTo(KaGePoint3d::kOrigin) && xAxis.isEqualTo(KaGeVector3d::kXAxis) && yAxis.isEqualTo(KaGeVector3d::kYAxis))
+    return;
+  xAxis.normalize();
+  yAxis.normalize();
+  const KaGeVector3d zAxis = xAxis.crossProduct(yAxis).normal();
+  KaGeMatrix3d toWorld;
+  for (int row = 0; row < 3; ++row)
+  {
+    toWorld(row, 0) = xAxis[row];
+    toWorld(row, 1) = yAxis[row];
+    toWorld(row, 2) = zAxis[row];
+    toWorld(row, 3) = origin[row];
+  }
+  if (toWorld.isSingular())
+    return;
+  const KaGeMatrix3d fromUcs = toWorld.inverse();
+  for (const KaDbObjectId& id : liveEntities(openBlock(pDest->getModelSpaceId(), KaDb::kForRead).get()))
+    if (KaDbEntityPtr pEntity = KaDbEntity::cast(id.openObject(KaDb::kForWrite).get()); !pEntity.isNull())
+      pEntity->transformBy(fromUcs);
+}
+
 // Runs a wblock into a new drawing: the destination made with its standard contents, the source's
 // containers mapped onto it, the body, then the translation, all in one transaction of the destination
 // announced through the guard. Nothing is returned on failure.
 template <class MakeGuard, class Body>
 KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl::ProxyCloningOverride proxy,
-                                       MakeGuard makeGuard, Body body)
+                                       bool fromUcs, MakeGuard makeGuard, Body body)
 {
   KaDbHostAppServices* pHost = pSource->appServices();
   if (!pHost)
@@ -202,6 +253,8 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
     translateBlockReferences(*pMapping);
     carryCurrentScale(pSource, pDest.get());
     updateSortentsTablesInBlocks(*pMapping, pSource, false);
+    if (fromUcs)
+      transformFromUcs(pSource, pDest.get());
     pDest->endTransaction();
     KaDbClone::eraseForGood(erased, pDest.get());
     guard->finalize();
@@ -442,7 +495,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
   auto makeGuard = [this](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyWholeDrawing, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyWholeDrawing, true, makeGuard,
                        [this](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
     KaDbClone::wblockCloneTableRecords(mapping);
     const KaDbObjectId modelSpace = getModelSpaceId();
@@ -506,7 +559,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectId& blockId)
   auto makeGuard = [this, &blockId](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping, blockId);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyOneBlock, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyOneBlock, false, makeGuard,
                        [&](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
     const KaDbObjectId space = isPaper ? getPaperSpaceId() : getModelSpaceId();
     KaDbIdPair pair;
@@ -538,7 +591,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectIdArray& ids, cons
   auto makeGuard = [this, &basePoint](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping, basePoint);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyObjects, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyObjects, true, makeGuard,
                        [&](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
     KaDbIdPair pair;
     if (!mappedTo(mapping, getModelSpaceId(), pair))
