@@ -170,7 +170,8 @@ void carryCurrentScale(KaDbDatabase* pSource, KaDbDatabase* pDest)
   const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess();
   if (!pAccess)
     return;
-  const KaRxObjectPtr pCurrent = pSource->getCANNOSCALE();
+  // The scale stored, not resolved: resolving would give a drawing without scales a scale list.
+  const KaRxObjectPtr pCurrent = KaDbDatabaseFiling(pSource).header().getCANNOSCALE();
   if (pCurrent.isNull())
     return;
   pAccess->initializeRuntime(pDest);
