@@ -3,16 +3,20 @@
 // with the composition root; the copying steps themselves are KaDbClone's.
 #include "KaDbDatabase.h"
 
+#include "KaDbAbstractViewportData.h"
+#include "KaDbAnnotationScaleAccess.h"
 #include "KaDbBlockReferenceExplode.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbCarryDrawOrder.h"
 #include "KaDbClone.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
 #include "KaDbEntity.h"
 #include "KaDbEventAnnouncer.h"
+#include "KaDbHeaderVariables.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbInsertEvent.h"
@@ -22,6 +26,7 @@
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbViewport.h"
+#include "KaDbViewportTable.h"
 #include "KaDbWblockCloneEvent.h"
 #include "KaGeMatrix3d.h"
 #include "KaRxEventImpl.h"
@@ -158,12 +163,78 @@ std::vector<KaDbLayoutPtr> layoutsOf(KaDbDatabase* pDb)
   return layouts;
 }
 
+// The new drawing's current annotation scale is its scale of the name the source's has; a name it lacks
+// leaves the one it was made with.
+void carryCurrentScale(KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess();
+  if (!pAccess)
+    return;
+  // The scale stored, not resolved: resolving would give a drawing without scales a scale list.
+  const KaRxObjectPtr pCurrent = KaDbDatabaseFiling(pSource).header().getCANNOSCALE();
+  if (pCurrent.isNull())
+    return;
+  pAccess->initializeRuntime(pDest);
+  const KaRxObjectPtr pSame = pAccess->contextNamed(pDest, pAccess->nameOf(pCurrent.get()));
+  if (!pSame.isNull())
+    kadbSetCannoscale(pDest, pSame.get());
+}
+
+// The source's active view works in a user coordinate system: the new drawing's model-space entities are
+// carried from it onto the world, so that coordinates read there as they did in that system. An entity
+// that cannot be transformed stays as it is.
+void transformFromUcs(KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  KaDbObjectId active;
+  if (pSource->getTILEMODE())
+  {
+    KaDbViewportTablePtr pTable = KaDbViewportTable::cast(pSource->getViewportTableId().openObject(KaDb::kForRead).get());
+    if (!pTable.isNull())
+      active = pTable->getActiveViewportId();
+  }
+  else if (const KaDbObjectId layoutId = pSource->findActiveLayout(false); !layoutId.isNull())
+  {
+    KaDbLayoutPtr pLayout = KaDbLayout::cast(layoutId.openObject(KaDb::kForRead).get());
+    if (!pLayout.isNull())
+      active = pLayout->activeViewportId();
+  }
+  KaDbObjectPtr pView = active.isNull() ? KaDbObjectPtr() : active.openObject(KaDb::kForRead);
+  if (pView.isNull())
+    return;
+  auto* pData = dynamic_cast<KaDbAbstractViewportData*>(pView->isA()->getX(KaDbAbstractViewportData::desc()).get());
+  if (!pData)
+    return;
+  KaGePoint3d origin;
+  KaGeVector3d xAxis, yAxis;
+  pData->getUcs(pView.get(), origin, xAxis, yAxis);
+  pView.release();
+  if (origin.isEqualTo(KaGePoint3d::kOrigin) && xAxis.isEqualTo(KaGeVector3d::kXAxis) && yAxis.isEqualTo(KaGeVector3d::kYAxis))
+    return;
+  xAxis.normalize();
+  yAxis.normalize();
+  const KaGeVector3d zAxis = xAxis.crossProduct(yAxis).normal();
+  KaGeMatrix3d toWorld;
+  for (int row = 0; row < 3; ++row)
+  {
+    toWorld(row, 0) = xAxis[row];
+    toWorld(row, 1) = yAxis[row];
+    toWorld(row, 2) = zAxis[row];
+    toWorld(row, 3) = origin[row];
+  }
+  if (toWorld.isSingular())
+    return;
+  const KaGeMatrix3d fromUcs = toWorld.inverse();
+  for (const KaDbObjectId& id : liveEntities(openBlock(pDest->getModelSpaceId(), KaDb::kForRead).get()))
+    if (KaDbEntityPtr pEntity = KaDbEntity::cast(id.openObject(KaDb::kForWrite).get()); !pEntity.isNull())
+      pEntity->transformBy(fromUcs);
+}
+
 // Runs a wblock into a new drawing: the destination made with its standard contents, the source's
 // containers mapped onto it, the body, then the translation, all in one transaction of the destination
 // announced through the guard. Nothing is returned on failure.
 template <class MakeGuard, class Body>
 KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl::ProxyCloningOverride proxy,
-                                       MakeGuard makeGuard, Body body)
+                                       bool fromUcs, MakeGuard makeGuard, Body body)
 {
   KaDbHostAppServices* pHost = pSource->appServices();
   if (!pHost)
@@ -181,7 +252,10 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
     KaDbObjectIdArray erased;
     KaDbClone::xlateObjects(*pMapping, &erased);
     translateBlockReferences(*pMapping);
+    carryCurrentScale(pSource, pDest.get());
     updateSortentsTablesInBlocks(*pMapping, pSource, false);
+    if (fromUcs)
+      transformFromUcs(pSource, pDest.get());
     pDest->endTransaction();
     KaDbClone::eraseForGood(erased, pDest.get());
     guard->finalize();
@@ -249,6 +323,49 @@ void cloneAllBlocks(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase*
     if (pBlock.isNull() || pBlock->isLayout())
       continue;
     KaDbClone::wblockCloneObject(pBlock.get(), mapping, pDest->getBlockTableId(), nullptr, true);
+  }
+}
+
+// The saved layer states of the source go into the destination's dictionary of them; a state of a name the
+// destination holds already keeps the destination's version.
+void cloneLayerStates(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  const wchar_t* const kStates = L"ACAD_LAYERSTATES";
+  KaDbObjectId fromExt;
+  if (KaDbObjectPtr pFromTable = pSource->getLayerTableId().openObject(KaDb::kForRead); !pFromTable.isNull())
+    fromExt = pFromTable->extensionDictionary();
+  KaDbDictionaryPtr pFromExt = fromExt.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(fromExt.openObject(KaDb::kForRead).get());
+  const KaDbObjectId fromStates = pFromExt.isNull() ? KaDbObjectId() : pFromExt->getAt(KaString(kStates));
+  pFromExt.release();
+  if (fromStates.isNull())
+    return;
+  KaDbObjectPtr pToTable = pDest->getLayerTableId().safeOpenObject(KaDb::kForWrite);
+  if (pToTable->extensionDictionary().isNull())
+    pToTable->createExtensionDictionary();
+  const KaDbObjectId toExt = pToTable->extensionDictionary();
+  pToTable.release();
+  mapping.assign(KaDbIdPair(fromExt, toExt, true, false, true));
+  KaDbDictionaryPtr pToExt = KaDbDictionary::cast(toExt.safeOpenObject(KaDb::kForWrite).get());
+  if (pToExt.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the extension dictionary of the layer table"));
+  KaDbObjectId toStates = pToExt->getAt(KaString(kStates));
+  if (toStates.isNull() || toStates.isErased())
+  {
+    KaDbDictionaryPtr pNew = KaDbDictionary::createObject();
+    toStates = pToExt->setAt(KaString(kStates), pNew.get());
+  }
+  pToExt.release();
+  mapping.assign(KaDbIdPair(fromStates, toStates, true, false, true));
+  KaDbDictionaryPtr pFrom = KaDbDictionary::cast(fromStates.openObject(KaDb::kForRead).get());
+  KaDbDictionaryPtr pTo = KaDbDictionary::cast(toStates.safeOpenObject(KaDb::kForRead).get());
+  if (pFrom.isNull() || pTo.isNull())
+    return;
+  for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
+  {
+    if (pTo->has(pIter->name()))
+      continue;
+    KaDbObjectPtr pState = pIter->getObject(KaDb::kForRead);
+    KaDbClone::wblockCloneObject(pState.get(), mapping, toStates, nullptr, false);
   }
 }
 } // namespace
@@ -379,7 +496,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
   auto makeGuard = [this](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyWholeDrawing, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyWholeDrawing, true, makeGuard,
                        [this](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
     KaDbClone::wblockCloneTableRecords(mapping);
     const KaDbObjectId modelSpace = getModelSpaceId();
@@ -443,7 +560,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectId& blockId)
   auto makeGuard = [this, &blockId](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping, blockId);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyOneBlock, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyOneBlock, false, makeGuard,
                        [&](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
     const KaDbObjectId space = isPaper ? getPaperSpaceId() : getModelSpaceId();
     KaDbIdPair pair;
@@ -459,6 +576,10 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectId& blockId)
       pTarget->setBlockInsertUnits(pChosen->blockInsertUnits());
     }
     KaDbClone::wblockCloneObjects(toArray(liveEntities(pChosen.get())), target, mapping);
+    // An annotative block makes an annotative drawing, stored as is: its own annotative entities would make
+    // the checked setter refuse.
+    if (const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess(); pAccess && pAccess->isAnnotative(pChosen.get()))
+      KaDbDatabaseFiling(pDest).header().setANNOTATIVEDWG(1);
     pDest->setINSBASE(pChosen->origin());
   });
 }
@@ -471,7 +592,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectIdArray& ids, cons
   auto makeGuard = [this, &basePoint](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping, basePoint);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyObjects, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyObjects, true, makeGuard,
                        [&](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
     KaDbIdPair pair;
     if (!mappedTo(mapping, getModelSpaceId(), pair))
@@ -578,6 +699,7 @@ KaSmartPtr<KaDbIdMapping> insertCore(KaDbBlockTableRecord* pDestBlock, KaDbBlock
       KaDbClone::wblockCloneObject(pEntity.get(), mapping, owner, identity ? nullptr : &clones, true);
     }
     cloneAllBlocks(mapping, pSource, pDest);
+    cloneLayerStates(mapping, pSource, pDest);
     KaDbClone::wblockCloneDictionaryItems(mapping, &KaDbDatabase::getGroupDictionaryId);
     A::announce([&](KaRxEventImpl* p) { p->fire_otherInsert(pDest, mapping, pSource); });
     A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
