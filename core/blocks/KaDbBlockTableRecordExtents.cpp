@@ -55,6 +55,12 @@ void moveBy(KaGeExtents3d& extents, const KaGePoint3d& origin)
   extents = KaGeExtents3d(extents.minPoint() + back, extents.maxPoint() + back);
 }
 
+// A loaded external reference's block measures the model space of its drawing, as its iterator walks it.
+KaDbObjectIteratorPtr extentsWalk(const KaDbBlockTableRecord* pRecord)
+{
+  return pRecord->newIterator(true, true, false);
+}
+
 // The handle item that ends a representation's "AcDbBlockRepBTag" data, or null.
 KaResBufPtr repTag(const KaDbObject* pObject)
 {
@@ -76,7 +82,7 @@ KaResult KaDbBlockTableRecordImpl::getGeomExtents(const KaDbBlockTableRecord* pR
   extents = KaGeExtents3d();
   KaDbBTROptLayersCheck layers(options);
   bool any = false;
-  for (KaDbObjectIteratorPtr it = pImpl->KaObjectContainer::newIterator(pRecord, true, true); !it->done(); it->step())
+  for (KaDbObjectIteratorPtr it = extentsWalk(pRecord); !it->done(); it->step())
   {
     KaDbEntityPtr pEntity = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get());
     if (pEntity.isNull() || !layers.check(pEntity.get()))
@@ -106,12 +112,11 @@ KaResult KaDbBlockTableRecordImpl::geomExtentsBestFit(const KaDbBlockTableRecord
 KaResult KaDbBlockTableRecordImpl::walkBestFit(const KaDbBlockTableRecord* pRecord, KaGeExtents3d& extents,
                                                unsigned options, const KaGeMatrix3d& xform)
 {
-  Impl* pImpl = getImpl(pRecord);
   extents = KaGeExtents3d();
   const bool identity = xform.isIdentity();
   KaDbBTROptLayersCheck layers(options);
   bool any = false;
-  for (KaDbObjectIteratorPtr it = pImpl->KaObjectContainer::newIterator(pRecord, true, true); !it->done(); it->step())
+  for (KaDbObjectIteratorPtr it = extentsWalk(pRecord); !it->done(); it->step())
   {
     KaDbEntityPtr pEntity = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get());
     if (pEntity.isNull() || !layers.check(pEntity.get()))

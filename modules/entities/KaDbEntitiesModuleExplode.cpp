@@ -65,8 +65,10 @@ KaResult KaDbEntitiesModuleImpl::explodeBlockReference(const KaDbEntity* pEntity
       KaDbBlockTableRecord::cast(pReference->blockTableRecord().safeOpenObject(KaDb::kForRead).get());
   if (pBlock.isNull())
     return eNotApplicable;
+  // Pieces of an external reference would stay on the other drawing's layers and styles: refused, as users
+  // know it; binding the reference first gives a block that explodes.
   if (pBlock->isFromExternalReference())
-    return eNotImplementedYet; // its entities are in the external reference's own drawing
+    return eCannotExplodeEntity;
   const KaGeMatrix3d xform = kadbExplodeTransform(pReference);
   // Built aside: a piece that cannot be placed leaves the caller's array as it was.
   KaDbEntityPtrArray placed;

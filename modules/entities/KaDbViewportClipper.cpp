@@ -1932,9 +1932,9 @@ struct KaDbViewportClipper::Impl
       if (KaDbEntityPtr pAttribute = KaDbEntity::cast(pIter->entity().get()); !pAttribute.isNull())
         ok = place(pAttribute.get(), own, depth + 1, out) && ok;
     KaDbEntityPtrArray parts;
-    const KaResult result = depth >= kMaxDepth ? eCannotExplodeEntity : pModule->explodeBlockReference(pReference, parts);
-    if (result == eNotImplementedYet)
+    if (depth < kMaxDepth && isXrefInsert(pReference))
       return xrefParts(pReference, own, depth, out) && ok;
+    const KaResult result = depth >= kMaxDepth ? eCannotExplodeEntity : pModule->explodeBlockReference(pReference, parts);
     if (result != eOk)
     {
       refuse(pReference, L"not exploded, its block cannot be exploded");
@@ -2060,6 +2060,13 @@ struct KaDbViewportClipper::Impl
       pText->setTextStyle(id);
     }
     return true;
+  }
+
+  static bool isXrefInsert(const KaDbBlockReference* pReference)
+  {
+    KaDbBlockTableRecordPtr pBlock =
+        KaDbBlockTableRecord::cast(pReference->blockTableRecord().openObject(KaDb::kForRead).get());
+    return !pBlock.isNull() && pBlock->isFromExternalReference();
   }
 
   // The model space of the reference's loaded drawing, placed by the reference like a block's entities.

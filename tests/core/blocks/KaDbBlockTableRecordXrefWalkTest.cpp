@@ -1,6 +1,7 @@
 #include "../xref/KaXrefTestDrawings.h"
 #include "KaCoreFixture.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
@@ -8,6 +9,8 @@
 #include "KaDbSortentsTable.h"
 #include "KaDbXRefMan.h"
 #include "KaDbXRefManExt.h"
+#include "KaGeExtents3d.h"
+#include "KaGeMatrix3d.h"
 #include "KaResultOf.h"
 #include "KaStaticRxObject.h"
 
@@ -203,4 +206,110 @@ TEST_F(XrefWalk, AWriteBlockOfTheReferenceTakesTheBlocksOwnEntities)
       KaDbBlockTableRecord::cast(pCopy->blockTableRecord().safeOpenObject(KaDb::kForRead).get());
   EXPECT_EQ(pMark->getName(), KaString(L"MARK"));
   EXPECT_EQ(referencedModelSpace(), m_referenced);
+}
+
+namespace
+{
+// An entity whose extents are a fixed box: enough to measure what a block walks.
+class KaBoxEntity : public KaDbEntity
+{
+public:
+  static inline KaRxClass* g_pDesc = nullptr;
+  KaRxClass* isA() const override { return g_pDesc; }
+  static KaRxObjectPtr pseudoConstructor() { return KaRxObjectPtr(static_cast<KaRxObject*>(new KaBoxEntity), kKaRxObjAttach); }
+  KaResult subGetGeomExtents(KaGeExtents3d& extents) const override
+  {
+    extents = KaGeExtents3d(low, high);
+    return eOk;
+  }
+  KaGePoint3d low, high;
+};
+
+class XrefExtents : public XrefWalk
+{
+public:
+  void SetUp() override
+  {
+    KaBoxEntity::g_pDesc = newKaRxClass(L"KaBoxEntity", KaDbEntity::desc(), &KaBoxEntity::pseudoConstructor, 0, 0, 0,
+                                        L"KABOXENTITY", L"Tests");
+    XrefWalk::SetUp();
+    // x.dwg: a box from (2,1,0) to (4,3,0) beside its inserts of the empty DOOR, its base at (1,0,0).
+    KaDbDatabase* pX = xrefDrawing();
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(pX->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    KaSmartPtr<KaBoxEntity> pBox(static_cast<KaBoxEntity*>(KaBoxEntity::g_pDesc->create().get()));
+    pBox->low = KaGePoint3d(2, 1, 0);
+    pBox->high = KaGePoint3d(4, 3, 0);
+    pModel->appendKaDbEntity(pBox.get());
+    pX->setINSBASE(KaGePoint3d(1, 0, 0));
+    KaDbBlockTableRecordPtr pSpace =
+        KaDbBlockTableRecord::cast(m_pHost->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    KaSmartPtr<KaDbBlockReference> pInsert = KaDbBlockReference::createObject();
+    m_insert = pSpace->appendKaDbEntity(pInsert.get());
+    pInsert->setBlockTableRecord(m_x);
+    pInsert->setPosition(KaGePoint3d(10, 0, 0));
+  }
+  void TearDown() override
+  {
+    XrefWalk::TearDown();
+    deleteKaRxClass(KaBoxEntity::g_pDesc);
+    KaBoxEntity::g_pDesc = nullptr;
+  }
+  KaSmartPtr<KaDbBlockReference> insert()
+  {
+    return KaSmartPtr<KaDbBlockReference>(KaDbBlockReference::cast(m_insert.safeOpenObject(KaDb::kForRead).get()));
+  }
+  static void expectBox(KaResult res, const KaGeExtents3d& extents, const KaGePoint3d& low, const KaGePoint3d& high)
+  {
+    ASSERT_EQ(res, eOk);
+    EXPECT_TRUE(extents.minPoint().isEqualTo(low)) << extents.minPoint().x << " " << extents.minPoint().y;
+    EXPECT_TRUE(extents.maxPoint().isEqualTo(high)) << extents.maxPoint().x << " " << extents.maxPoint().y;
+  }
+  KaDbObjectId m_insert;
+};
+} // namespace
+
+TEST_F(XrefExtents, ALoadedReferenceMeasuresItsDrawingFromItsBase)
+{
+  load();
+  KaGeExtents3d extents;
+  // The block: the referenced model space less the drawing's base point.
+  expectBox(block()->getGeomExtents(extents), extents, {1, 1, 0}, {3, 3, 0});
+  expectBox(block()->geomExtentsBestFit(extents, KaGeMatrix3d()), extents, {1, 1, 0}, {3, 3, 0});
+  // The insert: the base point lands on its position.
+  expectBox(insert()->getGeomExtents(extents), extents, {11, 1, 0}, {13, 3, 0});
+  expectBox(insert()->geomExtentsBestFit(extents, KaGeMatrix3d()), extents, {11, 1, 0}, {13, 3, 0});
+  // Measuring leaves no block marked as being measured.
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(block().get())->getFlags(KaDbBlockTableRecordImpl::kExtentsReentered), 0);
+}
+
+TEST_F(XrefExtents, AReferenceWithoutItsDrawingHasNoExtentsOfIt)
+{
+  struct Case
+  {
+    const char* what;
+    void (*prepare)(XrefExtents&);
+  };
+  const Case cases[] = {
+      {"never loaded", [](XrefExtents&) {}},
+      {"unloaded", [](XrefExtents& t) {
+         t.load();
+         KaDbXRefMan::unload(t.block(KaDb::kForWrite).get());
+       }},
+      {"drawing not found", [](XrefExtents& t) {
+         fs::remove(t.m_dir / "x.dwg");
+         EXPECT_EQ(KaDbXRefMan::load(t.block(KaDb::kForWrite).get()), eFileNotFound);
+       }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.prepare(*this);
+    KaGeExtents3d extents;
+    // The block's own list holds only an insert of an empty block; the insert has no box of its own.
+    EXPECT_EQ(block()->getGeomExtents(extents), eInvalidExtents);
+    EXPECT_NE(insert()->getGeomExtents(extents), eOk);
+  }
 }

@@ -13,6 +13,7 @@
 #include "KaDbXrecord.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbCircle.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbIdMappingImpl.h"
@@ -35,6 +36,7 @@
 #include "KaDbPolyFaceMeshVertex.h"
 #include "KaDbText.h"
 #include "KaObjectContainer.h"
+#include "KaGeExtents3d.h"
 #include "KaEntityClassFixture.h"
 #include "KaRxDynamicLinker.h"
 
@@ -349,6 +351,50 @@ TEST_F(Explode, InsertExplodeRefusals)
   EXPECT_EQ(pRef->explode(none), eNotImplementedYet);
   EXPECT_EQ(none.length(), 0u);
   EXPECT_THROW(pRef->explodeToBlock(nullptr), KaError);
+}
+
+// Pieces of an external reference would stay on the other drawing's layers: refused, loaded or not, while the
+// reference itself still measures the drawing it shows.
+TEST_F(Explode, AnInsertOfAnExternalReferenceDoesNotExplodeIntoPieces)
+{
+  KaDbDatabasePtr pXref = newDatabase();
+  kadbCreateStandardTables(pXref.get());
+  {
+    KaSmartPtr<KaDbLine> pLine = KaDbLine::createObject();
+    pLine->setStartPoint({1, 0, 0});
+    pLine->setEndPoint({2, 1, 0});
+    open(modelSpace(pXref.get()))->appendKaDbEntity(pLine.get());
+  }
+  KaDbObjectId xref;
+  {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"XR"));
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->setFlag(KaDbBlockTableRecordImpl::kXref, true);
+    pBlock->setPathName(KaString(L"xr.dwg"));
+    xref = pTable->add(pBlock.get());
+  }
+  const KaDbObjectId id = insert(xref, {10, 0, 0}, {1, 1, 1});
+  struct Case
+  {
+    const char* what;
+    KaDbDatabase* pDrawing;
+  };
+  for (const Case& c : {Case{"not loaded", nullptr}, Case{"loaded", pXref.get()}})
+  {
+    SCOPED_TRACE(c.what);
+    KaDbBlockTableRecordImpl::setXRefDatabase(open(xref).get(), c.pDrawing);
+    KaDbBlockReferencePtr pRef = KaDbBlockReference::cast(id.safeOpenObject().get());
+    KaDbEntityPtrArray pieces;
+    EXPECT_EQ(pRef->explode(pieces), static_cast<KaResult>(153));
+    EXPECT_EQ(pRef->explodeGeometry(pieces), static_cast<KaResult>(153));
+    EXPECT_EQ(pieces.length(), 0u);
+  }
+  KaGeExtents3d extents;
+  ASSERT_EQ(KaDbBlockReference::cast(id.safeOpenObject().get())->getGeomExtents(extents), eOk);
+  EXPECT_TRUE(kaNear(extents.minPoint(), KaGePoint3d(11, 0, 0)));
+  EXPECT_TRUE(kaNear(extents.maxPoint(), KaGePoint3d(12, 1, 0)));
+  KaDbBlockTableRecordImpl::setXRefDatabase(open(xref).get(), nullptr);
 }
 
 TEST_F(Explode, InsertIntoItsOwnerKeepsOrMovesClones)
