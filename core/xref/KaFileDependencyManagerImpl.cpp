@@ -202,7 +202,8 @@ bool KaFileDependencyManagerImpl::updateFileInfo(KaFileDependencyInfo* pEntry)
       return changed;
     pController->setIsXref(true);
     const KaDb::DwgVersion version = pController->getDwgVer(nullptr);
-    if (version < KaDb::kDHL_R14 || version > KaDb::kDHL_2018)
+    // R14 files hold no FINGERPRINTGUID or VERSIONGUID: a fresh one read each time would count as a change.
+    if (version < KaDb::kDHL_2000 || version > KaDb::kDHL_2018)
       return changed;
     KaSmartPtr<KaDbDatabase> pHeader = pController->loadDbHeader(m_pDb ? m_pDb->appServices() : nullptr);
     if (pHeader.isNull())

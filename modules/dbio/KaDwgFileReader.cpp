@@ -401,6 +401,12 @@ void KaDwgFileReader::read()
   if (!m_paged)
     checkOtherParts();
   readHeaderSection();
+  if (m_headerOnly)
+  {
+    filing.setOriginalFileType(KaDb::kDwg);
+    filing.setOriginalFileVersion(m_version, m_maint);
+    return;
+  }
   readSummary();
   readTemplate();
   readClasses();

@@ -52,6 +52,8 @@ public:
   ~KaDwgFileReader();
 
   void read();
+  // With it on, read stops after the header variables: no object of the file is made.
+  void setHeaderOnly(bool on) { m_headerOnly = on; }
   // The version of a DWG stream from its first six bytes (position restored): R13, R14, 2000, or
   // kDHL_Unknown with the six bytes in pText for any other.
   static KaDb::DwgVersion peekVersion(KaStreamBuf* pStream, std::string* pText = nullptr);
@@ -238,6 +240,7 @@ private:
   KaDbAuditInfo* m_pAuditInfo;
   KaDbFilerController* m_pController;
   bool m_recover = false;
+  bool m_headerOnly = false;
   // Bytes made without clearing, for a reading that writes every one of them.
   class Bytes
   {

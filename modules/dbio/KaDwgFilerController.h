@@ -12,6 +12,8 @@ public:
 
   KaSmartPtr<KaDbObject> loadObject(KaUInt64 loadKey) override;
   using KaDbFilerController::loadObject;
+  // A new drawing of the host holding the file's header variables only, its objects not read.
+  KaSmartPtr<KaDbDatabase> loadDbHeader(KaDbHostAppServices* pHost) override;
 
   void setVersion(KaDb::DwgVersion version, KaDb::MaintReleaseVer maintVer = KaDb::kMRelease0)
   {

@@ -119,6 +119,14 @@ void KaDbRasterImageDefImpl::audit(KaDbAuditInfo* pAudit)
   }
 }
 
+void KaDbRasterImageDefImpl::updateFileDependency(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    return;
+  if (!m_fileDependency.isDependencyCreated() || static_cast<const KaString&>(m_fileDependency) != m_fileName)
+    m_fileDependency.setFileName(m_fileName, pDb, true);
+}
+
 KaDbRasterImageDef::KaDbRasterImageDef() : KaDbObject(new KaDbRasterImageDefImpl)
 {
   kadbDescribedDefaults<KaDbRasterImageDef>(*KaDbRasterImageDefImpl::getImpl(this));
@@ -153,7 +161,10 @@ KaString KaDbRasterImageDef::sourceFileName() const
 void KaDbRasterImageDef::setSourceFileName(const KaString& path)
 {
   assertWriteEnabled();
-  KaDbRasterImageDefImpl::getImpl(this)->m_fileName = path;
+  KaDbRasterImageDefImpl* pImpl = KaDbRasterImageDefImpl::getImpl(this);
+  pImpl->m_fileName = path;
+  if (!isErased())
+    pImpl->updateFileDependency(database());
 }
 
 KaGeVector2d KaDbRasterImageDef::size() const
@@ -216,7 +227,10 @@ void KaDbRasterImageDef::setLoaded(bool loaded)
 KaResult KaDbRasterImageDef::dwgInFields(KaDbDwgFiler* pFiler)
 {
   assertWriteEnabled(true, true);
-  return kadbDescribedDwgIn(this, pFiler);
+  const KaResult result = kadbDescribedDwgIn(this, pFiler);
+  if (result == eOk && pFiler->filerType() == KaDb::kFileFiler && !isErased())
+    KaDbRasterImageDefImpl::getImpl(this)->updateFileDependency(database());
+  return result;
 }
 
 void KaDbRasterImageDef::dwgOutFields(KaDbDwgFiler* pFiler) const
@@ -235,4 +249,25 @@ void KaDbRasterImageDef::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
   assertReadEnabled();
   kadbDescribedDxfOut(this, pFiler);
+}
+
+KaResult KaDbRasterImageDef::subClose()
+{
+  // A name read from DXF, copied in or put back by undo is entered when the definition closes.
+  if (isModified() && !isErased())
+    KaDbRasterImageDefImpl::getImpl(this)->updateFileDependency(database());
+  return KaDbObject::subClose();
+}
+
+KaResult KaDbRasterImageDef::subErase(bool erasing)
+{
+  const KaResult result = KaDbObject::subErase(erasing);
+  if (result != eOk)
+    return result;
+  KaDbRasterImageDefImpl* pImpl = KaDbRasterImageDefImpl::getImpl(this);
+  if (erasing)
+    pImpl->m_fileDependency.subErase(true, database());
+  else
+    pImpl->updateFileDependency(database());
+  return eOk;
 }

@@ -54,6 +54,8 @@ public:
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+  KaResult subClose() override;
+  KaResult subErase(bool erasing) override;
 };
 
 using KaDbRasterImageDefPtr = KaSmartPtr<KaDbRasterImageDef>;

@@ -2,6 +2,7 @@
 #define KA_DB_RASTER_IMAGE_DEF_IMPL_H
 
 #include "KaDbDxfReadState.h"
+#include "KaDbFileDependency.h"
 #include "KaDbObjectImpl.h"
 #include "KaGeVector2d.h"
 
@@ -23,6 +24,10 @@ public:
   KaGeVector2d m_pixelSize{1.0, 1.0};
   KaInt8 m_loaded = 0;
   KaUInt8 m_units = 0;
+  // The image file in the drawing's file dependency list, entered as the name is read, changed or unerased.
+  KaDb::FileDependency m_fileDependency{KaString(L"Acad:Image")};
+
+  void updateFileDependency(KaDbDatabase* pDb);
 };
 
 #endif

@@ -5,6 +5,8 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbBTROptLayersCheck.h"
+#include "KaDbLayerTableRecord.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbSortentsTable.h"
 #include "KaDbXRefMan.h"
@@ -311,5 +313,50 @@ TEST_F(XrefExtents, AReferenceWithoutItsDrawingHasNoExtentsOfIt)
     // The block's own list holds only an insert of an empty block; the insert has no box of its own.
     EXPECT_EQ(block()->getGeomExtents(extents), eInvalidExtents);
     EXPECT_NE(insert()->getGeomExtents(extents), eOk);
+  }
+}
+
+TEST_F(XrefExtents, TheHostsDependentLayerDecidesWhetherAnEntityOfTheDrawingIsFrozen)
+{
+  // x.dwg: a second box on its WALLS layer, frozen there; the host's X|WALLS stands for it once loaded.
+  KaDbDatabase* pX = xrefDrawing();
+  KaSmartPtr<KaDbLayerTableRecord> pWalls = KaDbLayerTableRecord::createObject();
+  pWalls->setIsFrozen(true);
+  const KaDbObjectId walls =
+      xreftest::addRecord(pX->getLayerTableId(), KaSmartPtr<KaDbSymbolTableRecord>(pWalls.get()), L"WALLS");
+  pWalls.release();
+  {
+    KaDbBlockTableRecordPtr pModel =
+        KaDbBlockTableRecord::cast(pX->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    KaSmartPtr<KaBoxEntity> pBox(static_cast<KaBoxEntity*>(KaBoxEntity::g_pDesc->create().get()));
+    pBox->low = KaGePoint3d(2, 1, 0);
+    pBox->high = KaGePoint3d(9, 5, 0);
+    pModel->appendKaDbEntity(pBox.get());
+    pBox->setLayer(walls);
+  }
+  load();
+  KaSmartPtr<KaDbSymbolTable> pLayers = xreftest::table(m_pHost->getLayerTableId());
+  const KaDbObjectId dependent = pLayers->getAt(L"X|WALLS");
+  pLayers.release();
+  ASSERT_FALSE(dependent.isNull());
+  struct Case
+  {
+    const char* what;
+    bool hostFrozen;
+    unsigned options;
+    KaGePoint3d high;
+  };
+  const Case cases[] = {
+      {"thawed in the host, frozen in its drawing", false, KaDbBTROptLayersCheck::kSkipFrozen, {8, 5, 0}},
+      {"frozen in the host", true, KaDbBTROptLayersCheck::kSkipFrozen, {3, 3, 0}},
+      {"frozen in the host, nothing left out", true, 0, {8, 5, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KaSmartPtr<KaDbLayerTableRecord>(KaDbLayerTableRecord::cast(dependent.safeOpenObject(KaDb::kForWrite).get()))
+        ->setIsFrozen(c.hostFrozen);
+    KaGeExtents3d extents;
+    expectBox(KaDbBlockTableRecordImpl::getGeomExtents(block().get(), extents, c.options), extents, {1, 1, 0}, c.high);
   }
 }

@@ -8,17 +8,23 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbObjectIterator.h"
 #include "KaFileDependencyManager.h"
+#include "KaRxSystemServices.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace
 {
-// A 2018 drawing with an attached reference XR (inserted once), an unloaded overlay OV and a style of
-// romans with a big font. Its model space holds the entities given.
+// A 2018 drawing with an attached reference XR (inserted once), an unloaded overlay OV, a style of
+// romans with a big font and the definition of an image img/photo.png. Its model space holds the entities given.
 const char* const kInsertOfXr = "0|INSERT;5|40;330|1F;100|AcDbEntity;8|0;100|AcDbBlockReference;2|XR;10|0;20|0;30|0;";
 std::string drawing(const std::string& modelSpace = kInsertOfXr)
 {
@@ -45,7 +51,10 @@ std::string drawing(const std::string& modelSpace = kInsertOfXr)
       "0|ENDBLK;5|36;330|34;100|AcDbEntity;8|0;100|AcDbBlockEnd;"
       "0|ENDSEC;0|SECTION;2|ENTITIES;" +
       modelSpace +
-      "0|ENDSEC;0|SECTION;2|OBJECTS;0|DICTIONARY;5|C;330|0;100|AcDbDictionary;0|ENDSEC;0|EOF");
+      "0|ENDSEC;0|SECTION;2|OBJECTS;0|DICTIONARY;5|C;330|0;100|AcDbDictionary;3|ACAD_IMAGE_DICT;350|61;"
+      "0|DICTIONARY;5|61;330|C;100|AcDbDictionary;3|PHOTO;350|60;"
+      "0|IMAGEDEF;5|60;330|61;100|AcDbRasterImageDef;90|0;1|img/photo.png;10|640;20|480;11|1;21|1;280|1;281|0;"
+      "0|ENDSEC;0|EOF");
 }
 
 struct Block
@@ -96,7 +105,8 @@ class KaXrefRoundTripTest : public KaDwgTestCore
 TEST_F(KaXrefRoundTripTest, ReferencePathsFlagsAndFileListSurviveEveryVersion)
 {
   const std::set<std::string> expected = {"Acad:Text romans.shx", "Acad:Text bigfont.shx",
-                                          "Acad:XRef sub/other.dwg", "Acad:XRef /abs/over.dwg"};
+                                          "Acad:XRef sub/other.dwg", "Acad:XRef /abs/over.dwg",
+                                          "Acad:Image img/photo.png"};
   KaDbDatabasePtr pDb = readBytes(drawing());
   expectBlocks(pDb.get());
   EXPECT_EQ(dependencies(pDb.get()), expected);
@@ -105,7 +115,10 @@ TEST_F(KaXrefRoundTripTest, ReferencePathsFlagsAndFileListSurviveEveryVersion)
     KaDb::SaveType type;
     KaDb::DwgVersion version;
   };
-  const Target targets[] = {{KaDb::kDxf, KaDb::kDHL_2018}, {KaDb::kDxf, KaDb::kDHL_2000},
+  const Target targets[] = {{KaDb::kDxf, KaDb::kDHL_2018}, {KaDb::kDxf, KaDb::kDHL_2013},
+                            {KaDb::kDxf, KaDb::kDHL_2010}, {KaDb::kDxf, KaDb::kDHL_2007},
+                            {KaDb::kDxf, KaDb::kDHL_2004}, {KaDb::kDxf, KaDb::kDHL_2000},
+                            {KaDb::kDxf, KaDb::kDHL_R14},  {KaDb::kDxf, KaDb::kDHL_R13},
                             {KaDb::kDwg, KaDb::kDHL_2018}, {KaDb::kDwg, KaDb::kDHL_2013},
                             {KaDb::kDwg, KaDb::kDHL_2010}, {KaDb::kDwg, KaDb::kDHL_2007},
                             {KaDb::kDwg, KaDb::kDHL_2004}, {KaDb::kDwg, KaDb::kDHL_2000},
@@ -125,7 +138,13 @@ TEST_F(KaXrefRoundTripTest, ReferencePathsFlagsAndFileListSurviveEveryVersion)
     EXPECT_EQ(warningsText().find("group 1 left out") != std::string::npos, !withPath) << warningsText();
     KaDbDatabasePtr pBack = readBytes(bytes);
     expectBlocks(pBack.get(), r12, withPath);
+    // R12 files hold no objects; R13 DXF keeps an image definition only as a proxy (the writer names it).
     std::set<std::string> kept = expected;
+    const bool withImage = !r12 && !(t.version == KaDb::kDHL_R13 && t.type == KaDb::kDxf);
+    if (!withImage)
+      kept.erase("Acad:Image img/photo.png");
+    if (!r12)
+      EXPECT_EQ(warningsText().find("IMAGEDEF") != std::string::npos, !withImage) << warningsText();
     if (!withPath)
       kept = {"Acad:Text romans.shx", "Acad:Text bigfont.shx"};
     EXPECT_EQ(dependencies(pBack.get()), kept);
@@ -185,4 +204,68 @@ TEST_F(KaXrefRoundTripTest, ALoadedReferenceStaysOutOfTheHostsAuditPurgeAndFiles
     EXPECT_EQ(entities(pBack.get(), L"*Model_Space", true).size(), 1u);
   }
   EXPECT_EQ(entities(pX.get(), L"*Model_Space", true), line);
+}
+
+namespace
+{
+// System services that open the files on disk, as the program's do.
+class DiskFiles : public KaRxSystemServices
+{
+public:
+  KaSmartPtr<KaStreamBuf> createFile(const KaString& path, KaUInt32, KaUInt32, KaUInt32) override
+  {
+    std::ifstream in(path.toUtf8(), std::ios::binary);
+    if (!in)
+      return KaSmartPtr<KaStreamBuf>();
+    return KaDxfTestCore::memoryStream(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+};
+
+class KaXrefFileCheckTest : public KaDwgTestCore
+{
+protected:
+  void SetUp() override
+  {
+    kaInitializeViVeza(&m_files);
+    karxSetModuleFolder(KaString(KA_PROGRAM_FOLDER));
+  }
+  DiskFiles m_files;
+};
+} // namespace
+
+// The check whether a referenced drawing changed reads the header of a DWG of R14 to 2018: a new
+// FINGERPRINTGUID counts as a change even when the file's time and size are the same. R13 and R14 files,
+// which hold no such identity, are judged by their time and size alone.
+TEST_F(KaXrefFileCheckTest, AReferencedDrawingsIdentityDecidesWhetherItChanged)
+{
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ka-xref-guid-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  KaDbDatabasePtr pX = readBytes(drawing());
+  KaDbDatabasePtr pHost = readBytes(drawing());
+  KaFileDependencyManagerPtr pManager = kadbFileDependencyManager(pHost.get());
+  const KaString feature(L"Acad:XRef");
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_2000, KaDb::kDHL_R14, KaDb::kDHL_R13})
+  {
+    SCOPED_TRACE(version);
+    const fs::path file = dir / ("x" + std::to_string(version) + ".dwg");
+    std::ofstream(file, std::ios::binary) << writeBytes(pX.get(), KaDb::kDwg, version);
+    const KaString name(file.c_str());
+    pManager->createEntry(feature, name, false, false);
+    ASSERT_EQ(pManager->updateEntry(feature, name), eOk);
+    KaFileDependencyInfoPtr pEntry;
+    ASSERT_EQ(pManager->getEntry(feature, name, pEntry, false), eOk);
+    EXPECT_FALSE(pEntry->m_modified);
+    const bool headerRead = version >= KaDb::kDHL_2000;
+    EXPECT_EQ(pEntry->m_fingerprintGuid.isEmpty(), !headerRead);
+    // The entry last saw another drawing's identity; the file's time and size are unchanged.
+    pEntry->m_fingerprintGuid = KaString(L"{00000000-0000-0000-0000-000000000001}");
+    ASSERT_EQ(pManager->getEntry(feature, name, pEntry, false), eOk);
+    EXPECT_EQ(pEntry->m_modified, headerRead);
+    ASSERT_EQ(pManager->updateEntry(feature, name), eOk);
+    EXPECT_FALSE(pEntry->m_modified);
+  }
+  pManager.release();
+  fs::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 #include "KaDbWipeout.h"
 #include "KaDbWipeoutVariables.h"
 #include "KaEntityClassFixture.h"
+#include "KaFileDependencyManager.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaMemoryDwgFiler.h"
@@ -441,4 +442,50 @@ TEST_F(Raster, UnitsOfANewSettingsObjectFollowInsunits)
                                        {8, 9}, {9, 10}, {10, 7}, {11, 11}, {20, 20}, {21, 0}, {24, 0}};
   for (const auto& [insunits, units] : cases)
     EXPECT_EQ(KaDbRasterVariables::unitsOfInsunits(insunits), units) << insunits;
+}
+
+namespace
+{
+// References to the image file in the drawing's file dependency list; 0 without an entry.
+int imageUses(KaDbDatabase* pDb, const wchar_t* name)
+{
+  KaFileDependencyInfoPtr pEntry;
+  return kadbFileDependencyManager(pDb)->getEntry(KaString(L"Acad:Image"), KaString(name), pEntry, true) == eOk
+             ? static_cast<int>(pEntry->m_referenceCount)
+             : 0;
+}
+} // namespace
+
+TEST_F(Raster, AnImageDefinitionKeepsItsFileInTheDrawingsFileList)
+{
+  const KaDbObjectId dictionary = KaDbRasterImageDef::createImageDictionary(m_pDb.get());
+  const auto addDef = [&](const wchar_t* key, const wchar_t* file) {
+    KaDbDictionaryPtr pImages = KaDbDictionary::cast(dictionary.safeOpenObject(KaDb::kForWrite).get());
+    KaDbRasterImageDefPtr pDef = KaDbRasterImageDef::createObject();
+    const KaDbObjectId id = pImages->setAt(KaString(key), pDef.get());
+    pDef->setSourceFileName(KaString(file));
+    return id;
+  };
+  const KaDbObjectId a = addDef(L"A", L"a.png");
+  addDef(L"B", L"a.png");
+  EXPECT_EQ(imageUses(m_pDb.get(), L"a.png"), 2);
+  const auto open = [](const KaDbObjectId& id) {
+    return KaDbRasterImageDefPtr(KaDbRasterImageDef::cast(id.safeOpenObject(KaDb::kForWrite, true).get()));
+  };
+  // A new name moves this definition's use only.
+  open(a)->setSourceFileName(KaString(L"b.png"));
+  EXPECT_EQ(imageUses(m_pDb.get(), L"a.png"), 1);
+  EXPECT_EQ(imageUses(m_pDb.get(), L"b.png"), 1);
+  // Erased it leaves the list.
+  open(a)->erase(true);
+  EXPECT_EQ(imageUses(m_pDb.get(), L"b.png"), 0);
+  // A definition not in a drawing yet enters its name when it is added and closed.
+  KaDbRasterImageDefPtr pLoose = KaDbRasterImageDef::createObject();
+  pLoose->setSourceFileName(KaString(L"c.png"));
+  {
+    KaDbDictionaryPtr pImages = KaDbDictionary::cast(dictionary.safeOpenObject(KaDb::kForWrite).get());
+    pImages->setAt(KaString(L"C"), pLoose.get());
+  }
+  pLoose.release();
+  EXPECT_EQ(imageUses(m_pDb.get(), L"c.png"), 1);
 }
