@@ -1,4 +1,5 @@
 #include "KaDbLayerState.h"
+#include "KaDbXrecord.h"
 #include "KaGeMatrix3d.h"
 #include "KaRoundTripDbTest.h"
 
