@@ -752,6 +752,16 @@ std::vector<std::string> keptIn(const KaDbObjectId& block, bool& owned)
   return names;
 }
 
+// The kinds of a block's entities, each of which must be kept as its data (a drawing read without the module).
+void allKept(const KaDbObjectId& block, std::vector<std::string>& kinds)
+{
+  bool owned = false;
+  kinds = keptIn(block, owned);
+  ASSERT_FALSE(kinds.empty());
+  for (const std::string& kind : kinds)
+    ASSERT_FALSE(kind.empty()) << "an entity built, not kept as its data";
+}
+
 // What LibreDWG reads of the entities of the type in a DWG file: "handle mode owner" a line, the owner for mode 0
 // (a block) only; empty where it is not there or does not read the file.
 std::string judgedEntities(const std::filesystem::path& folder, const std::string& dwg, const std::string& type)
@@ -793,10 +803,8 @@ TEST_F(KeptAsDwgDataCopy, AnEntityKeptAsDataIsInsertedAndWblockedIntoItsNewBlock
     ++loaded;
     m_pSource = readBytes(kaReadFile(path));
     bool owned = false;
-    const std::vector<std::string> kinds = keptIn(m_pSource->getModelSpaceId(), owned);
-    ASSERT_FALSE(kinds.empty());
-    for (const std::string& kind : kinds)
-      ASSERT_FALSE(kind.empty()) << "an entity built, not kept as its data";
+    std::vector<std::string> kinds;
+    ASSERT_NO_FATAL_FAILURE(allKept(m_pSource->getModelSpaceId(), kinds));
     struct Case
     {
       const char* name;
@@ -1010,10 +1018,8 @@ TEST_F(KeptAsDwgDataCopy, AWholeDrawingWblockedIntoANewDrawingKeepsEntitiesKeptA
     ++loaded;
     m_pSource = readBytes(kaReadFile(path));
     bool owned = false;
-    const std::vector<std::string> kinds = keptIn(m_pSource->getModelSpaceId(), owned);
-    ASSERT_FALSE(kinds.empty());
-    for (const std::string& kind : kinds)
-      ASSERT_FALSE(kind.empty()) << "an entity built, not kept as its data";
+    std::vector<std::string> kinds;
+    ASSERT_NO_FATAL_FAILURE(allKept(m_pSource->getModelSpaceId(), kinds));
     // The data of each before its handles.
     auto dataIn = [](const KaDbObjectId& block) {
       std::vector<std::string> data;

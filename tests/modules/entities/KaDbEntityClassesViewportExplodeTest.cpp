@@ -87,6 +87,19 @@ protected:
     KaDbSpatialFilterPtr pNew = KaDbSpatialFilter::createObject();
     return pFilters->setAt(KaString(L"SPATIAL"), pNew.get());
   }
+  // "AB", 1 high at the origin in the plane of the normal, leaning and mirrored as asked.
+  KaDbObjectId textAB(const KaGeVector3d& normal, double oblique, bool mirroredX = false, bool mirroredY = false)
+  {
+    KaSmartPtr<KaDbText> p = KaDbText::createObject();
+    p->setNormal(normal);
+    p->setPosition({0, 0, 0});
+    p->setHeight(1);
+    p->setOblique(oblique);
+    p->mirrorInX(mirroredX);
+    p->mirrorInY(mirroredY);
+    p->setTextString(KaString(L"AB"));
+    return add(p.get());
+  }
   KaDbObjectId line(const KaGePoint3d& a, const KaGePoint3d& b, const KaDbObjectId& layer = KaDbObjectId())
   {
     KaSmartPtr<KaDbLine> p = KaDbLine::createObject();
@@ -810,14 +823,7 @@ TEST_F(ViewportExplode, TextAtASlantIsFlattenedAsTheViewShowsIt)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    KaSmartPtr<KaDbText> pText = KaDbText::createObject();
-    pText->setNormal(c.normal);
-    pText->setPosition({0, 0, 0});
-    pText->setHeight(1);
-    pText->setOblique(c.oblique);
-    pText->setTextString(KaString(L"AB"));
-    const KaDbObjectId id = add(pText.get());
-    pText.release();
+    const KaDbObjectId id = textAB(c.normal, c.oblique);
     KaDbEntityPtrArray pieces;
     ASSERT_EQ(explode(pieces), eOk);
     ASSERT_EQ(pieces.length(), c.shown ? 1u : 0u);
@@ -922,16 +928,7 @@ TEST_F(ViewportExplode, MirroredTextAtASlantKeepsItsMirror)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    KaSmartPtr<KaDbText> pText = KaDbText::createObject();
-    pText->setNormal(c.normal);
-    pText->setPosition({0, 0, 0});
-    pText->setHeight(1);
-    pText->setOblique(lean);
-    pText->mirrorInX(c.mirroredX);
-    pText->mirrorInY(c.mirroredY);
-    pText->setTextString(KaString(L"AB"));
-    const KaDbObjectId id = add(pText.get());
-    pText.release();
+    const KaDbObjectId id = textAB(c.normal, lean, c.mirroredX, c.mirroredY);
     KaDbEntityPtrArray pieces;
     ASSERT_EQ(explode(pieces), eOk);
     ASSERT_EQ(pieces.length(), 1u);
