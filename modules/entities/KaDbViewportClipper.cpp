@@ -1524,13 +1524,8 @@ struct KaDbViewportClipper::Impl
         if (pAbove)
           kept = keepWhere(kept, [a = pAbove->a, b = pAbove->b](const KaGePoint2d& p) { return cross(a, b, p); });
         dropRepeats(kept);
-        if (kept.size() < 3 || flatLine(kept))
-          continue;
-        std::vector<std::vector<KaGePoint2d>> parts;
-        fan(kept, parts);
-        for (const std::vector<KaGePoint2d>& part : parts)
-          if (!addFill(pSource, part, out))
-            return false;
+        if (!addFanned(pSource, kept, out))
+          return false;
       }
     }
     return true;
@@ -1548,10 +1543,17 @@ struct KaDbViewportClipper::Impl
       kept = keepWhere(kept, [&](const KaGePoint2d& p) { return -turn * cross(a, b, p); });
       dropRepeats(kept);
     }
-    if (kept.size() < 3 || flatLine(kept))
+    return addFanned(pSource, kept, out);
+  }
+
+  // What is left of a convex cut polygon, as fills fanned from its first corner; nothing when it has no area.
+  template <class Fill>
+  bool addFanned(const Fill* pSource, const std::vector<KaGePoint2d>& polygon, KaDbEntityPtrArray& out)
+  {
+    if (polygon.size() < 3 || flatLine(polygon))
       return true;
     std::vector<std::vector<KaGePoint2d>> parts;
-    fan(kept, parts);
+    fan(polygon, parts);
     for (const std::vector<KaGePoint2d>& part : parts)
       if (!addFill(pSource, part, out))
         return false;

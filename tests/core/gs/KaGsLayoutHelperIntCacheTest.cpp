@@ -1,50 +1,29 @@
 // The layout helpers of one drawing on recording devices: the Gs models they share through the drawing's
 // cache, what the models (or the devices) are told of changes, and the view under a point of the device.
-#include "KaCoreFixture.h"
 #include "KaDbAbstractViewportData.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
-#include "KaDbDatabase.h"
-#include "KaDbGsManager.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
 #include "KaGeExtents3d.h"
-#include "KaGiContextForDbDatabase.h"
 #include "KaGiContextualColors.h"
+#include "KaGsDrawingFixture.h"
 #include "KaGsLayoutHelperIntCache.h"
 #include "KaGsModelLayoutHelperImpl.h"
 #include "KaGsRecordingContextualColors.h"
-#include "KaGsRecordingDevice.h"
 #include "KaGsRecordingModel.h"
 #include "KaGsRecordingView.h"
-#include "KaRoundTripHost.h"
-#include "KaStaticRxObject.h"
 
 #include <algorithm>
 #include <thread>
 
 namespace
 {
-class GsLayoutHelpers : public KaCoreTest
+class GsLayoutHelpers : public KaGsDrawingTest
 {
 protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = m_host.createDatabase(true);
-    m_pContext = newContext(false);
-    m_pDevice = KaGsRecordingDevice::createObject();
-  }
-  void TearDown() override
-  {
-    m_pHelper.release();
-    m_pDevice.release();
-    m_pContext.release();
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
   KaGiContextForDbDatabasePtr newContext(bool plot)
   {
     KaGiContextForDbDatabasePtr p = KaGiContextForDbDatabase::createObject();
@@ -79,12 +58,6 @@ protected:
     return p->objectId();
   }
   KaGsLayoutHelperIntCache* cache() const { return KaGsLayoutHelperIntCache::of(m_pDb.get()); }
-
-  KaStaticRxObject<KaRoundTripHost> m_host;
-  KaDbDatabasePtr m_pDb;
-  KaGiContextForDbDatabasePtr m_pContext;
-  KaSmartPtr<KaGsRecordingDevice> m_pDevice;
-  KaGsLayoutHelperPtr m_pHelper;
 };
 } // namespace
 

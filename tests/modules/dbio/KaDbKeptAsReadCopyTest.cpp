@@ -367,6 +367,12 @@ protected:
     }
     return false;
   }
+  // A drawing of the corpus to copy into; null when the corpus lacks it.
+  KaDbDatabasePtr corpusDrawing(const char* name)
+  {
+    const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / name;
+    return std::filesystem::exists(path) ? readBytes(kaReadFile(path)) : KaDbDatabasePtr();
+  }
   static KaSmartPtr<KaDbDwgRawObject> dwgOf(const KaDbObjectId& id)
   {
     KaDbObjectPtr p = id.isNull() ? KaDbObjectPtr() : id.openObject(KaDb::kForRead);
@@ -447,10 +453,9 @@ TEST_F(KeptAsDwgDataCopy, WblockCloneNamesWhatTheOtherDrawingHolds)
 {
   if (!load("2000_Arc.dwg"))
     GTEST_SKIP() << "no corpus drawing with an object kept as its data";
-  const std::filesystem::path path = std::filesystem::path(KA_CORPUS) / "dwg" / "2000_Line.dwg";
-  if (!std::filesystem::exists(path))
-    GTEST_SKIP() << "no " << path;
-  KaDbDatabasePtr pDest = readBytes(kaReadFile(path));
+  KaDbDatabasePtr pDest = corpusDrawing("2000_Line.dwg");
+  if (pDest.isNull())
+    GTEST_SKIP() << "no 2000_Line.dwg in the corpus";
   KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
   KaDbObjectIdArray ids;
   ids.append(m_object);
@@ -897,10 +902,9 @@ TEST_F(KeptAsDwgDataCopy, AnObjectKeptAsDataIsRefusedByABlock)
 {
   if (!load("2000_Arc.dwg"))
     GTEST_SKIP() << "no corpus drawing with an object kept as its data";
-  const std::filesystem::path other = std::filesystem::path(KA_CORPUS) / "dwg" / "2000_Line.dwg";
-  if (!std::filesystem::exists(other))
-    GTEST_SKIP() << "no " << other;
-  KaDbDatabasePtr pDest = readBytes(kaReadFile(other));
+  KaDbDatabasePtr pDest = corpusDrawing("2000_Line.dwg");
+  if (pDest.isNull())
+    GTEST_SKIP() << "no 2000_Line.dwg in the corpus";
   KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
   KaDbObjectIdArray ids;
   ids.append(m_object);
