@@ -3,12 +3,17 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbEntity.h"
+#include "KaDbGsPath.h"
+#include "KaDbHostAppServices.h"
 #include "KaDbStub.h"
 #include "KaGiDefaultContext.h"
+#include "KaGiPathNode.h"
 #include "KaGiViewportDraw.h"
 #include "KaGiWorldDraw.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -45,6 +50,45 @@ private:
   Impl* m_pImpl;
   bool m_entered;
 };
+
+// Blocks being drawn on this thread, for concurrent drawing whose drawer keeps no path: the drawing of one
+// block runs on one thread, so a block met again here is inside itself.
+thread_local std::vector<const KaDbBlockTableRecord*> t_drawnHere;
+
+class ThreadDrawingMark
+{
+public:
+  explicit ThreadDrawingMark(const KaDbBlockTableRecord* pBlock) : m_pBlock(pBlock)
+  {
+    m_entered = std::find(t_drawnHere.begin(), t_drawnHere.end(), pBlock) == t_drawnHere.end();
+    if (m_entered)
+      t_drawnHere.push_back(pBlock);
+  }
+  ~ThreadDrawingMark()
+  {
+    if (m_entered)
+      t_drawnHere.pop_back();
+  }
+  ThreadDrawingMark(const ThreadDrawingMark&) = delete;
+  ThreadDrawingMark& operator=(const ThreadDrawingMark&) = delete;
+  bool entered() const { return m_entered; }
+
+private:
+  const KaDbBlockTableRecord* m_pBlock;
+  bool m_entered;
+};
+
+// True when a node above the path's leaf is the block: the block is being drawn inside itself.
+bool isSelfDependent(const KaGiPathNode* pPath, const KaDbObjectId& id)
+{
+  if (!pPath || id.isNull())
+    return false;
+  const std::intptr_t persistId = KaDbGsPath::persistIdOf(id);
+  for (const KaGiPathNode* p = pPath->parent(); p; p = p->parent())
+    if (p->persistId() == persistId)
+      return true;
+  return false;
+}
 
 bool isAttributeDefinition(const KaDbEntity* pEntity)
 {
@@ -101,14 +145,26 @@ bool KaDbBlockTableRecord::subWorldDraw(KaGiWorldDraw* pWd) const
   if (!pDb)
     pDb = database();
   Impl* pImpl = Impl::getImpl(this);
-  // Without the path of what is being drawn, concurrent drawing cannot tell a block inside itself; the
-  // mark is for one thread.
+  // The mark on the record is seen by every thread: concurrent drawing tells a block inside itself by the
+  // path of what is being drawn instead, or, where the drawer keeps none, by what this thread draws.
   const bool concurrent = pDb && pDb->multiThreadedMode() == KaDb::kMTRendering;
   std::optional<DrawingMark> mark;
+  std::optional<ThreadDrawingMark> threadMark;
   if (!concurrent)
   {
     mark.emplace(pImpl);
     if (!mark->entered())
+      return true;
+  }
+  else if (const KaGiPathNode* pPath = pWd->currentGiPath())
+  {
+    if (isSelfDependent(pPath, objectId()))
+      return true;
+  }
+  else
+  {
+    threadMark.emplace(this);
+    if (!threadMark->entered())
       return true;
   }
   try
@@ -129,6 +185,9 @@ bool KaDbBlockTableRecord::subWorldDraw(KaGiWorldDraw* pWd) const
   KaDbStub* pOwnStub = ownId;
   const bool propagate = pOwnStub && pOwnStub->isSet(kStubNoObjectLock);
   const bool resident = isDBRO();
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  // Objects a partial open left on disk stay out of the picture.
+  const bool partial = pHost && pHost->getPartialViewingMode();
   // Without a database nothing keeps the definitions out but the block itself.
   const bool definitionsOut = inserted || ownId.isNull();
   for (KaDbObjectIteratorPtr it = newIterator(true, true, sorted); !it->done() && !pWd->regenAbort(); it->step())
@@ -145,6 +204,8 @@ bool KaDbBlockTableRecord::subWorldDraw(KaGiWorldDraw* pWd) const
       }
       // Still being read on another thread.
       if (pStub->isSet(kStubLoading))
+        continue;
+      if (partial && pStub->isSet(kStubLeftOnDisk))
         continue;
     }
     KaDbEntityPtr pEntity = KaDbEntity::cast(it->entity(KaDb::kForRead).get());

@@ -4,6 +4,7 @@
 #include "KaGiGeometry.h"
 #include "KaGiSubEntityTraits.h"
 
+class KaGiPathNode;
 class KaRxObject;
 
 // What a drawable draws into once for every view.
@@ -30,6 +31,8 @@ public:
   virtual bool isPlotGeneration() const { return false; }
   // The display's background colour, red in bits 0-7, green 8-15, blue 16-23.
   virtual unsigned paletteBackground() const { return 0; }
+  // The path of the drawable being drawn, leaf last (its node included), when the drawer keeps one.
+  virtual const KaGiPathNode* currentGiPath() const { return nullptr; }
 };
 
 #endif

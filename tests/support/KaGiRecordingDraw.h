@@ -8,9 +8,13 @@
 #include "KaCmTransparency.h"
 #include "KaDbHeaderTypes.h"
 #include "KaDbObjectId.h"
+#include "KaDbGsPath.h"
+#include "KaDbObject.h"
 #include "KaGiDrawable.h"
+#include "KaGiPathNode.h"
 #include "KaGiViewportDraw.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +65,9 @@ public:
   int regenType() const override { return regen; }
   bool isPlotGeneration() const override { return plotting; }
   unsigned paletteBackground() const override { return background; }
+  // With keepPath, every drawable handed to draw() is a node of the current path while it draws.
+  bool keepPath = false;
+  const KaGiPathNode* currentGiPath() const override { return m_path.empty() ? nullptr : m_path.back().get(); }
   void setFillType(FillType type) override { fillType = type; }
   unsigned drawFlags() const override { return flags; }
   void setDrawFlags(unsigned f) override { flags = f; }
@@ -139,6 +146,24 @@ public:
   }
   bool draw(const KaGiDrawable* pDrawable) override
   {
+    if (keepPath)
+    {
+      auto pNode = std::make_unique<PathNode>();
+      pNode->pParent = m_path.empty() ? nullptr : m_path.back().get();
+      pNode->pDrawable = pDrawable;
+      if (const auto* pObject = dynamic_cast<const KaDbObject*>(pDrawable))
+        pNode->id = KaDbGsPath::persistIdOf(pObject->objectId());
+      m_path.push_back(std::move(pNode));
+    }
+    struct PathPop
+    {
+      KaGiRecordingDraw* pDraw;
+      ~PathPop()
+      {
+        if (pDraw->keepPath)
+          pDraw->m_path.pop_back();
+      }
+    } pop{this};
     ++m_depth;
     if (!(pDrawable->setAttributes(this) & KaGiDrawable::kDrawableIsInvisible) && !pDrawable->worldDraw(this))
       pDrawable->viewportDraw(this);
@@ -188,7 +213,19 @@ private:
     primitives.push_back(p);
   }
 
+  struct PathNode : KaGiPathNode
+  {
+    const KaGiPathNode* parent() const override { return pParent; }
+    std::intptr_t persistId() const override { return id; }
+    const KaGiDrawable* transientDrawable() const override { return id ? nullptr : pDrawable; }
+    std::intptr_t selectionMarker() const override { return 0; }
+    const KaGiPathNode* pParent = nullptr;
+    const KaGiDrawable* pDrawable = nullptr;
+    std::intptr_t id = 0;
+  };
+
   std::vector<KaGeMatrix3d> m_xforms;
+  std::vector<std::unique_ptr<PathNode>> m_path;
   int m_depth = 0;
 };
 

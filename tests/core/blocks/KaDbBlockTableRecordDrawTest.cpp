@@ -4,7 +4,9 @@
 #include "../entity/KaEntityFixture.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbHostAppServices.h"
 #include "KaDbSortentsTable.h"
+#include "KaDbStub.h"
 #include "KaGiRecordingDraw.h"
 
 #include <vector>
@@ -164,4 +166,37 @@ TEST_F(BlockDraw, ABlockInNoDrawingDrawsWhatItHoldsButTheDefinitions)
   KaGiRecordingDraw draw;
   draw.geometry().draw(p.get());
   EXPECT_EQ(drawn(draw), (Drawn{{1, 2}, {3, 2}}));
+}
+
+TEST_F(BlockDraw, ConcurrentDrawingStopsABlockInsideItselfByPathOrByThread)
+{
+  add<KaMark>(1, m_block);
+  insertOf(m_block, m_block);
+  add<KaMark>(2, m_block);
+  m_pDb->setMultiThreadedMode(KaDb::kMTRendering);
+  for (bool keepPath : {true, false})
+  {
+    KaDbObjectPtr p = m_block.safeOpenObject();
+    KaGiRecordingDraw draw;
+    draw.keepPath = keepPath;
+    draw.geometry().draw(p.get());
+    EXPECT_EQ(drawn(draw), (Drawn{{1, 2}, {2, 2}})) << "path kept: " << keepPath;
+  }
+  m_pDb->setMultiThreadedMode(KaDb::kSTMode);
+}
+
+TEST_F(BlockDraw, PartialViewingLeavesOutWhatStayedOnDisk)
+{
+  add<KaMark>(1, m_block);
+  KaDbStub* pStub = add<KaMark>(2, m_block);
+  add<KaMark>(3, m_block);
+  pStub->setFlagsSync(kStubLeftOnDisk, true);
+  KaDbHostAppServices* pHost = m_pDb->appServices();
+  ASSERT_NE(pHost, nullptr);
+  pHost->setPartialViewingMode(true);
+  const Drawn partial = drawnBy(m_block);
+  pHost->setPartialViewingMode(false);
+  pStub->setFlagsSync(kStubLeftOnDisk, false);
+  EXPECT_EQ(partial, (Drawn{{1, 2}, {3, 2}}));
+  EXPECT_EQ(drawnBy(m_block), (Drawn{{1, 2}, {2, 2}, {3, 2}}));
 }
