@@ -52,6 +52,7 @@ constexpr KaUInt16 kTabSelectedBit = 1;
 constexpr int kViewportType = 34;
 const wchar_t* const kAnnoApp = L"AcadAnnoAV";
 const wchar_t* const kThumbnailKey = L"ZUZO_XREC_LAYOUTTHUMBNAIL";
+const wchar_t* const kSelfRefKey = L"ACAD_LAYOUTSELFREF";
 constexpr unsigned kThumbnailChunk = 127;
 
 // Removes the record under the key from the object's extension dictionary, and the dictionary when that
@@ -738,9 +739,18 @@ std::vector<KaUInt8> convertedOrNothing(Convert&& convert)
 
 bool KaDbLayoutImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  // The block's pointer to itself ("ACAD_LAYOUTSELFREF") that older versions get is left out: it would be
-  // made anew, with new handles, at every save, so a drawing read and written again would not come out
-  // the same; loading links block and layout without it.
+  // Versions without layouts find a layout's block by its pointer to itself (R12 files hold no objects); one
+  // a file or an earlier save gave is kept, so its handles stay.
+  if (version <= KaDb::kDHL_R14 && version > KaDb::kDHL_R12 && !m_blockId.isNull())
+  {
+    KaDbObjectPtr pBlock = m_blockId.openObject(KaDb::kForWrite, true);
+    if (!pBlock.isNull())
+    {
+      KaResBufPtr pSelf = KaResBuf::newRb(340);
+      pSelf->setObjectId(m_blockId);
+      pBlock->createXrecord(KaString(kSelfRefKey), KaDb::kDrcIgnore)->setFromRbChain(pSelf.get());
+    }
+  }
   KaDbDatabase* pDb = pObject->database();
   // The bitmap record an earlier save to an older version made is the layout's own preview again: newer
   // versions keep that in data storage. One whose bytes hold no preview the layout took stays.
@@ -801,6 +811,8 @@ void KaDbLayoutImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
   if (!m_blockId->isSet(kStubHardReferenced))
     m_blockId->setFlagsSync(kStubHardReferenced, true);
   KaDbPlotSettingsImpl::composeForLoad(pObject, saveType, version);
+  // The block's pointer to itself stays: erased here, it would be made again with new handles at every
+  // save to an older version, and no drawing read and written again would come out the same.
   if (version <= KaDb::kDHL_R14 && pBlock->getLayoutId() != pObject->objectId())
     pBlock->setLayoutId(pObject->objectId());
   pBlock.release();

@@ -219,16 +219,19 @@ TEST_F(Layouts, OlderVersionsKeepThePreviewAndTheBlockLink)
     bool image = true; // the bytes hold a bitmap
   };
   const Case cases[] = {
-      {"R14 without a preview", KaDb::kDHL_R14, 0, false, 0},
+      {"R14 without a preview", KaDb::kDHL_R14, 0, true, 0},
       {"R2010 with a preview of two runs", KaDb::kDHL_2010, 254, false, 2},
       {"R2010 with a short last run", KaDb::kDHL_2010, 130, false, 2},
       {"R2013 keeps it in data storage", KaDb::kDHL_2013, 254, false, 0},
       // Last: its record stays in place.
       {"R2010 with bytes that are no bitmap", KaDb::kDHL_2010, 130, false, 2, false},
   };
+  // Once made, the block's pointer to itself stays.
+  bool selfRef = false;
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
+    selfRef = selfRef || c.selfRef;
     std::vector<KaUInt8> bmp(c.bytes);
     for (unsigned i = 0; i < c.bytes; ++i)
       bmp[i] = static_cast<KaUInt8>(i);
@@ -244,7 +247,7 @@ TEST_F(Layouts, OlderVersionsKeepThePreviewAndTheBlockLink)
       p->setThumbnailBitmap(bmp.data(), c.bytes);
       KaDbLayoutImpl::getImpl(p.get())->decomposeObject(p.get(), KaDb::kDwg, c.version);
     }
-    EXPECT_EQ(has(blockId, L"ACAD_LAYOUTSELFREF"), c.selfRef);
+    EXPECT_EQ(has(blockId, L"ACAD_LAYOUTSELFREF"), selfRef);
     EXPECT_EQ(has(layoutId, L"ZUZO_XREC_LAYOUTTHUMBNAIL"), c.chunks > 0);
     if (c.chunks > 0)
     {
@@ -258,14 +261,14 @@ TEST_F(Layouts, OlderVersionsKeepThePreviewAndTheBlockLink)
       EXPECT_EQ(chunks, c.chunks);
       EXPECT_EQ(last, c.bytes - 127u);
     }
-    // Loading takes both back; the block names its layout again.
+    // Loading takes the preview back, and keeps the block's pointer to itself; the block names its layout again.
     KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(KaDbObjectId());
     {
       KaDbLayoutPtr p = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForWrite).get());
       KaDbLayoutImpl::getImpl(p.get())->m_thumbnailBmp.clear();
       KaDbLayoutImpl::getImpl(p.get())->composeForLoad(p.get(), KaDb::kDwg, c.version);
     }
-    EXPECT_FALSE(has(blockId, L"ACAD_LAYOUTSELFREF"));
+    EXPECT_EQ(has(blockId, L"ACAD_LAYOUTSELFREF"), selfRef);
     // Bytes that are no bitmap stay where they are: nothing of them is lost.
     EXPECT_EQ(has(layoutId, L"ZUZO_XREC_LAYOUTTHUMBNAIL"), !c.image);
     EXPECT_TRUE(blockId->isSet(kStubHardReferenced));
@@ -287,4 +290,49 @@ TEST_F(Layouts, OlderVersionsKeepThePreviewAndTheBlockLink)
     if (size > 0)
       EXPECT_EQ(std::memcmp(pBytes, bmp.data(), size), 0);
   }
+}
+
+// R13 and R14 find a layout's block by a pointer the block keeps to itself, made once and kept by loading so
+// that its handles stay; R12, which holds no objects, gets none.
+TEST_F(Layouts, OlderVersionsGetTheBlocksPointerToItselfOnce)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(true, KaDb::kMetric);
+  const KaDbObjectId blockId = pDb->getPaperSpaceId();
+  const KaDbObjectId layoutId = KaDbBlockTableRecord::cast(blockId.safeOpenObject().get())->getLayoutId();
+  const auto selfRef = [&]() -> KaDbObjectId {
+    KaDbObjectPtr pBlock = blockId.safeOpenObject();
+    KaDbDictionaryPtr pXDict = KaDbDictionary::cast(
+        pBlock->extensionDictionary().isNull() ? nullptr : pBlock->extensionDictionary().safeOpenObject().get());
+    if (pXDict.isNull() || !pXDict->has(KaString(L"ACAD_LAYOUTSELFREF")))
+      return {};
+    KaDbXrecordPtr pRecord = KaDbXrecord::cast(pXDict->getAt(KaString(L"ACAD_LAYOUTSELFREF"), KaDb::kForRead).get());
+    KaResBufPtr pChain = pRecord->rbChain();
+    EXPECT_EQ(pChain->restype(), 340);
+    EXPECT_TRUE(pChain->next().isNull());
+    return pChain->getObjectId(pDb.get());
+  };
+  const auto save = [&](KaDb::DwgVersion version) {
+    KaDbLayoutPtr p = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForWrite).get());
+    KaDbLayoutImpl::getImpl(p.get())->decomposeObject(p.get(), KaDb::kDwg, version);
+  };
+  save(KaDb::kDHL_R12);
+  EXPECT_TRUE(selfRef().isNull());
+  save(KaDb::kDHL_2000);
+  EXPECT_TRUE(selfRef().isNull());
+  save(KaDb::kDHL_R14);
+  EXPECT_EQ(selfRef(), blockId);
+  const auto recordId = [&] {
+    KaDbObjectPtr pBlock = blockId.safeOpenObject();
+    return KaDbDictionary::cast(pBlock->extensionDictionary().safeOpenObject().get())->getAt(KaString(L"ACAD_LAYOUTSELFREF"));
+  };
+  const KaDbObjectId first = recordId();
+  {
+    KaDbLayoutPtr p = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForWrite).get());
+    KaDbLayoutImpl::getImpl(p.get())->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_R14);
+  }
+  // A second save finds it there.
+  save(KaDb::kDHL_R13);
+  EXPECT_EQ(selfRef(), blockId);
+  EXPECT_EQ(recordId(), first);
 }
