@@ -39,6 +39,8 @@ KA_EXPORT KaDbObjectId kaDbAuditLayerZero(KaDbDatabase* pDb);
 KA_EXPORT KaDbObjectId kaDbAuditStandardMLStyle(KaDbDatabase* pDb);
 KA_EXPORT KaDbObjectId kaDbAuditStandardTextStyle(KaDbDatabase* pDb);
 KA_EXPORT KaDbObjectId kaDbAuditStandardDimStyle(KaDbDatabase* pDb);
+// The standard dimension style's name for the drawing's measurement: "Standard" or "ISO-25".
+KA_EXPORT KaString kaDbStandardDimStyleName(KaDbDatabase* pDb);
 // The four-text report line of one finding: counted found, printed, counted fixed when the audit repairs and
 // the repair was made.
 KA_EXPORT void kaDbAuditReport(KaDbAuditInfo* pAudit, const KaString& owner, const KaString& subject,
@@ -171,7 +173,8 @@ public:
   {
     referenceRule(kaDbCheckRecordReference(this->m_pDb, kKaSysVarDimStyleTable, this->m_value, false,
                                            L"AcDbDimStyleTableRecord"),
-                  [&] { return kaDbAuditStandardDimStyle(this->m_pDb); }, KaString());
+                  [&] { return kaDbAuditStandardDimStyle(this->m_pDb); }, kaDbStandardDimStyleName(this->m_pDb),
+                  true);
   }
   void ValidateUcsRec() { nullingRule(kaDbCheckRecordReference(this->m_pDb, kKaSysVarUcsTable, this->m_value, true, L"AcDbUCSTableRecord"), 579); }
   void ValidateMLStyle()
@@ -237,15 +240,16 @@ private:
 
   // A record that must be there: repaired to the id the drawing gives (the fix text its name); with none,
   // the finding is reported unrepaired.
+  // byRecord: a repair is named by the record written, which may stand in for the standard one.
   template <class Repair>
-  void referenceRule(KaSysVarReferenceCheck check, const Repair& repair, const KaString& name)
+  void referenceRule(KaSysVarReferenceCheck check, const Repair& repair, const KaString& name, bool byRecord = false)
   {
     if (check != KaSysVarReferenceCheck::kBad)
       return;
-    repairWith(message(563), repair, name);
+    repairWith(message(563), repair, name, byRecord);
   }
   template <class Repair>
-  void repairWith(const KaString& error, const Repair& repair, KaString name)
+  void repairWith(const KaString& error, const Repair& repair, KaString name, bool byRecord = false)
   {
     const bool repairs = kaDbAuditRepairs(m_pAudit);
     // Named as the drawing stands before the repair.
@@ -260,8 +264,9 @@ private:
       kaDbAuditReport(m_pAudit, owner, subject, error, repairs ? KaString() : name, false);
       return;
     }
-    if (name.isEmpty())
-      name = kaDbAuditRecordName(replacement);
+    if (byRecord || name.isEmpty())
+      if (const KaString written = kaDbAuditRecordName(replacement); !written.isEmpty())
+        name = written;
     m_repair = replacement;
     kaDbAuditReport(m_pAudit, owner, subject, error, name, true);
     *m_pStored = m_repair;

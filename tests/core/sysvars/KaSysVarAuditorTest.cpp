@@ -19,6 +19,7 @@
 #include "KaDimensionInfo.h"
 #include "KaSysVarAuditor.h"
 #include "KaLineAudit.h"
+#include "KaResultOf.h"
 
 #include <cmath>
 #include <functional>
@@ -118,6 +119,46 @@ TEST_F(SysVarAuditorTest, RulesRefuseOutsideTheirBoundsWithTheirMessage)
   };
   for (const Case& c : cases)
     EXPECT_EQ(refusal(c.rule), c.message) << c.what;
+}
+
+// The reference rules: membership of a given table or dictionary, and the drawing asked for before a null
+// value is accepted by the layer and text-style rules (not by the linetype rule).
+TEST_F(SysVarAuditorTest, ReferenceRulesAskTheirTableOrDictionaryAndTheDrawing)
+{
+  using IdRule = KaSysVarValidator<KaDbObjectId>;
+  KaDbDatabase* db = m_pDb.get();
+  const KaDbObjectId layers = db->getLayerTableId();
+  const KaDbObjectId zero = db->getLayerZeroId();
+  const KaDbObjectId named = db->getNamedObjectsDictionaryId();
+  const KaDbObjectId groups = db->getGroupDictionaryId(true);
+  const KaDbObjectId none;
+  const std::string refused = "Cannot set X to that value.";
+  const std::string accepted;
+  struct Case
+  {
+    const char* what;
+    std::function<void()> rule;
+    std::string message;
+  } cases[] = {
+      {"record of its table", [=] { IdRule(db, L"X", zero).ValidateTableRecordId(layers, false); }, accepted},
+      {"record of another table", [=] { IdRule(db, L"X", zero).ValidateTableRecordId(db->getLinetypeTableId(), false); }, refused},
+      {"null, not allowed", [=] { IdRule(db, L"X", none).ValidateTableRecordId(layers, false); }, refused},
+      {"null, allowed", [=] { IdRule(db, L"X", none).ValidateTableRecordId(layers, true); }, accepted},
+      {"null, allowed, no drawing", [=] { IdRule(nullptr, L"X", none).ValidateTableRecordId(layers, true); }, refused},
+      {"entry of its dictionary", [=] { IdRule(db, L"X", groups).ValidateDictObjectId(named); }, accepted},
+      {"no entry", [=] { IdRule(db, L"X", zero).ValidateDictObjectId(named); }, refused},
+      {"null entry", [=] { IdRule(db, L"X", none).ValidateDictObjectId(named); }, refused},
+      {"layer, null allowed", [=] { IdRule(db, L"X", none).ValidateLayer(true); }, accepted},
+      {"layer, null allowed, no drawing", [] { IdRule(nullptr, L"X", KaDbObjectId()).ValidateLayer(true); }, refused},
+      {"text style, null allowed, no drawing", [] { IdRule(nullptr, L"X", KaDbObjectId()).ValidateTextStyle(true); }, refused},
+      {"linetype, null allowed, no drawing", [] { IdRule(nullptr, L"X", KaDbObjectId()).ValidateLinetype(true); }, accepted},
+      {"layer of the value's drawing", [=] { IdRule(nullptr, L"X", zero).ValidateLayer(false); }, accepted},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(refusal(c.rule), c.message) << c.what;
+  // A table or dictionary that is none: the open's or the cast's error, not a refusal.
+  EXPECT_EQ(kaResultOf([&] { IdRule(db, L"X", zero).ValidateDictObjectId(layers); }), eNotThatKindOfClass);
+  EXPECT_EQ(kaResultOf([&] { IdRule(db, L"X", zero).ValidateTableRecordId(none, false); }), eNullObjectId);
 }
 
 TEST_F(SysVarAuditorTest, AuditorsReportWhatTheyWriteAndRepairOnlyWhenAsked)
@@ -224,6 +265,22 @@ TEST_F(SysVarAuditorTest, AuditorsReportWhatTheyWriteAndRepairOnlyWhenAsked)
          EXPECT_EQ(stored.colorMethod(), KaCmEntityColor::kByLayer);
        },
        "Database header | System Variable \"CECOLOR\" | Invalid | Set to BYLAYER"},
+      {"dimension style checked",
+       false,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"DIMSTYLE", stored, KaDbObjectId(), a).ValidateDimStyle();
+         EXPECT_EQ(stored, m_pDb->getLayerZeroId());
+       },
+       "Database header | System Variable \"DIMSTYLE\" | Invalid | Standard"},
+      {"dimension style repaired",
+       true,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"DIMSTYLE", stored, KaDbObjectId(), a).ValidateDimStyle();
+         EXPECT_EQ(stored, kaDbAuditStandardDimStyle(m_pDb.get()));
+       },
+       "Database header | System Variable \"DIMSTYLE\" | Invalid | Standard"},
       {"erased layer",
        true,
        [&](KaDbAuditInfo* a) {
