@@ -16,10 +16,13 @@
 #include "KaDbDimStyleTableRecord.h"
 #include "KaDbDimStyleTableRecordImpl.h"
 #include "KaDbViewportTable.h"
+#include "KaDbUCSTable.h"
 #include "KaDimensionInfo.h"
 #include "KaSysVarAuditor.h"
 #include "KaLineAudit.h"
 #include "KaResultOf.h"
+#include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
 
 #include <cmath>
 #include <functional>
@@ -455,4 +458,99 @@ TEST_F(SysVarAuditorTest, AMissingActiveViewAndDimensionStyleAreNamedByACheckAnd
   EXPECT_TRUE(auditDrawing(true).empty());
   EXPECT_EQ(filing.cachedId(KaDbDatabaseFiling::kDimStyleStandard), mine);
   EXPECT_EQ(header().getDIMSTYLE(), mine);
+}
+
+// The checks after the header variables: the current plot style named by id, the orthographic references of
+// the coordinate systems, MLEADERSCALE, DIMLFAC and the variable dictionary. Each is named by a check, repaired
+// by a repair, and a repaired drawing audits clean.
+TEST_F(SysVarAuditorTest, TheChecksAfterTheHeaderVariablesRepairForGood)
+{
+  const KaDbDatabaseFiling filing(m_pDb.get());
+  const KaDbObjectId notThere = m_pDb->getLayerZeroId();
+  const struct
+  {
+    const char* what;
+    std::function<void()> damage;
+    std::string line; // empty: nothing to report
+    std::function<void()> repaired;
+  } cases[] = {
+      {"plot style not in its dictionary",
+       [&] {
+         header().setCEPSNTYPE(KaDb::kPlotStyleNameById);
+         header().setCEPSNID(notThere);
+       },
+       "Database header | System Variable \"PlotStyleNameId\" | Invalid | ByLayer",
+       [&] {
+         EXPECT_EQ(header().getCEPSNTYPE(), KaDb::kPlotStyleNameByLayer);
+         EXPECT_TRUE(header().getCEPSNID().isNull());
+       }},
+      {"plot style by layer names nothing", [&] { header().setCEPSNID(notThere); }, "", [] {}},
+      {"orthographic reference of model space",
+       [&] { filing.cachedId(KaDbDatabaseFiling::kUcsOrthoRef) = notThere; },
+       "Database header | System Variable \"CurUcsOrthoRefId\" | Invalid | Set to Null",
+       [&] { EXPECT_TRUE(filing.cachedId(KaDbDatabaseFiling::kUcsOrthoRef).isNull()); }},
+      {"orthographic reference of paper space",
+       [&] { filing.cachedId(KaDbDatabaseFiling::kPUcsOrthoRef) = notThere; },
+       "Database header | System Variable \"CurPUcsOrthoRefId\" | Invalid | Set to Null",
+       [&] { EXPECT_TRUE(filing.cachedId(KaDbDatabaseFiling::kPUcsOrthoRef).isNull()); }},
+      {"negative multileader scale",
+       [&] { header().setMLEADERSCALE(-1.0); },
+       "Database header | System Variable \"MLEADERSCALE\" | Invalid | Set to 1",
+       [&] { EXPECT_EQ(header().getMLEADERSCALE(), 1.0); }},
+      {"negative DIMLFAC", [&] { filing.dimensionInfo().setDimlfac(-2.0); }, "", [] {}},
+      {"variable dictionary of another kind",
+       [&] {
+         KaDbDictionaryPtr pNamed =
+             KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
+         KaDbXrecordPtr pOther = KaDbXrecord::createObject();
+         pNamed->setAt(KaString(L"AcDbVariableDictionary"), pOther.get());
+       },
+       "AcDbVariableDictionary Dictionary | Invalid class type of ",
+       [&] {
+         KaDbDictionaryPtr pNamed =
+             KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForRead).get());
+         EXPECT_FALSE(pNamed->has(KaString(L"AcDbVariableDictionary")));
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    c.damage();
+    const std::vector<std::string> checked = auditDrawing(false);
+    if (c.line.empty())
+    {
+      EXPECT_TRUE(checked.empty()) << c.what << ": " << ::testing::PrintToString(checked);
+      continue;
+    }
+    ASSERT_EQ(checked.size(), 1u) << c.what << ": " << ::testing::PrintToString(checked);
+    EXPECT_EQ(checked[0].rfind(c.line, 0), 0u) << checked[0];
+    EXPECT_EQ(m_fixed, 0) << c.what;
+    EXPECT_EQ(auditDrawing(true), checked) << c.what;
+    EXPECT_EQ(m_fixed, 1) << c.what;
+    c.repaired();
+    EXPECT_TRUE(auditDrawing(true).empty()) << c.what;
+  }
+}
+
+// An object of another kind where a table belongs: the drawing has no such table. A check names it and stops; a
+// repair makes the table and leaves the object alone.
+TEST_F(SysVarAuditorTest, AnotherKindOfObjectInATablesPlaceIsNamedAndTheTableMade)
+{
+  const KaDbDatabaseFiling filing(m_pDb.get());
+  auto& slot = filing.tableId(KaDbDatabaseFiling::kUCSTable);
+  const KaDbObjectId other = m_pDb->getNamedObjectsDictionaryId();
+  slot = other;
+  LineAudit checked(false);
+  EXPECT_EQ(kaResultOf([&] { m_pDb->KaDbObject::audit(&checked); }), eMissingSymbolTable);
+  ASSERT_EQ(checked.lines.size(), 1u);
+  EXPECT_NE(checked.lines[0].find("Missing Symbol Table \"AcDbUCSTable\""), std::string::npos) << checked.lines[0];
+  EXPECT_EQ(checked.numFixes(), 0);
+  EXPECT_EQ(slot, other);
+
+  const std::vector<std::string> repaired = auditDrawing(true);
+  ASSERT_EQ(repaired.size(), 1u);
+  EXPECT_EQ(m_fixed, 1);
+  EXPECT_NE(slot, other);
+  EXPECT_FALSE(other.isErased());
+  EXPECT_FALSE(KaDbUCSTable::cast(slot.safeOpenObject(KaDb::kForRead).get()).isNull());
+  EXPECT_TRUE(auditDrawing(true).empty());
 }
