@@ -276,6 +276,23 @@ TEST_F(SysVarAuditorTest, AuditorsReportWhatTheyWriteAndRepairOnlyWhenAsked)
          EXPECT_EQ(stored, m_pDb->getLayerZeroId());
        },
        "Database header | System Variable \"DIMSTYLE\" | Invalid | Standard"},
+      {"dimension style of a metric drawing checked",
+       false,
+       [&](KaDbAuditInfo* a) {
+         header().setMEASUREMENT(KaDb::kMetric);
+         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"DIMSTYLE", stored, KaDbObjectId(), a).ValidateDimStyle();
+         header().setMEASUREMENT(KaDb::kEnglish);
+       },
+       "Database header | System Variable \"DIMSTYLE\" | Invalid | ISO-25"},
+      {"repair value that fails the rule itself",
+       true,
+       [&](KaDbAuditInfo* a) {
+         short stored = 5;
+         KaSysVarAuditor<short>(m_pDb.get(), L"PDMODE", stored, 7, a).ValidatePDMODE();
+         EXPECT_EQ(stored, 7);
+       },
+       "Database header | System Variable \"PDMODE\" | Invalid | Set to 7"},
       {"dimension style repaired",
        true,
        [&](KaDbAuditInfo* a) {
