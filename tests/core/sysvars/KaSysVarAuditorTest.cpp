@@ -17,6 +17,9 @@
 #include "KaDbDimStyleTableRecordImpl.h"
 #include "KaDbViewportTable.h"
 #include "KaDbUCSTable.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableIterator.h"
 #include "KaDimensionInfo.h"
 #include "KaSysVarAuditor.h"
 #include "KaLineAudit.h"
@@ -159,6 +162,14 @@ TEST_F(SysVarAuditorTest, ReferenceRulesAskTheirTableOrDictionaryAndTheDrawing)
   };
   for (const Case& c : cases)
     EXPECT_EQ(refusal(c.rule), c.message) << c.what;
+  // A style check on a drawing without the styles' dictionary makes it empty, and refuses.
+  KaDbDictionaryPtr pNamed = KaDbDictionary::cast(named.safeOpenObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pNamed->has(KaString(L"ACAD_TABLESTYLE")));
+  pNamed.release();
+  EXPECT_EQ(refusal([=] { IdRule(db, L"X", zero).ValidateTableStyle(); }), refused);
+  pNamed = KaDbDictionary::cast(named.safeOpenObject(KaDb::kForRead).get());
+  EXPECT_TRUE(pNamed->has(KaString(L"ACAD_TABLESTYLE")));
+  pNamed.release();
   // A table or dictionary that is none: the open's or the cast's error, not a refusal.
   EXPECT_EQ(kaResultOf([&] { IdRule(db, L"X", zero).ValidateDictObjectId(layers); }), eNotThatKindOfClass);
   EXPECT_EQ(kaResultOf([&] { IdRule(db, L"X", zero).ValidateTableRecordId(none, false); }), eNullObjectId);
@@ -569,5 +580,36 @@ TEST_F(SysVarAuditorTest, AnotherKindOfObjectInATablesPlaceIsNamedAndTheTableMad
   EXPECT_NE(slot, other);
   EXPECT_FALSE(other.isErased());
   EXPECT_FALSE(KaDbUCSTable::cast(slot.safeOpenObject(KaDb::kForRead).get()).isNull());
+  EXPECT_TRUE(auditDrawing(true).empty());
+}
+
+// Continuous must be the first ordinary linetype: out of place it is named with its place and, when repairing,
+// moved first; a repaired table audits clean.
+TEST_F(SysVarAuditorTest, AContinuousLinetypeOutOfPlaceIsMovedFirst)
+{
+  const KaDbObjectId tableId = m_pDb->getLinetypeTableId();
+  for (const wchar_t* name : {L"Hidden", L"Dashed"})
+  {
+    KaDbLinetypeTableRecordPtr pRecord = KaDbLinetypeTableRecord::createObject();
+    pRecord->setName(name);
+    KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.safeOpenObject(KaDb::kForWrite).get());
+    const KaDbObjectId id = pTable->add(pRecord.get());
+    KaDbSymbolTableImpl::getImpl(pTable.get())->makeRecordFirst(id);
+  }
+  const std::vector<std::string> checked = auditDrawing(false);
+  ASSERT_EQ(checked.size(), 1u) << ::testing::PrintToString(checked);
+  EXPECT_NE(checked[0].find("| LineType Continuous has invalid index "), std::string::npos) << checked[0];
+  EXPECT_NE(checked[0].find("| Not 0 | Set to 0"), std::string::npos) << checked[0];
+  EXPECT_EQ(auditDrawing(true), checked);
+  EXPECT_EQ(m_fixed, 1);
+  KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.safeOpenObject(KaDb::kForRead).get());
+  KaSmartPtr<KaDbSymbolTableIterator> pIter = pTable->newIterator(true, true);
+  // ByBlock and ByLayer stand apart, before the ordinary records.
+  while (!pIter->done() && (pIter->getRecordId() == m_pDb->getLinetypeByBlockId() ||
+                            pIter->getRecordId() == m_pDb->getLinetypeByLayerId()))
+    pIter->step();
+  ASSERT_FALSE(pIter->done());
+  EXPECT_EQ(pIter->getRecordId(), pTable->getAt(KaString(L"Continuous"), false));
+  pTable.release();
   EXPECT_TRUE(auditDrawing(true).empty());
 }
