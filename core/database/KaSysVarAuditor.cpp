@@ -163,6 +163,21 @@ KaSysVarReferenceCheck kaDbCheckEntryReference(KaDbDatabase* pDb, KaSysVarDictio
   return checkClass(pEntry.get(), className);
 }
 
+KaString kaDbOpenFailureText(const KaDbObjectId& id, const wchar_t* className)
+{
+  try
+  {
+    KaDbObjectPtr pObject = id.safeOpenObject(KaDb::kForRead);
+    if (KaRxClass* pClass = classNamed(className); pClass && !pObject->isKindOf(pClass))
+      throw KaError_NotThatKindOfClass(pObject->isA(), pClass);
+  }
+  catch (const KaError& e)
+  {
+    return e.description();
+  }
+  return KaString();
+}
+
 bool kaDbIsShapeFileStyle(const KaDbObjectId& id)
 {
   const KaDbTablesAudit* pTables = kadbTablesAudit();

@@ -30,6 +30,9 @@ KA_EXPORT KaSysVarReferenceCheck kaDbCheckRecordReference(KaDbDatabase* pDb, KaS
 KA_EXPORT KaSysVarReferenceCheck kaDbCheckEntryReference(KaDbDatabase* pDb, KaSysVarDictionary dictionary,
                                                          const KaDbObjectId& id, bool allowNull,
                                                          const wchar_t* className);
+// The text of the error an open of the id for read (erased objects not opened) as the named class raises;
+// empty when it opens as that class.
+KA_EXPORT KaString kaDbOpenFailureText(const KaDbObjectId& id, const wchar_t* className);
 // A text style that describes a shape file; false for what is no text style.
 KA_EXPORT bool kaDbIsShapeFileStyle(const KaDbObjectId& id);
 // The repairs of the reference rules: layer "0" (made when missing), linetype "ByLayer", text style
@@ -162,7 +165,12 @@ public:
     if (check == KaSysVarReferenceCheck::kNotModelled)
       return;
     if (check == KaSysVarReferenceCheck::kBad)
-      error = message(546);
+    {
+      // A record that does not open as a text style is named by the open's own error.
+      error = kaDbOpenFailureText(this->m_value, L"AcDbTextStyleTableRecord");
+      if (error.isEmpty())
+        error = message(546);
+    }
     else if (kaDbIsShapeFileStyle(this->m_value))
       error = message(547);
     if (error.isEmpty())

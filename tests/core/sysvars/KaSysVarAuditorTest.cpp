@@ -18,6 +18,7 @@
 #include "KaDbViewportTable.h"
 #include "KaDbUCSTable.h"
 #include "KaDbLinetypeTableRecord.h"
+#include "KaDbLayerTableRecord.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDimensionInfo.h"
@@ -244,11 +245,30 @@ TEST_F(SysVarAuditorTest, AuditorsReportWhatTheyWriteAndRepairOnlyWhenAsked)
       {"text style not in its table",
        true,
        [&](KaDbAuditInfo* a) {
-         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaDbTextStyleTableRecordPtr pLoose = KaDbTextStyleTableRecord::createObject();
+         KaDbObjectId stored = m_pDb->addKaDbObject(pLoose.get());
+         pLoose.release();
          KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"TEXTSTYLE", stored, KaDbObjectId(), a).ValidateTextStyle(false);
          EXPECT_EQ(stored, kaDbAuditStandardTextStyle(m_pDb.get()));
        },
        "Database header | System Variable \"TEXTSTYLE\" | Is not in Table | Standard"},
+      // A value that does not open as a text style is named by the open's error.
+      {"text style of another kind",
+       false,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"TEXTSTYLE", stored, KaDbObjectId(), a).ValidateTextStyle(false);
+       },
+       "Database header | System Variable \"TEXTSTYLE\" | " +
+           KaError_NotThatKindOfClass(KaDbLayerTableRecord::desc(), KaDbTextStyleTableRecord::desc()).description().toUtf8() +
+           " | Standard"},
+      {"null text style",
+       false,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored;
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"TEXTSTYLE", stored, KaDbObjectId(), a).ValidateTextStyle(false);
+       },
+       "Database header | System Variable \"TEXTSTYLE\" | Null object Id: (handle 0) | Standard"},
       {"shape file",
        false,
        [&](KaDbAuditInfo* a) {
