@@ -147,3 +147,26 @@ TEST_F(DefaultStylesAudit, TheCurrentMultilineStyleIsRepairedToAStandardStyleMad
     EXPECT_TRUE(auditCurrent(true, stored).empty()) << c.what;
   }
 }
+
+// Something else under the standard style's name is replaced by a standard style and erased, not left owned by
+// nothing.
+TEST_F(DefaultStylesAudit, AStandardEntryOfAnotherKindIsReplacedAndErased)
+{
+  const KaString standard(L"Standard");
+  KaDbObjectId other;
+  {
+    KaDbDictionaryPtr pStyles = KaDbDictionary::cast(styleEntry().safeOpenObject(KaDb::kForWrite).get());
+    KaDbObjectPtr(pStyles->getAt(standard).safeOpenObject(KaDb::kForWrite))->erase();
+    pStyles->remove(standard);
+    KaDbXrecordPtr pOther = KaDbXrecord::createObject();
+    other = pStyles->setAt(standard, pOther.get());
+  }
+  LineAudit repaired(true);
+  audit(repaired);
+  EXPECT_TRUE(repaired.says(kStandardMissing)) << ::testing::PrintToString(repaired.lines);
+  EXPECT_TRUE(other.isErased());
+  KaDbDictionaryPtr pStyles = KaDbDictionary::cast(styleEntry().safeOpenObject(KaDb::kForRead).get());
+  EXPECT_FALSE(KaDbMlineStyle::cast(pStyles->getAt(standard).openObject(KaDb::kForRead).get()).isNull());
+  pStyles.release();
+  EXPECT_TRUE(lines(true).empty());
+}
