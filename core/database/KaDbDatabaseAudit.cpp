@@ -231,7 +231,12 @@ void KaDbDatabaseImpl::auditDefaultDictionaries(KaDbDatabase* pDb, KaDbAuditInfo
           pStandard.release();
           pStyles->upgradeOpen();
           if (!found.isNull())
+          {
             pStyles->remove(standard);
+            // Left in no dictionary, it would be written as an object nothing owns.
+            if (KaDbObjectPtr pOld = openOrNull(found, KaDb::kForWrite); !pOld.isNull())
+              pOld->erase();
+          }
           const KaDbObjectId cached = m_cachedIds[kLinetypeByLayer];
           const KaDbObjectId byLayer = cached.isNull() || cached.isErased() ? pDb->getLinetypeByLayerId() : cached;
           const KaRxObjectPtr pNew(KaDbUtils::createDefaultMlineStyle(byLayer));

@@ -675,10 +675,7 @@ bool kaDbIsEntryOf(KaDbDatabase* pDb, KaSysVarDictionary dictionary, const KaDbO
     dictionaryId = pDb->getLayoutDictionaryId(true);
     break;
   }
-  KaSmartPtr<KaDbDictionary> pDictionary = KaDbDictionary::cast(dictionaryId.safeOpenObject(KaDb::kForRead).get());
-  if (pDictionary.isNull())
-    throw KaError(eNotThatKindOfClass);
-  return pDictionary->has(id);
+  return kaDbIsEntryOfDictionary(dictionaryId, id);
 }
 
 bool kaDbHasAnnotativeObjects(KaDbDatabase* pDb)

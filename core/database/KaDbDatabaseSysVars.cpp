@@ -19,6 +19,7 @@
 #include "KaResBuf.h"
 #include "KaCodePages.h"
 #include "KaVarValRef.h"
+#include "KaSysVarValueWriters.h"
 
 #include <cmath>
 #include <type_traits>
@@ -49,7 +50,11 @@ KaResBufPtr toResBuf(const T& value)
   else if constexpr (form == Form::kAngle)
     return KaResBuf::newRb(5008, static_cast<double>(value));
   else if constexpr (form == Form::kFlag)
-    return KaResBuf::newRb(5003, static_cast<KaInt16>(value ? 1 : 0));
+  {
+    KaResBufPtr pValue = KaResBuf::newRb(5003, KaInt16(0));
+    KATBOOL_to_resbuf(static_cast<bool>(value), pValue.get());
+    return pValue;
+  }
   else if constexpr (form == Form::kBoolean)
     return KaResBuf::newRb(290, static_cast<bool>(value));
   else if constexpr (form == Form::kInt8)
@@ -127,9 +132,7 @@ void mapBool(KaDbDatabase*, KaResBuf* pValue, int direction)
     pValue->setBool(value == 1);
     return;
   }
-  const bool value = pValue->getBool();
-  pValue->setRestype(5003);
-  pValue->setInt16(value ? 1 : 0);
+  KATBOOL_to_resbuf(pValue->getBool(), pValue);
 }
 
 void mapUInt8(KaDbDatabase*, KaResBuf* pValue, int direction)

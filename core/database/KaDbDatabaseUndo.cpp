@@ -143,7 +143,7 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     restoreSumminfo(this, pFiler);
     return;
   case kDimensionData:
-    kadbApplyDimDataUndo(pFiler, this);
+    applyDimDataUndo(pFiler, this);
     return;
   case kKaDbSwitchLayoutUndoOpcode:
     kaDbReplaySwitchLayoutUndo(this, pFiler);

@@ -11,7 +11,7 @@ namespace
 constexpr KaInt16 kDimensionDataOpcode = 6;
 }
 
-void kadbWriteDimDataUndo(KaDbDatabase* pDb, const KaResBufPtr& pChain)
+void writeDimDataUndo(KaDbDatabase* pDb, KaResBufPtr pChain)
 {
   if (!pDb)
     throw KaError(eNoDatabase);
@@ -25,7 +25,7 @@ void kadbWriteDimDataUndo(KaDbDatabase* pDb, const KaResBufPtr& pChain)
     writeResBuf(pFiler, pItem.get());
 }
 
-void kadbApplyDimDataUndo(KaDbDwgFiler* pFiler, KaDbDatabase* pDb)
+void applyDimDataUndo(KaDbDwgFiler* pFiler, KaDbDatabase* pDb)
 {
   KaDimensionInfo& variables = KaDbDatabaseFiling(pDb).dimensionInfo();
   KaResBufPtr pHead;
@@ -54,5 +54,5 @@ void kadbApplyDimDataUndo(KaDbDwgFiler* pFiler, KaDbDatabase* pDb)
     code = pCode->getInt16();
   }
   append(pCode);
-  kadbWriteDimDataUndo(pDb, pHead);
+  writeDimDataUndo(pDb, pHead);
 }

@@ -9,10 +9,10 @@ class KaDbDwgFiler;
 // The undo record of the drawing's dimension variables (database record 6): pairs of a code item (an
 // integer holding a dimension variable's DXF group code) and the variable's value, ended by a code item 0.
 // Recorded only when the database records undo; the chain is written as given (the caller ends it).
-KA_EXPORT void kadbWriteDimDataUndo(KaDbDatabase* pDb, const KaResBufPtr& pChain);
+KA_EXPORT void writeDimDataUndo(KaDbDatabase* pDb, KaResBufPtr pChain);
 // Replays one record (the filer after its opcode): each variable takes its saved value at once, and the
 // values replaced are recorded in the same order for the other direction. A code the dimension variables do
 // not have is skipped with its value, and left out of that record, which stays whole.
-KA_EXPORT void kadbApplyDimDataUndo(KaDbDwgFiler* pFiler, KaDbDatabase* pDb);
+KA_EXPORT void applyDimDataUndo(KaDbDwgFiler* pFiler, KaDbDatabase* pDb);
 
 #endif

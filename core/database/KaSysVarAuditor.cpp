@@ -9,6 +9,7 @@
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbTablesAudit.h"
 #include "KaDbUnitsFormatter.h"
+#include "KaDbUtils.h"
 #include "KaRxInit.h"
 #include "KaRxSystemServices.h"
 
@@ -162,6 +163,21 @@ KaSysVarReferenceCheck kaDbCheckEntryReference(KaDbDatabase* pDb, KaSysVarDictio
   return checkClass(pEntry.get(), className);
 }
 
+KaString kaDbOpenFailureText(const KaDbObjectId& id, const wchar_t* className)
+{
+  try
+  {
+    KaDbObjectPtr pObject = id.safeOpenObject(KaDb::kForRead);
+    if (KaRxClass* pClass = classNamed(className); pClass && !pObject->isKindOf(pClass))
+      throw KaError_NotThatKindOfClass(pObject->isA(), pClass);
+  }
+  catch (const KaError& e)
+  {
+    return e.description();
+  }
+  return KaString();
+}
+
 bool kaDbIsShapeFileStyle(const KaDbObjectId& id)
 {
   const KaDbTablesAudit* pTables = kadbTablesAudit();
@@ -189,7 +205,28 @@ KaDbObjectId kaDbAuditStandardMLStyle(KaDbDatabase* pDb)
   {
     KaSmartPtr<KaDbDictionary> pStyles =
         KaDbDictionary::cast(pDb->getMLStyleDictionaryId(true).openObject(KaDb::kForRead).get());
-    return pStyles.isNull() ? KaDbObjectId() : pStyles->getAt(KaString(L"Standard"));
+    if (pStyles.isNull())
+      return KaDbObjectId();
+    const KaString standard(L"Standard");
+    const KaDbObjectId found = pStyles->getAt(standard);
+    KaDbObjectPtr pFound = openLive(pDb, found);
+    if (!pFound.isNull() && checkClass(pFound.get(), L"AcDbMlineStyle") != KaSysVarReferenceCheck::kBad)
+      return found;
+    // Made again (an entry of another kind replaced), or the next audit would find the current style bad
+    // anew.
+    const KaRxObjectPtr pNew(KaDbUtils::createDefaultMlineStyle(pDb->getLinetypeByLayerId()));
+    pStyles->upgradeOpen();
+    if (!found.isNull())
+    {
+      pStyles->remove(standard);
+      // Left in no dictionary, it would be written as an object nothing owns.
+      if (!pFound.isNull())
+      {
+        pFound->upgradeOpen();
+        pFound->erase();
+      }
+    }
+    return pStyles->setAt(standard, KaDbObjectPtr(pNew).get());
   }
   catch (const KaError& e)
   {
@@ -224,6 +261,11 @@ KaDbObjectId kaDbAuditStandardDimStyle(KaDbDatabase* pDb)
 {
   return standardRecord(pDb, KaDbDatabaseFiling::kDimStyleStandard, pDb->getDimStyleTableId(),
                         pDb->getMEASUREMENT() == KaDb::kEnglish ? L"Standard" : L"ISO-25");
+}
+
+KaString kaDbStandardDimStyleName(KaDbDatabase* pDb)
+{
+  return KaString(pDb && pDb->getMEASUREMENT() != KaDb::kEnglish ? L"ISO-25" : L"Standard");
 }
 
 bool kaDbAuditRepairs(const KaDbAuditInfo* pAudit)

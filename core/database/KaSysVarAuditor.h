@@ -30,6 +30,9 @@ KA_EXPORT KaSysVarReferenceCheck kaDbCheckRecordReference(KaDbDatabase* pDb, KaS
 KA_EXPORT KaSysVarReferenceCheck kaDbCheckEntryReference(KaDbDatabase* pDb, KaSysVarDictionary dictionary,
                                                          const KaDbObjectId& id, bool allowNull,
                                                          const wchar_t* className);
+// The text of the error an open of the id for read (erased objects not opened) as the named class raises;
+// empty when it opens as that class.
+KA_EXPORT KaString kaDbOpenFailureText(const KaDbObjectId& id, const wchar_t* className);
 // A text style that describes a shape file; false for what is no text style.
 KA_EXPORT bool kaDbIsShapeFileStyle(const KaDbObjectId& id);
 // The repairs of the reference rules: layer "0" (made when missing), linetype "ByLayer", text style
@@ -39,6 +42,8 @@ KA_EXPORT KaDbObjectId kaDbAuditLayerZero(KaDbDatabase* pDb);
 KA_EXPORT KaDbObjectId kaDbAuditStandardMLStyle(KaDbDatabase* pDb);
 KA_EXPORT KaDbObjectId kaDbAuditStandardTextStyle(KaDbDatabase* pDb);
 KA_EXPORT KaDbObjectId kaDbAuditStandardDimStyle(KaDbDatabase* pDb);
+// The standard dimension style's name for the drawing's measurement: "Standard" or "ISO-25".
+KA_EXPORT KaString kaDbStandardDimStyleName(KaDbDatabase* pDb);
 // The four-text report line of one finding: counted found, printed, counted fixed when the audit repairs and
 // the repair was made.
 KA_EXPORT void kaDbAuditReport(KaDbAuditInfo* pAudit, const KaString& owner, const KaString& subject,
@@ -160,7 +165,12 @@ public:
     if (check == KaSysVarReferenceCheck::kNotModelled)
       return;
     if (check == KaSysVarReferenceCheck::kBad)
-      error = message(546);
+    {
+      // A record that does not open as a text style is named by the open's own error.
+      error = kaDbOpenFailureText(this->m_value, L"AcDbTextStyleTableRecord");
+      if (error.isEmpty())
+        error = message(546);
+    }
     else if (kaDbIsShapeFileStyle(this->m_value))
       error = message(547);
     if (error.isEmpty())
@@ -171,7 +181,8 @@ public:
   {
     referenceRule(kaDbCheckRecordReference(this->m_pDb, kKaSysVarDimStyleTable, this->m_value, false,
                                            L"AcDbDimStyleTableRecord"),
-                  [&] { return kaDbAuditStandardDimStyle(this->m_pDb); }, KaString());
+                  [&] { return kaDbAuditStandardDimStyle(this->m_pDb); }, kaDbStandardDimStyleName(this->m_pDb),
+                  true);
   }
   void ValidateUcsRec() { nullingRule(kaDbCheckRecordReference(this->m_pDb, kKaSysVarUcsTable, this->m_value, true, L"AcDbUCSTableRecord"), 579); }
   void ValidateMLStyle()
@@ -237,15 +248,16 @@ private:
 
   // A record that must be there: repaired to the id the drawing gives (the fix text its name); with none,
   // the finding is reported unrepaired.
+  // byRecord: a repair is named by the record written, which may stand in for the standard one.
   template <class Repair>
-  void referenceRule(KaSysVarReferenceCheck check, const Repair& repair, const KaString& name)
+  void referenceRule(KaSysVarReferenceCheck check, const Repair& repair, const KaString& name, bool byRecord = false)
   {
     if (check != KaSysVarReferenceCheck::kBad)
       return;
-    repairWith(message(563), repair, name);
+    repairWith(message(563), repair, name, byRecord);
   }
   template <class Repair>
-  void repairWith(const KaString& error, const Repair& repair, KaString name)
+  void repairWith(const KaString& error, const Repair& repair, KaString name, bool byRecord = false)
   {
     const bool repairs = kaDbAuditRepairs(m_pAudit);
     // Named as the drawing stands before the repair.
@@ -260,8 +272,9 @@ private:
       kaDbAuditReport(m_pAudit, owner, subject, error, repairs ? KaString() : name, false);
       return;
     }
-    if (name.isEmpty())
-      name = kaDbAuditRecordName(replacement);
+    if (byRecord || name.isEmpty())
+      if (const KaString written = kaDbAuditRecordName(replacement); !written.isEmpty())
+        name = written;
     m_repair = replacement;
     kaDbAuditReport(m_pAudit, owner, subject, error, name, true);
     *m_pStored = m_repair;

@@ -1,5 +1,6 @@
 #include "KaSysVarValidator.h"
 #include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
 
 bool kaDbIsRecordOf(KaDbDatabase* pDb, KaSysVarTable table, const KaDbObjectId& id)
 {
@@ -25,6 +26,11 @@ bool kaDbIsRecordOf(KaDbDatabase* pDb, KaSysVarTable table, const KaDbObjectId& 
     tableId = pDb->getUCSTableId();
     break;
   }
+  return kaDbIsRecordOfTable(pDb, tableId, id);
+}
+
+bool kaDbIsRecordOfTable(KaDbDatabase* pDb, const KaDbObjectId& tableId, const KaDbObjectId& id)
+{
   KaDbObjectPtr pTable = tableId.safeOpenObject(KaDb::kForRead);
   if (id.database() != pDb)
     return false;
@@ -37,3 +43,11 @@ bool kaDbIsValidLineWeight(int weight)
   return KaDbDatabase::isValidLineWeight(weight);
 }
 
+
+bool kaDbIsEntryOfDictionary(const KaDbObjectId& dictionaryId, const KaDbObjectId& id)
+{
+  KaSmartPtr<KaDbDictionary> pDictionary = KaDbDictionary::cast(dictionaryId.safeOpenObject(KaDb::kForRead).get());
+  if (pDictionary.isNull())
+    throw KaError(eNotThatKindOfClass);
+  return pDictionary->has(id);
+}

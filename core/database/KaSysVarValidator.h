@@ -38,8 +38,13 @@ enum KaSysVarDictionary
 // Whether an id names a live record owned by that table of the database (the tables' own classes
 // are not needed to tell). The table is opened first: its open errors pass through.
 KA_EXPORT bool kaDbIsRecordOf(KaDbDatabase* pDb, KaSysVarTable table, const KaDbObjectId& id);
+// The same for the table of a given id, which must open (its open errors pass through).
+KA_EXPORT bool kaDbIsRecordOfTable(KaDbDatabase* pDb, const KaDbObjectId& tableId, const KaDbObjectId& id);
 // Whether the dictionary of the database holds the id as an entry; its open errors pass through.
 KA_EXPORT bool kaDbIsEntryOf(KaDbDatabase* pDb, KaSysVarDictionary dictionary, const KaDbObjectId& id);
+// The same for the dictionary of a given id: its open errors pass through, and an object that is no
+// dictionary fails with eNotThatKindOfClass.
+KA_EXPORT bool kaDbIsEntryOfDictionary(const KaDbObjectId& dictionaryId, const KaDbObjectId& id);
 // A standard lineweight, or by layer, by block or default.
 KA_EXPORT bool kaDbIsValidLineWeight(int weight);
 // ANNOTATIVEDWG's first check: whether model space holds an annotative entity (ANNOTATIVEDWG is then stored
@@ -146,10 +151,38 @@ public:
     if (!kaDbIsValidLineWeight(weight) || (standardOnly && weight < 0))
       throw KaError_InvalidSysvarValue(m_name);
   }
+  // A record of the symbol table tableId; a null value only when allowNull is set. The drawing is
+  // needed even for a null value.
+  void ValidateTableRecordId(const KaDbObjectId& tableId, bool allowNull) const
+  {
+    KaDbDatabase* pDb = drawing();
+    const KaDbObjectId id = idValue();
+    if (id.isNull() && allowNull)
+      return;
+    if (id.isNull() || !kaDbIsRecordOfTable(pDb, tableId, id))
+      throw KaError_InvalidSysvarValue(m_name);
+  }
+  // An entry of the dictionary dictionaryId; a null value never is one.
+  void ValidateDictObjectId(const KaDbObjectId& dictionaryId) const
+  {
+    drawing();
+    const KaDbObjectId id = idValue();
+    if (id.isNull() || !kaDbIsEntryOfDictionary(dictionaryId, id))
+      throw KaError_InvalidSysvarValue(m_name);
+  }
   void ValidateDimBlock() const { validateRecord(true, kKaSysVarBlockTable); }
-  void ValidateTextStyle(bool allowNull) const { validateRecord(allowNull, kKaSysVarTextStyleTable); }
+  // The layer and text-style rules ask for the drawing before they accept a null value.
+  void ValidateTextStyle(bool allowNull) const
+  {
+    drawing();
+    validateRecord(allowNull, kKaSysVarTextStyleTable);
+  }
   void ValidateLinetype(bool allowNull) const { validateRecord(allowNull, kKaSysVarLinetypeTable); }
-  void ValidateLayer(bool allowNull) const { validateRecord(allowNull, kKaSysVarLayerTable); }
+  void ValidateLayer(bool allowNull) const
+  {
+    drawing();
+    validateRecord(allowNull, kKaSysVarLayerTable);
+  }
   void ValidateDimStyle() const { validateRecord(false, kKaSysVarDimStyleTable); }
   void ValidateUcsRec() const { validateRecord(true, kKaSysVarUcsTable); }
   void ValidateMLStyle() const { validateEntry(false, kKaSysVarMLStyleDictionary); }
@@ -184,6 +217,14 @@ protected:
     if constexpr (std::is_base_of_v<KaDbObjectId, T>)
       return m_value.database();
     return nullptr;
+  }
+  // The drawing the value is for; the name error when neither the validator nor the value knows it.
+  KaDbDatabase* drawing() const
+  {
+    KaDbDatabase* pDb = database();
+    if (!pDb)
+      throw KaError_InvalidSysvarValue(m_name);
+    return pDb;
   }
   KaDbObjectId idValue() const
   {

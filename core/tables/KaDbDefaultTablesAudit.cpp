@@ -41,6 +41,12 @@ namespace
 using Slot = KaDbDatabaseFiling::TableSlot;
 using Cached = KaDbDatabaseFiling::CachedSlot;
 
+bool isCarried(const KaDbObject* pObject)
+{
+  const KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
+  return pClass && pClass->name().find(L"KaDbDxfRaw") == 0;
+}
+
 bool isLive(const KaDbObjectId& id)
 {
   return !id.isNull() && !id.isErased();
@@ -362,9 +368,9 @@ KaDbSymbolTablePtr KaDbDefaultTablesAudit::verifySymbolTable(KaDbDatabase* pDb, 
     return pTable;
   if (!pTable.isNull() && pTable->isKindOf(pClass))
     return pTable;
-  // Something stands there that the core does not model (a table the file module carries): its records
-  // cannot be looked at, and it is no finding.
-  if (!pObject.isNull() && !pObject->isKindOf(KaDbSymbolTable::desc()))
+  // A table the file module carries as read: its records cannot be looked at, and it is no finding. Any
+  // other object in a table's place is one: the drawing has no such table.
+  if (isCarried(pObject.get()))
     return KaDbSymbolTablePtr();
   const Reporter r{pDb, pAudit, fix};
   const KaString value = r.text(526, pClass->name().c_str());

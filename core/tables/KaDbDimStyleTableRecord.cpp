@@ -537,6 +537,20 @@ void KaDbDimStyleTableRecordImpl::setDimensionInfo(const KaDimensionInfo& info)
     name = KaString();
 }
 
+void KaDbDimStyleTableRecordImpl::setDefVar(KaDbDimStyleTableRecord* pRecord, KaDb::MeasurementValue measurement)
+{
+  if (!pRecord)
+    throw KaError(eNullObjectPointer);
+  getImpl(pRecord)->setDefVar(measurement);
+}
+
+void KaDbDimStyleTableRecordImpl::setDimensionInfo(KaDbDimStyleTableRecord* pRecord, const KaDimensionInfo* pInfo)
+{
+  if (!pRecord || !pInfo)
+    throw KaError(eNullObjectPointer);
+  getImpl(pRecord)->setDimensionInfo(*pInfo);
+}
+
 void KaDbDimStyleTableRecordImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbSymbolTableRecordImpl::audit(pAudit);

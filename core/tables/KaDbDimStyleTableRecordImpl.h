@@ -15,6 +15,10 @@ public:
   void setDefVar(KaDb::MeasurementValue measurement);
   void setDimensionInfo(const KaDimensionInfo& info);
   const KaDimensionInfo& dimensionInfo() const { return m_info; }
+  // The same on a record (its implementation reached through getImpl); a null record or block fails with
+  // eNullObjectPointer.
+  static void setDefVar(KaDbDimStyleTableRecord* pRecord, KaDb::MeasurementValue measurement);
+  static void setDimensionInfo(KaDbDimStyleTableRecord* pRecord, const KaDimensionInfo* pInfo);
 
   // The record's variables through the dimension-variable audit, named by the record.
   void audit(KaDbAuditInfo* pAudit) override;

@@ -215,3 +215,18 @@ TEST_F(DimensionVariablesTest, AChangeTheWriteCheckRefusesIsNeverAnnounced)
   EXPECT_EQ(m_pDb->dimasz(), 0.18);
   EXPECT_TRUE(m_reactor.journal.empty());
 }
+
+TEST_F(DimensionVariablesTest, UnderSuppressionOnlyTheEventSourceHearsTheChange)
+{
+  EventJournal events;
+  KaSmartPtr<KaRxEventImpl> pEvents = kaEventSource();
+  ASSERT_FALSE(pEvents.isNull());
+  pEvents->addReactor(&events);
+  kadbSetDbNotificationSuppression(m_pDb.get(), true);
+  m_pDb->setDimasz(0.5);
+  kadbSetDbNotificationSuppression(m_pDb.get(), false);
+  pEvents->removeReactor(&events);
+  EXPECT_EQ(m_pDb->dimasz(), 0.5);
+  EXPECT_TRUE(m_reactor.journal.empty());
+  EXPECT_EQ(events.journal, (Journal{"will DIMASZ", "changed DIMASZ"}));
+}

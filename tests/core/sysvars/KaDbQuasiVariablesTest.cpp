@@ -286,11 +286,48 @@ TEST_F(QuasiVariablesTest, DimensionDataUndoSkipsAnUnknownCodeAndKeepsRedoWhole)
     pTail = pItem;
   }
   m_pDb->startUndoRecord();
-  kadbWriteDimDataUndo(m_pDb.get(), pChain);
+  writeDimDataUndo(m_pDb.get(), pChain);
   m_pDb->undo();
   EXPECT_EQ(variables.dimdec(), saved);
   m_pDb->redo();
   EXPECT_EQ(variables.dimdec(), before);
+}
+
+// A record of pairs puts each variable back and records the values it replaced, in the same order, so that
+// replaying that record gives the first state again; a record holding only its end changes nothing.
+TEST_F(QuasiVariablesTest, DimensionDataUndoPutsBackEachPairAndRecordsTheOtherDirection)
+{
+  m_pDb->disableUndoRecording(false);
+  KaDimensionInfo& variables = KaDbDatabaseFiling(m_pDb.get()).dimensionInfo();
+  const KaInt16 dimdec = static_cast<KaInt16>(variables.dimdec());
+  const double dimasz = variables.dimasz();
+  const struct
+  {
+    const char* what;
+    std::vector<KaResBufPtr> items;
+    KaInt16 undoneDimdec;
+    double undoneDimasz;
+  } cases[] = {
+      {"two pairs",
+       {KaResBuf::newRb(1070, KaInt16(271)), KaResBuf::newRb(271, KaInt16(dimdec + 1)),
+        KaResBuf::newRb(1070, KaInt16(41)), KaResBuf::newRb(41, dimasz * 2), KaResBuf::newRb(1070, KaInt16(0))},
+       static_cast<KaInt16>(dimdec + 1),
+       dimasz * 2},
+      {"only the end", {KaResBuf::newRb(1070, KaInt16(0))}, dimdec, dimasz},
+  };
+  for (const auto& c : cases)
+  {
+    for (std::size_t i = 1; i < c.items.size(); ++i)
+      c.items[i - 1]->setNext(c.items[i].get());
+    m_pDb->startUndoRecord();
+    writeDimDataUndo(m_pDb.get(), c.items.front());
+    m_pDb->undo();
+    EXPECT_EQ(variables.dimdec(), c.undoneDimdec) << c.what;
+    EXPECT_EQ(variables.dimasz(), c.undoneDimasz) << c.what;
+    m_pDb->redo();
+    EXPECT_EQ(variables.dimdec(), dimdec) << c.what;
+    EXPECT_EQ(variables.dimasz(), dimasz) << c.what;
+  }
 }
 
 TEST_F(QuasiVariablesTest, GoodbyeReachesEveryReactorUnderSuppressionAndWhenOneThrows)

@@ -16,9 +16,17 @@
 #include "KaDbDimStyleTableRecord.h"
 #include "KaDbDimStyleTableRecordImpl.h"
 #include "KaDbViewportTable.h"
+#include "KaDbUCSTable.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableIterator.h"
 #include "KaDimensionInfo.h"
 #include "KaSysVarAuditor.h"
 #include "KaLineAudit.h"
+#include "KaResultOf.h"
+#include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
 
 #include <cmath>
 #include <functional>
@@ -120,6 +128,54 @@ TEST_F(SysVarAuditorTest, RulesRefuseOutsideTheirBoundsWithTheirMessage)
     EXPECT_EQ(refusal(c.rule), c.message) << c.what;
 }
 
+// The reference rules: membership of a given table or dictionary, and the drawing asked for before a null
+// value is accepted by the layer and text-style rules (not by the linetype rule).
+TEST_F(SysVarAuditorTest, ReferenceRulesAskTheirTableOrDictionaryAndTheDrawing)
+{
+  using IdRule = KaSysVarValidator<KaDbObjectId>;
+  KaDbDatabase* db = m_pDb.get();
+  const KaDbObjectId layers = db->getLayerTableId();
+  const KaDbObjectId zero = db->getLayerZeroId();
+  const KaDbObjectId named = db->getNamedObjectsDictionaryId();
+  const KaDbObjectId groups = db->getGroupDictionaryId(true);
+  const KaDbObjectId none;
+  const std::string refused = "Cannot set X to that value.";
+  const std::string accepted;
+  struct Case
+  {
+    const char* what;
+    std::function<void()> rule;
+    std::string message;
+  } cases[] = {
+      {"record of its table", [=] { IdRule(db, L"X", zero).ValidateTableRecordId(layers, false); }, accepted},
+      {"record of another table", [=] { IdRule(db, L"X", zero).ValidateTableRecordId(db->getLinetypeTableId(), false); }, refused},
+      {"null, not allowed", [=] { IdRule(db, L"X", none).ValidateTableRecordId(layers, false); }, refused},
+      {"null, allowed", [=] { IdRule(db, L"X", none).ValidateTableRecordId(layers, true); }, accepted},
+      {"null, allowed, no drawing", [=] { IdRule(nullptr, L"X", none).ValidateTableRecordId(layers, true); }, refused},
+      {"entry of its dictionary", [=] { IdRule(db, L"X", groups).ValidateDictObjectId(named); }, accepted},
+      {"no entry", [=] { IdRule(db, L"X", zero).ValidateDictObjectId(named); }, refused},
+      {"null entry", [=] { IdRule(db, L"X", none).ValidateDictObjectId(named); }, refused},
+      {"layer, null allowed", [=] { IdRule(db, L"X", none).ValidateLayer(true); }, accepted},
+      {"layer, null allowed, no drawing", [] { IdRule(nullptr, L"X", KaDbObjectId()).ValidateLayer(true); }, refused},
+      {"text style, null allowed, no drawing", [] { IdRule(nullptr, L"X", KaDbObjectId()).ValidateTextStyle(true); }, refused},
+      {"linetype, null allowed, no drawing", [] { IdRule(nullptr, L"X", KaDbObjectId()).ValidateLinetype(true); }, accepted},
+      {"layer of the value's drawing", [=] { IdRule(nullptr, L"X", zero).ValidateLayer(false); }, accepted},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(refusal(c.rule), c.message) << c.what;
+  // A style check on a drawing without the styles' dictionary makes it empty, and refuses.
+  KaDbDictionaryPtr pNamed = KaDbDictionary::cast(named.safeOpenObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pNamed->has(KaString(L"ACAD_TABLESTYLE")));
+  pNamed.release();
+  EXPECT_EQ(refusal([=] { IdRule(db, L"X", zero).ValidateTableStyle(); }), refused);
+  pNamed = KaDbDictionary::cast(named.safeOpenObject(KaDb::kForRead).get());
+  EXPECT_TRUE(pNamed->has(KaString(L"ACAD_TABLESTYLE")));
+  pNamed.release();
+  // A table or dictionary that is none: the open's or the cast's error, not a refusal.
+  EXPECT_EQ(kaResultOf([&] { IdRule(db, L"X", zero).ValidateDictObjectId(layers); }), eNotThatKindOfClass);
+  EXPECT_EQ(kaResultOf([&] { IdRule(db, L"X", zero).ValidateTableRecordId(none, false); }), eNullObjectId);
+}
+
 TEST_F(SysVarAuditorTest, AuditorsReportWhatTheyWriteAndRepairOnlyWhenAsked)
 {
   struct Case
@@ -189,11 +245,30 @@ TEST_F(SysVarAuditorTest, AuditorsReportWhatTheyWriteAndRepairOnlyWhenAsked)
       {"text style not in its table",
        true,
        [&](KaDbAuditInfo* a) {
-         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaDbTextStyleTableRecordPtr pLoose = KaDbTextStyleTableRecord::createObject();
+         KaDbObjectId stored = m_pDb->addKaDbObject(pLoose.get());
+         pLoose.release();
          KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"TEXTSTYLE", stored, KaDbObjectId(), a).ValidateTextStyle(false);
          EXPECT_EQ(stored, kaDbAuditStandardTextStyle(m_pDb.get()));
        },
        "Database header | System Variable \"TEXTSTYLE\" | Is not in Table | Standard"},
+      // A value that does not open as a text style is named by the open's error.
+      {"text style of another kind",
+       false,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"TEXTSTYLE", stored, KaDbObjectId(), a).ValidateTextStyle(false);
+       },
+       "Database header | System Variable \"TEXTSTYLE\" | " +
+           KaError_NotThatKindOfClass(KaDbLayerTableRecord::desc(), KaDbTextStyleTableRecord::desc()).description().toUtf8() +
+           " | Standard"},
+      {"null text style",
+       false,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored;
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"TEXTSTYLE", stored, KaDbObjectId(), a).ValidateTextStyle(false);
+       },
+       "Database header | System Variable \"TEXTSTYLE\" | Null object Id: (handle 0) | Standard"},
       {"shape file",
        false,
        [&](KaDbAuditInfo* a) {
@@ -224,6 +299,39 @@ TEST_F(SysVarAuditorTest, AuditorsReportWhatTheyWriteAndRepairOnlyWhenAsked)
          EXPECT_EQ(stored.colorMethod(), KaCmEntityColor::kByLayer);
        },
        "Database header | System Variable \"CECOLOR\" | Invalid | Set to BYLAYER"},
+      {"dimension style checked",
+       false,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"DIMSTYLE", stored, KaDbObjectId(), a).ValidateDimStyle();
+         EXPECT_EQ(stored, m_pDb->getLayerZeroId());
+       },
+       "Database header | System Variable \"DIMSTYLE\" | Invalid | Standard"},
+      {"dimension style of a metric drawing checked",
+       false,
+       [&](KaDbAuditInfo* a) {
+         header().setMEASUREMENT(KaDb::kMetric);
+         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"DIMSTYLE", stored, KaDbObjectId(), a).ValidateDimStyle();
+         header().setMEASUREMENT(KaDb::kEnglish);
+       },
+       "Database header | System Variable \"DIMSTYLE\" | Invalid | ISO-25"},
+      {"repair value that fails the rule itself",
+       true,
+       [&](KaDbAuditInfo* a) {
+         short stored = 5;
+         KaSysVarAuditor<short>(m_pDb.get(), L"PDMODE", stored, 7, a).ValidatePDMODE();
+         EXPECT_EQ(stored, 7);
+       },
+       "Database header | System Variable \"PDMODE\" | Invalid | Set to 7"},
+      {"dimension style repaired",
+       true,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"DIMSTYLE", stored, KaDbObjectId(), a).ValidateDimStyle();
+         EXPECT_EQ(stored, kaDbAuditStandardDimStyle(m_pDb.get()));
+       },
+       "Database header | System Variable \"DIMSTYLE\" | Invalid | Standard"},
       {"erased layer",
        true,
        [&](KaDbAuditInfo* a) {
@@ -398,4 +506,130 @@ TEST_F(SysVarAuditorTest, AMissingActiveViewAndDimensionStyleAreNamedByACheckAnd
   EXPECT_TRUE(auditDrawing(true).empty());
   EXPECT_EQ(filing.cachedId(KaDbDatabaseFiling::kDimStyleStandard), mine);
   EXPECT_EQ(header().getDIMSTYLE(), mine);
+}
+
+// The checks after the header variables: the current plot style named by id, the orthographic references of
+// the coordinate systems, MLEADERSCALE, DIMLFAC and the variable dictionary. Each is named by a check, repaired
+// by a repair, and a repaired drawing audits clean.
+TEST_F(SysVarAuditorTest, TheChecksAfterTheHeaderVariablesRepairForGood)
+{
+  const KaDbDatabaseFiling filing(m_pDb.get());
+  const KaDbObjectId notThere = m_pDb->getLayerZeroId();
+  const struct
+  {
+    const char* what;
+    std::function<void()> damage;
+    std::string line; // empty: nothing to report
+    std::function<void()> repaired;
+  } cases[] = {
+      {"plot style not in its dictionary",
+       [&] {
+         header().setCEPSNTYPE(KaDb::kPlotStyleNameById);
+         header().setCEPSNID(notThere);
+       },
+       "Database header | System Variable \"PlotStyleNameId\" | Invalid | ByLayer",
+       [&] {
+         EXPECT_EQ(header().getCEPSNTYPE(), KaDb::kPlotStyleNameByLayer);
+         EXPECT_TRUE(header().getCEPSNID().isNull());
+       }},
+      {"plot style by layer names nothing", [&] { header().setCEPSNID(notThere); }, "", [] {}},
+      {"orthographic reference of model space",
+       [&] { filing.cachedId(KaDbDatabaseFiling::kUcsOrthoRef) = notThere; },
+       "Database header | System Variable \"CurUcsOrthoRefId\" | Invalid | Set to Null",
+       [&] { EXPECT_TRUE(filing.cachedId(KaDbDatabaseFiling::kUcsOrthoRef).isNull()); }},
+      {"orthographic reference of paper space",
+       [&] { filing.cachedId(KaDbDatabaseFiling::kPUcsOrthoRef) = notThere; },
+       "Database header | System Variable \"CurPUcsOrthoRefId\" | Invalid | Set to Null",
+       [&] { EXPECT_TRUE(filing.cachedId(KaDbDatabaseFiling::kPUcsOrthoRef).isNull()); }},
+      {"negative multileader scale",
+       [&] { header().setMLEADERSCALE(-1.0); },
+       "Database header | System Variable \"MLEADERSCALE\" | Invalid | Set to 1",
+       [&] { EXPECT_EQ(header().getMLEADERSCALE(), 1.0); }},
+      {"negative DIMLFAC", [&] { filing.dimensionInfo().setDimlfac(-2.0); }, "", [] {}},
+      {"variable dictionary of another kind",
+       [&] {
+         KaDbDictionaryPtr pNamed =
+             KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
+         KaDbXrecordPtr pOther = KaDbXrecord::createObject();
+         pNamed->setAt(KaString(L"AcDbVariableDictionary"), pOther.get());
+       },
+       "AcDbVariableDictionary Dictionary | Invalid class type of ",
+       [&] {
+         KaDbDictionaryPtr pNamed =
+             KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForRead).get());
+         EXPECT_FALSE(pNamed->has(KaString(L"AcDbVariableDictionary")));
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    c.damage();
+    const std::vector<std::string> checked = auditDrawing(false);
+    if (c.line.empty())
+    {
+      EXPECT_TRUE(checked.empty()) << c.what << ": " << ::testing::PrintToString(checked);
+      continue;
+    }
+    ASSERT_EQ(checked.size(), 1u) << c.what << ": " << ::testing::PrintToString(checked);
+    EXPECT_EQ(checked[0].rfind(c.line, 0), 0u) << checked[0];
+    EXPECT_EQ(m_fixed, 0) << c.what;
+    EXPECT_EQ(auditDrawing(true), checked) << c.what;
+    EXPECT_EQ(m_fixed, 1) << c.what;
+    c.repaired();
+    EXPECT_TRUE(auditDrawing(true).empty()) << c.what;
+  }
+}
+
+// An object of another kind where a table belongs: the drawing has no such table. A check names it and stops; a
+// repair makes the table and leaves the object alone.
+TEST_F(SysVarAuditorTest, AnotherKindOfObjectInATablesPlaceIsNamedAndTheTableMade)
+{
+  const KaDbDatabaseFiling filing(m_pDb.get());
+  auto& slot = filing.tableId(KaDbDatabaseFiling::kUCSTable);
+  const KaDbObjectId other = m_pDb->getNamedObjectsDictionaryId();
+  slot = other;
+  LineAudit checked(false);
+  EXPECT_EQ(kaResultOf([&] { m_pDb->KaDbObject::audit(&checked); }), eMissingSymbolTable);
+  ASSERT_EQ(checked.lines.size(), 1u);
+  EXPECT_NE(checked.lines[0].find("Missing Symbol Table \"AcDbUCSTable\""), std::string::npos) << checked.lines[0];
+  EXPECT_EQ(checked.numFixes(), 0);
+  EXPECT_EQ(slot, other);
+
+  const std::vector<std::string> repaired = auditDrawing(true);
+  ASSERT_EQ(repaired.size(), 1u);
+  EXPECT_EQ(m_fixed, 1);
+  EXPECT_NE(slot, other);
+  EXPECT_FALSE(other.isErased());
+  EXPECT_FALSE(KaDbUCSTable::cast(slot.safeOpenObject(KaDb::kForRead).get()).isNull());
+  EXPECT_TRUE(auditDrawing(true).empty());
+}
+
+// Continuous must be the first ordinary linetype: out of place it is named with its place and, when repairing,
+// moved first; a repaired table audits clean.
+TEST_F(SysVarAuditorTest, AContinuousLinetypeOutOfPlaceIsMovedFirst)
+{
+  const KaDbObjectId tableId = m_pDb->getLinetypeTableId();
+  for (const wchar_t* name : {L"Hidden", L"Dashed"})
+  {
+    KaDbLinetypeTableRecordPtr pRecord = KaDbLinetypeTableRecord::createObject();
+    pRecord->setName(name);
+    KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.safeOpenObject(KaDb::kForWrite).get());
+    const KaDbObjectId id = pTable->add(pRecord.get());
+    KaDbSymbolTableImpl::getImpl(pTable.get())->makeRecordFirst(id);
+  }
+  const std::vector<std::string> checked = auditDrawing(false);
+  ASSERT_EQ(checked.size(), 1u) << ::testing::PrintToString(checked);
+  EXPECT_NE(checked[0].find("| LineType Continuous has invalid index "), std::string::npos) << checked[0];
+  EXPECT_NE(checked[0].find("| Not 0 | Set to 0"), std::string::npos) << checked[0];
+  EXPECT_EQ(auditDrawing(true), checked);
+  EXPECT_EQ(m_fixed, 1);
+  KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.safeOpenObject(KaDb::kForRead).get());
+  KaSmartPtr<KaDbSymbolTableIterator> pIter = pTable->newIterator(true, true);
+  // ByBlock and ByLayer stand apart, before the ordinary records.
+  while (!pIter->done() && (pIter->getRecordId() == m_pDb->getLinetypeByBlockId() ||
+                            pIter->getRecordId() == m_pDb->getLinetypeByLayerId()))
+    pIter->step();
+  ASSERT_FALSE(pIter->done());
+  EXPECT_EQ(pIter->getRecordId(), pTable->getAt(KaString(L"Continuous"), false));
+  pTable.release();
+  EXPECT_TRUE(auditDrawing(true).empty());
 }

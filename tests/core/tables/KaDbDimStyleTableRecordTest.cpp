@@ -187,3 +187,18 @@ TEST_F(DimStyleRecord, TheTableListsItsRecordsFrom2000On)
     EXPECT_EQ(q->dwgInFields(&dwg), eOk) << version;
   }
 }
+
+TEST_F(DimStyleRecord, TheRecordsVariablesAreResetOrReplacedWhole)
+{
+  KaDbDimStyleTableRecordPtr pStyle = KaDbDimStyleTableRecord::createObject();
+  KaDbDimStyleTableRecordImpl::setDefVar(pStyle.get(), KaDb::kMetric);
+  EXPECT_EQ(pStyle->dimasz(), 2.5);
+  KaDimensionInfo info;
+  info.setDefaultVar(KaDb::kEnglish);
+  info.setDimpost(KaString(L"<> in"));
+  KaDbDimStyleTableRecordImpl::setDimensionInfo(pStyle.get(), &info);
+  EXPECT_EQ(pStyle->dimasz(), 0.18);
+  EXPECT_EQ(pStyle->dimpost(), KaString(L"<> in"));
+  EXPECT_EQ(kaResultOf([] { KaDbDimStyleTableRecordImpl::setDefVar(nullptr, KaDb::kMetric); }), eNullObjectPointer);
+  EXPECT_EQ(kaResultOf([&] { KaDbDimStyleTableRecordImpl::setDimensionInfo(pStyle.get(), nullptr); }), eNullObjectPointer);
+}

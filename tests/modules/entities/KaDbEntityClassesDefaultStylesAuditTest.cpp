@@ -8,6 +8,7 @@
 #include "KaDbMlineStyle.h"
 #include "KaDbXrecord.h"
 #include "KaLineAudit.h"
+#include "KaSysVarAuditor.h"
 
 #include <string>
 #include <vector>
@@ -101,4 +102,71 @@ TEST_F(DefaultStylesAudit, ALoadWithoutAnAuditSetsACurrentMultilineStyleThatIsNo
   KaDbDictionaryPtr pStyles = KaDbDictionary::cast(styleEntry().safeOpenObject(KaDb::kForRead).get());
   ASSERT_FALSE(pStyles.isNull());
   EXPECT_EQ(KaDbObjectId(filing.header().getCMLSTYLE()), pStyles->getAt(KaString(L"Standard")));
+}
+
+// The current multiline style's audit makes the standard style again when the styles lack it (or hold something
+// else under its name), so that the repaired value stays good at the next audit.
+TEST_F(DefaultStylesAudit, TheCurrentMultilineStyleIsRepairedToAStandardStyleMadeAgain)
+{
+  const KaString standard(L"Standard");
+  const auto styles = [&] { return KaDbDictionary::cast(styleEntry().safeOpenObject(KaDb::kForWrite).get()); };
+  const auto auditCurrent = [&](bool fix, KaDbObjectId& stored) {
+    LineAudit run(fix);
+    KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"CMLSTYLE", stored, KaDbObjectId(), &run).ValidateMLStyle();
+    return run.lines;
+  };
+  const struct
+  {
+    const char* what;
+    bool replaceWithXrecord;
+  } cases[] = {{"no entry", false}, {"an entry of another kind", true}};
+  for (const auto& c : cases)
+  {
+    {
+      KaDbDictionaryPtr pStyles = styles();
+      const KaDbObjectId old = pStyles->getAt(standard);
+      pStyles->remove(standard);
+      KaDbObjectPtr(old.safeOpenObject(KaDb::kForWrite))->erase();
+      if (c.replaceWithXrecord)
+      {
+        KaDbXrecordPtr pOther = KaDbXrecord::createObject();
+        pStyles->setAt(standard, pOther.get());
+      }
+    }
+    KaDbObjectId stored;
+    const std::vector<std::string> checked = auditCurrent(false, stored);
+    ASSERT_EQ(checked.size(), 1u) << c.what;
+    EXPECT_NE(checked[0].find("| Standard"), std::string::npos) << checked[0];
+    EXPECT_TRUE(stored.isNull()) << c.what;
+
+    EXPECT_EQ(auditCurrent(true, stored).size(), 1u) << c.what;
+    ASSERT_FALSE(stored.isNull()) << c.what;
+    EXPECT_EQ(styles()->getAt(standard), stored) << c.what;
+    EXPECT_FALSE(KaDbMlineStyle::cast(stored.safeOpenObject(KaDb::kForRead).get()).isNull()) << c.what;
+    // Repaired for good.
+    EXPECT_TRUE(auditCurrent(true, stored).empty()) << c.what;
+  }
+}
+
+// Something else under the standard style's name is replaced by a standard style and erased, not left owned by
+// nothing.
+TEST_F(DefaultStylesAudit, AStandardEntryOfAnotherKindIsReplacedAndErased)
+{
+  const KaString standard(L"Standard");
+  KaDbObjectId other;
+  {
+    KaDbDictionaryPtr pStyles = KaDbDictionary::cast(styleEntry().safeOpenObject(KaDb::kForWrite).get());
+    KaDbObjectPtr(pStyles->getAt(standard).safeOpenObject(KaDb::kForWrite))->erase();
+    pStyles->remove(standard);
+    KaDbXrecordPtr pOther = KaDbXrecord::createObject();
+    other = pStyles->setAt(standard, pOther.get());
+  }
+  LineAudit repaired(true);
+  audit(repaired);
+  EXPECT_TRUE(repaired.says(kStandardMissing)) << ::testing::PrintToString(repaired.lines);
+  EXPECT_TRUE(other.isErased());
+  KaDbDictionaryPtr pStyles = KaDbDictionary::cast(styleEntry().safeOpenObject(KaDb::kForRead).get());
+  EXPECT_FALSE(KaDbMlineStyle::cast(pStyles->getAt(standard).openObject(KaDb::kForRead).get()).isNull());
+  pStyles.release();
+  EXPECT_TRUE(lines(true).empty());
 }
