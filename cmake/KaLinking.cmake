@@ -25,7 +25,21 @@ endfunction()
 # written by tools/bench/function_order.py). A run touched a page here and there of each module's text, and
 # the system maps up to 64 kB around each touch: the modules were resident nearly whole for a small drawing.
 # Needs lld for its ordering option; without it, or in a sanitizer build, the module links as before.
+# Its relative relocations are packed where the loader takes lld's packed form (KaRelrVersionMark.cpp):
+# unpacked, the core's alone were 890 kB read at every start.
 find_program(KA_LLD ld.lld)
+if(KA_LLD AND NOT DEFINED KA_LLD_PACKS_RELOCATIONS)
+  # A program linked so must start: the loader refuses packed relocations without the version they need.
+  include(CheckCXXSourceRuns)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld "LINKER:--pack-dyn-relocs=relr")
+  check_cxx_source_runs("#include \"${PROJECT_SOURCE_DIR}/cmake/KaRelrVersionMark.cpp\"
+const char* volatile text = \"packed\";
+int main() { return text[0] == 'p' ? 0 : 1; }" KA_LLD_PACKS_RELOCATIONS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+endif()
+if(KA_LLD_PACKS_RELOCATIONS)
+  add_library(KaRelrVersionMark OBJECT ${PROJECT_SOURCE_DIR}/cmake/KaRelrVersionMark.cpp)
+endif()
 function(ka_order_functions module parts)
   set(order ${PROJECT_SOURCE_DIR}/cmake/order/${module}.txt)
   if(NOT KA_LLD OR NOT EXISTS ${order} OR KA_SANITIZE OR KA_TSAN OR KA_FUZZ)
@@ -34,6 +48,10 @@ function(ka_order_functions module parts)
   target_compile_options(${parts} PRIVATE -ffunction-sections)
   target_link_options(${module} PRIVATE -fuse-ld=lld "LINKER:--symbol-ordering-file=${order}"
                       "LINKER:--no-warn-symbol-ordering")
+  if(KA_LLD_PACKS_RELOCATIONS)
+    target_link_libraries(${module} PRIVATE KaRelrVersionMark)
+    target_link_options(${module} PRIVATE "LINKER:--pack-dyn-relocs=relr")
+  endif()
   set_property(TARGET ${module} APPEND PROPERTY LINK_DEPENDS ${order})
   set_target_properties(${module} PROPERTIES KA_LINKER lld)
 endfunction()

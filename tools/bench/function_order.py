@@ -5,9 +5,9 @@ ran, for the linker to lay them out together (cmake/order/<module>.txt, read by 
 usage: function_order.py [BUILD_DIR] [OUT_DIR]   (defaults: build, cmake/order beside this tree)
 A run touches a page here and there of each library's text, and the system maps up to 64 kB around each touch:
 they were resident nearly whole for a small drawing. Functions laid out by use keep that to the code
-run. The core's list is written too, for a later layout of the core (not linked so yet: see docs/performance.md,
-"Tried and not kept"). The lists come from valgrind --tool=callgrind over small conversions of the shared corpus (a DXF and a
-2018 DWG to 2018 DXF with audit, a DXF to 2018 and 2000 DWG). A list that has grown old only lays out less
+run. The lists come from valgrind --tool=callgrind over small conversions of the shared corpus (a DXF and a
+2018 DWG to 2018 DXF with audit, a DXF to 2018 and 2000 DWG) and of the benchmarks' 100 mixed entities (to 2018 DXF
+and DWG). A list that has grown old only lays out less
 well: a function it does not name is placed after the named ones, one it names that no longer exists is
 passed over.
 """
@@ -34,8 +34,11 @@ if not corpus:
     sys.exit("no shared corpus beside the tree")
 if not shutil.which("valgrind"):
     sys.exit("valgrind is needed")
-runs = [("dxf/ezdxf_POLI-ALL210_12.DXF", "ACAD2018", "DXF"), ("dwg/sample_2018.dwg", "ACAD2018", "DXF"),
-        ("dxf/ezdxf_POLI-ALL210_12.DXF", "ACAD2018", "DWG"), ("dxf/ezdxf_POLI-ALL210_12.DXF", "ACAD2000", "DWG")]
+# None: the benchmarks' drawing of 100 mixed entities (make_drawing.py), whose entities and repairs the corpus's
+# small drawing does not have.
+runs = [("dxf/ezdxf_POLI-ALL210_12.DXF", "ACAD2018", "DXF"), (None, "ACAD2018", "DXF"),
+        ("dwg/sample_2018.dwg", "ACAD2018", "DXF"), ("dxf/ezdxf_POLI-ALL210_12.DXF", "ACAD2018", "DWG"),
+        (None, "ACAD2018", "DWG"), ("dxf/ezdxf_POLI-ALL210_12.DXF", "ACAD2000", "DWG")]
 
 
 def functions_run(trace):
@@ -73,7 +76,11 @@ with tempfile.TemporaryDirectory() as scratch:
         dst = os.path.join(scratch, f"out{k}")
         os.makedirs(src)
         os.makedirs(dst)
-        shutil.copy(os.path.join(corpus, drawing), src)
+        if drawing:
+            shutil.copy(os.path.join(corpus, drawing), src)
+        else:
+            subprocess.run([sys.executable, os.path.join(here, "make_drawing.py"), os.path.join(src, "mixed_100.dxf"),
+                            "100"], check=True, stdout=subprocess.DEVNULL)
         trace = os.path.join(scratch, f"trace{k}")
         subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", f"--callgrind-out-file={trace}", program,
                         src, dst, version, kind, "0", "1"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
