@@ -27,6 +27,7 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgParallelLoader.h"
 #include "KaDwgInfoSections.h"
 #include "KaDwgPreview.h"
 #include "KaPngBitmap.h"
@@ -1064,7 +1065,12 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
     KaDwgR21Container::write(out, 0, imageAt, codePage, sections21);
   }
   else
-    KaDwgR18Container::write(out, versionName(m_version), maintReleaseOf(m_version), imageAt, codePage, sections);
+  {
+    // The worker threads are started only for a drawing whose objects fill many pages.
+    const KaDwgPagedContainer::Spread spread =
+        objectsEnd > KaInt64(8 * KaDwgR18Container::kPageSize) ? KaDwgParallelLoader::spread(m_pDb) : nullptr;
+    KaDwgR18Container::write(out, versionName(m_version), maintReleaseOf(m_version), imageAt, codePage, sections, spread);
+  }
   if (!overwrite)
     return;
   if (whole.size() > 0xFFFFFFFFull)
