@@ -54,6 +54,9 @@
 
 namespace
 {
+// The most bytes of records put out at once.
+constexpr std::size_t kLargestRun = std::size_t(1) << 20;
+
 // What a stub holds, told by its class (a dynamic_cast across our libraries compares type names: the
 // casts of the save's walks were a tenth of it). No class derives from these in C++.
 template <class T> T* exactly(KaRxObject* pAny)
@@ -1386,8 +1389,26 @@ void KaDwgFileWriter::write()
   put(head);
   put(header);
   put(classes);
+  // Records that lie end to end in the store (most of them) go out in one put.
+  const char* pRun = nullptr;
+  std::size_t runSize = 0;
+  const auto putRun = [&] {
+    if (runSize)
+      m_pStream->putBytes(pRun, static_cast<KaUInt32>(runSize));
+  };
   for (const Record& r : m_records)
-    m_pStream->putBytes(r.p, static_cast<KaUInt32>(sizeOf(r)));
+  {
+    const std::size_t n = sizeOf(r);
+    if (runSize && r.p == pRun + runSize && runSize + n <= kLargestRun)
+    {
+      runSize += n;
+      continue;
+    }
+    putRun();
+    pRun = r.p;
+    runSize = n;
+  }
+  putRun();
   put(map);
   put(freeSpace);
   put(templ);
