@@ -276,7 +276,14 @@ void KaDwgStream::wrBool(bool value)
 {
   const KaUInt64 pos = m_nPos;
   const KaUInt64 byte = pos >> 3;
-  KaUInt8* p = writableUpTo(byte) + byte;
+  // The room is made out of line, and the bool written again: with the call in line every bool saved and
+  // restored five registers (the commonest write of a save).
+  if (byte >= m_nRoom) [[unlikely]]
+    return [](KaDwgStream* pStream, bool bit) __attribute__((noinline)) {
+      pStream->extendTo(pStream->m_nPos >> 3);
+      pStream->wrBool(bit);
+    }(this, value);
+  KaUInt8* p = m_pRoom + byte;
   const unsigned mask = 0x80u >> (pos & 7);
   *p = static_cast<KaUInt8>((*p & ~mask) | (value ? mask : 0u));
   m_nPos = pos + 1;
