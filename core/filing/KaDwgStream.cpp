@@ -268,6 +268,16 @@ KaUInt8 KaDwgStream::rdByte()
 // The bits after the byte are kept, so a value can be rewritten inside written data.
 void KaDwgStream::wrByte(KaUInt8 value)
 {
+  // As for a bool below: the room made out of line first, in the terms the write checks it in, leaves the
+  // write itself free of saved registers.
+  const KaUInt64 pos = m_nPos;
+  const unsigned end = static_cast<unsigned>(pos & 7) + 8;
+  const KaUInt64 nLast = (pos >> 3) + ((end - 1) >> 3);
+  if (nLast >= m_nRoom) [[unlikely]]
+    return [](KaDwgStream* pStream, KaUInt8 byte, KaUInt64 last) __attribute__((noinline)) {
+      pStream->extendTo(last);
+      pStream->wrByte(byte);
+    }(this, value, nLast);
   wrBits(value, 8);
 }
 
@@ -276,7 +286,14 @@ void KaDwgStream::wrBool(bool value)
 {
   const KaUInt64 pos = m_nPos;
   const KaUInt64 byte = pos >> 3;
-  KaUInt8* p = writableUpTo(byte) + byte;
+  // The room is made out of line, and the bool written again: with the call in line every bool saved and
+  // restored five registers (the commonest write of a save).
+  if (byte >= m_nRoom) [[unlikely]]
+    return [](KaDwgStream* pStream, bool bit) __attribute__((noinline)) {
+      pStream->extendTo(pStream->m_nPos >> 3);
+      pStream->wrBool(bit);
+    }(this, value);
+  KaUInt8* p = m_pRoom + byte;
   const unsigned mask = 0x80u >> (pos & 7);
   *p = static_cast<KaUInt8>((*p & ~mask) | (value ? mask : 0u));
   m_nPos = pos + 1;
@@ -378,6 +395,14 @@ KaUInt16 KaDwgStream::rdRawUInt16()
 
 void KaDwgStream::wrRawUInt16(KaUInt16 value)
 {
+  const KaUInt64 pos = m_nPos;
+  const unsigned end = static_cast<unsigned>(pos & 7) + 16;
+  const KaUInt64 nLast = (pos >> 3) + ((end - 1) >> 3);
+  if (nLast >= m_nRoom) [[unlikely]]
+    return [](KaDwgStream* pStream, KaUInt16 word, KaUInt64 last) __attribute__((noinline)) {
+      pStream->extendTo(last);
+      pStream->wrRawUInt16(word);
+    }(this, value, nLast);
   wrWord(__builtin_bswap16(value), 16);
 }
 
@@ -388,6 +413,14 @@ KaUInt32 KaDwgStream::rdRawUInt32()
 
 void KaDwgStream::wrRawUInt32(KaUInt32 value)
 {
+  const KaUInt64 pos = m_nPos;
+  const unsigned end = static_cast<unsigned>(pos & 7) + 32;
+  const KaUInt64 nLast = (pos >> 3) + ((end - 1) >> 3);
+  if (nLast >= m_nRoom) [[unlikely]]
+    return [](KaDwgStream* pStream, KaUInt32 word, KaUInt64 last) __attribute__((noinline)) {
+      pStream->extendTo(last);
+      pStream->wrRawUInt32(word);
+    }(this, value, nLast);
   wrWord(__builtin_bswap32(value), 32);
 }
 
@@ -444,16 +477,19 @@ KaInt16 KaDwgStream::rdInt16Stepwise()
 
 void KaDwgStream::wrInt16(KaInt16 value)
 {
-  // The code and its value in one write.
+  // The code and its value in one write, its room made first as for a byte.
   const KaUInt16 u = static_cast<KaUInt16>(value);
-  if (u == 0)
-    wrBB(2);
-  else if (u <= 255)
-    wrWord((1u << 8) | u, 10);
-  else if (u == 256)
-    wrBB(3);
-  else
-    wrWord(__builtin_bswap16(u), 18);
+  const KaUInt64 word = u == 0 ? 2 : u <= 255 ? (1u << 8) | u : u == 256 ? 3 : __builtin_bswap16(u);
+  const unsigned nBits = u == 0 || u == 256 ? 2 : u <= 255 ? 10 : 18;
+  const KaUInt64 pos = m_nPos;
+  const unsigned end = static_cast<unsigned>(pos & 7) + nBits;
+  const KaUInt64 nLast = (pos >> 3) + ((end - 1) >> 3);
+  if (nLast >= m_nRoom) [[unlikely]]
+    return [](KaDwgStream* pStream, KaInt16 number, KaUInt64 last) __attribute__((noinline)) {
+      pStream->extendTo(last);
+      pStream->wrInt16(number);
+    }(this, value, nLast);
+  wrWord(word, nBits);
 }
 
 KaInt32 KaDwgStream::rdInt32Stepwise()
@@ -476,12 +512,17 @@ KaInt32 KaDwgStream::rdInt32Stepwise()
 void KaDwgStream::wrInt32(KaInt32 value)
 {
   const KaUInt32 u = static_cast<KaUInt32>(value);
-  if (u == 0)
-    wrBB(2);
-  else if (u <= 255)
-    wrWord((1u << 8) | u, 10);
-  else
-    wrWord(__builtin_bswap32(u), 34);
+  const KaUInt64 word = u == 0 ? 2 : u <= 255 ? (1u << 8) | u : __builtin_bswap32(u);
+  const unsigned nBits = u == 0 ? 2 : u <= 255 ? 10 : 34;
+  const KaUInt64 pos = m_nPos;
+  const unsigned end = static_cast<unsigned>(pos & 7) + nBits;
+  const KaUInt64 nLast = (pos >> 3) + ((end - 1) >> 3);
+  if (nLast >= m_nRoom) [[unlikely]]
+    return [](KaDwgStream* pStream, KaInt32 number, KaUInt64 last) __attribute__((noinline)) {
+      pStream->extendTo(last);
+      pStream->wrInt32(number);
+    }(this, value, nLast);
+  wrWord(word, nBits);
 }
 
 KaInt64 KaDwgStream::rdInt64()

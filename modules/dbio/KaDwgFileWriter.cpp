@@ -27,6 +27,7 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgParallelLoader.h"
 #include "KaDwgInfoSections.h"
 #include "KaDwgPreview.h"
 #include "KaPngBitmap.h"
@@ -53,6 +54,9 @@
 
 namespace
 {
+// The most bytes of records put out at once.
+constexpr std::size_t kLargestRun = std::size_t(1) << 20;
+
 // What a stub holds, told by its class (a dynamic_cast across our libraries compares type names: the
 // casts of the save's walks were a tenth of it). No class derives from these in C++.
 template <class T> T* exactly(KaRxObject* pAny)
@@ -1064,7 +1068,12 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
     KaDwgR21Container::write(out, 0, imageAt, codePage, sections21);
   }
   else
-    KaDwgR18Container::write(out, versionName(m_version), maintReleaseOf(m_version), imageAt, codePage, sections);
+  {
+    // The worker threads are started only for a drawing whose objects fill many pages.
+    const KaDwgPagedContainer::Spread spread =
+        objectsEnd > KaInt64(8 * KaDwgR18Container::kPageSize) ? KaDwgParallelLoader::spread(m_pDb) : nullptr;
+    KaDwgR18Container::write(out, versionName(m_version), maintReleaseOf(m_version), imageAt, codePage, sections, spread);
+  }
   if (!overwrite)
     return;
   if (whole.size() > 0xFFFFFFFFull)
@@ -1380,8 +1389,26 @@ void KaDwgFileWriter::write()
   put(head);
   put(header);
   put(classes);
+  // Records that lie end to end in the store (most of them) go out in one put.
+  const char* pRun = nullptr;
+  std::size_t runSize = 0;
+  const auto putRun = [&] {
+    if (runSize)
+      m_pStream->putBytes(pRun, static_cast<KaUInt32>(runSize));
+  };
   for (const Record& r : m_records)
-    m_pStream->putBytes(r.p, static_cast<KaUInt32>(sizeOf(r)));
+  {
+    const std::size_t n = sizeOf(r);
+    if (runSize && r.p == pRun + runSize && runSize + n <= kLargestRun)
+    {
+      runSize += n;
+      continue;
+    }
+    putRun();
+    pRun = r.p;
+    runSize = n;
+  }
+  putRun();
   put(map);
   put(freeSpace);
   put(templ);

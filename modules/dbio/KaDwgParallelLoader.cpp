@@ -149,8 +149,13 @@ KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& rea
 
 KaDwgPagedContainer::Spread KaDwgParallelLoader::spread(KaDwgFileReader& reader)
 {
+  return spread(reader.m_pDb);
+}
+
+KaDwgPagedContainer::Spread KaDwgParallelLoader::spread(KaDbDatabase* pDb)
+{
   const KaUInt32 threads = workerThreads();
-  KaSmartPtr<KaApcQueue> pQueue = loadQueue(reader.m_pDb, threads);
+  KaSmartPtr<KaApcQueue> pQueue = loadQueue(pDb, threads);
   if (pQueue.isNull())
     return {}; // the pages are read on this thread, alike
   return [pQueue, threads](std::size_t count, const std::function<void(std::size_t)>& task) {

@@ -33,6 +33,8 @@ public:
   // Tasks run on worker threads of the module "WorkerPool" and the calling thread, for a paged file's
   // pages; null on the same terms as create.
   static KaDwgPagedContainer::Spread spread(KaDwgFileReader& reader);
+  // The same for a drawing's save.
+  static KaDwgPagedContainer::Spread spread(KaDbDatabase* pDb);
 
   // Every entry of the reader's map read and placed as KaDwgFileReader::readEntry does it on one thread.
   void readEntries();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace
 {
@@ -78,8 +79,13 @@ std::string KaDwgR18Container::dataPageBytes(KaUInt32 sectionId, KaUInt64 start,
 void KaDwgR18Container::closeDataPage(std::string& out, std::size_t at, KaUInt32 sectionId, KaUInt64 start,
                                       KaUInt64 address)
 {
+  closeDataPage(out, at, sectionId, start, address, KaDwgR18Checksum::page(0, out.data() + at + 32, out.size() - at - 32));
+}
+
+void KaDwgR18Container::closeDataPage(std::string& out, std::size_t at, KaUInt32 sectionId, KaUInt64 start,
+                                      KaUInt64 address, KaUInt32 dataSum)
+{
   const std::size_t packedSize = out.size() - at - 32;
-  const KaUInt32 dataSum = KaDwgR18Checksum::page(0, out.data() + at + 32, packedSize);
   const auto pageSize = static_cast<KaUInt32>(padded(32 + packedSize));
   KaUInt32 head[8] = {kDataPageType, sectionId, static_cast<KaUInt32>(packedSize), pageSize,
                       static_cast<KaUInt32>(start), 0, 0, dataSum};
@@ -121,17 +127,6 @@ void KaDwgR18Container::appendPackedPage(std::string& out, const KaUInt8* p, std
     std::copy(p, p + n, data.begin());
     KaDwgR18Compression::compress(data.data(), data.size(), out);
   }
-}
-
-std::size_t KaDwgR18Container::appendDataPage(std::string& out, KaUInt32 sectionId, KaUInt64 start,
-                                              const KaUInt8* p, std::size_t n, bool plain, KaUInt64 address)
-{
-  const std::size_t at = out.size();
-  out.append(32, '\0');
-  appendPackedPage(out, p, n, plain);
-  const std::size_t packedSize = out.size() - at - 32;
-  closeDataPage(out, at, sectionId, start, address);
-  return packedSize;
 }
 
 std::string KaDwgR18Container::sectionMapHead(KaUInt32 nSections)
@@ -217,7 +212,7 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
 }
 
 void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker,
-                              KaUInt16 codePage, const std::vector<SectionData>& sections)
+                              KaUInt16 codePage, const std::vector<SectionData>& sections, const Spread& spread)
 {
   // Each page goes out as it is made: the file is never held whole. The 0x100 bytes of its head are put last,
   // over the zeros that keep their room.
@@ -237,36 +232,69 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
   KaUInt32 nextPage = 1;
   KaUInt32 sectionId = 1;
   KaUInt64 summaryAt = 0; // where the summary's data lies, which the head names
-  std::string page;
-  std::vector<KaUInt8> room; // a page's data of a section given in order
+  // Pages compressed side by side: a group of them at a time (its data given in order is held for it), then
+  // put out in order, as the head of each is masked by its file address.
+  const std::size_t group = spread ? kSpreadGroup : 1;
+  struct Packed
+  {
+    std::string page; // its head's room, then its packed data
+    KaUInt32 sum = 0;  // of the packed data
+    std::exception_ptr error;
+  };
+  std::vector<Packed> packed(group);
+  std::vector<KaUInt8> room; // the group's data of a section given in order
   for (const SectionData& section : sections)
   {
     std::string pages;
     KaUInt32 nPages = 0;
     const std::size_t size = section.size();
     const std::size_t maxPage = section.maxPage();
-    for (std::size_t start = 0; start < size; start += maxPage)
+    for (std::size_t first = 0; first < size; first += group * maxPage)
     {
-      const std::size_t n = std::min<std::size_t>(maxPage, size - start);
+      const std::size_t count = std::min(group, (size - first + maxPage - 1) / maxPage);
+      const auto startOf = [&](std::size_t k) { return first + k * maxPage; };
+      const auto sizeOf = [&](std::size_t k) { return std::min<std::size_t>(maxPage, size - startOf(k)); };
       // A streamed section has no bytes of its own to point into.
-      const KaUInt8* p = nullptr;
       if (section.next)
       {
-        room.resize(n);
-        section.next(room.data(), n);
-        p = room.data();
+        room.resize(std::min(size - first, count * maxPage));
+        for (std::size_t k = 0; k < count; ++k)
+          section.next(room.data() + k * maxPage, sizeOf(k));
       }
+      const auto pack = [&](std::size_t k) {
+        Packed& one = packed[k];
+        try
+        {
+          const KaUInt8* p = section.next ? room.data() + k * maxPage : section.data.data() + startOf(k);
+          one.page.assign(32, '\0');
+          appendPackedPage(one.page, p, sizeOf(k), section.plain);
+          one.sum = KaDwgR18Checksum::page(0, one.page.data() + 32, one.page.size() - 32);
+        }
+        catch (...)
+        {
+          one.error = std::current_exception();
+        }
+      };
+      if (count > 1)
+        spread(count, pack);
       else
-        p = section.data.data() + start;
-      page.clear();
-      if (start == 0 && section.name == kSummaryName)
-        summaryAt = fileSize + 32;
-      const std::size_t packedSize = appendDataPage(page, sectionId, start, p, n, section.plain, fileSize);
-      pageMap.push_back({nextPage, static_cast<KaUInt32>(page.size())});
-      putPageRecord(pages, nextPage, static_cast<KaUInt32>(packedSize), start);
-      put(page);
-      ++nextPage;
-      ++nPages;
+        pack(0);
+      for (std::size_t k = 0; k < count; ++k)
+      {
+        Packed& one = packed[k];
+        if (one.error)
+          std::rethrow_exception(std::exchange(one.error, nullptr));
+        const std::size_t start = startOf(k);
+        if (start == 0 && section.name == kSummaryName)
+          summaryAt = fileSize + 32;
+        const std::size_t packedSize = one.page.size() - 32;
+        closeDataPage(one.page, 0, sectionId, start, fileSize, one.sum);
+        pageMap.push_back({nextPage, static_cast<KaUInt32>(one.page.size())});
+        putPageRecord(pages, nextPage, static_cast<KaUInt32>(packedSize), start);
+        put(one.page);
+        ++nextPage;
+        ++nPages;
+      }
     }
     putSectionRecord(sectionMap, size, nPages, static_cast<KaUInt32>(maxPage), section.plain ? 1 : 2, sectionId++, 0,
                      section.name);

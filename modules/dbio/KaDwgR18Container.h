@@ -78,9 +78,10 @@ public:
   // encrypted part with its CRC), the sections' data pages, the section map and the page map.
   static std::string build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
                            const std::vector<SectionData>& sections);
-  // The same put out a page at a time, the head last (over the room left for it at the start).
+  // The same put out a page at a time, the head last (over the room left for it at the start). With a spread,
+  // the pages of a section are compressed side by side, a group at a time; the file is the same.
   static void write(const Output& out, const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker,
-                    KaUInt16 codePage, const std::vector<SectionData>& sections);
+                    KaUInt16 codePage, const std::vector<SectionData>& sections, const Spread& spread = {});
   // A system page (type, sizes, compression, check sum, data), padded.
   static std::string systemPageBytes(KaUInt32 type, const std::string& data);
   // A data page of already compressed data at its file address, whose head is masked by that address; padded.
@@ -111,10 +112,11 @@ private:
   // Closes the data page whose 32 bytes of head start out at `at`, its packed data all that follows:
   // the head's fields and sums, masked by the page's file address, and the padding.
   static void closeDataPage(std::string& out, std::size_t at, KaUInt32 sectionId, KaUInt64 start, KaUInt64 address);
-  // A section's data page at that file address added to the end of out, as dataPageBytes of appendPackedPage's
-  // data would give it, without the strings between; gives the size of its packed data.
-  static std::size_t appendDataPage(std::string& out, KaUInt32 sectionId, KaUInt64 start, const KaUInt8* p, std::size_t n,
-                                    bool plain, KaUInt64 address);
+  // The same with the check sum of the packed data known.
+  static void closeDataPage(std::string& out, std::size_t at, KaUInt32 sectionId, KaUInt64 start, KaUInt64 address,
+                            KaUInt32 dataSum);
+  // Pages of a section compressed side by side at a time: about 0.95 MB of its data held.
+  static constexpr std::size_t kSpreadGroup = 32;
   struct PageOutcome;
   // One data page into its room (room bytes at pRoom); fresh: no page before wrote into that room, so the page
   // may decode there in place. What it found goes to outcome. clearRest: the room past what the page gives is

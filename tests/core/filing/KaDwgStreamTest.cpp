@@ -674,6 +674,50 @@ TEST(KaDwgStream, GrowsByDoublingPastTheFirstPage)
   EXPECT_EQ(s.length() - s.tell(), 7u);
 }
 
+// Each kind of write makes its own room when the array ends under it, at every bit offset and as the array
+// grows: what reads back is what was written.
+TEST(KaDwgStream, WritesMakeTheirRoomAtEveryBitOffset)
+{
+  struct Kind
+  {
+    const char* name;
+    std::function<void(Stream&, int)> write;
+    std::function<bool(Stream&, int)> readsBack;
+  };
+  const auto int16Of = [](int i) { return static_cast<KaInt16>(i % 4 == 0 ? 0 : i % 4 == 1 ? i % 200 : i % 4 == 2 ? 256 : 1000 + i); };
+  const auto int32Of = [](int i) { return i % 3 == 0 ? 0 : i % 3 == 1 ? i % 200 : 100000 + i; };
+  const std::vector<Kind> kinds = {
+      {"bool", [](Stream& s, int i) { s.wrBool(i % 3 == 0); }, [](Stream& s, int i) { return s.rdBool() == (i % 3 == 0); }},
+      {"byte", [](Stream& s, int i) { s.wrUInt8(static_cast<KaUInt8>(i)); },
+       [](Stream& s, int i) { return s.rdUInt8() == static_cast<KaUInt8>(i); }},
+      {"int16", [&](Stream& s, int i) { s.wrInt16(int16Of(i)); }, [&](Stream& s, int i) { return s.rdInt16() == int16Of(i); }},
+      {"int32", [&](Stream& s, int i) { s.wrInt32(int32Of(i)); }, [&](Stream& s, int i) { return s.rdInt32() == int32Of(i); }},
+      {"raw16", [](Stream& s, int i) { s.wrRawUInt16(static_cast<KaUInt16>(i * 7)); },
+       [](Stream& s, int i) { return s.rdRawUInt16() == static_cast<KaUInt16>(i * 7); }},
+      {"raw32", [](Stream& s, int i) { s.wrRawUInt32(static_cast<KaUInt32>(i) * 2654435761u); },
+       [](Stream& s, int i) { return s.rdRawUInt32() == static_cast<KaUInt32>(i) * 2654435761u; }},
+  };
+  for (const Kind& kind : kinds)
+    for (int offset = 0; offset < 8; ++offset)
+    {
+      KaBinaryData data;
+      Stream s;
+      s.openW(&data);
+      for (int k = 0; k < offset; ++k)
+        s.wrBool(true);
+      for (int i = 0; i < 3000; ++i)
+        kind.write(s, i);
+      const KaUInt64 end = s.bitPosition();
+      s.close();
+      s.openR(&data);
+      for (int k = 0; k < offset; ++k)
+        ASSERT_TRUE(s.rdBool()) << kind.name << " offset " << offset;
+      for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(kind.readsBack(s, i)) << kind.name << " offset " << offset << " value " << i;
+      EXPECT_EQ(s.tell(), end) << kind.name << " offset " << offset;
+    }
+}
+
 // Whatever the bytes, every reader, also of several values, gives a value or fails with 83 without
 // moving.
 TEST(KaDwgStream, ArbitraryBytesNeverReadPastTheData)

@@ -555,3 +555,38 @@ TEST(DwgR18Container, DataGivenInOrderMakesTheSameFileAPageAtATime)
   EXPECT_LT(out.largest, std::size_t(0x8000)); // a page, never the file
   EXPECT_EQ(out.putAt, std::vector<KaUInt64>{0});
 }
+
+// Pages compressed side by side, in whatever order the threads take them, make the same file as pages compressed
+// one after the other: sections held whole and given in order, over several groups of pages.
+TEST(DwgR18Container, PagesCompressedSideBySideMakeTheSameFile)
+{
+  std::vector<KaUInt8> objects, header;
+  KaUInt32 seed = 777;
+  for (int i = 0; i < 40 * 0x7400 + 1234; ++i)
+  {
+    seed = seed * 1103515245u + 12345u;
+    objects.push_back(static_cast<KaUInt8>((seed >> 28) + (i & 0x30)));
+  }
+  for (int i = 0; i < 3 * 0x7400 + 5; ++i)
+    header.push_back(static_cast<KaUInt8>(i % 251));
+  const std::vector<KaDwgR18Container::SectionData> whole = {
+      {"AcDb:Preview", text("picture"), true}, {"AcDb:Header", header}, {"AcDb:AcDbObjects", objects}};
+  const std::string expected = KaDwgR18Container::build("AC1032", 0, 0x120, 30, whole);
+
+  std::vector<std::size_t> counts;
+  const KaDwgPagedContainer::Spread backwards = [&counts](std::size_t count, const std::function<void(std::size_t)>& task) {
+    counts.push_back(count);
+    for (std::size_t i = count; i-- > 0;)
+      task(i);
+  };
+  std::vector<KaDwgR18Container::SectionData> given = whole;
+  KaDwgPagedOutputRecorder out;
+  out.feed(given[2]);
+  KaDwgR18Container::write(out.output(), "AC1032", 0, 0x120, 30, given, backwards);
+  EXPECT_TRUE(out.file == expected) << "sizes " << out.file.size() << " and " << expected.size();
+  EXPECT_GE(counts.size(), std::size_t(3)); // the header's pages, then the objects' in more than one group
+  std::vector<std::size_t> pages(40, 0x7400);
+  pages.push_back(1234);
+  EXPECT_EQ(out.asked, pages);
+  EXPECT_LT(out.largest, std::size_t(0x8000));
+}
