@@ -8,6 +8,7 @@
 #include <set>
 
 class KaDbBlockTableRecord;
+class KaGeMatrix3d;
 class KaDbIdMapping;
 class KaDbSymbolTableRecord;
 
@@ -57,6 +58,8 @@ public:
   static void wblockCloneTableRecords(KaDbIdMapping& mapping);
   // The source's scale list and its scales copied into the destination, whose scale list it becomes.
   static void cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping);
+  // Hands the transform to the database's associative-network clone context; nothing without one.
+  static void setActionTransform(KaDbDatabase* pDb, const KaGeMatrix3d& xform);
   // Binding an external reference (defined with the reference operations). The drawing's records a host
   // lists go back to their own tables: owner the table, not dependent, the name the drawing gives them.
   // The table walks restore the records listed for the reference block blockId, or with a null blockId
