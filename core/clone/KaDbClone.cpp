@@ -1,6 +1,6 @@
 #include "KaDbClone.h"
-#include "KaDbAssocNetCloneCtx.h"
 
+#include "KaDbAssocNetCloneCtx.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"

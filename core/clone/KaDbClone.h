@@ -8,9 +8,9 @@
 #include <set>
 
 class KaDbBlockTableRecord;
-class KaGeMatrix3d;
 class KaDbIdMapping;
 class KaDbSymbolTableRecord;
+class KaGeMatrix3d;
 
 // The steps of a clone that no single object can take: the containers every drawing has map onto the
 // destination's, objects are copied in lists or one by one under a given owner, copies are hooked under their
