@@ -16,6 +16,8 @@
 #include "KaResBuf.h"
 #include "KaResultOf.h"
 #include "KaRxClass.h"
+#include "KaRxEventImpl.h"
+#include "KaRxEventReactor.h"
 #include "KaRxInit.h"
 #include "KaStaticRxObject.h"
 
@@ -136,6 +138,40 @@ public:
 private:
   KaRxObjectPtr m_pClass;
 };
+// The insert's notifications in order, the callback's call among them.
+class Notices : public KaRxEventReactor
+{
+public:
+  void beginInsert(KaDbDatabase*, const KaString&, KaDbDatabase*) override { log.push_back("beginInsert"); }
+  void beginDeepClone(KaDbDatabase*, KaDbIdMapping&) override { log.push_back("beginDeepClone"); }
+  void endDeepClone(KaDbIdMapping&) override { log.push_back("endDeepClone"); }
+  void abortDeepClone(KaDbIdMapping&) override { log.push_back("abortDeepClone"); }
+  void endInsert(KaDbDatabase*) override { log.push_back("endInsert"); }
+  void abortInsert(KaDbDatabase*) override { log.push_back("abortInsert"); }
+  std::vector<std::string> log;
+};
+
+// Listens to the application's events for its scope.
+class Listening
+{
+public:
+  explicit Listening(KaRxEventReactor* pReactor) : m_pReactor(pReactor) { kaEventSource()->addReactor(m_pReactor); }
+  ~Listening() { kaEventSource()->removeReactor(m_pReactor); }
+  Listening(const Listening&) = delete;
+  Listening& operator=(const Listening&) = delete;
+
+private:
+  KaRxEventReactor* m_pReactor;
+};
+
+std::vector<std::string>* s_pLog = nullptr;
+
+void logCall(KaDbBlockTableRecord*)
+{
+  if (s_pLog)
+    s_pLog->push_back("callback");
+}
+
 // A clone context as a module registers it: its class under the name the core looks for.
 KaRxClass* s_pContextClass = nullptr;
 
@@ -215,6 +251,8 @@ TEST_F(InsertHooks, OtherBlocksGetNoMarksAndNoCall)
 
 TEST_F(InsertHooks, WithoutThePreventerClassTheInsertFailsAndChangesNothing)
 {
+  KaStaticRxObject<Notices> notices;
+  Listening listening(&notices);
   KaString text;
   {
     WithoutPreventerClass without;
@@ -234,8 +272,15 @@ TEST_F(InsertHooks, WithoutThePreventerClassTheInsertFailsAndChangesNothing)
   EXPECT_TRUE(s_called.empty());
   EXPECT_EQ(m_pDest->numActiveTransactions(), 0);
   EXPECT_TRUE(blockNamed(m_pDest.get(), L"VALVE").isNull());
-  // The class back, the same insert goes through.
+  // The copying itself had ended: only the insert is aborted.
+  EXPECT_EQ(notices.log, (std::vector<std::string>{"beginInsert", "beginDeepClone", "endDeepClone", "abortInsert"}));
+  // The class back, the same insert goes through, the callback called before the insert ends.
+  notices.log.clear();
+  s_pLog = &notices.log;
+  setBlockRedefinitionCallback(&logCall);
   EXPECT_FALSE(m_pDest->insert(KaString(L"DYN"), KaString(L"VALVE"), m_pSource.get()).isNull());
+  EXPECT_EQ(notices.log, (std::vector<std::string>{"beginInsert", "beginDeepClone", "endDeepClone", "callback", "endInsert"}));
+  s_pLog = nullptr;
 }
 
 TEST_F(InsertHooks, ThePreventerGoesThroughFilesWithItsBlock)
