@@ -300,7 +300,8 @@ TEST_F(InsertHooks, ThePreventerGoesThroughFilesWithItsBlock)
     EXPECT_EQ(pPreventer->blockId(), block);
     EXPECT_EQ(xdataText(block, kTrueName), KaString(L"VALVE"));
     EXPECT_EQ(xdataText(block, kGuid), guid);
-    EXPECT_EQ(warningsText().find("PURGEPREVENTER"), std::string::npos) << warningsText();
+    // Nothing the insert left is dropped by the read (a refused copy of the standard text style used to be).
+    EXPECT_EQ(warningsText(), std::string());
   }
 }
 
