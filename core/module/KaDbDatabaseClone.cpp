@@ -22,6 +22,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbInsertEvent.h"
+#include "KaDbInsertForms.h"
 #include "KaDbLayout.h"
 #include "KaDbSortentsTable.h"
 #include "KaDbStub.h"
@@ -835,6 +836,27 @@ auto insertInTransaction(KaDbDatabase* pDest, KaDbInsertEvent& guard, Body body)
   }
 }
 } // namespace
+
+KaDbObjectId insert(KaDbDatabase* pDest, const KaString& blockName, KaDbObjectId sourceBlockId, bool)
+{
+  if (!pDest || sourceBlockId.isNull() || !sourceBlockId.database())
+    throw KaError(eNoDatabase);
+  KaDbObjectIdArray erased;
+  const KaDbObjectId result = insertAsBlock(pDest, blockName, sourceBlockId, erased);
+  KaDbClone::eraseForGood(erased, pDest);
+  return result;
+}
+
+KaSmartPtr<KaDbIdMapping> insert(KaSmartPtr<KaDbBlockTableRecord> pDestBlock, KaSmartPtr<KaDbBlockTableRecord> pSourceBlock,
+                                 bool, KaGeMatrix3d xform, bool newBlock)
+{
+  if (pDestBlock.isNull() || pSourceBlock.isNull() || !pDestBlock->database() || !pSourceBlock->database())
+    throw KaError(eNoDatabase);
+  KaDbObjectIdArray erased;
+  KaSmartPtr<KaDbIdMapping> pMapping = insertCore(pDestBlock.get(), pSourceBlock.get(), xform, newBlock, erased);
+  KaDbClone::eraseForGood(erased, pDestBlock->database());
+  return pMapping;
+}
 
 void setBlockRedefinitionCallback(KaDbBlockRedefinitionCallback pCallback)
 {

@@ -1,7 +1,7 @@
 // What an insert hands to outside code: a dynamic block inserted as a named block gets the purge preventer in
 // its extension dictionary, the true name and GUID extended data and is shown to the redefinition callback (and
 // the insert fails without the purge preventer's class); an insert under a transform hands the transform to
-// the destination's clone context.
+// the destination's clone context. The two steps of an insert can be called on their own.
 #include "KaDbAssocNetCloneCtx.h"
 #include "KaDbBlockRedefinitionCallback.h"
 #include "KaDbBlockTable.h"
@@ -9,6 +9,8 @@
 #include "KaDbDictionary.h"
 #include "KaDbDynamicBlockPurgePreventer.h"
 #include "KaDbEntity.h"
+#include "KaDbIdMapping.h"
+#include "KaDbInsertForms.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbXrecord.h"
 #include "KaDwgTestCore.h"
@@ -333,4 +335,29 @@ TEST_F(InsertHooks, AnInsertUnderATransformHandsItToTheCloneContext)
   pDestObject->removeReactor(&context);
   deleteKaRxClass(s_pContextClass);
   s_pContextClass = nullptr;
+}
+
+TEST_F(InsertHooks, TheStepsOfAnInsertRunOnTheirOwn)
+{
+  // The named-block step: a dynamic block marked and shown as by the database's form.
+  const KaDbObjectId id = insert(m_pDest.get(), KaString(L"VALVE"), m_dynamic, true);
+  EXPECT_EQ(id, blockNamed(m_pDest.get(), L"VALVE"));
+  EXPECT_FALSE(preventerOf(id).isNull());
+  EXPECT_EQ(s_called, std::vector<KaDbObjectId>{id});
+  // The copying step: the source block's circle into model space, moved; the mapping pairs the blocks.
+  KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(m_pDest->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pPlain = KaDbBlockTableRecord::cast(m_plain.safeOpenObject().get());
+  KaGeMatrix3d move;
+  move.setToTranslation(KaGeVector3d(5.0, 0.0, 0.0));
+  KaSmartPtr<KaDbIdMapping> pMapping = insert(pSpace, pPlain, false, move, false);
+  ASSERT_FALSE(pMapping.isNull());
+  KaDbIdPair pair(m_plain, KaDbObjectId(), false, false, false);
+  ASSERT_TRUE(pMapping->compute(pair));
+  EXPECT_EQ(pair.value(), m_pDest->getModelSpaceId());
+  KaDbObjectIteratorPtr pIter = pSpace->newIterator();
+  ASSERT_FALSE(pIter->done());
+  EXPECT_EQ(pIter->objectId().safeOpenObject()->isA()->name(), KaString(L"AcDbCircle"));
+  pSpace.release();
+  EXPECT_EQ(kaResultOf([&] { insert(nullptr, KaString(L"X"), m_dynamic, true); }), eNoDatabase);
+  EXPECT_EQ(kaResultOf([&] { insert(KaDbBlockTableRecordPtr(), pPlain, true, move, false); }), eNoDatabase);
 }
