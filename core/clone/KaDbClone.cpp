@@ -1,5 +1,6 @@
 #include "KaDbClone.h"
 
+#include "KaDbAssocNetCloneCtx.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
@@ -486,6 +487,12 @@ void KaDbClone::wblockCloneTableRecords(KaDbIdMapping& mapping)
   if (context != KaDb::kDcInsert && context != KaDb::kDcInsertCopy)
     wblockCloneDictionaryItems(mapping, &KaDbDatabase::getScaleListDictionaryId);
   wblockCloneDictionaryItems(mapping, &KaDbDatabase::getVisualStyleDictionaryId);
+}
+
+void KaDbClone::setActionTransform(KaDbDatabase* pDb, const KaGeMatrix3d& xform)
+{
+  if (KaSmartPtr<KaDbAssocNetCloneCtx> pContext = KaDbAssocNetCloneCtx::fromDatabase(pDb); !pContext.isNull())
+    pContext->setActionTransform(xform);
 }
 
 void KaDbClone::cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping)

@@ -10,6 +10,7 @@
 class KaDbBlockTableRecord;
 class KaDbIdMapping;
 class KaDbSymbolTableRecord;
+class KaGeMatrix3d;
 
 // The steps of a clone that no single object can take: the containers every drawing has map onto the
 // destination's, objects are copied in lists or one by one under a given owner, copies are hooked under their
@@ -57,6 +58,8 @@ public:
   static void wblockCloneTableRecords(KaDbIdMapping& mapping);
   // The source's scale list and its scales copied into the destination, whose scale list it becomes.
   static void cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping);
+  // Hands the transform to the database's associative-network clone context; nothing without one.
+  static void setActionTransform(KaDbDatabase* pDb, const KaGeMatrix3d& xform);
   // Binding an external reference (defined with the reference operations). The drawing's records a host
   // lists go back to their own tables: owner the table, not dependent, the name the drawing gives them.
   // The table walks restore the records listed for the reference block blockId, or with a null blockId

@@ -5,6 +5,7 @@
 
 #include "KaDbAbstractViewportData.h"
 #include "KaDbAnnotationScaleAccess.h"
+#include "KaDbBlockRedefinitionCallback.h"
 #include "KaDbBlockReferenceExplode.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -14,12 +15,14 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
+#include "KaDbDynamicBlockPurgePreventer.h"
 #include "KaDbEntity.h"
 #include "KaDbEventAnnouncer.h"
 #include "KaDbHeaderVariables.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbInsertEvent.h"
+#include "KaDbInsertForms.h"
 #include "KaDbLayout.h"
 #include "KaDbSortentsTable.h"
 #include "KaDbStub.h"
@@ -29,8 +32,11 @@
 #include "KaDbViewportTable.h"
 #include "KaDbWblockCloneEvent.h"
 #include "KaGeMatrix3d.h"
+#include "KaResBuf.h"
 #include "KaRxEventImpl.h"
+#include "KaRxInit.h"
 #include "KaRxObjectImpl.h"
+#include "KaRxSystemServices.h"
 
 #include <algorithm>
 #include <memory>
@@ -705,7 +711,10 @@ KaSmartPtr<KaDbIdMapping> insertCore(KaDbBlockTableRecord* pDestBlock, KaDbBlock
     A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
     KaDbClone::xlateObjects(mapping, &erased);
     if (!clones.isEmpty())
+    {
       kadbTransformThenAppendEntities(clones, pDestBlock, xform, nullptr, pMapping.get(), nullptr);
+      KaDbClone::setActionTransform(pDest, xform);
+    }
     if (newBlock)
     {
       updateSortentsTablesInBlocks(mapping, pSource, true);
@@ -720,6 +729,46 @@ KaSmartPtr<KaDbIdMapping> insertCore(KaDbBlockTableRecord* pDestBlock, KaDbBlock
     throw;
   }
   return KaSmartPtr<KaDbIdMapping>(pMapping.get());
+}
+
+KaDbBlockRedefinitionCallback s_BlockRedefinitionCallback = nullptr;
+
+KaString newGuid()
+{
+  if (KaRxSystemServices* pServices = karxSystemServices())
+    return pServices->createGuid();
+  // Without a host the run-time's own services still make a proper GUID.
+  KaRxSystemServices services;
+  return services.createGuid();
+}
+
+// Extended data of one application holding one text, the application registered first.
+void setTextXData(KaDbDatabase* pDest, KaDbObject* pObject, const wchar_t* app, const KaString& text)
+{
+  pDest->newRegApp(KaString(app));
+  KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(app));
+  pChain->setNext(KaResBuf::newRb(1000, text).get());
+  pObject->setXData(pChain.get());
+}
+
+// A dynamic block (its extension dictionary holds "ACAD_ENHANCEDBLOCK") is kept from being purged, carries
+// its true name and a fresh GUID, and is shown to the redefinition callback. Others are left alone.
+void markDynamicBlock(KaDbDatabase* pDest, KaDbBlockTableRecord* pBlock, const KaString& blockName,
+                      const KaDbObjectId& blockId)
+{
+  const KaDbObjectId dictId = pBlock->extensionDictionary();
+  KaDbDictionaryPtr pDict = dictId.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(dictId.openObject(KaDb::kForWrite).get());
+  if (pDict.isNull() || !pDict->has(KaString(L"ACAD_ENHANCEDBLOCK")))
+    return;
+  KaDbDynamicBlockPurgePreventerPtr pPreventer = KaDbDynamicBlockPurgePreventer::safeCreateByClassName();
+  pPreventer->setBlockId(blockId);
+  pDict->setAt(KaString(KaDbDynamicBlockPurgePreventer::kKey), pPreventer.get());
+  pPreventer.release();
+  pDict.release();
+  setTextXData(pDest, pBlock, L"AcDbDynamicBlockTrueName", blockName);
+  setTextXData(pDest, pBlock, L"AcDbDynamicBlockGUID", newGuid());
+  if (KaDbBlockRedefinitionCallback pCallback = s_BlockRedefinitionCallback)
+    pCallback(pBlock);
 }
 
 // The named-block form: a new block of that name, or the redefinition of the one there.
@@ -762,6 +811,7 @@ KaDbObjectId insertAsBlock(KaDbDatabase* pDest, const KaString& blockName, const
   if (fromModelSpace && !base.isEqualTo(KaGePoint3d::kOrigin))
     xform.setToTranslation(KaGePoint3d::kOrigin - base);
   KaSmartPtr<KaDbIdMapping> pMapping = insertCore(pNew.get(), pSourceBlock.get(), xform, true, erased);
+  markDynamicBlock(pDest, pNew.get(), blockName, result);
   if (!existing.isNull())
     KaDbBlockTableRecordImpl::translateReferences(pNew.get(), *pMapping);
   return result;
@@ -786,6 +836,37 @@ auto insertInTransaction(KaDbDatabase* pDest, KaDbInsertEvent& guard, Body body)
   }
 }
 } // namespace
+
+KaDbObjectId insert(KaDbDatabase* pDest, const KaString& blockName, KaDbObjectId sourceBlockId, bool)
+{
+  if (!pDest || sourceBlockId.isNull() || !sourceBlockId.database())
+    throw KaError(eNoDatabase);
+  KaDbObjectIdArray erased;
+  const KaDbObjectId result = insertAsBlock(pDest, blockName, sourceBlockId, erased);
+  KaDbClone::eraseForGood(erased, pDest);
+  return result;
+}
+
+KaSmartPtr<KaDbIdMapping> insert(KaSmartPtr<KaDbBlockTableRecord> pDestBlock, KaSmartPtr<KaDbBlockTableRecord> pSourceBlock,
+                                 bool, KaGeMatrix3d xform, bool newBlock)
+{
+  if (pDestBlock.isNull() || pSourceBlock.isNull() || !pDestBlock->database() || !pSourceBlock->database())
+    throw KaError(eNoDatabase);
+  KaDbObjectIdArray erased;
+  KaSmartPtr<KaDbIdMapping> pMapping = insertCore(pDestBlock.get(), pSourceBlock.get(), xform, newBlock, erased);
+  KaDbClone::eraseForGood(erased, pDestBlock->database());
+  return pMapping;
+}
+
+void setBlockRedefinitionCallback(KaDbBlockRedefinitionCallback pCallback)
+{
+  s_BlockRedefinitionCallback = pCallback;
+}
+
+KaDbBlockRedefinitionCallback blockRedefinitionCallback()
+{
+  return s_BlockRedefinitionCallback;
+}
 
 KaDbObjectId KaDbDatabase::insert(const KaString& blockName, KaDbDatabase* pSource, bool)
 {

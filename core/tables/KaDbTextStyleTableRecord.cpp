@@ -15,6 +15,7 @@
 #include "KaDbObjectNames.h"
 #include "KaError_DuplicateRecordName.h"
 #include "KaDbSymUtil.h"
+#include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecordDescription.h"
 
 #include <climits>
@@ -653,9 +654,12 @@ KaResult KaDbTextStyleTableRecord::subErase(bool erasing)
   {
     if (KaDbDatabase* pDb = database())
     {
-      // The standard style is the table's record of that name; shape files are never it.
+      // The standard style is the table's record of that name; shape files are never it, nor is a copy
+      // that no table took (a clone refused as a duplicate, which must go).
       const KaDbTextStyleTableRecordImpl* pImpl = implOf(this);
-      const bool standard = !pImpl->isShape() && !ownerId().isNull() &&
+      const KaRxClass* pOwnerClass = ownerId().isNull() ? nullptr : ownerId().objectClass();
+      const bool outsideTable = pOwnerClass && !pOwnerClass->isDerivedFrom(KaDbSymbolTable::desc());
+      const bool standard = !pImpl->isShape() && !ownerId().isNull() && !outsideTable &&
                             ::wcscasecmp(pImpl->getName().c_str(), KaDbSymUtil::textStyleStandardName().c_str()) == 0;
       if (standard || objectId() == KaDbDatabaseFiling(pDb).header().getTEXTSTYLE())
         return eCannotBeErasedByCaller;

@@ -60,6 +60,7 @@
 #include "KaDbMLeaderObjectContextData.h"
 #include "KaDbMLeaderStyle.h"
 #include "KaDbFieldIdSet.h"
+#include "KaDbPurgePreventer.h"
 #include "KaDbTableStyle.h"
 #include "KaDbCellStyleMap.h"
 #include "KaDbFieldObject.h"
@@ -519,6 +520,8 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbShHistory::rxInit();
   KaDbShBox::rxInit();
   KaDbShSweep::rxInit();
+  // the purge preventer of inserted dynamic blocks
+  KaDbPurgePreventer::rxInit();
   // annotative extensions, once every class that takes them is registered (multileaders come late)
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
@@ -539,6 +542,8 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbCurvePartGripsPE::detach();
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();
+  // the purge preventer of inserted dynamic blocks
+  KaDbPurgePreventer::rxUninit();
   // association framework and solid history
   KaDbShSweep::rxUninit();
   KaDbShBox::rxUninit();
