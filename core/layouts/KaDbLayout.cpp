@@ -12,6 +12,8 @@
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbIdMapping.h"
+#include "KaDbIdPair.h"
 #include "KaDbLayoutImpl.h"
 #include "KaDbLayoutUpdater.h"
 #include "KaDbObjectIterator.h"
@@ -128,6 +130,36 @@ KaDbObjectId paperSpaceOf(KaDbDatabase* pDb)
   }
 }
 
+bool isModelBlock(const KaDbLayoutImpl* pImpl, KaDbDatabase* pDb)
+{
+  return pDb && !pImpl->m_blockId.isNull() && pImpl->m_blockId == modelSpaceOf(pDb);
+}
+
+// The model layout keeps no viewport lists: the active viewport a file of 2007 or later names for it is the
+// viewport table's active record. A record the table does not take leaves the table as it is.
+void takeModelActiveViewport(const KaDbLayoutImpl* pImpl, KaDbDatabase* pDb, const KaDbObjectId& active, int version)
+{
+  if (active.isNull() || version <= KaDb::kDHL_2004 || !isModelBlock(pImpl, pDb))
+    return;
+  try
+  {
+    KaDbViewportTablePtr pTable =
+        KaDbViewportTable::cast(pDb->getViewportTableId().openObject(KaDb::kForRead).get());
+    if (pTable.isNull() || pTable->getActiveViewportId() == active)
+      return;
+    pTable->upgradeOpen();
+    pTable->SetActiveViewport(active);
+  }
+  catch (const KaError&)
+  {
+  }
+}
+
+KaDbDatabase* databaseOf(const KaDbLayout* p, const KaDbFiler* pFiler)
+{
+  return pFiler->database() ? pFiler->database() : p->database();
+}
+
 struct LayoutSteps
 {
   static KaResult dwgIn(KaDbLayout* p, KaDbDwgFiler* pFiler)
@@ -157,6 +189,11 @@ struct LayoutSteps
     pImpl->m_baseUcsId = pFiler->rdHardPointerId();
     pImpl->m_namedUcsId = pFiler->rdHardPointerId();
     pImpl->m_viewports.clear();
+    if (file && !active.isNull() && isModelBlock(pImpl, databaseOf(p, pFiler)))
+    {
+      takeModelActiveViewport(pImpl, databaseOf(p, pFiler), active, version);
+      active = KaDbObjectId();
+    }
     if (version <= KaDb::kDHL_2000)
     {
       pImpl->m_activity.push_back(active);
@@ -272,7 +309,17 @@ struct LayoutSteps
       case 76: pImpl->m_orthoView = static_cast<KaDb::OrthographicView>(pFiler->rdInt16()); break;
       case 146: pImpl->m_elevation = pFiler->rdDouble(); break;
       case 330: pImpl->m_blockId = pFiler->rdObjectId(); break;
-      case 331: pImpl->m_activity.assign(1, pFiler->rdObjectId()); break;
+      case 331:
+      {
+        KaDbObjectId active = pFiler->rdObjectId();
+        if (pFiler->filerType() == KaDb::kFileFiler && !active.isNull() && isModelBlock(pImpl, databaseOf(p, pFiler)))
+        {
+          takeModelActiveViewport(pImpl, databaseOf(p, pFiler), active, versionOf(pFiler));
+          active = KaDbObjectId();
+        }
+        pImpl->m_activity.assign(1, active);
+        break;
+      }
       case 345: pImpl->m_namedUcsId = pFiler->rdObjectId(); break;
       case 346: pImpl->m_baseUcsId = pFiler->rdObjectId(); break;
       default: break;
@@ -379,8 +426,23 @@ bool KaDbLayoutImpl::isValidLayoutName(const KaString& name, KaDbDatabase*)
 void KaDbLayoutImpl::insertIntoLayoutDictionary(KaDbLayout* pLayout, KaDbDictionary* pDict)
 {
   int n = static_cast<int>(pDict->numEntries());
+  KaDbDatabase* pDb = pDict->database();
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  KaString tried;
   while (pDict->has(pLayout->getLayoutName()))
-    pLayout->setLayoutName(KaString().format(L"Layout%d", n++));
+  {
+    // The host's text numbers the name; one that does not ("Error 514" of a host without the message)
+    // would be tried for ever, so the plain form takes over.
+    KaString name = pHost ? pHost->formatMessage(514, n) : KaString();
+    if (name.isEmpty() || name == tried)
+    {
+      pHost = nullptr;
+      name = KaString().format(L"Layout%d", n);
+    }
+    tried = name;
+    pLayout->setLayoutName(name);
+    ++n;
+  }
   pDict->setAt(pLayout->getLayoutName(), pLayout);
   pLayout->setTabOrder(static_cast<int>(pDict->numEntries()) - 1);
 }
@@ -572,6 +634,26 @@ void KaDbLayout::addToLayoutDict(KaDbDatabase* pDb, const KaDbObjectId& blockId)
   if (pBlock.isNull())
     throw KaError(eNotThatKindOfClass, kaDbGetObjectIdName(blockId));
   pBlock->setLayoutId(objectId());
+}
+
+void KaDbLayout::appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping)
+{
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pOwner);
+  // A dictionary copied along holds its entries already, under the keys they had.
+  if (pDict.isNull() || pDict->isKaDbObjectIdsInFlux() || pDict->has(objectId()))
+  {
+    KaDbPlotSettings::appendToOwner(pair, pOwner, mapping);
+    return;
+  }
+  KaDbObjectId sourceBlock;
+  if (KaDbLayoutPtr pSource = KaDbLayout::cast(pair.key().openObject(KaDb::kForRead, true).get()); !pSource.isNull())
+    sourceBlock = pSource->getBlockTableRecordId();
+  // A block left behind is no block of the copy: two layouts never share one.
+  KaDbIdPair blockPair(sourceBlock, KaDbObjectId(), false);
+  if (sourceBlock.isNull() || !mapping.compute(blockPair) || !blockPair.isCloned())
+    setBlockTableRecordId(KaDbObjectId());
+  removePersistentReactor(ownerId());
+  KaDbLayoutImpl::insertIntoLayoutDictionary(this, pDict.get());
 }
 
 KaGePoint2d KaDbLayout::getLIMMIN() const

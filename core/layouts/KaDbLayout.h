@@ -35,6 +35,9 @@ public:
   virtual void setBlockTableRecordId(const KaDbObjectId& blockId);
   // Enters the layout into the drawing's layout dictionary and links it with the block.
   virtual void addToLayoutDict(KaDbDatabase* pDb, const KaDbObjectId& blockId);
+  // A copy entering a dictionary takes a name the dictionary does not hold yet ("Layout<n>" as needed) and
+  // the last tab; it keeps its block only when that block was copied with it. Other owners as any object.
+  void appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping) override;
 
   KaGePoint2d getLIMMIN() const;
   KaGePoint2d getLIMMAX() const;

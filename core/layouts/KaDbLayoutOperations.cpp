@@ -15,6 +15,7 @@
 #include "KaDbLayoutManagerImpl.h"
 #include "KaDbSymUtil.h"
 #include "KaDbSymbolTableIterator.h"
+#include "KaDbUndoRecording.h"
 #include "KaDbLayoutSwitch.h"
 #include "KaDbLayoutUpdater.h"
 #include "KaDbPlotSettingsValidatorImpl.h"
@@ -170,8 +171,9 @@ void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDb
     KaDbDatabaseFiling(pDb).header().setTILEMODE(model);
     KaDbLayoutImpl::getImpl(pNew.get())->m_stateFlags |= 4;
   }
-  // The layout left keeps the PSLTSCALE that was in force while it was current.
-  if (!oldId.isNull())
+  // The layout left keeps the PSLTSCALE that was in force while it was current; an undo puts back what
+  // it held itself.
+  if (!oldId.isNull() && !KaDbUndoRecording(pDb).isPerformingUndo())
   {
     KaDbLayoutPtr pOld = KaDbLayout::cast(oldId.openObject(KaDb::kForRead).get());
     if (!pOld.isNull() && pOld->getPSLTSCALE() != pDb->getPSLTSCALE() && pOld->getBlockTableRecordId() != block)
@@ -186,7 +188,11 @@ void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDb
   if (!pDb->isDatabaseLoading())
     KaDbLayoutImpl::activated(pNew.get());
   if (tilemodeChanges)
+  {
+    // Told once: the mark goes with the announcement.
+    KaDbLayoutImpl::getImpl(pNew.get())->m_stateFlags &= static_cast<KaUInt16>(~4);
     kaDbAnnounceTILEMODE(pDb, false);
+  }
 }
 
 void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)

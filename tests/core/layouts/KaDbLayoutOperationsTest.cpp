@@ -6,6 +6,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseReactor.h"
 #include "KaDbDictionary.h"
+#include "KaDbLayoutImpl.h"
 #include "KaDbLayoutOperations.h"
 #include "KaResultOf.h"
 #include "KaStaticRxObject.h"
@@ -212,6 +213,13 @@ TEST_F(LayoutOperations, ALayoutSwitchThatChangesTileModeIsAnnouncedOnceAsItsSet
     else
       m_pDb->setTILEMODE(!m_pDb->getTILEMODE());
     EXPECT_EQ(reactor.journal, c.heard) << (c.layout ? KaString(c.layout).toUtf8() : std::string("setTILEMODE"));
+    // Told once: no layout keeps the mark of a change for a later close to tell again.
+    for (const wchar_t* name : {L"Model", L"Layout1", L"Layout2"})
+    {
+      KaDbLayoutPtr pLayout =
+          KaDbLayout::cast(kadbFindLayoutNamed(m_pDb.get(), KaString(name)).safeOpenObject(KaDb::kForRead).get());
+      EXPECT_EQ(KaDbLayoutImpl::getImpl(pLayout.get())->m_stateFlags & 4, 0) << KaString(name).toUtf8();
+    }
   }
   m_pDb->removeReactor(&reactor);
 }
@@ -286,4 +294,33 @@ TEST_F(LayoutOperations, AnUndoneSwitchGivesBackTheLayoutAndThePaperSpaceBlock)
     EXPECT_EQ(m_pDb->getPaperSpaceId(), c.paperAfter);
     EXPECT_FALSE(m_pDb->getTILEMODE());
   }
+}
+
+TEST_F(LayoutOperations, TheLayoutLeftKeepsTheHeadersPsltscaleExceptWhenAnUndoSwitchesBack)
+{
+  m_pDb->disableUndoRecording(false);
+  const auto layout = [&](const wchar_t* name) {
+    return KaDbLayout::cast(kadbFindLayoutNamed(m_pDb.get(), KaString(name)).safeOpenObject(KaDb::kForRead).get());
+  };
+  // A flag out of step with the header, as a drawing may hold it: the switch away stores the header's.
+  const auto setFlag = [&](const wchar_t* name, bool on) {
+    KaDbLayoutImpl* pImpl = KaDbLayoutImpl::getImpl(layout(name).get());
+    pImpl->m_layoutFlags = on ? KaUInt16(pImpl->m_layoutFlags | 1) : KaUInt16(pImpl->m_layoutFlags & ~1);
+  };
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout2"));
+  const bool header = m_pDb->getPSLTSCALE();
+  setFlag(L"Layout2", !header);
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout1"));
+  EXPECT_EQ(layout(L"Layout2")->getPSLTSCALE(), header);
+
+  // Undone, the switch from the model layout to the paper layout of the paper space leaves that layout as
+  // the undo finds it.
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Model"));
+  m_pDb->startUndoRecord();
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout1"));
+  setFlag(L"Layout1", !m_pDb->getPSLTSCALE());
+  const bool held = layout(L"Layout1")->getPSLTSCALE();
+  m_pDb->undo();
+  EXPECT_EQ(kadbCurrentLayoutId(m_pDb.get()), kadbFindLayoutNamed(m_pDb.get(), KaString(L"Model")));
+  EXPECT_EQ(layout(L"Layout1")->getPSLTSCALE(), held);
 }

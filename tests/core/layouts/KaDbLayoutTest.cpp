@@ -105,6 +105,26 @@ TEST_F(Layouts, NamesInTheLayoutDictionary)
   EXPECT_FALSE(pDict->has(KaString(L"Layout4")));
 }
 
+// A host without the numbered layout name answers one text for every number: a free name is found all the
+// same, in the plain form.
+TEST_F(Layouts, AHostWhoseLayoutNameIsNotNumberedStillGivesEachLayoutAFreeName)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(true, KaDb::kEnglish);
+  ASSERT_EQ(host.formatMessage(514, 1), host.formatMessage(514, 2));
+  KaDbDictionaryPtr pDict =
+      KaDbDictionary::cast(pDb->getLayoutDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
+  if (!pDict->has(host.formatMessage(514, 1)))
+    pDict->setAt(host.formatMessage(514, 1), newLayout().get());
+  const unsigned before = pDict->numEntries();
+  KaDbLayoutPtr p = newLayout(L"Taken");
+  pDict->setAt(KaString(L"Taken"), newLayout().get());
+  KaDbLayoutImpl::insertIntoLayoutDictionary(p.get(), pDict.get());
+  EXPECT_EQ(pDict->numEntries(), before + 2);
+  EXPECT_EQ(pDict->getAt(p->getLayoutName()), p->objectId());
+  EXPECT_EQ(p->getLayoutName(), KaString().format(L"Layout%u", before + 2));
+}
+
 TEST_F(Layouts, DxfGroupsAndValuesReadBack)
 {
   KaDbLayoutPtr p = newLayout(L"Sheet A");

@@ -12,6 +12,8 @@
 #include "KaDbDatabaseReactor.h"
 #include "KaDbDatabaseUcs.h"
 #include "KaDbDictionary.h"
+#include "KaDbIdMapping.h"
+#include "KaDbIdPair.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLayoutImpl.h"
@@ -39,6 +41,8 @@
 #include "KaDbViewportTableRecord.h"
 #include "KaDbXrecord.h"
 #include "KaGiRecordingDraw.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
 
 #include <cmath>
 #include <functional>
@@ -164,7 +168,9 @@ TEST_F(LayoutLists, PaperAndMarginRectangles)
     KaGePoint3d paperLow, paperHigh, marginLow;
   };
   const Row rows[] = {{0, {-7.5, -20, 0}, {202.5, 277, 0}, {0, 0, 0}},
-                      {1, {-20, -7.5, 0}, {277, 202.5, 0}, {0, 0, 0}}};
+                      {1, {-20, -7.5, 0}, {277, 202.5, 0}, {0, 0, 0}},
+                      {2, {-7.5, -20, 0}, {202.5, 277, 0}, {0, 0, 0}},
+                      {3, {-20, -7.5, 0}, {277, 202.5, 0}, {0, 0, 0}}};
   KaDbLayoutPtr pLayout = layoutOf(m_paper2, KaDb::kForWrite);
   KaDbLayoutImpl* p = KaDbLayoutImpl::getImpl(pLayout.get());
   p->m_paperWidth = 210;
@@ -182,7 +188,44 @@ TEST_F(LayoutLists, PaperAndMarginRectangles)
     EXPECT_TRUE(paper[0].isEqualTo(row.paperLow)) << row.rotation;
     EXPECT_TRUE(paper[2].isEqualTo(row.paperHigh)) << row.rotation;
     EXPECT_TRUE(margin[0].isEqualTo(row.marginLow)) << row.rotation;
+    // The paper's extents are its rectangle's.
+    KaGeExtents3d extents;
+    KaDbLayoutImpl::getLayoutPaperExtents(pLayout.get(), extents);
+    EXPECT_TRUE(extents.minPoint().isEqualTo(row.paperLow)) << row.rotation;
+    EXPECT_TRUE(extents.maxPoint().isEqualTo(row.paperHigh)) << row.rotation;
+    // Millimetres per unit: the paper's height (its width when turned) over the limits' height, else the
+    // scale.
+    p->m_limMin = KaGePoint2d(0, 0);
+    p->m_limMax = KaGePoint2d(0, 0);
+    EXPECT_DOUBLE_EQ(p->psUnitToMM(), 1.0) << row.rotation;
+    p->m_limMax = KaGePoint2d(100, 148.5);
+    EXPECT_DOUBLE_EQ(p->psUnitToMM(), (row.rotation % 2 ? 210.0 : 297.0) / 148.5) << row.rotation;
   }
+  // In inches the scale counts 25.4 millimetres a unit.
+  p->m_paperUnits = 0;
+  p->m_limMax = KaGePoint2d(0, 0);
+  p->m_customDenominator = 2;
+  EXPECT_DOUBLE_EQ(p->psUnitToMM(), 0.5 * 25.4);
+}
+
+TEST_F(LayoutLists, ASheetIsInitializedByAnyEntityAndEmptyWithNoneBesideItsOverallViewport)
+{
+  EXPECT_TRUE(layoutOf(m_model)->isInitialized());
+  EXPECT_TRUE(layoutOf(m_model)->isEmpty());
+  EXPECT_FALSE(layoutOf(m_paper2)->isInitialized());
+  EXPECT_TRUE(layoutOf(m_paper2)->isEmpty());
+  const KaDbObjectId first = addViewport(m_paper2);
+  EXPECT_TRUE(layoutOf(m_paper2)->isInitialized());
+  EXPECT_TRUE(layoutOf(m_paper2)->isEmpty());
+  const KaDbObjectId second = addViewport(m_paper2);
+  EXPECT_FALSE(layoutOf(m_paper2)->isEmpty());
+  open(second, KaDb::kForWrite)->erase();
+  EXPECT_TRUE(layoutOf(m_paper2)->isEmpty());
+  open(first, KaDb::kForWrite)->erase();
+  EXPECT_FALSE(layoutOf(m_paper2)->isInitialized());
+  // Any entity of the model space makes it non-empty.
+  addViewport(m_model);
+  EXPECT_FALSE(layoutOf(m_model)->isEmpty());
 }
 
 TEST_F(LayoutLists, TheSheetIsDrawnForTheDisplayOnly)
@@ -1475,3 +1518,120 @@ TEST_F(LayoutLists, ZoomToTheExtentsOfWhatTheViewportShows)
   EXPECT_NEAR(p->viewHeight(), 5.1, 1e-9);
 }
 } // namespace
+
+TEST_F(LayoutLists, ALayoutCopiedIntoTheDictionaryTakesAFreeNameTheLastTabAndOnlyABlockCopiedWithIt)
+{
+  const KaDbObjectId source = layoutOf(m_paper2)->objectId();
+  const KaDbObjectId dict = m_pDb->getLayoutDictionaryId(false);
+  const auto one = [](const KaDbObjectId& id) {
+    KaDbObjectIdArray ids;
+    ids.append(id);
+    return ids;
+  };
+  const auto copyOf = [](KaDbIdMapping& mapping, const KaDbObjectId& id) {
+    KaDbIdPair pair(id, KaDbObjectId(), false);
+    return mapping.compute(pair) && pair.isCloned() ? pair.value() : KaDbObjectId();
+  };
+  const struct
+  {
+    const char* what;
+    bool withBlock;
+    const wchar_t* name; // "Layout2" is taken: the dictionary's count gives the number tried first
+    int tab;
+  } cases[] = {{"alone", false, L"Layout3", 3}, {"with its block", true, L"Layout4", 4}};
+  for (const auto& c : cases)
+  {
+    KaDbIdMappingPtr pMapping = KaDbIdMapping::createObject();
+    if (c.withBlock)
+      m_pDb->deepCloneObjects(one(m_paper2), m_pDb->getBlockTableId(), *pMapping, true);
+    m_pDb->deepCloneObjects(one(source), dict, *pMapping);
+    const KaDbObjectId made = copyOf(*pMapping, source);
+    ASSERT_FALSE(made.isNull()) << c.what;
+    KaDbLayoutPtr pCopy = KaDbLayout::cast(made.safeOpenObject(KaDb::kForRead).get());
+    EXPECT_EQ(pCopy->getLayoutName(), KaString(c.name)) << c.what;
+    EXPECT_EQ(kadbFindLayoutNamed(m_pDb.get(), KaString(c.name)), made) << c.what;
+    EXPECT_EQ(pCopy->getTabOrder(), c.tab) << c.what;
+    // A block left behind stays its own layout's.
+    const KaDbObjectId block = pCopy->getBlockTableRecordId();
+    if (c.withBlock)
+    {
+      EXPECT_FALSE(block.isNull()) << c.what;
+      EXPECT_EQ(block, copyOf(*pMapping, m_paper2)) << c.what;
+    }
+    else
+      EXPECT_TRUE(block.isNull()) << c.what;
+    EXPECT_EQ(layoutOf(m_paper2)->objectId(), source) << c.what;
+    EXPECT_EQ(layoutOf(m_paper2)->getLayoutName(), KaString(L"Layout2")) << c.what;
+  }
+}
+
+TEST_F(LayoutLists, TheModelLayoutsActiveViewportReadFromAFileOf2007OrLaterBecomesTheTablesActiveRecord)
+{
+  const auto activeRecord = [&] {
+    return KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead).get())
+        ->getActiveViewportId();
+  };
+  const KaDbObjectId first = activeRecord();
+  KaDbObjectId second;
+  {
+    KaDbViewportTablePtr pTable =
+        KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbViewportTableRecordPtr pRecord = KaDbViewportTableRecord::createObject();
+    pRecord->setName(L"*Active");
+    second = pTable->add(pRecord.get());
+  }
+  ASSERT_FALSE(first.isNull());
+  ASSERT_EQ(activeRecord(), first);
+  const struct
+  {
+    const char* what;
+    bool dxf;
+    KaDb::DwgVersion version;
+    bool model;
+    bool taken;
+  } cases[] = {
+      {"DWG 2018", false, KaDb::kDHL_2018, true, true},    {"DWG 2007", false, KaDb::kDHL_2007, true, true},
+      {"DWG 2004", false, KaDb::kDHL_2004, true, false},   {"DWG 2000", false, KaDb::kDHL_2000, true, false},
+      {"DWG, a paper layout", false, KaDb::kDHL_2018, false, false},
+      {"DXF 2018", true, KaDb::kDHL_2018, true, true},     {"DXF 2004", true, KaDb::kDHL_2004, true, false},
+      {"DXF, a paper layout", true, KaDb::kDHL_2018, false, false},
+  };
+  for (const auto& c : cases)
+  {
+    // A layout outside the drawing files what it is given: the block, and the second record as active.
+    KaDbLayoutPtr pOut = KaDbLayout::createObject();
+    KaDbLayoutImpl* pOutImpl = KaDbLayoutImpl::getImpl(pOut.get());
+    pOutImpl->m_blockId = c.model ? m_model : m_paper2;
+    pOutImpl->m_viewports.assign(1, second);
+    pOutImpl->m_activity.assign(1, second);
+    KaDbLayoutPtr pIn = KaDbLayout::createObject();
+    if (c.dxf)
+    {
+      KaMemoryDxfFiler dxf;
+      dxf.setVersion(c.version);
+      dxf.setFilerType(KaDb::kFileFiler);
+      pOut->dxfOutFields(&dxf);
+      dxf.setDatabase(m_pDb.get());
+      ASSERT_EQ(pIn->dxfInFields(&dxf), eOk) << c.what;
+    }
+    else
+    {
+      KaMemoryDwgFiler dwg;
+      dwg.setVersion(c.version);
+      dwg.setFilerType(KaDb::kFileFiler);
+      pOut->dwgOutFields(&dwg);
+      dwg.rewind();
+      dwg.setDatabase(m_pDb.get());
+      ASSERT_EQ(pIn->dwgInFields(&dwg), eOk) << c.what;
+    }
+    EXPECT_EQ(activeRecord(), c.taken ? second : first) << c.what;
+    // The model layout keeps no active viewport of its own from the group.
+    if (c.dxf)
+    {
+      const KaDbLayoutImpl* pInImpl = KaDbLayoutImpl::getImpl(pIn.get());
+      ASSERT_EQ(pInImpl->m_activity.size(), 1u) << c.what;
+      EXPECT_EQ(pInImpl->m_activity.front() == second, !c.model) << c.what;
+    }
+    KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForWrite).get())->SetActiveViewport(first);
+  }
+}

@@ -117,6 +117,59 @@ TEST_F(Validator, MediaByCanonicalOrLocaleName)
   }
 }
 
+TEST_F(Validator, APaperOfItsOwnIsOfferedAsThePreviousPaperSize)
+{
+  const struct
+  {
+    int units;
+    double width, height; // as stored: millimetres, or pixels
+    const wchar_t* locale;
+  } cases[] = {
+      {1, 100, 50, L"Previous paper size (100.00 x 50.00 Millimeters)"},
+      {0, 254, 127, L"Previous paper size (10.00 x 5.00 Inches)"},
+      {2, 640, 480, L"Previous paper size (640.00 x 480.00 Pixels)"},
+  };
+  const KaString userMedia(L"none_user_media");
+  for (const auto& c : cases)
+  {
+    KaDbPlotSettingsPtr p = newSettings();
+    KaDbPlotSettingsImpl* pImpl = KaDbPlotSettingsImpl::getImpl(p.get());
+    pImpl->m_paperUnits = static_cast<KaInt16>(c.units);
+    pImpl->m_paperWidth = c.width;
+    pImpl->m_paperHeight = c.height;
+    pImpl->m_leftMargin = pImpl->m_rightMargin = pImpl->m_topMargin = pImpl->m_bottomMargin = 0;
+    ASSERT_EQ(m_pValidator->setCanonicalMediaName(p.get(), userMedia), eOk) << c.units;
+    EXPECT_EQ(p->getCanonicalMediaName(), userMedia);
+    EXPECT_EQ(m_pValidator->getLocaleMediaName(p.get(), userMedia), KaString(c.locale)) << c.units;
+    std::vector<const wchar_t*> media;
+    EXPECT_EQ(m_pValidator->canonicalMediaNameList(p.get(), media), eOk);
+    ASSERT_EQ(media.size(), 47u) << c.units;
+    EXPECT_EQ(KaString(media.back()), userMedia);
+    // The size comes back as it was stored.
+    EXPECT_NEAR(pImpl->m_paperWidth, c.width, 1e-9) << c.units;
+    EXPECT_NEAR(pImpl->m_paperHeight, c.height, 1e-9) << c.units;
+    EXPECT_EQ(pImpl->m_paperUnits, c.units);
+    // Another paper chosen, the list holds the built-in papers only.
+    const wchar_t* other = c.units == 2 ? L"VGA_(480.00_x_640.00_Pixels)" : L"ISO_A4_(210.00_x_297.00_MM)";
+    EXPECT_EQ(m_pValidator->setCanonicalMediaName(p.get(), KaString(other)), eOk) << c.units;
+    media.clear();
+    EXPECT_EQ(m_pValidator->canonicalMediaNameList(p.get(), media), eOk);
+    EXPECT_EQ(media.size(), 46u) << c.units;
+    EXPECT_TRUE(m_pValidator->getLocaleMediaName(p.get(), userMedia).isEmpty());
+  }
+  // Records by index: past the end none, before the start the array's own error.
+  KaDbPlotSettingsPtr p = newSettings();
+  EXPECT_EQ(m_pValidator->getLocaleMediaName(p.get(), 0), KaString(L"Letter (8.50 x 11.00 Inches)"));
+  EXPECT_TRUE(m_pValidator->getLocaleMediaName(p.get(), 46).isEmpty());
+  EXPECT_EQ(kaResultOf([&] { m_pValidator->getLocaleMediaName(p.get(), -1); }), eInvalidIndex);
+  // Zoom to paper on update: flag bit 12, nothing recalculated.
+  for (bool on : {true, false})
+  {
+    EXPECT_EQ(m_pValidator->setZoomToPaperOnUpdate(p.get(), on), eOk);
+    EXPECT_EQ((KaDbPlotSettingsImpl::getImpl(p.get())->m_flags & 4096) != 0, on);
+  }
+}
+
 TEST_F(Validator, ClosestPaper)
 {
   const struct
