@@ -333,8 +333,8 @@ public:
   // By name: 228 ("Setting active Layout failed") when no layout has it.
   virtual void setCurrentLayout(const KaString& name);
   virtual void setCurrentLayout(const KaDbObjectId& layoutId);
-  // The active layout, or with allowModel false the paper-space block's layout; null when none.
-  virtual KaDbObjectId findActiveLayout(bool allowModel);
+  // The name of the active layout, or with allowModel false of the paper-space block's layout; empty when none.
+  virtual KaString findActiveLayout(bool allowModel);
   // The model-space block when TILEMODE is on, else the paper-space block.
   virtual KaDbObjectId getActiveLayoutBTRId();
   // The block new entities go to: the active layout's, but model space while a floating viewport of

@@ -21,10 +21,9 @@ void KaDbDatabase::setCurrentLayout(const KaDbObjectId& layoutId)
   kadbLayoutCalls().setCurrentLayout(this, layoutId);
 }
 
-KaDbObjectId KaDbDatabase::findActiveLayout(bool allowModel)
+KaString KaDbDatabase::findActiveLayout(bool allowModel)
 {
-  const KaString name = kadbLayoutCalls().findActiveLayout(this, allowModel);
-  return name.isEmpty() ? KaDbObjectId() : findLayoutNamed(name);
+  return kadbLayoutCalls().findActiveLayout(this, allowModel);
 }
 
 KaDbObjectId KaDbDatabase::getActiveLayoutBTRId()

@@ -230,17 +230,17 @@ TEST_F(LayoutOperations, TheDatabasesLayoutMembersForwardToTheManager)
   KaDbDatabase* pDb = m_pDb.get();
   EXPECT_EQ(pDb->countLayouts(), 3);
   const KaDbObjectId model = pDb->findLayoutNamed(KaString(L"Model"));
-  const KaDbObjectId layout2 = pDb->findLayoutNamed(KaString(L"Layout2"));
+  EXPECT_FALSE(pDb->findLayoutNamed(KaString(L"Layout2")).isNull());
   EXPECT_EQ(model, kadbFindLayoutNamed(pDb, KaString(L"Model")));
-  EXPECT_EQ(pDb->findActiveLayout(true), model);
-  EXPECT_EQ(pDb->findActiveLayout(false), pDb->findLayoutNamed(KaString(L"Layout1")));
+  EXPECT_EQ(pDb->findActiveLayout(true), KaString(L"Model"));
+  EXPECT_EQ(pDb->findActiveLayout(false), KaString(L"Layout1"));
   EXPECT_EQ(pDb->getActiveLayoutBTRId(), m_model);
   EXPECT_EQ(pDb->currentSpaceId(), m_model);
   EXPECT_EQ(kaResultOf([&] { pDb->setCurrentLayout(KaString(L"Nope")); }), static_cast<KaResult>(228));
 
   pDb->setCurrentLayout(KaString(L"Layout2"));
   EXPECT_FALSE(pDb->getTILEMODE());
-  EXPECT_EQ(pDb->findActiveLayout(true), layout2);
+  EXPECT_EQ(pDb->findActiveLayout(true), KaString(L"Layout2"));
   EXPECT_EQ(pDb->getActiveLayoutBTRId(), m_paper2);
   EXPECT_EQ(pDb->currentSpaceId(), m_paper2);
   pDb->setCurrentLayout(model);
