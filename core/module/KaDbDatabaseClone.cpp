@@ -198,7 +198,7 @@ void transformFromUcs(KaDbDatabase* pSource, KaDbDatabase* pDest)
     if (!pTable.isNull())
       active = pTable->getActiveViewportId();
   }
-  else if (const KaDbObjectId layoutId = pSource->findActiveLayout(false); !layoutId.isNull())
+  else if (const KaDbObjectId layoutId = pSource->findLayoutNamed(pSource->findActiveLayout(false)); !layoutId.isNull())
   {
     KaDbLayoutPtr pLayout = KaDbLayout::cast(layoutId.openObject(KaDb::kForRead).get());
     if (!pLayout.isNull())
@@ -906,7 +906,7 @@ void KaDbDatabase::insert(const KaGeMatrix3d& xform, KaDbDatabase* pSource, bool
     KaDbObjectId targetId = getModelSpaceId();
     if (!getTILEMODE())
     {
-      const KaDbObjectId layoutId = findActiveLayout(true);
+      const KaDbObjectId layoutId = findLayoutNamed(findActiveLayout(true));
       KaDbLayoutPtr pLayout = layoutId.isNull() ? KaDbLayoutPtr() : KaDbLayout::cast(layoutId.openObject(KaDb::kForRead).get());
       const KaDbObjectId active = pLayout.isNull() ? KaDbObjectId() : pLayout->activeViewportId();
       KaDbViewportPtr pActive = active.isNull() ? KaDbViewportPtr() : KaDbViewport::cast(active.openObject(KaDb::kForRead).get());
