@@ -3,6 +3,7 @@
 #include "KaDwgTestCore.h"
 #include "KaDxfTestCore.h"
 #include "KaBitBinaryData.h"
+#include "KaCorpusFiles.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
@@ -384,4 +385,37 @@ TEST_F(ProxyGraphicsSave, ACustomEntityCarriesItsPictureInDwg)
   ASSERT_EQ(reader.draw(pData, length, &back), eOk);
   ASSERT_EQ(back.primitives.size(), 2u);
   EXPECT_EQ(back.primitives[0].kind, "circle");
+}
+
+// Drawings whose entities all have fixed types, or carry their pictures already, are saved the same whether
+// pictures may be made or not: nothing is made for them.
+TEST_F(ProxyGraphicsSave, DrawingsWithoutEntitiesToPictureAreSavedAsBefore)
+{
+  const auto withoutSetting = [](std::string dxf) {
+    const std::string item = "$PROXYGRAPHICS\n 70\n";
+    const std::size_t at = dxf.find(item);
+    if (at != std::string::npos)
+      dxf.erase(at, dxf.find('\n', at + item.size()) - at);
+    return dxf;
+  };
+  for (const char* name : {"2007_Line.dxf", "example_2018.dxf", "ezdxf_wipeout_door.dxf"})
+  {
+    SCOPED_TRACE(name);
+    const std::string input = kaReadFile(std::filesystem::path(KA_CORPUS) / "dxf" / name);
+    if (input.empty())
+      GTEST_SKIP() << "no corpus";
+    KaDbDatabasePtr pDb = readBytes(input);
+    const std::string made = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    pDb->setPROXYGRAPHICS(0);
+    EXPECT_EQ(withoutSetting(made), withoutSetting(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018)));
+  }
+  // One whose wipeout came without its picture gets one.
+  const std::string input = kaReadFile(std::filesystem::path(KA_CORPUS) / "dxf" / "ezdxf_wipeout_random.dxf");
+  KaDbDatabasePtr pDb = readBytes(input);
+  std::string sizeGroup;
+  const std::string bytes = graphicsOf(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018), "WIPEOUT", sizeGroup);
+  KaGiRecordingDraw back;
+  ASSERT_EQ(replay(bytes, back, pDb.get()), eOk);
+  ASSERT_EQ(back.primitives.size(), 1u);
+  EXPECT_EQ(back.primitives[0].kind, "polyline");
 }
