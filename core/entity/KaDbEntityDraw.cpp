@@ -6,6 +6,12 @@
 #include "KaGsModel.h"
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
+#include "KaBitBinaryData.h"
+#include "KaDbDwgClassMap.h"
+#include "KaDbIOModule.h"
+#include "KaProxyStuff.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 #include "KaDbDatabase.h"
 #include "KaGeExtents3d.h"
 #include "KaGiFastExtCalc.h"
@@ -78,6 +84,39 @@ bool KaDbEntity::subWorldDraw(KaGiWorldDraw* pWd) const
 }
 
 void KaDbEntity::subViewportDraw(KaGiViewportDraw*) const {}
+
+void KaDbEntityImpl::createGrData(const KaDbEntity* pEntity, KaBitBinaryData& data, KaDb::DwgVersion version) const
+{
+  data.setBitSize(0);
+  KaDbIOModule::load()->proxyGraphics(pEntity, data, version);
+}
+
+const KaBinaryData& KaDbEntityImpl::grDataToSave(const KaDbEntity* pEntity, KaDb::DwgVersion version, KaBitBinaryData& made)
+{
+  made.setBitSize(0);
+  const KaDbEntityImpl* p = getImpl(pEntity);
+  if (!p->grData().empty())
+    return p->grData();
+  KaDbDatabase* pDb = pEntity->database();
+  KaRxClass* pClass = pEntity->saveAsClass(pEntity->isA());
+  // Classes with a fixed type (nearly every entity) are known to every reader: nothing to make.
+  if (!pDb || !pClass || KaDbDwgClassMap::has(pClass) || KaProxyStuff::of(pEntity) || pDb->getPROXYGRAPHICS() == 0)
+    return made;
+  const KaRxClass* pProxyClass =
+      static_cast<KaRxClass*>(karxClassDictionary()->getAt(KaString(L"AcDbProxyEntity")).get());
+  if ((pProxyClass && pClass->isDerivedFrom(pProxyClass)) || !kaDbGetClassAt(pDb, pClass->name()))
+    return made;
+  try
+  {
+    p->createGrData(pEntity, made, version);
+  }
+  catch (const KaError&)
+  {
+    // The picture is for readers without the class; the entity's data is saved without it.
+    made.setBitSize(0);
+  }
+  return made;
+}
 
 void KaDbEntity::recordGraphicsModified(bool modified)
 {

@@ -15,6 +15,7 @@
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfLoader.h"
 #include "KaDbEntityImpl.h"
+#include "KaBitBinaryData.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTableRecordImpl.h"
 #include "KaDbLinetypeTableRecord.h"
@@ -718,8 +719,13 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
       pFiler->wrUInt8(284, p->shadowsFlags());
   }
   // Last of the common part; a bag of groups stands for the object's data, not for what it looks like.
-  if (ver >= KaDb::kDHL_2000 && !p->grData().empty() && pFiler->filerType() != KaDb::kBagFiler)
-    dxfOutGraphics(pEntity, p->grData(), pFiler, ver);
+  if (ver >= KaDb::kDHL_2000 && pFiler->filerType() != KaDb::kBagFiler)
+  {
+    KaBitBinaryData made;
+    const KaBinaryData& graphics = Impl::grDataToSave(pEntity, static_cast<KaDb::DwgVersion>(ver), made);
+    if (!graphics.empty())
+      dxfOutGraphics(pEntity, graphics, pFiler, ver);
+  }
 }
 } // namespace
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <utility>
 
+class KaBitBinaryData;
 class KaDbEntity;
 class KaDbDxfFiler;
 class KaDbFiler;
@@ -182,6 +183,13 @@ public:
   // Stored graphics.
   virtual KaUInt8* getGrDataBuffer(KaUInt32 size);
   virtual const KaUInt8* getGrData(KaUInt32& length) const;
+  // The entity's drawing in the stored form for the version, as the file module "XV_DbIO" records it
+  // (loaded by name, not silently). Throws what the module or its loading throws; data is then empty.
+  virtual void createGrData(const KaDbEntity* pEntity, KaBitBinaryData& data, KaDb::DwgVersion version) const;
+  // The graphics a file save writes for the entity: those it carries; else, for an entity of a class the
+  // drawing lists that has no fixed DWG type and is no proxy, those made into made for the version; else
+  // none. A drawing the module cannot make gives none: the entity's own data is saved all the same.
+  static const KaBinaryData& grDataToSave(const KaDbEntity* pEntity, KaDb::DwgVersion version, KaBitBinaryData& made);
 
   // ---- Flags ----
   void setInvisible(bool on) { setEntityFlag(kInvisible, on); }

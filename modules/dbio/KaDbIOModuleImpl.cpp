@@ -1,5 +1,7 @@
 #include "KaDbIOModuleImpl.h"
 #include "KaDxfGroupCollector.h"
+#include "KaBitBinaryData.h"
+#include "KaProxyGraphicsWriter.h"
 #include "KaDbEntity.h"
 #include "KaStaticRxObject.h"
 #include "KaDbEntitiesModule.h"
@@ -626,9 +628,17 @@ KaResult KaDbIOModuleImpl::proxyToObject(KaDbObject*, void*)
   return eNotImplementedYet;
 }
 
-void KaDbIOModuleImpl::proxyGraphics(const KaDbEntity*, KaBitBinaryData&, KaDb::DwgVersion)
+void KaDbIOModuleImpl::proxyGraphics(const KaDbEntity* pEntity, KaBitBinaryData& data, KaDb::DwgVersion version)
 {
-  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: proxy graphics"));
+  data.setBitSize(0);
+  if (!pEntity)
+    throw KaError(eNullObjectPointer);
+  KaProxyGraphicsWriter writer(pEntity->database(), version);
+  writer.record(pEntity);
+  const std::string bytes = writer.bytes();
+  data.setBitSize(KaUInt64(bytes.size()) * 8);
+  if (!bytes.empty())
+    std::memcpy(data.asArrayPtr(), bytes.data(), bytes.size());
 }
 
 KaSmartPtr<KaDbDxfFiler> KaDbIOModuleImpl::createDxfReader(KaDbDatabase* pDb, KaStreamBuf* pStream)

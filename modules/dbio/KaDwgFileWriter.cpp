@@ -8,6 +8,7 @@
 #include "KaDbDwgRawObject.h"
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
+#include "KaBitBinaryData.h"
 #include "KaObjectContainer.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawEntity.h"
@@ -571,8 +572,9 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
     writeXData(pObject, name, handle, head);
     if (auto* pEntity = entityOf(pObject))
     {
-      // The graphics the entity came with (a proxy's picture); none for the others.
-      const KaBinaryData& graphics = KaDbEntityImpl::getImpl(pEntity)->grData();
+      // The graphics the entity came with (a proxy's picture), or those made for a class of the drawing's own.
+      KaBitBinaryData made;
+      const KaBinaryData& graphics = KaDbEntityImpl::grDataToSave(pEntity, m_version, made);
       head.wrBool(!graphics.empty());
       if (!graphics.empty())
       {
