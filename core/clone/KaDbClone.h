@@ -8,6 +8,7 @@
 #include <set>
 
 class KaDbBlockTableRecord;
+class KaGeMatrix3d;
 class KaDbIdMapping;
 class KaDbSymbolTableRecord;
 
@@ -52,11 +53,15 @@ public:
   static void wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGetter get);
   // Every live record of one symbol table copied under the other.
   static void wblockCloneTableRecords(const KaDbObjectId& from, const KaDbObjectId& to, KaDbIdMapping& mapping);
-  // The records of the layer, linetype, dimension style, application and text style tables, then the
-  // entries of the standard style dictionaries (the scale list left out when an insert copies).
-  static void wblockCloneTableRecords(KaDbIdMapping& mapping);
+  // The records of the layer (unless withLayers is false: the caller picks those), linetype, dimension
+  // style, application and text style tables, then the entries of the standard style dictionaries (the
+  // scale list left out when an insert copies).
+  static void wblockCloneTableRecords(KaDbIdMapping& mapping, bool withLayers = true);
   // The source's scale list and its scales copied into the destination, whose scale list it becomes.
   static void cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping);
+  // The transform the copies went through, handed to the database's associative-network clone context
+  // when it has one.
+  static void setActionTransform(KaDbDatabase* pDb, const KaGeMatrix3d& transform);
   // Binding an external reference (defined with the reference operations). The drawing's records a host
   // lists go back to their own tables: owner the table, not dependent, the name the drawing gives them.
   // The table walks restore the records listed for the reference block blockId, or with a null blockId

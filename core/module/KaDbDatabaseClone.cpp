@@ -21,9 +21,11 @@
 #include "KaDbIdMappingImpl.h"
 #include "KaDbInsertEvent.h"
 #include "KaDbLayout.h"
+#include "KaDbLayoutImpl.h"
 #include "KaDbSortentsTable.h"
 #include "KaDbStub.h"
 #include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableRecord.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportTable.h"
@@ -227,14 +229,74 @@ void transformFromUcs(KaDbDatabase* pSource, KaDbDatabase* pDest)
   for (const KaDbObjectId& id : liveEntities(openBlock(pDest->getModelSpaceId(), KaDb::kForRead).get()))
     if (KaDbEntityPtr pEntity = KaDbEntity::cast(id.openObject(KaDb::kForWrite).get()); !pEntity.isNull())
       pEntity->transformBy(fromUcs);
+  KaDbClone::setActionTransform(pDest, fromUcs);
+}
+
+// The copy of a layout's overall viewport, closed once more, enters the copied layout's viewport list (the
+// viewport's close does that), which the copy left out. Model space has no such viewport.
+void updateOverallViewport(KaDbIdMapping& mapping, const KaDbLayout* pLayout)
+{
+  KaDbDatabase* pSource = pLayout->database();
+  if (!pSource || pLayout->getBlockTableRecordId() == pSource->getModelSpaceId())
+    return;
+  KaDbIdPair pair;
+  if (!mappedTo(mapping, pLayout->overallVportId(), pair))
+    return;
+  KaDbObjectPtr pCopy;
+  try
+  {
+    pCopy = pair.value().openObject(KaDb::kForWrite);
+  }
+  catch (const KaError&)
+  {
+    return;
+  }
+  if (!pCopy.isNull())
+    pCopy->downgradeOpen();
+}
+
+// The viewport lists of the layouts copied are rebuilt when next asked for: the copies' viewports are new.
+void invalidateCopiedLayouts(KaDbIdMapping& mapping, const std::vector<KaDbLayoutPtr>& layouts)
+{
+  for (const KaDbLayoutPtr& pLayout : layouts)
+  {
+    KaDbIdPair pair;
+    if (!mappedTo(mapping, pLayout->objectId(), pair) || !pair.isCloned())
+      continue;
+    if (KaDbLayoutPtr pCopy = KaDbLayout::cast(pair.value().openObject(KaDb::kForRead).get()); !pCopy.isNull())
+      KaDbLayoutImpl::invalidateLists(pCopy.get());
+  }
 }
 
 // Runs a wblock into a new drawing: the destination made with its standard contents, the source's
 // containers mapped onto it, the body, then the translation, all in one transaction of the destination
 // announced through the guard. Nothing is returned on failure.
+// The finishing steps that differ between the forms.
+struct WblockFinish
+{
+  bool fromUcs = false;
+  bool overallViewports = false;
+};
+
+// The spaces of the source stand for the new drawing's own (they are mapped, not copied): the copies that
+// landed in those take the draw order they had.
+void carrySpacesDrawOrder(KaDbIdMapping& mapping, KaDbDatabase* pSource)
+{
+  std::vector<KaDbObjectId> spaces{pSource->getModelSpaceId(), pSource->getPaperSpaceId()};
+  for (const KaDbLayoutPtr& pLayout : layoutsOf(pSource))
+    if (std::find(spaces.begin(), spaces.end(), pLayout->getBlockTableRecordId()) == spaces.end())
+      spaces.push_back(pLayout->getBlockTableRecordId());
+  for (const KaDbObjectId& space : spaces)
+  {
+    KaDbIdPair pair;
+    if (mappedTo(mapping, space, pair) && !pair.isCloned())
+      kadbCarryDrawOrder(mapping, space, pair.value());
+  }
+}
+
 template <class MakeGuard, class Body>
 KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl::ProxyCloningOverride proxy,
-                                       bool fromUcs, MakeGuard makeGuard, Body body)
+                                       const WblockFinish& finish, MakeGuard makeGuard, Body body)
 {
   KaDbHostAppServices* pHost = pSource->appServices();
   if (!pHost)
@@ -247,6 +309,7 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
   {
     auto guard = makeGuard(pDest.get(), pMapping.get());
     KaDbClone::wblockCloneTables(*pMapping);
+    KaDbClone::cloneScales(pSource, *pMapping);
     body(*pMapping, pDest.get());
     guard->beginXlation();
     KaDbObjectIdArray erased;
@@ -254,8 +317,12 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
     translateBlockReferences(*pMapping);
     carryCurrentScale(pSource, pDest.get());
     updateSortentsTablesInBlocks(*pMapping, pSource, false);
-    if (fromUcs)
+    carrySpacesDrawOrder(*pMapping, pSource);
+    if (finish.fromUcs)
       transformFromUcs(pSource, pDest.get());
+    if (finish.overallViewports)
+      for (const KaDbLayoutPtr& pLayout : layoutsOf(pSource))
+        updateOverallViewport(*pMapping, pLayout.get());
     pDest->endTransaction();
     KaDbClone::eraseForGood(erased, pDest.get());
     guard->finalize();
@@ -310,6 +377,25 @@ void matchLayouts(KaDbDatabase* pSource, KaDbDatabase* pDest)
     for (const KaDbObjectId& id : liveEntities(pBlock.get()))
       if (KaDbObjectPtr pEntity = id.openObject(KaDb::kForWrite); !pEntity.isNull())
         pEntity->erase(true);
+  }
+}
+
+// The layers of the source that depend on an external reference (dependent true), or those that do not,
+// copied under the destination's layer table.
+void cloneLayers(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest, bool dependent)
+{
+  if (pSource->getLayerTableId().isNull())
+    return;
+  KaDbObjectPtr pTable = pSource->getLayerTableId().safeOpenObject(KaDb::kForRead);
+  KaDbSymbolTablePtr pLayers = KaDbSymbolTable::cast(pTable.get());
+  if (pLayers.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the layer table"));
+  for (KaSmartPtr<KaDbSymbolTableIterator> pIter = pLayers->newIterator(); !pIter->done(); pIter->step())
+  {
+    KaDbSymbolTableRecordPtr pLayer = KaDbSymbolTableRecord::cast(pIter->getRecordId().openObject(KaDb::kForRead).get());
+    if (pLayer.isNull() || pLayer->isDependent() != dependent)
+      continue;
+    KaDbClone::wblockCloneObject(pLayer.get(), mapping, pDest->getLayerTableId(), nullptr, true);
   }
 }
 
@@ -496,9 +582,10 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
   auto makeGuard = [this](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyWholeDrawing, true, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyWholeDrawing, WblockFinish{true, true}, makeGuard,
                        [this](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
-    KaDbClone::wblockCloneTableRecords(mapping);
+    KaDbClone::wblockCloneTableRecords(mapping, false);
+    cloneLayers(mapping, this, pDest, false);
     const KaDbObjectId modelSpace = getModelSpaceId();
     const KaDbObjectId paperSpace = getPaperSpaceId();
     matchLayouts(this, pDest);
@@ -545,6 +632,8 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
         continue;
       KaDbClone::wblockCloneObjects(toArray(liveEntities(openBlock(space, KaDb::kForRead).get())), pair.value(), mapping);
     }
+    if (getVISRETAIN())
+      cloneLayers(mapping, this, pDest, true);
     cloneAllBlocks(mapping, this, pDest);
     pDest->setINSBASE(getINSBASE());
   });
@@ -560,7 +649,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectId& blockId)
   auto makeGuard = [this, &blockId](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping, blockId);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyOneBlock, false, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyOneBlock, WblockFinish{false, true}, makeGuard,
                        [&](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
     const KaDbObjectId space = isPaper ? getPaperSpaceId() : getModelSpaceId();
     KaDbIdPair pair;
@@ -576,6 +665,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectId& blockId)
       pTarget->setBlockInsertUnits(pChosen->blockInsertUnits());
     }
     KaDbClone::wblockCloneObjects(toArray(liveEntities(pChosen.get())), target, mapping);
+    invalidateCopiedLayouts(mapping, layoutsOf(this));
     // An annotative block makes an annotative drawing, stored as is: its own annotative entities would make
     // the checked setter refuse.
     if (const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess(); pAccess && pAccess->isAnnotative(pChosen.get()))
@@ -592,7 +682,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectIdArray& ids, cons
   auto makeGuard = [this, &basePoint](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping, basePoint);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyObjects, true, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyObjects, WblockFinish{true, false}, makeGuard,
                        [&](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
     KaDbIdPair pair;
     if (!mappedTo(mapping, getModelSpaceId(), pair))
@@ -622,6 +712,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectIdArray& ids, cons
                                  ? ownerPair.value().openObject(KaDb::kForRead) : KaDbObjectPtr();
       pObject->wblockClone(mapping, pOwner.get(), true);
     }
+    invalidateCopiedLayouts(mapping, layoutsOf(this));
     pDest->setINSBASE(basePoint);
     pDest->setTILEMODE(true);
   });
@@ -705,7 +796,10 @@ KaSmartPtr<KaDbIdMapping> insertCore(KaDbBlockTableRecord* pDestBlock, KaDbBlock
     A::announce([&](KaRxEventImpl* p) { p->fire_beginDeepCloneXlation(mapping); });
     KaDbClone::xlateObjects(mapping, &erased);
     if (!clones.isEmpty())
+    {
       kadbTransformThenAppendEntities(clones, pDestBlock, xform, nullptr, pMapping.get(), nullptr);
+      KaDbClone::setActionTransform(pDest, xform);
+    }
     if (newBlock)
     {
       updateSortentsTablesInBlocks(mapping, pSource, true);
