@@ -502,6 +502,12 @@ void KaDbClone::cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping)
   KaDbDictionaryPtr pNod = KaDbDictionary::cast(pDest->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
   if (pFrom.isNull() || pNod.isNull())
     throw KaError(eNotThatKindOfClass, KaString(L"the scale list or the named-objects dictionary"));
+  // A destination that has a scale list keeps it: the source's stands for it, as the standard
+  // dictionaries do, rather than a second list that nothing would own.
+  const KaDbObjectId destList = pNod->getAt(KaString(L"ACAD_SCALELIST"));
+  KaDbIdPair listPair(pFrom->objectId(), KaDbObjectId(), false, false, false);
+  if (isPresent(destList) && !mapping.compute(listPair))
+    mapOnto(mapping, pFrom->objectId(), destList);
   KaDbObjectPtr pCopy = pFrom->wblockClone(mapping, pNod.get(), true);
   // A list mapped onto one the destination had already keeps that list's scales: the copies join it by the
   // scales' own rule (same name and units merge) when their owners are attached.

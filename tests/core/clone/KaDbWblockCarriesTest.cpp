@@ -92,6 +92,17 @@ protected:
     KaDbBlockTableRecordPtr pPaper = KaDbBlockTableRecord::cast(pDb->getPaperSpaceId().safeOpenObject().get());
     return KaDbLayout::cast(pPaper->getLayoutId().safeOpenObject().get());
   }
+  static void removeScaleList(KaDbDatabase* pDb)
+  {
+    KaDbDictionaryPtr pNod = KaDbDictionary::cast(pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
+    if (pNod->has(KaString(L"ACAD_SCALELIST")))
+    {
+      KaDbObjectPtr pOld = pNod->getAt(KaString(L"ACAD_SCALELIST")).safeOpenObject(KaDb::kForWrite);
+      pNod->remove(KaString(L"ACAD_SCALELIST"));
+      pOld->erase();
+    }
+    ASSERT_TRUE(pDb->getScaleListDictionaryId(false).isNull());
+  }
   // The scale names of a drawing's list, each as often as it is listed.
   static std::multiset<std::string> scaleNames(KaDbDatabase* pDb)
   {
@@ -237,13 +248,7 @@ TEST_F(WblockCarries, TheScaleListGoesAlongWithoutDoublesOrLooseScales)
 TEST_F(WblockCarries, CloneScalesIntoADrawingWithoutAListCopiesTheWholeList)
 {
   KaDbDatabasePtr pDest = m_host.createDatabase(true);
-  {
-    KaDbDictionaryPtr pNod = KaDbDictionary::cast(pDest->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
-    KaDbObjectPtr pOld = pNod->getAt(KaString(L"ACAD_SCALELIST")).safeOpenObject(KaDb::kForWrite);
-    pNod->remove(KaString(L"ACAD_SCALELIST"));
-    pOld->erase();
-  }
-  ASSERT_TRUE(pDest->getScaleListDictionaryId(false).isNull());
+  removeScaleList(pDest.get());
   KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
   pMapping->setOrigDb(m_pDb.get());
   pMapping->setDestDb(pDest.get());
@@ -273,18 +278,54 @@ TEST_F(WblockCarries, CloneScalesIntoADrawingWithoutAListCopiesTheWholeList)
   }
 }
 
+TEST_F(WblockCarries, ASourceListMeetingADestinationListJoinsItInsteadOfStandingAlone)
+{
+  // The source's list made only once the standard containers are mapped, as a drawing without one is.
+  removeScaleList(m_pDb.get());
+  KaDbDatabasePtr pDest = m_host.createDatabase(true);
+  const KaDbObjectId destList = pDest->getScaleListDictionaryId(false);
+  ASSERT_FALSE(destList.isNull());
+  std::vector<KaDbObjectId> destScales;
+  {
+    KaDbDictionaryPtr pList = KaDbDictionary::cast(destList.safeOpenObject().get());
+    for (KaDbDictionaryIteratorPtr it = pList->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+      destScales.push_back(it->objectId());
+  }
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(m_pDb.get());
+  pMapping->setDestDb(pDest.get());
+  pMapping->setDeepCloneContext(KaDb::kDcWblock);
+  pMapping->setDuplicateRecordCloning(KaDb::kDrcReplace);
+  KaDbClone::wblockCloneTables(*pMapping);
+  KaDbClone::cloneScales(m_pDb.get(), *pMapping);
+  KaDbClone::xlateObjects(*pMapping);
+  KaDbIdPair pair(m_pDb->getScaleListDictionaryId(false), KaDbObjectId(), false, false, false);
+  ASSERT_TRUE(pMapping->compute(pair));
+  EXPECT_EQ(pair.value(), destList);
+  EXPECT_EQ(pDest->getScaleListDictionaryId(false), destList);
+  // Each source scale stands for a scale the list holds.
+  KaDbDictionaryPtr pFrom = KaDbDictionary::cast(m_pDb->getScaleListDictionaryId(false).safeOpenObject().get());
+  KaDbDictionaryPtr pTo = KaDbDictionary::cast(destList.safeOpenObject().get());
+  for (KaDbDictionaryIteratorPtr it = pFrom->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+  {
+    KaDbIdPair scale(it->objectId(), KaDbObjectId(), false, false, false);
+    ASSERT_TRUE(pMapping->compute(scale));
+    EXPECT_TRUE(pTo->has(scale.value())) << it->name().toUtf8();
+  }
+  // The scales the destination had are still listed: none is left to an owner that is gone.
+  for (const KaDbObjectId& id : destScales)
+  {
+    KaDbObjectPtr pScale = id.openObject(KaDb::kForRead);
+    ASSERT_FALSE(pScale.isNull());
+    EXPECT_EQ(pScale->ownerId(), destList);
+    EXPECT_TRUE(pTo->has(id));
+  }
+  EXPECT_EQ(scaleNames(pDest.get()), scaleNames(m_pDb.get()));
+}
+
 TEST_F(WblockCarries, CloneScalesGivesASourceWithoutAListOneFirst)
 {
-  {
-    KaDbDictionaryPtr pNod = KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
-    if (pNod->has(KaString(L"ACAD_SCALELIST")))
-    {
-      KaDbObjectPtr pOld = pNod->getAt(KaString(L"ACAD_SCALELIST")).safeOpenObject(KaDb::kForWrite);
-      pNod->remove(KaString(L"ACAD_SCALELIST"));
-      pOld->erase();
-    }
-  }
-  ASSERT_TRUE(m_pDb->getScaleListDictionaryId(false).isNull());
+  removeScaleList(m_pDb.get());
   KaDbDatabasePtr pOut = m_pDb->wblock(KaDbObjectIdArray(), KaGePoint3d::kOrigin);
   ASSERT_FALSE(pOut.isNull());
   EXPECT_FALSE(m_pDb->getScaleListDictionaryId(false).isNull());
