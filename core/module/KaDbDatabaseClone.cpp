@@ -36,6 +36,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -271,6 +273,60 @@ void invalidateCopiedLayouts(KaDbIdMapping& mapping, const std::vector<KaDbLayou
 // Runs a wblock into a new drawing: the destination made with its standard contents, the source's
 // containers mapped onto it, the body, then the translation, all in one transaction of the destination
 // announced through the guard. Nothing is returned on failure.
+// What a new drawing keeps of its own rather than taking from the drawing written out: its identity and
+// dates, which space is current, and the user coordinate system, which starts as the world.
+bool keptByNewDrawing(std::string_view name)
+{
+  for (std::string_view own : {"TILEMODE", "FINGERPRINTGUID", "VERSIONGUID", "TDCREATE", "TDUCREATE", "TDUPDATE",
+                               "TDUUPDATE", "TDINDWG", "TDUSRTIMER", "EXTMIN", "EXTMAX", "MEASUREMENT"})
+    if (name == own)
+      return true;
+  return name.starts_with("UCS") || name.starts_with("PUCS");
+}
+
+template <class Type, class Get, class Set>
+void copyHeaderValue(std::string_view name, Get get, Set set)
+{
+  // References are taken once the objects they name have their copies; the annotation scale by name.
+  if constexpr (!std::is_same_v<Type, KaDbObjectId> && !std::is_same_v<Type, KaRxObjectPtr>)
+    if (!keptByNewDrawing(name))
+      set(get());
+}
+
+template <class Type, class Get, class Set>
+void translateHeaderId(KaDbIdMapping& mapping, std::string_view name, Get get, Set set)
+{
+  if constexpr (std::is_same_v<Type, KaDbObjectId>)
+  {
+    KaDbIdPair pair;
+    if (!keptByNewDrawing(name) && mappedTo(mapping, get(), pair) && pair.value().database() == mapping.destDb())
+      set(pair.value());
+  }
+}
+
+// The settings of the drawing written out, as its header holds them, go with it.
+void copyHeaderValues(KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  const KaDbHeaderVariables& from = KaDbDatabaseFiling(pSource).header();
+  KaDbHeaderVariables& to = KaDbDatabaseFiling(pDest).header();
+#define KA_WBLOCK_COPY_ROW(Name, Type, ...) \
+  copyHeaderValue<Type>(#Name, [&] { return from.get##Name(); }, [&](const auto& v) { to.set##Name(v); });
+  KA_DB_HEADER_VARIABLES(KA_WBLOCK_COPY_ROW)
+#undef KA_WBLOCK_COPY_ROW
+}
+
+// The header's references (current layer, styles and the like) name the copies where the objects were
+// copied; the others keep what the new drawing had.
+void translateHeaderIds(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  const KaDbHeaderVariables& from = KaDbDatabaseFiling(pSource).header();
+  KaDbHeaderVariables& to = KaDbDatabaseFiling(pDest).header();
+#define KA_WBLOCK_XLATE_ROW(Name, Type, ...) \
+  translateHeaderId<Type>(mapping, #Name, [&] { return from.get##Name(); }, [&](const auto& v) { to.set##Name(v); });
+  KA_DB_HEADER_VARIABLES(KA_WBLOCK_XLATE_ROW)
+#undef KA_WBLOCK_XLATE_ROW
+}
+
 // The finishing steps that differ between the forms.
 struct WblockFinish
 {
@@ -310,11 +366,13 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
     auto guard = makeGuard(pDest.get(), pMapping.get());
     KaDbClone::wblockCloneTables(*pMapping);
     KaDbClone::cloneScales(pSource, *pMapping);
+    copyHeaderValues(pSource, pDest.get());
     body(*pMapping, pDest.get());
     guard->beginXlation();
     KaDbObjectIdArray erased;
     KaDbClone::xlateObjects(*pMapping, &erased);
     translateBlockReferences(*pMapping);
+    translateHeaderIds(*pMapping, pSource, pDest.get());
     carryCurrentScale(pSource, pDest.get());
     updateSortentsTablesInBlocks(*pMapping, pSource, false);
     carrySpacesDrawOrder(*pMapping, pSource);

@@ -144,6 +144,41 @@ TEST_F(WblockCarries, LayersOfExternalReferencesFollowVisretain)
   }
 }
 
+TEST_F(WblockCarries, TheNewDrawingTakesTheSettingsOfTheHeader)
+{
+  const KaDbObjectId layer = addLayer(L"CURRENT");
+  m_pDb->setLTSCALE(2.5);
+  m_pDb->setINSUNITS(KaDb::kUnitsMillimeters);
+  m_pDb->setHYPERLINKBASE(KaString(L"http://example.org/"));
+  m_pDb->setCLAYER(layer);
+  m_pDb->setTILEMODE(false);
+  const struct
+  {
+    const char* what;
+    std::function<KaDbDatabasePtr()> wblock;
+    const char* currentLayer;
+  } cases[] = {{"whole drawing", [&] { return m_pDb->wblock(); }, "CURRENT"},
+               {"model space", [&] { return m_pDb->wblock(m_pDb->getModelSpaceId()); }, "0"},
+               {"objects", [&] { return m_pDb->wblock(KaDbObjectIdArray(), KaGePoint3d(1.0, 2.0, 3.0)); }, "0"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KaDbDatabasePtr pOut = c.wblock();
+    ASSERT_FALSE(pOut.isNull());
+    EXPECT_EQ(pOut->getLTSCALE(), 2.5);
+    EXPECT_EQ(pOut->getINSUNITS(), KaDb::kUnitsMillimeters);
+    EXPECT_EQ(pOut->getHYPERLINKBASE(), KaString(L"http://example.org/"));
+    // The current layer is the copy where the layer went along, else the new drawing's own.
+    ASSERT_EQ(pOut->getCLAYER().database(), pOut.get());
+    KaDbLayerTableRecordPtr pCurrent = KaDbLayerTableRecord::cast(pOut->getCLAYER().safeOpenObject().get());
+    EXPECT_EQ(pCurrent->getName().toUtf8(), c.currentLayer);
+  }
+  // What the objects form sets itself wins over the header.
+  KaDbDatabasePtr pObjects = m_pDb->wblock(KaDbObjectIdArray(), KaGePoint3d(1.0, 2.0, 3.0));
+  EXPECT_TRUE(pObjects->getINSBASE().isEqualTo(KaGePoint3d(1.0, 2.0, 3.0)));
+  EXPECT_TRUE(pObjects->getTILEMODE());
+}
+
 TEST_F(WblockCarries, ModelSpaceKeepsItsDrawOrderInEachForm)
 {
   // Five entities stored A B C D E and drawn A C B D E.
