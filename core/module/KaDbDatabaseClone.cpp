@@ -26,6 +26,8 @@
 #include "KaDbStub.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableRecord.h"
+#include "KaDbSymUtil.h"
+#include "KaDbViewportTableRecord.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportTable.h"
@@ -327,6 +329,46 @@ void translateHeaderIds(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatab
 #undef KA_WBLOCK_XLATE_ROW
 }
 
+// The view the drawing is looked at through goes with it, in the world coordinate system (the new
+// drawing's own UCS values start as the world's).
+void cloneActiveView(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  if (pSource->getViewportTableId().isNull() || pDest->getViewportTableId().isNull())
+    return;
+  auto activeRecords = [](const KaDbObjectId& tableId) {
+    std::vector<KaDbViewportTableRecordPtr> records;
+    KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.safeOpenObject(KaDb::kForRead).get());
+    if (pTable.isNull())
+      throw KaError(eNotThatKindOfClass, KaString(L"the viewport table"));
+    for (KaSmartPtr<KaDbSymbolTableIterator> pIter = pTable->newIterator(); !pIter->done(); pIter->step())
+    {
+      KaDbViewportTableRecordPtr pRecord =
+          KaDbViewportTableRecord::cast(pIter->getRecordId().openObject(KaDb::kForRead).get());
+      if (!pRecord.isNull() && KaDbSymUtil::isViewportActiveName(pRecord->getName()))
+        records.push_back(pRecord);
+    }
+    return records;
+  };
+  const std::vector<KaDbViewportTableRecordPtr> from = activeRecords(pSource->getViewportTableId());
+  if (from.empty())
+    return;
+  // The new drawing's own view makes way: the table would otherwise hold the two.
+  for (const KaDbViewportTableRecordPtr& pOwn : activeRecords(pDest->getViewportTableId()))
+  {
+    pOwn->upgradeOpen();
+    pOwn->erase();
+  }
+  for (const KaDbViewportTableRecordPtr& pRecord : from)
+  {
+    const KaDbObjectId copy = KaDbClone::wblockCloneObject(pRecord.get(), mapping, pDest->getViewportTableId(), nullptr, true);
+    if (copy.isNull())
+      continue;
+    KaDbViewportTableRecordPtr pCopy = KaDbViewportTableRecord::cast(copy.safeOpenObject(KaDb::kForWrite).get());
+    if (!pCopy.isNull())
+      pCopy->setUcsToWorld();
+  }
+}
+
 // The finishing steps that differ between the forms.
 struct WblockFinish
 {
@@ -367,6 +409,7 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
     KaDbClone::wblockCloneTables(*pMapping);
     KaDbClone::cloneScales(pSource, *pMapping);
     copyHeaderValues(pSource, pDest.get());
+    cloneActiveView(*pMapping, pSource, pDest.get());
     body(*pMapping, pDest.get());
     guard->beginXlation();
     KaDbObjectIdArray erased;

@@ -179,6 +179,41 @@ TEST_F(WblockCarries, TheNewDrawingTakesTheSettingsOfTheHeader)
   EXPECT_TRUE(pObjects->getTILEMODE());
 }
 
+TEST_F(WblockCarries, TheActiveViewGoesAlongInTheWorldSystem)
+{
+  {
+    KaDbViewportTablePtr pTable = KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject().get());
+    KaDbViewportTableRecordPtr pActive =
+        KaDbViewportTableRecord::cast(pTable->getActiveViewportId().safeOpenObject(KaDb::kForWrite).get());
+    pActive->setCenterPoint(KaGePoint2d(50.0, 60.0));
+    pActive->setHeight(33.0);
+    pActive->setUcs(KaGePoint3d(10.0, 0.0, 0.0), KaGeVector3d::kYAxis, -KaGeVector3d::kXAxis);
+  }
+  for (KaDbDatabasePtr pOut : {m_pDb->wblock(), m_pDb->wblock(m_pDb->getModelSpaceId()),
+                               m_pDb->wblock(KaDbObjectIdArray(), KaGePoint3d::kOrigin)})
+  {
+    ASSERT_FALSE(pOut.isNull());
+    KaDbViewportTablePtr pTable = KaDbViewportTable::cast(pOut->getViewportTableId().safeOpenObject().get());
+    int actives = 0;
+    for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
+    {
+      KaDbViewportTableRecordPtr p = KaDbViewportTableRecord::cast(it->getRecordId().safeOpenObject().get());
+      actives += p->getName().iCompare(KaString(L"*Active")) == 0;
+    }
+    EXPECT_EQ(actives, 1);
+    KaDbViewportTableRecordPtr pActive =
+        KaDbViewportTableRecord::cast(pTable->getActiveViewportId().safeOpenObject().get());
+    EXPECT_TRUE(pActive->centerPoint().isEqualTo(KaGePoint2d(50.0, 60.0)));
+    EXPECT_EQ(pActive->height(), 33.0);
+    KaGePoint3d origin;
+    KaGeVector3d x, y;
+    pActive->getUcs(origin, x, y);
+    EXPECT_TRUE(origin.isEqualTo(KaGePoint3d::kOrigin));
+    EXPECT_TRUE(x.isEqualTo(KaGeVector3d::kXAxis));
+    EXPECT_TRUE(y.isEqualTo(KaGeVector3d::kYAxis));
+  }
+}
+
 TEST_F(WblockCarries, ModelSpaceKeepsItsDrawOrderInEachForm)
 {
   // Five entities stored A B C D E and drawn A C B D E.
