@@ -369,6 +369,29 @@ void cloneActiveView(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase
   }
 }
 
+// The space that stands for a block written out takes what the block itself holds: its description,
+// units, scaling and explodability, and the entries of its extension dictionary.
+void takeBlockFields(KaDbIdMapping& mapping, const KaDbBlockTableRecord* pBlock, KaDbBlockTableRecord* pTarget)
+{
+  pTarget->setComments(pBlock->comments());
+  pTarget->setBlockScaling(pBlock->blockScaling());
+  pTarget->setBlockInsertUnits(pBlock->blockInsertUnits());
+  pTarget->setExplodable(pBlock->explodable());
+  const KaDbObjectId fromDict = pBlock->extensionDictionary();
+  KaDbDictionaryPtr pFrom = fromDict.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(fromDict.openObject(KaDb::kForRead).get());
+  if (pFrom.isNull())
+    return;
+  if (pTarget->extensionDictionary().isNull())
+    pTarget->createExtensionDictionary();
+  const KaDbObjectId toDict = pTarget->extensionDictionary();
+  mapping.assign(KaDbIdPair(fromDict, toDict, true, false, true));
+  for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
+  {
+    KaDbObjectPtr pEntry = pIter->getObject(KaDb::kForRead);
+    KaDbClone::wblockCloneObject(pEntry.get(), mapping, toDict, nullptr, false);
+  }
+}
+
 // The finishing steps that differ between the forms.
 struct WblockFinish
 {
@@ -761,10 +784,8 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectId& blockId)
     {
       // The chosen block becomes the new drawing's space instead of a block of its own.
       mapping.assign(KaDbIdPair(blockId, target, true, true, true));
-      KaDbBlockTableRecordPtr pTarget = openBlock(target, KaDb::kForWrite);
-      pTarget->setBlockScaling(pChosen->blockScaling());
-      pTarget->setBlockInsertUnits(pChosen->blockInsertUnits());
     }
+    takeBlockFields(mapping, pChosen.get(), openBlock(target, KaDb::kForWrite).get());
     KaDbClone::wblockCloneObjects(toArray(liveEntities(pChosen.get())), target, mapping);
     invalidateCopiedLayouts(mapping, layoutsOf(this));
     // An annotative block makes an annotative drawing, stored as is: its own annotative entities would make

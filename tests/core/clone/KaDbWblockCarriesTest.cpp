@@ -20,6 +20,7 @@
 #include "KaDbViewport.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
+#include "KaDbXrecord.h"
 #include "KaGeMatrix3d.h"
 #include "KaRoundTripDbTest.h"
 #include "KaRxClass.h"
@@ -212,6 +213,39 @@ TEST_F(WblockCarries, TheActiveViewGoesAlongInTheWorldSystem)
     EXPECT_TRUE(x.isEqualTo(KaGeVector3d::kXAxis));
     EXPECT_TRUE(y.isEqualTo(KaGeVector3d::kYAxis));
   }
+}
+
+TEST_F(WblockCarries, TheSpaceStandingForABlockTakesWhatTheBlockHolds)
+{
+  const KaDbObjectId block = addBlock(L"DOOR");
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForWrite).get());
+    pBlock->setComments(KaString(L"a door"));
+    pBlock->setExplodable(false);
+    pBlock->setBlockInsertUnits(KaDb::kUnitsMillimeters);
+    pBlock->createExtensionDictionary();
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(pBlock->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+    KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
+    pDict->setAt(KaString(L"KEEP"), pRecord.get());
+  }
+  addInsert(block);
+  KaDbDatabasePtr pOut = m_pDb->wblock(block);
+  ASSERT_FALSE(pOut.isNull());
+  KaDbBlockTableRecordPtr pModel = KaDbBlockTableRecord::cast(pOut->getModelSpaceId().safeOpenObject().get());
+  EXPECT_EQ(pModel->comments(), KaString(L"a door"));
+  EXPECT_FALSE(pModel->explodable());
+  EXPECT_EQ(pModel->blockInsertUnits(), KaDb::kUnitsMillimeters);
+  ASSERT_FALSE(pModel->extensionDictionary().isNull());
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pModel->extensionDictionary().safeOpenObject().get());
+  const KaDbObjectId kept = pDict->getAt(KaString(L"KEEP"));
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_EQ(kept.database(), pOut.get());
+  EXPECT_EQ(kept.safeOpenObject()->ownerId(), pModel->extensionDictionary());
+  // The drawing written out keeps its own.
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject().get());
+  KaDbDictionaryPtr pOwn = KaDbDictionary::cast(pBlock->extensionDictionary().safeOpenObject().get());
+  EXPECT_NE(pOwn->getAt(KaString(L"KEEP")), kept);
+  EXPECT_EQ(pOwn->numEntries(), 1u);
 }
 
 TEST_F(WblockCarries, ModelSpaceKeepsItsDrawOrderInEachForm)
