@@ -392,6 +392,32 @@ void takeBlockFields(KaDbIdMapping& mapping, const KaDbBlockTableRecord* pBlock,
   }
 }
 
+// The standard materials, multiline style and text style of the drawing written out replace the new
+// drawing's own (their copies take over those ids), so that what is drawn with them looks as it did.
+void cloneStandardStyles(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  auto cloneUnder = [&](const KaDbObjectId& id, const KaDbObjectId& owner) {
+    if (id.isNull() || id.isErased() || owner.isNull())
+      return;
+    if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
+      KaDbClone::wblockCloneObject(pObject.get(), mapping, owner, nullptr, true);
+  };
+  // A drawing without dictionaries (R12 and before) has no materials or multiline styles.
+  if (!pSource->getNamedObjectsDictionaryId().isNull() && !pDest->getNamedObjectsDictionaryId().isNull())
+  {
+    const KaDbObjectId materials = pDest->getMaterialDictionaryId(true);
+    for (const KaDbObjectId& material : {pSource->byLayerMaterialId(), pSource->byBlockMaterialId(), pSource->globalMaterialId()})
+      cloneUnder(material, materials);
+    KaDbDictionaryPtr pStyles =
+        KaDbDictionary::cast(pSource->getMLStyleDictionaryId(true).safeOpenObject(KaDb::kForRead).get());
+    if (!pStyles.isNull() && pStyles->has(KaString(L"Standard")))
+      cloneUnder(pStyles->getAt(KaString(L"Standard")), pDest->getMLStyleDictionaryId(true));
+  }
+  // A drawing read from a file without tables has no text style to carry.
+  if (!pSource->getTextStyleTableId().isNull())
+    cloneUnder(pSource->getTextStyleStandardId(), pDest->getTextStyleTableId());
+}
+
 // The finishing steps that differ between the forms.
 struct WblockFinish
 {
@@ -433,6 +459,7 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
     KaDbClone::cloneScales(pSource, *pMapping);
     copyHeaderValues(pSource, pDest.get());
     cloneActiveView(*pMapping, pSource, pDest.get());
+    cloneStandardStyles(*pMapping, pSource, pDest.get());
     body(*pMapping, pDest.get());
     guard->beginXlation();
     KaDbObjectIdArray erased;

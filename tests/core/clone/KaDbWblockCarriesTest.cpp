@@ -17,6 +17,7 @@
 #include "KaDbSortentsTable.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbTextStyleTableRecord.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
@@ -246,6 +247,36 @@ TEST_F(WblockCarries, TheSpaceStandingForABlockTakesWhatTheBlockHolds)
   KaDbDictionaryPtr pOwn = KaDbDictionary::cast(pBlock->extensionDictionary().safeOpenObject().get());
   EXPECT_NE(pOwn->getAt(KaString(L"KEEP")), kept);
   EXPECT_EQ(pOwn->numEntries(), 1u);
+}
+
+TEST_F(WblockCarries, TheStandardTextStyleReplacesTheNewDrawingsOwn)
+{
+  {
+    KaDbTextStyleTableRecordPtr pStandard =
+        KaDbTextStyleTableRecord::cast(m_pDb->getTextStyleStandardId().safeOpenObject(KaDb::kForWrite).get());
+    pStandard->setTextSize(4.5);
+    pStandard->setFileName(KaString(L"romans.shx"));
+  }
+  for (KaDbDatabasePtr pOut : {m_pDb->wblock(), m_pDb->wblock(m_pDb->getModelSpaceId()),
+                               m_pDb->wblock(KaDbObjectIdArray(), KaGePoint3d::kOrigin)})
+  {
+    ASSERT_FALSE(pOut.isNull());
+    KaDbTextStyleTableRecordPtr pStandard =
+        KaDbTextStyleTableRecord::cast(pOut->getTextStyleStandardId().safeOpenObject().get());
+    ASSERT_FALSE(pStandard.isNull());
+    EXPECT_EQ(pStandard->getName(), KaString(L"Standard"));
+    EXPECT_EQ(pStandard->textSize(), 4.5);
+    EXPECT_EQ(pStandard->fileName(), KaString(L"romans.shx"));
+    // One record of the name.
+    KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(pOut->getTextStyleTableId().safeOpenObject().get());
+    int standards = 0;
+    for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
+    {
+      KaDbSymbolTableRecordPtr p = KaDbSymbolTableRecord::cast(it->getRecordId().safeOpenObject().get());
+      standards += p->getName().iCompare(KaString(L"Standard")) == 0;
+    }
+    EXPECT_EQ(standards, 1);
+  }
 }
 
 TEST_F(WblockCarries, ModelSpaceKeepsItsDrawOrderInEachForm)
