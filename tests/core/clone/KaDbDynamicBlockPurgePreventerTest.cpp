@@ -1,5 +1,6 @@
 #include "KaCoreFixture.h"
 #include "KaDbDynamicBlockPurgePreventer.h"
+#include "KaError.h"
 #include "KaRxClass.h"
 
 #include <string>
