@@ -24,6 +24,7 @@
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
 #include "KaDbXrecord.h"
+#include "KaError.h"
 #include "KaGeMatrix3d.h"
 #include "KaGePoint2d.h"
 #include "KaGePoint3d.h"
@@ -282,6 +283,52 @@ TEST_F(WblockCarries, TheStandardTextStyleReplacesTheNewDrawingsOwn)
     }
     EXPECT_EQ(standards, 1);
   }
+}
+
+TEST_F(WblockCarries, APaperSpaceBlockOfALayoutNotCurrentBecomesThePaperSpace)
+{
+  KaDbObjectId sheet;
+  m_pDb->createLayout(KaString(L"Sheet 2"), &sheet);
+  ASSERT_FALSE(sheet.isNull());
+  ASSERT_NE(sheet, m_pDb->getPaperSpaceId());
+  addInsert(sheet);
+  addInsert(sheet);
+  std::string sheetName;
+  {
+    KaDbBlockTableRecordPtr pSheet = KaDbBlockTableRecord::cast(sheet.safeOpenObject().get());
+    sheetName = pSheet->getName().toUtf8();
+  }
+  KaDbDatabasePtr pOut = m_pDb->wblock(sheet);
+  ASSERT_FALSE(pOut.isNull());
+  KaDbBlockTableRecordPtr pPaper = KaDbBlockTableRecord::cast(pOut->getPaperSpaceId().safeOpenObject().get());
+  int inserts = 0;
+  for (KaDbObjectIteratorPtr it = pPaper->newIterator(); !it->done(); it->step())
+    inserts += !KaDbBlockReference::cast(it->objectId().safeOpenObject().get()).isNull();
+  EXPECT_EQ(inserts, 2);
+  // No block record of its own: its name, if the new drawing has it, is the paper space's.
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pOut->getBlockTableId().safeOpenObject().get());
+  const KaDbObjectId same = pTable->getAt(KaString(sheetName.c_str()));
+  EXPECT_TRUE(same.isNull() || same == pOut->getPaperSpaceId());
+  KaDbBlockTableRecordPtr pModel = KaDbBlockTableRecord::cast(pOut->getModelSpaceId().safeOpenObject().get());
+  EXPECT_TRUE(pModel->newIterator()->done());
+}
+
+TEST_F(WblockCarries, ALayerTheHeaderDoesNotNameIsRefusedForTheObjectsForm)
+{
+  const KaDbObjectId layer = addLayer(L"LOOSE");
+  KaDbObjectIdArray ids;
+  ids.append(layer);
+  KaDbDatabasePtr pOut;
+  try
+  {
+    pOut = m_pDb->wblock(ids, KaGePoint3d::kOrigin);
+    ADD_FAILURE() << "a layer was taken as an entity";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), static_cast<KaResult>(25));
+  }
+  EXPECT_TRUE(pOut.isNull());
 }
 
 TEST_F(WblockCarries, ModelSpaceKeepsItsDrawOrderInEachForm)
