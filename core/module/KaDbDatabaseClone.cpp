@@ -12,6 +12,7 @@
 #include "KaDbCarryDrawOrder.h"
 #include "KaDbClone.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDimensionInfo.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
 #include "KaDbEntity.h"
@@ -286,11 +287,14 @@ bool keptByNewDrawing(std::string_view name)
   return name.starts_with("UCS") || name.starts_with("PUCS");
 }
 
+template <class Type>
+constexpr bool isReference = std::is_same_v<Type, KaDbObjectId> || std::is_same_v<Type, KaDbHardPointerId>;
+
 template <class Type, class Get, class Set>
 void copyHeaderValue(std::string_view name, Get get, Set set)
 {
   // References are taken once the objects they name have their copies; the annotation scale by name.
-  if constexpr (!std::is_same_v<Type, KaDbObjectId> && !std::is_same_v<Type, KaRxObjectPtr>)
+  if constexpr (!isReference<Type> && !std::is_same_v<Type, KaRxObjectPtr>)
     if (!keptByNewDrawing(name))
       set(get());
 }
@@ -298,11 +302,12 @@ void copyHeaderValue(std::string_view name, Get get, Set set)
 template <class Type, class Get, class Set>
 void translateHeaderId(KaDbIdMapping& mapping, std::string_view name, Get get, Set set)
 {
-  if constexpr (std::is_same_v<Type, KaDbObjectId>)
+  if constexpr (isReference<Type>)
   {
     KaDbIdPair pair;
-    if (!keptByNewDrawing(name) && mappedTo(mapping, get(), pair) && pair.value().database() == mapping.destDb())
-      set(pair.value());
+    const KaDbObjectId source = get();
+    if (!keptByNewDrawing(name) && mappedTo(mapping, source, pair) && pair.value().database() == mapping.destDb())
+      set(Type(pair.value()));
   }
 }
 
@@ -315,6 +320,12 @@ void copyHeaderValues(KaDbDatabase* pSource, KaDbDatabase* pDest)
   copyHeaderValue<Type>(#Name, [&] { return from.get##Name(); }, [&](const auto& v) { to.set##Name(v); });
   KA_DB_HEADER_VARIABLES(KA_WBLOCK_COPY_ROW)
 #undef KA_WBLOCK_COPY_ROW
+  const KaDimensionInfo& fromDim = KaDbDatabaseFiling(pSource).dimensionInfo();
+  KaDimensionInfo& toDim = KaDbDatabaseFiling(pDest).dimensionInfo();
+#define KA_WBLOCK_COPY_DIM_ROW(Name, name, Type, ...) \
+  copyHeaderValue<Type>(#Name, [&] { return fromDim.name(); }, [&](const auto& v) { toDim.set##Name(v); });
+  KA_DIMENSION_VARIABLES(KA_WBLOCK_COPY_DIM_ROW)
+#undef KA_WBLOCK_COPY_DIM_ROW
 }
 
 // The header's references (current layer, styles and the like) name the copies where the objects were
@@ -327,6 +338,12 @@ void translateHeaderIds(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatab
   translateHeaderId<Type>(mapping, #Name, [&] { return from.get##Name(); }, [&](const auto& v) { to.set##Name(v); });
   KA_DB_HEADER_VARIABLES(KA_WBLOCK_XLATE_ROW)
 #undef KA_WBLOCK_XLATE_ROW
+  const KaDimensionInfo& fromDim = KaDbDatabaseFiling(pSource).dimensionInfo();
+  KaDimensionInfo& toDim = KaDbDatabaseFiling(pDest).dimensionInfo();
+#define KA_WBLOCK_XLATE_DIM_ROW(Name, name, Type, ...) \
+  translateHeaderId<Type>(mapping, #Name, [&] { return fromDim.name(); }, [&](const auto& v) { toDim.set##Name(v); });
+  KA_DIMENSION_VARIABLES(KA_WBLOCK_XLATE_DIM_ROW)
+#undef KA_WBLOCK_XLATE_DIM_ROW
 }
 
 // The view the drawing is looked at through goes with it, in the world coordinate system (the new

@@ -160,6 +160,8 @@ TEST_F(WblockCarries, TheNewDrawingTakesTheSettingsOfTheHeader)
   m_pDb->setHYPERLINKBASE(KaString(L"http://example.org/"));
   m_pDb->setCLAYER(layer);
   m_pDb->setTILEMODE(false);
+  m_pDb->setDimscale(4.0);
+  m_pDb->setDimtxt(0.3);
   const struct
   {
     const char* what;
@@ -176,6 +178,8 @@ TEST_F(WblockCarries, TheNewDrawingTakesTheSettingsOfTheHeader)
     EXPECT_EQ(pOut->getLTSCALE(), 2.5);
     EXPECT_EQ(pOut->getINSUNITS(), KaDb::kUnitsMillimeters);
     EXPECT_EQ(pOut->getHYPERLINKBASE(), KaString(L"http://example.org/"));
+    EXPECT_EQ(pOut->dimscale(), 4.0);
+    EXPECT_EQ(pOut->dimtxt(), 0.3);
     // The current layer is the copy where the layer went along, else the new drawing's own.
     ASSERT_EQ(pOut->getCLAYER().database(), pOut.get());
     KaDbLayerTableRecordPtr pCurrent = KaDbLayerTableRecord::cast(pOut->getCLAYER().safeOpenObject().get());
