@@ -471,12 +471,13 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
   pDest->startTransaction();
   try
   {
-    auto guard = makeGuard(pDest.get(), pMapping.get());
+    // The new drawing is set up before the copy is announced: a failure here was never a copy.
     KaDbClone::wblockCloneTables(*pMapping);
     KaDbClone::cloneScales(pSource, *pMapping);
     copyHeaderValues(pSource, pDest.get());
     cloneActiveView(*pMapping, pSource, pDest.get());
     cloneStandardStyles(*pMapping, pSource, pDest.get());
+    auto guard = makeGuard(pDest.get(), pMapping.get());
     body(*pMapping, pDest.get());
     guard->beginXlation();
     KaDbObjectIdArray erased;

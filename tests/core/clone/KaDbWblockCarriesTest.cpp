@@ -662,3 +662,43 @@ TEST_F(CloneContext, AnInsertOrAnExplodeThatMovesHandsTheMoveToTheContext)
   ASSERT_EQ(ctx.transforms.size(), 1u);
   EXPECT_TRUE(ctx.transforms[0].isEqualTo(pReference->blockTransform()));
 }
+
+namespace
+{
+class Announced : public KaRxEventReactor
+{
+public:
+  void wblockNotice(KaDbDatabase*) override { log.push_back("wblockNotice"); }
+  void beginDeepClone(KaDbDatabase*, KaDbIdMapping&) override { log.push_back("beginDeepClone"); }
+  void beginWblock(KaDbDatabase*, KaDbDatabase*) override { log.push_back("beginWblock"); }
+  void abortDeepClone(KaDbIdMapping&) override { log.push_back("abortDeepClone"); }
+  void abortWblock(KaDbDatabase*) override { log.push_back("abortWblock"); }
+  void endDeepClone(KaDbIdMapping&) override { log.push_back("endDeepClone"); }
+  void endWblock(KaDbDatabase*) override { log.push_back("endWblock"); }
+  std::vector<std::string> log;
+};
+} // namespace
+
+TEST_F(WblockCarries, AFailureSettingUpTheNewDrawingAnnouncesNoCopy)
+{
+  KaStaticRxObject<Announced> announced;
+  kaEventSource()->addReactor(&announced);
+  m_pDb->wblock();
+  EXPECT_EQ(announced.log, (std::vector<std::string>{"wblockNotice", "beginDeepClone", "beginWblock", "endDeepClone",
+                                                     "endWblock"}));
+  announced.log.clear();
+  // A scale list that is no dictionary cannot be copied.
+  {
+    KaDbDictionaryPtr pNod = KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbObjectPtr pOld = pNod->getAt(KaString(L"ACAD_SCALELIST")).safeOpenObject(KaDb::kForWrite);
+    pNod->remove(KaString(L"ACAD_SCALELIST"));
+    pOld->erase();
+    KaDbXrecordPtr pOdd = KaDbXrecord::createObject();
+    pNod->setAt(KaString(L"ACAD_SCALELIST"), pOdd.get());
+  }
+  KaDbDatabasePtr pOut;
+  EXPECT_THROW(pOut = m_pDb->wblock(), KaError);
+  kaEventSource()->removeReactor(&announced);
+  EXPECT_TRUE(pOut.isNull());
+  EXPECT_EQ(announced.log, (std::vector<std::string>{"wblockNotice"}));
+}
