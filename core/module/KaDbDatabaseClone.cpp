@@ -328,6 +328,24 @@ void copyHeaderValues(KaDbDatabase* pSource, KaDbDatabase* pDest)
 #undef KA_WBLOCK_COPY_DIM_ROW
 }
 
+// The records the header makes current (layer, linetype, text and dimension style) go along with it, each
+// under its table's counterpart, as everything the header needs does.
+void cloneCurrentRecords(KaDbIdMapping& mapping, KaDbDatabase* pSource)
+{
+  const KaDbHeaderVariables& header = KaDbDatabaseFiling(pSource).header();
+  for (const KaDbObjectId& id : {header.getCLAYER(), header.getCELTYPE(), header.getTEXTSTYLE(), header.getDIMSTYLE()})
+  {
+    KaDbIdPair pair;
+    if (id.isNull() || id.isErased() || id.database() != pSource || mappedTo(mapping, id, pair))
+      continue;
+    KaDbObjectPtr pRecord = id.openObject(KaDb::kForRead);
+    KaDbIdPair ownerPair;
+    if (pRecord.isNull() || !mappedTo(mapping, pRecord->ownerId(), ownerPair))
+      continue;
+    KaDbClone::wblockCloneObject(pRecord.get(), mapping, ownerPair.value(), nullptr, false);
+  }
+}
+
 // The header's references (current layer, styles and the like) name the copies where the objects were
 // copied; the others keep what the new drawing had.
 void translateHeaderIds(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest)
@@ -475,6 +493,7 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
     KaDbClone::wblockCloneTables(*pMapping);
     KaDbClone::cloneScales(pSource, *pMapping);
     copyHeaderValues(pSource, pDest.get());
+    cloneCurrentRecords(*pMapping, pSource);
     cloneActiveView(*pMapping, pSource, pDest.get());
     cloneStandardStyles(*pMapping, pSource, pDest.get());
     auto guard = makeGuard(pDest.get(), pMapping.get());

@@ -166,10 +166,9 @@ TEST_F(WblockCarries, TheNewDrawingTakesTheSettingsOfTheHeader)
   {
     const char* what;
     std::function<KaDbDatabasePtr()> wblock;
-    const char* currentLayer;
-  } cases[] = {{"whole drawing", [&] { return m_pDb->wblock(); }, "CURRENT"},
-               {"model space", [&] { return m_pDb->wblock(m_pDb->getModelSpaceId()); }, "0"},
-               {"objects", [&] { return m_pDb->wblock(KaDbObjectIdArray(), KaGePoint3d(1.0, 2.0, 3.0)); }, "0"}};
+  } cases[] = {{"whole drawing", [&] { return m_pDb->wblock(); }},
+               {"model space", [&] { return m_pDb->wblock(m_pDb->getModelSpaceId()); }},
+               {"objects", [&] { return m_pDb->wblock(KaDbObjectIdArray(), KaGePoint3d(1.0, 2.0, 3.0)); }}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.what);
@@ -180,10 +179,10 @@ TEST_F(WblockCarries, TheNewDrawingTakesTheSettingsOfTheHeader)
     EXPECT_EQ(pOut->getHYPERLINKBASE(), KaString(L"http://example.org/"));
     EXPECT_EQ(pOut->dimscale(), 4.0);
     EXPECT_EQ(pOut->dimtxt(), 0.3);
-    // The current layer is the copy where the layer went along, else the new drawing's own.
+    // The current layer goes along in every form.
     ASSERT_EQ(pOut->getCLAYER().database(), pOut.get());
     KaDbLayerTableRecordPtr pCurrent = KaDbLayerTableRecord::cast(pOut->getCLAYER().safeOpenObject().get());
-    EXPECT_EQ(pCurrent->getName().toUtf8(), c.currentLayer);
+    EXPECT_EQ(pCurrent->getName().toUtf8(), "CURRENT");
   }
   // What the objects form sets itself wins over the header.
   KaDbDatabasePtr pObjects = m_pDb->wblock(KaDbObjectIdArray(), KaGePoint3d(1.0, 2.0, 3.0));
