@@ -57,7 +57,9 @@ public:
   // style, application and text style tables, then the entries of the standard style dictionaries (the
   // scale list left out when an insert copies).
   static void wblockCloneTableRecords(KaDbIdMapping& mapping, bool withLayers = true);
-  // The source's scale list and its scales copied into the destination, whose scale list it becomes.
+  // The source's scale list (made first when the source has none) and its scales copied into the
+  // destination, whose scale list the copy becomes; a destination that has a list keeps it, and the copies
+  // join it as the scales' own rule says when their owners are attached.
   static void cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping);
   // The transform the copies went through, handed to the database's associative-network clone context
   // when it has one.

@@ -12,7 +12,6 @@
 #include "KaDbCarryDrawOrder.h"
 #include "KaDbClone.h"
 #include "KaDbDatabaseFiling.h"
-#include "KaDimensionInfo.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
 #include "KaDbEntity.h"
@@ -26,13 +25,14 @@
 #include "KaDbSortentsTable.h"
 #include "KaDbStub.h"
 #include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableIterator.h"
 #include "KaDbSymbolTableRecord.h"
 #include "KaDbSymUtil.h"
-#include "KaDbViewportTableRecord.h"
-#include "KaDbSymbolTableIterator.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
 #include "KaDbWblockCloneEvent.h"
+#include "KaDimensionInfo.h"
 #include "KaGeMatrix3d.h"
 #include "KaRxEventImpl.h"
 #include "KaRxObjectImpl.h"
@@ -273,9 +273,6 @@ void invalidateCopiedLayouts(KaDbIdMapping& mapping, const std::vector<KaDbLayou
   }
 }
 
-// Runs a wblock into a new drawing: the destination made with its standard contents, the source's
-// containers mapped onto it, the body, then the translation, all in one transaction of the destination
-// announced through the guard. Nothing is returned on failure.
 // What a new drawing keeps of its own rather than taking from the drawing written out: its identity and
 // dates, which space is current, and the user coordinate system, which starts as the world.
 bool keptByNewDrawing(std::string_view name)
@@ -476,6 +473,9 @@ void carrySpacesDrawOrder(KaDbIdMapping& mapping, KaDbDatabase* pSource)
   }
 }
 
+// Runs a wblock into a new drawing: the destination made with its standard contents, the source's
+// containers mapped onto it and its settings taken, the body, then the translation, all in one
+// transaction of the destination announced through the guard. Nothing is returned on failure.
 template <class MakeGuard, class Body>
 KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl::ProxyCloningOverride proxy,
                                        const WblockFinish& finish, MakeGuard makeGuard, Body body)
