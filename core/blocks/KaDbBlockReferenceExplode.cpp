@@ -452,6 +452,7 @@ KaResult KaDbBlockReference::explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbO
         pDestDb->abortTransaction();
         return eCannotExplodeEntity;
       }
+      KaDbClone::setActionTransform(pDestDb, xform);
     }
     pDestDb->endTransaction();
     notices.finalize();

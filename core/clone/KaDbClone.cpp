@@ -464,13 +464,14 @@ void KaDbClone::wblockCloneTableRecords(const KaDbObjectId& from, const KaDbObje
   }
 }
 
-void KaDbClone::wblockCloneTableRecords(KaDbIdMapping& mapping)
+void KaDbClone::wblockCloneTableRecords(KaDbIdMapping& mapping, bool withLayers)
 {
   KaDbDatabase* pSource = mapping.origDb();
   KaDbDatabase* pDest = mapping.destDb();
   if (!pSource || !pDest)
     throw KaError(eNoDatabase);
-  wblockCloneTableRecords(pSource->getLayerTableId(), pDest->getLayerTableId(), mapping);
+  if (withLayers)
+    wblockCloneTableRecords(pSource->getLayerTableId(), pDest->getLayerTableId(), mapping);
   wblockCloneTableRecords(pSource->getLinetypeTableId(), pDest->getLinetypeTableId(), mapping);
   wblockCloneTableRecords(pSource->getDimStyleTableId(), pDest->getDimStyleTableId(), mapping);
   wblockCloneTableRecords(pSource->getRegAppTableId(), pDest->getRegAppTableId(), mapping);
@@ -500,11 +501,23 @@ void KaDbClone::cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping)
   KaDbDatabase* pDest = mapping.destDb();
   if (!pSource || !pDest)
     throw KaError(eNoDatabase);
+  // A drawing without dictionaries (R12 and before) has nowhere to keep a scale list.
+  if (pSource->getNamedObjectsDictionaryId().isNull() || pDest->getNamedObjectsDictionaryId().isNull())
+    return;
   KaDbDictionaryPtr pFrom = KaDbDictionary::cast(pSource->getScaleListDictionaryId(true).safeOpenObject(KaDb::kForRead).get());
   KaDbDictionaryPtr pNod = KaDbDictionary::cast(pDest->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
   if (pFrom.isNull() || pNod.isNull())
     throw KaError(eNotThatKindOfClass, KaString(L"the scale list or the named-objects dictionary"));
+  // A destination that has a scale list keeps it: the source's stands for it, as the standard
+  // dictionaries do, rather than a second list that nothing would own.
+  const KaDbObjectId destList = pNod->getAt(KaString(L"ACAD_SCALELIST"));
+  KaDbIdPair listPair(pFrom->objectId(), KaDbObjectId(), false, false, false);
+  if (isPresent(destList) && !mapping.compute(listPair))
+    mapOnto(mapping, pFrom->objectId(), destList);
   KaDbObjectPtr pCopy = pFrom->wblockClone(mapping, pNod.get(), true);
+  // A list mapped onto one the destination had already keeps that list's scales: the copies join it by the
+  // scales' own rule (same name and units merge) when their owners are attached.
+  const bool freshList = !pCopy.isNull();
   if (pCopy.isNull())
   {
     KaDbIdPair pair(pFrom->objectId(), KaDbObjectId(), false, false, false);
@@ -539,9 +552,16 @@ void KaDbClone::cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping)
       if (!isClonedTo(mapping, pScale->objectId(), pair))
         continue;
     }
-    KaDbObjectPtr pScaleCopy = pair.value().safeOpenObject(KaDb::kForWrite);
-    if (!pList->has(pair.value()) && !pList->has(pIter->name()))
+    if (pair.isOwnerXlated())
+      continue;
+    if (!pList->has(pair.value()))
+    {
+      // Stored only where the key is free: a copy left out of the list would belong to nothing.
+      if (!freshList || pList->has(pIter->name()))
+        continue;
+      KaDbObjectPtr pScaleCopy = pair.value().safeOpenObject(KaDb::kForWrite);
       pList->setAt(pIter->name(), pScaleCopy.get());
+    }
     pair.setIsOwnerXlated(true);
     mapping.assign(pair);
   }

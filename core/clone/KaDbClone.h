@@ -53,10 +53,13 @@ public:
   static void wblockCloneDictionaryItems(KaDbIdMapping& mapping, DictionaryGetter get);
   // Every live record of one symbol table copied under the other.
   static void wblockCloneTableRecords(const KaDbObjectId& from, const KaDbObjectId& to, KaDbIdMapping& mapping);
-  // The records of the layer, linetype, dimension style, application and text style tables, then the
-  // entries of the standard style dictionaries (the scale list left out when an insert copies).
-  static void wblockCloneTableRecords(KaDbIdMapping& mapping);
-  // The source's scale list and its scales copied into the destination, whose scale list it becomes.
+  // The records of the layer (unless withLayers is false: the caller picks those), linetype, dimension
+  // style, application and text style tables, then the entries of the standard style dictionaries (the
+  // scale list left out when an insert copies).
+  static void wblockCloneTableRecords(KaDbIdMapping& mapping, bool withLayers = true);
+  // The source's scale list (made first when the source has none) and its scales copied into the
+  // destination, whose scale list the copy becomes; a destination that has a list keeps it, and the copies
+  // join it as the scales' own rule says when their owners are attached.
   static void cloneScales(KaDbDatabase* pSource, KaDbIdMapping& mapping);
   // Hands the transform to the database's associative-network clone context; nothing without one.
   static void setActionTransform(KaDbDatabase* pDb, const KaGeMatrix3d& xform);

@@ -24,13 +24,18 @@
 #include "KaDbInsertEvent.h"
 #include "KaDbInsertForms.h"
 #include "KaDbLayout.h"
+#include "KaDbLayoutImpl.h"
 #include "KaDbSortentsTable.h"
 #include "KaDbStub.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableIterator.h"
+#include "KaDbSymbolTableRecord.h"
+#include "KaDbSymUtil.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
 #include "KaDbWblockCloneEvent.h"
+#include "KaDimensionInfo.h"
 #include "KaGeMatrix3d.h"
 #include "KaResBuf.h"
 #include "KaRxEventImpl.h"
@@ -40,6 +45,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -233,14 +240,251 @@ void transformFromUcs(KaDbDatabase* pSource, KaDbDatabase* pDest)
   for (const KaDbObjectId& id : liveEntities(openBlock(pDest->getModelSpaceId(), KaDb::kForRead).get()))
     if (KaDbEntityPtr pEntity = KaDbEntity::cast(id.openObject(KaDb::kForWrite).get()); !pEntity.isNull())
       pEntity->transformBy(fromUcs);
+  KaDbClone::setActionTransform(pDest, fromUcs);
+}
+
+// The copy of a layout's overall viewport, closed once more, enters the copied layout's viewport list (the
+// viewport's close does that), which the copy left out. Model space has no such viewport.
+void updateOverallViewport(KaDbIdMapping& mapping, const KaDbLayout* pLayout)
+{
+  KaDbDatabase* pSource = pLayout->database();
+  if (!pSource || pLayout->getBlockTableRecordId() == pSource->getModelSpaceId())
+    return;
+  KaDbIdPair pair;
+  if (!mappedTo(mapping, pLayout->overallVportId(), pair))
+    return;
+  KaDbObjectPtr pCopy;
+  try
+  {
+    pCopy = pair.value().openObject(KaDb::kForWrite);
+  }
+  catch (const KaError&)
+  {
+    return;
+  }
+  if (!pCopy.isNull())
+    pCopy->downgradeOpen();
+}
+
+// The viewport lists of the layouts copied are rebuilt when next asked for: the copies' viewports are new.
+void invalidateCopiedLayouts(KaDbIdMapping& mapping, const std::vector<KaDbLayoutPtr>& layouts)
+{
+  for (const KaDbLayoutPtr& pLayout : layouts)
+  {
+    KaDbIdPair pair;
+    if (!mappedTo(mapping, pLayout->objectId(), pair) || !pair.isCloned())
+      continue;
+    if (KaDbLayoutPtr pCopy = KaDbLayout::cast(pair.value().openObject(KaDb::kForRead).get()); !pCopy.isNull())
+      KaDbLayoutImpl::invalidateLists(pCopy.get());
+  }
+}
+
+// What a new drawing keeps of its own rather than taking from the drawing written out: its identity and
+// dates, which space is current, and the user coordinate system, which starts as the world.
+bool keptByNewDrawing(std::string_view name)
+{
+  for (std::string_view own : {"TILEMODE", "FINGERPRINTGUID", "VERSIONGUID", "TDCREATE", "TDUCREATE", "TDUPDATE",
+                               "TDUUPDATE", "TDINDWG", "TDUSRTIMER", "EXTMIN", "EXTMAX", "MEASUREMENT"})
+    if (name == own)
+      return true;
+  return name.starts_with("UCS") || name.starts_with("PUCS");
+}
+
+template <class Type>
+constexpr bool isReference = std::is_same_v<Type, KaDbObjectId> || std::is_same_v<Type, KaDbHardPointerId>;
+
+template <class Type, class Get, class Set>
+void copyHeaderValue(std::string_view name, Get get, Set set)
+{
+  // References are taken once the objects they name have their copies; the annotation scale by name.
+  if constexpr (!isReference<Type> && !std::is_same_v<Type, KaRxObjectPtr>)
+    if (!keptByNewDrawing(name))
+      set(get());
+}
+
+template <class Type, class Get, class Set>
+void translateHeaderId(KaDbIdMapping& mapping, std::string_view name, Get get, Set set)
+{
+  if constexpr (isReference<Type>)
+  {
+    KaDbIdPair pair;
+    const KaDbObjectId source = get();
+    if (!keptByNewDrawing(name) && mappedTo(mapping, source, pair) && pair.value().database() == mapping.destDb())
+      set(Type(pair.value()));
+  }
+}
+
+// The settings of the drawing written out, as its header holds them, go with it.
+void copyHeaderValues(KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  const KaDbHeaderVariables& from = KaDbDatabaseFiling(pSource).header();
+  KaDbHeaderVariables& to = KaDbDatabaseFiling(pDest).header();
+#define KA_WBLOCK_COPY_ROW(Name, Type, ...) \
+  copyHeaderValue<Type>(#Name, [&] { return from.get##Name(); }, [&](const auto& v) { to.set##Name(v); });
+  KA_DB_HEADER_VARIABLES(KA_WBLOCK_COPY_ROW)
+#undef KA_WBLOCK_COPY_ROW
+  const KaDimensionInfo& fromDim = KaDbDatabaseFiling(pSource).dimensionInfo();
+  KaDimensionInfo& toDim = KaDbDatabaseFiling(pDest).dimensionInfo();
+#define KA_WBLOCK_COPY_DIM_ROW(Name, name, Type, ...) \
+  copyHeaderValue<Type>(#Name, [&] { return fromDim.name(); }, [&](const auto& v) { toDim.set##Name(v); });
+  KA_DIMENSION_VARIABLES(KA_WBLOCK_COPY_DIM_ROW)
+#undef KA_WBLOCK_COPY_DIM_ROW
+}
+
+// The records the header makes current (layer, linetype, text and dimension style) go along with it, each
+// under its table's counterpart, as everything the header needs does.
+void cloneCurrentRecords(KaDbIdMapping& mapping, KaDbDatabase* pSource)
+{
+  const KaDbHeaderVariables& header = KaDbDatabaseFiling(pSource).header();
+  for (const KaDbObjectId& id : {header.getCLAYER(), header.getCELTYPE(), header.getTEXTSTYLE(), header.getDIMSTYLE()})
+  {
+    KaDbIdPair pair;
+    if (id.isNull() || id.isErased() || id.database() != pSource || mappedTo(mapping, id, pair))
+      continue;
+    KaDbObjectPtr pRecord = id.openObject(KaDb::kForRead);
+    KaDbIdPair ownerPair;
+    if (pRecord.isNull() || !mappedTo(mapping, pRecord->ownerId(), ownerPair))
+      continue;
+    KaDbClone::wblockCloneObject(pRecord.get(), mapping, ownerPair.value(), nullptr, false);
+  }
+}
+
+// The header's references (current layer, styles and the like) name the copies where the objects were
+// copied; the others keep what the new drawing had.
+void translateHeaderIds(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  const KaDbHeaderVariables& from = KaDbDatabaseFiling(pSource).header();
+  KaDbHeaderVariables& to = KaDbDatabaseFiling(pDest).header();
+#define KA_WBLOCK_XLATE_ROW(Name, Type, ...) \
+  translateHeaderId<Type>(mapping, #Name, [&] { return from.get##Name(); }, [&](const auto& v) { to.set##Name(v); });
+  KA_DB_HEADER_VARIABLES(KA_WBLOCK_XLATE_ROW)
+#undef KA_WBLOCK_XLATE_ROW
+  const KaDimensionInfo& fromDim = KaDbDatabaseFiling(pSource).dimensionInfo();
+  KaDimensionInfo& toDim = KaDbDatabaseFiling(pDest).dimensionInfo();
+#define KA_WBLOCK_XLATE_DIM_ROW(Name, name, Type, ...) \
+  translateHeaderId<Type>(mapping, #Name, [&] { return fromDim.name(); }, [&](const auto& v) { toDim.set##Name(v); });
+  KA_DIMENSION_VARIABLES(KA_WBLOCK_XLATE_DIM_ROW)
+#undef KA_WBLOCK_XLATE_DIM_ROW
+}
+
+// The view the drawing is looked at through goes with it, in the world coordinate system (the new
+// drawing's own UCS values start as the world's).
+void cloneActiveView(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  if (pSource->getViewportTableId().isNull() || pDest->getViewportTableId().isNull())
+    return;
+  auto activeRecords = [](const KaDbObjectId& tableId) {
+    std::vector<KaDbViewportTableRecordPtr> records;
+    KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.safeOpenObject(KaDb::kForRead).get());
+    if (pTable.isNull())
+      throw KaError(eNotThatKindOfClass, KaString(L"the viewport table"));
+    for (KaSmartPtr<KaDbSymbolTableIterator> pIter = pTable->newIterator(); !pIter->done(); pIter->step())
+    {
+      KaDbViewportTableRecordPtr pRecord =
+          KaDbViewportTableRecord::cast(pIter->getRecordId().openObject(KaDb::kForRead).get());
+      if (!pRecord.isNull() && KaDbSymUtil::isViewportActiveName(pRecord->getName()))
+        records.push_back(pRecord);
+    }
+    return records;
+  };
+  const std::vector<KaDbViewportTableRecordPtr> from = activeRecords(pSource->getViewportTableId());
+  if (from.empty())
+    return;
+  // The new drawing's own view makes way: the table would otherwise hold the two.
+  for (const KaDbViewportTableRecordPtr& pOwn : activeRecords(pDest->getViewportTableId()))
+  {
+    pOwn->upgradeOpen();
+    pOwn->erase();
+  }
+  for (const KaDbViewportTableRecordPtr& pRecord : from)
+  {
+    const KaDbObjectId copy = KaDbClone::wblockCloneObject(pRecord.get(), mapping, pDest->getViewportTableId(), nullptr, true);
+    if (copy.isNull())
+      continue;
+    KaDbViewportTableRecordPtr pCopy = KaDbViewportTableRecord::cast(copy.safeOpenObject(KaDb::kForWrite).get());
+    if (!pCopy.isNull())
+      pCopy->setUcsToWorld();
+  }
+}
+
+// The space that stands for a block written out takes what the block itself holds: its description,
+// units, scaling and explodability, and the entries of its extension dictionary.
+void takeBlockFields(KaDbIdMapping& mapping, const KaDbBlockTableRecord* pBlock, KaDbBlockTableRecord* pTarget)
+{
+  pTarget->setComments(pBlock->comments());
+  pTarget->setBlockScaling(pBlock->blockScaling());
+  pTarget->setBlockInsertUnits(pBlock->blockInsertUnits());
+  pTarget->setExplodable(pBlock->explodable());
+  const KaDbObjectId fromDict = pBlock->extensionDictionary();
+  KaDbDictionaryPtr pFrom = fromDict.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(fromDict.openObject(KaDb::kForRead).get());
+  if (pFrom.isNull())
+    return;
+  if (pTarget->extensionDictionary().isNull())
+    pTarget->createExtensionDictionary();
+  const KaDbObjectId toDict = pTarget->extensionDictionary();
+  mapping.assign(KaDbIdPair(fromDict, toDict, true, false, true));
+  for (KaDbDictionaryIteratorPtr pIter = pFrom->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
+  {
+    KaDbObjectPtr pEntry = pIter->getObject(KaDb::kForRead);
+    KaDbClone::wblockCloneObject(pEntry.get(), mapping, toDict, nullptr, false);
+  }
+}
+
+// The standard materials, multiline style and text style of the drawing written out replace the new
+// drawing's own (their copies take over those ids), so that what is drawn with them looks as it did.
+void cloneStandardStyles(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  auto cloneUnder = [&](const KaDbObjectId& id, const KaDbObjectId& owner) {
+    if (id.isNull() || id.isErased() || owner.isNull())
+      return;
+    if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
+      KaDbClone::wblockCloneObject(pObject.get(), mapping, owner, nullptr, true);
+  };
+  // A drawing without dictionaries (R12 and before) has no materials or multiline styles.
+  if (!pSource->getNamedObjectsDictionaryId().isNull() && !pDest->getNamedObjectsDictionaryId().isNull())
+  {
+    const KaDbObjectId materials = pDest->getMaterialDictionaryId(true);
+    for (const KaDbObjectId& material : {pSource->byLayerMaterialId(), pSource->byBlockMaterialId(), pSource->globalMaterialId()})
+      cloneUnder(material, materials);
+    KaDbDictionaryPtr pStyles =
+        KaDbDictionary::cast(pSource->getMLStyleDictionaryId(true).safeOpenObject(KaDb::kForRead).get());
+    if (!pStyles.isNull() && pStyles->has(KaString(L"Standard")))
+      cloneUnder(pStyles->getAt(KaString(L"Standard")), pDest->getMLStyleDictionaryId(true));
+  }
+  // A drawing read from a file without tables has no text style to carry.
+  if (!pSource->getTextStyleTableId().isNull())
+    cloneUnder(pSource->getTextStyleStandardId(), pDest->getTextStyleTableId());
+}
+
+// The finishing steps that differ between the forms.
+struct WblockFinish
+{
+  bool fromUcs = false;
+  bool overallViewports = false;
+};
+
+// The spaces of the source stand for the new drawing's own (they are mapped, not copied): the copies that
+// landed in those take the draw order they had.
+void carrySpacesDrawOrder(KaDbIdMapping& mapping, KaDbDatabase* pSource)
+{
+  std::vector<KaDbObjectId> spaces{pSource->getModelSpaceId(), pSource->getPaperSpaceId()};
+  for (const KaDbLayoutPtr& pLayout : layoutsOf(pSource))
+    if (std::find(spaces.begin(), spaces.end(), pLayout->getBlockTableRecordId()) == spaces.end())
+      spaces.push_back(pLayout->getBlockTableRecordId());
+  for (const KaDbObjectId& space : spaces)
+  {
+    KaDbIdPair pair;
+    if (mappedTo(mapping, space, pair) && !pair.isCloned())
+      kadbCarryDrawOrder(mapping, space, pair.value());
+  }
 }
 
 // Runs a wblock into a new drawing: the destination made with its standard contents, the source's
-// containers mapped onto it, the body, then the translation, all in one transaction of the destination
-// announced through the guard. Nothing is returned on failure.
+// containers mapped onto it and its settings taken, the body, then the translation, all in one
+// transaction of the destination announced through the guard. Nothing is returned on failure.
 template <class MakeGuard, class Body>
 KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl::ProxyCloningOverride proxy,
-                                       bool fromUcs, MakeGuard makeGuard, Body body)
+                                       const WblockFinish& finish, MakeGuard makeGuard, Body body)
 {
   KaDbHostAppServices* pHost = pSource->appServices();
   if (!pHost)
@@ -251,17 +495,28 @@ KaSmartPtr<KaDbDatabase> wblockIntoNew(KaDbDatabase* pSource, KaDbIdMappingImpl:
   pDest->startTransaction();
   try
   {
-    auto guard = makeGuard(pDest.get(), pMapping.get());
+    // The new drawing is set up before the copy is announced: a failure here was never a copy.
     KaDbClone::wblockCloneTables(*pMapping);
+    KaDbClone::cloneScales(pSource, *pMapping);
+    copyHeaderValues(pSource, pDest.get());
+    cloneCurrentRecords(*pMapping, pSource);
+    cloneActiveView(*pMapping, pSource, pDest.get());
+    cloneStandardStyles(*pMapping, pSource, pDest.get());
+    auto guard = makeGuard(pDest.get(), pMapping.get());
     body(*pMapping, pDest.get());
     guard->beginXlation();
     KaDbObjectIdArray erased;
     KaDbClone::xlateObjects(*pMapping, &erased);
     translateBlockReferences(*pMapping);
+    translateHeaderIds(*pMapping, pSource, pDest.get());
     carryCurrentScale(pSource, pDest.get());
     updateSortentsTablesInBlocks(*pMapping, pSource, false);
-    if (fromUcs)
+    carrySpacesDrawOrder(*pMapping, pSource);
+    if (finish.fromUcs)
       transformFromUcs(pSource, pDest.get());
+    if (finish.overallViewports)
+      for (const KaDbLayoutPtr& pLayout : layoutsOf(pSource))
+        updateOverallViewport(*pMapping, pLayout.get());
     pDest->endTransaction();
     KaDbClone::eraseForGood(erased, pDest.get());
     guard->finalize();
@@ -316,6 +571,25 @@ void matchLayouts(KaDbDatabase* pSource, KaDbDatabase* pDest)
     for (const KaDbObjectId& id : liveEntities(pBlock.get()))
       if (KaDbObjectPtr pEntity = id.openObject(KaDb::kForWrite); !pEntity.isNull())
         pEntity->erase(true);
+  }
+}
+
+// The layers of the source that depend on an external reference (dependent true), or those that do not,
+// copied under the destination's layer table.
+void cloneLayers(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase* pDest, bool dependent)
+{
+  if (pSource->getLayerTableId().isNull())
+    return;
+  KaDbObjectPtr pTable = pSource->getLayerTableId().safeOpenObject(KaDb::kForRead);
+  KaDbSymbolTablePtr pLayers = KaDbSymbolTable::cast(pTable.get());
+  if (pLayers.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the layer table"));
+  for (KaSmartPtr<KaDbSymbolTableIterator> pIter = pLayers->newIterator(); !pIter->done(); pIter->step())
+  {
+    KaDbSymbolTableRecordPtr pLayer = KaDbSymbolTableRecord::cast(pIter->getRecordId().openObject(KaDb::kForRead).get());
+    if (pLayer.isNull() || pLayer->isDependent() != dependent)
+      continue;
+    KaDbClone::wblockCloneObject(pLayer.get(), mapping, pDest->getLayerTableId(), nullptr, true);
   }
 }
 
@@ -502,9 +776,10 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
   auto makeGuard = [this](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyWholeDrawing, true, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyWholeDrawing, WblockFinish{true, true}, makeGuard,
                        [this](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
-    KaDbClone::wblockCloneTableRecords(mapping);
+    KaDbClone::wblockCloneTableRecords(mapping, false);
+    cloneLayers(mapping, this, pDest, false);
     const KaDbObjectId modelSpace = getModelSpaceId();
     const KaDbObjectId paperSpace = getPaperSpaceId();
     matchLayouts(this, pDest);
@@ -551,6 +826,8 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock()
         continue;
       KaDbClone::wblockCloneObjects(toArray(liveEntities(openBlock(space, KaDb::kForRead).get())), pair.value(), mapping);
     }
+    if (getVISRETAIN())
+      cloneLayers(mapping, this, pDest, true);
     cloneAllBlocks(mapping, this, pDest);
     pDest->setINSBASE(getINSBASE());
   });
@@ -566,7 +843,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectId& blockId)
   auto makeGuard = [this, &blockId](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping, blockId);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyOneBlock, false, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyOneBlock, WblockFinish{false, true}, makeGuard,
                        [&](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
     const KaDbObjectId space = isPaper ? getPaperSpaceId() : getModelSpaceId();
     KaDbIdPair pair;
@@ -577,11 +854,10 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectId& blockId)
     {
       // The chosen block becomes the new drawing's space instead of a block of its own.
       mapping.assign(KaDbIdPair(blockId, target, true, true, true));
-      KaDbBlockTableRecordPtr pTarget = openBlock(target, KaDb::kForWrite);
-      pTarget->setBlockScaling(pChosen->blockScaling());
-      pTarget->setBlockInsertUnits(pChosen->blockInsertUnits());
     }
+    takeBlockFields(mapping, pChosen.get(), openBlock(target, KaDb::kForWrite).get());
     KaDbClone::wblockCloneObjects(toArray(liveEntities(pChosen.get())), target, mapping);
+    invalidateCopiedLayouts(mapping, layoutsOf(this));
     // An annotative block makes an annotative drawing, stored as is: its own annotative entities would make
     // the checked setter refuse.
     if (const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess(); pAccess && pAccess->isAnnotative(pChosen.get()))
@@ -598,7 +874,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectIdArray& ids, cons
   auto makeGuard = [this, &basePoint](KaDbDatabase* pDest, KaDbIdMapping* pMapping) {
     return std::make_unique<KaDbWblockCloneEvent>(pDest, this, pMapping, basePoint);
   };
-  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyObjects, true, makeGuard,
+  return wblockIntoNew(this, KaDbIdMappingImpl::kProxyObjects, WblockFinish{true, false}, makeGuard,
                        [&](KaDbIdMapping& mapping, KaDbDatabase* pDest) {
     KaDbIdPair pair;
     if (!mappedTo(mapping, getModelSpaceId(), pair))
@@ -628,6 +904,7 @@ KaSmartPtr<KaDbDatabase> KaDbDatabase::wblock(const KaDbObjectIdArray& ids, cons
                                  ? ownerPair.value().openObject(KaDb::kForRead) : KaDbObjectPtr();
       pObject->wblockClone(mapping, pOwner.get(), true);
     }
+    invalidateCopiedLayouts(mapping, layoutsOf(this));
     pDest->setINSBASE(basePoint);
     pDest->setTILEMODE(true);
   });
