@@ -125,6 +125,19 @@ protected:
     return names;
   }
 };
+
+// How many records of the table bear the name, whatever its case.
+int recordsNamed(const KaDbObjectId& tableId, const wchar_t* name)
+{
+  KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.safeOpenObject().get());
+  int count = 0;
+  for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
+  {
+    KaDbSymbolTableRecordPtr p = KaDbSymbolTableRecord::cast(it->getRecordId().safeOpenObject().get());
+    count += p->getName().iCompare(KaString(name)) == 0;
+  }
+  return count;
+}
 } // namespace
 
 TEST_F(WblockCarries, LayersOfExternalReferencesFollowVisretain)
@@ -204,14 +217,8 @@ TEST_F(WblockCarries, TheActiveViewGoesAlongInTheWorldSystem)
                                m_pDb->wblock(KaDbObjectIdArray(), KaGePoint3d::kOrigin)})
   {
     ASSERT_FALSE(pOut.isNull());
+    EXPECT_EQ(recordsNamed(pOut->getViewportTableId(), L"*Active"), 1);
     KaDbViewportTablePtr pTable = KaDbViewportTable::cast(pOut->getViewportTableId().safeOpenObject().get());
-    int actives = 0;
-    for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
-    {
-      KaDbViewportTableRecordPtr p = KaDbViewportTableRecord::cast(it->getRecordId().safeOpenObject().get());
-      actives += p->getName().iCompare(KaString(L"*Active")) == 0;
-    }
-    EXPECT_EQ(actives, 1);
     KaDbViewportTableRecordPtr pActive =
         KaDbViewportTableRecord::cast(pTable->getActiveViewportId().safeOpenObject().get());
     EXPECT_TRUE(pActive->centerPoint().isEqualTo(KaGePoint2d(50.0, 60.0)));
@@ -277,14 +284,7 @@ TEST_F(WblockCarries, TheStandardTextStyleReplacesTheNewDrawingsOwn)
     EXPECT_EQ(pStandard->textSize(), 4.5);
     EXPECT_EQ(pStandard->fileName(), KaString(L"romans.shx"));
     // One record of the name.
-    KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(pOut->getTextStyleTableId().safeOpenObject().get());
-    int standards = 0;
-    for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
-    {
-      KaDbSymbolTableRecordPtr p = KaDbSymbolTableRecord::cast(it->getRecordId().safeOpenObject().get());
-      standards += p->getName().iCompare(KaString(L"Standard")) == 0;
-    }
-    EXPECT_EQ(standards, 1);
+    EXPECT_EQ(recordsNamed(pOut->getTextStyleTableId(), L"Standard"), 1);
   }
 }
 
