@@ -31,11 +31,14 @@ find_program(KA_LLD ld.lld)
 if(KA_LLD AND NOT DEFINED KA_LLD_PACKS_RELOCATIONS)
   # A program linked so must start: the loader refuses packed relocations without the version they need.
   include(CheckCXXSourceRuns)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld "LINKER:--pack-dyn-relocs=relr")
+  # Position independent, as the libraries are: only then has the test program relocations to pack.
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld -pie "LINKER:--pack-dyn-relocs=relr")
   check_cxx_source_runs("#include \"${PROJECT_SOURCE_DIR}/cmake/KaRelrVersionMark.cpp\"
 const char* volatile text = \"packed\";
 int main() { return text[0] == 'p' ? 0 : 1; }" KA_LLD_PACKS_RELOCATIONS)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  unset(CMAKE_REQUIRED_FLAGS)
 endif()
 if(KA_LLD_PACKS_RELOCATIONS)
   add_library(KaRelrVersionMark OBJECT ${PROJECT_SOURCE_DIR}/cmake/KaRelrVersionMark.cpp)

@@ -102,10 +102,17 @@ KaProxyGraphicsReader::KaProxyGraphicsReader(KaDbDatabase* pDb) : m_pDb(pDb) {}
 KaDbObjectId KaProxyGraphicsReader::recordAt(const KaDbObjectId& tableId, KaInt32 index,
                                              std::vector<KaDbObjectId>& cache) const
 {
+  const bool linetypes = tableId == m_pDb->getLinetypeTableId();
+  if (linetypes && index == KaProxyGraphicsWriter::kLinetypeByLayer)
+    return m_pDb->getLinetypeByLayerId();
+  if (linetypes && index == KaProxyGraphicsWriter::kLinetypeByBlock)
+    return m_pDb->getLinetypeByBlockId();
   if (cache.empty() && !tableId.isNull())
     if (KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get()))
       for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
-        cache.push_back(it->getRecordId());
+        if (const KaDbObjectId id = it->getRecordId();
+            !linetypes || (id != m_pDb->getLinetypeByLayerId() && id != m_pDb->getLinetypeByBlockId()))
+          cache.push_back(id);
   return index >= 0 && static_cast<std::size_t>(index) < cache.size() ? cache[index] : KaDbObjectId();
 }
 

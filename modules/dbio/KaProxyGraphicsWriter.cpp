@@ -285,9 +285,19 @@ KaInt32 KaProxyGraphicsWriter::tableIndex(const KaDbObjectId& tableId, const KaD
     KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
     if (!pTable)
       return -1;
+    // ByLayer and ByBlock have numbers of their own and take no place among the linetypes.
+    const bool linetypes = tableId == m_pDb->getLinetypeTableId();
+    const KaDbObjectId byLayer = linetypes ? m_pDb->getLinetypeByLayerId() : KaDbObjectId();
+    const KaDbObjectId byBlock = linetypes ? m_pDb->getLinetypeByBlockId() : KaDbObjectId();
+    if (linetypes)
+    {
+      cache[byLayer] = kLinetypeByLayer;
+      cache[byBlock] = kLinetypeByBlock;
+    }
     KaInt32 index = 0;
     for (KaSmartPtr<KaDbSymbolTableIterator> it = pTable->newIterator(); !it->done(); it->step())
-      cache[it->getRecordId()] = index++;
+      if (const KaDbObjectId id = it->getRecordId(); !linetypes || (id != byLayer && id != byBlock))
+        cache[id] = index++;
   }
   const auto it = cache.find(recordId);
   return it == cache.end() ? -1 : it->second;

@@ -42,18 +42,21 @@ public:
     kColor = 14,
     kLayer = 16,
     kLinetype = 18,
-    kMarker = 20,
-    kFill = 22,
-    kTrueColor = 24,
-    kLineWeight = 25,
-    kLinetypeScale = 26,
-    kThickness = 27,
-    kPushClip = 29,
-    kPopClip = 30,
-    kPushModelTransform = 31,
-    kPopModelTransform = 32,
-    kPolylineWithNormal = 33
+    kMarker = 19,
+    kFill = 20,
+    kTrueColor = 22,
+    kLineWeight = 23,
+    kLinetypeScale = 24,
+    kThickness = 25,
+    kPushClip = 27,
+    kPopClip = 28,
+    kPushModelTransform = 29,
+    kPopModelTransform = 31,
+    kPolylineWithNormal = 32
   };
+  // The linetype numbers that stand for ByLayer and ByBlock; other linetypes count from 0 over the named ones.
+  static constexpr KaInt32 kLinetypeByLayer = 32767;
+  static constexpr KaInt32 kLinetypeByBlock = 32766;
 
   // The database gives the tables that layers and linetypes are counted in (none: they are not kept).
   // The version decides the colour record: the index before 2004, the full colour from 2004 on; and

@@ -16,6 +16,7 @@
 #include "KaProxyGraphicsWriter.h"
 
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -68,6 +69,31 @@ KaResult replay(const std::string& bytes, KaGiRecordingDraw& out, KaDbDatabase* 
 {
   KaProxyGraphicsReader reader(pDb);
   return reader.draw(reinterpret_cast<const KaUInt8*>(bytes.data()), bytes.size(), &out);
+}
+
+// Each record's number and size, in order, and the first 32-bit value of its data.
+struct Record
+{
+  KaInt32 opcode, size, first;
+};
+std::vector<Record> recordsOf(const std::string& bytes)
+{
+  const auto int32At = [&](std::size_t at) {
+    KaUInt32 v = 0;
+    for (int i = 0; i < 4; ++i)
+      v |= KaUInt32(static_cast<KaUInt8>(bytes[at + i])) << (8 * i);
+    return static_cast<KaInt32>(v);
+  };
+  std::vector<Record> out;
+  for (std::size_t at = 8; at + 8 <= bytes.size();)
+  {
+    const KaInt32 size = int32At(at);
+    out.push_back({int32At(at + 4), size, size >= 12 ? int32At(at + 8) : 0});
+    if (size < 8)
+      break;
+    at += static_cast<std::size_t>(size);
+  }
+  return out;
 }
 
 // The primitives of a drawing made straight into a recording drawing.
@@ -218,6 +244,31 @@ TEST(ProxyGraphicsForm, HeaderAndRecordsAreSizedLittleEndian)
   EXPECT_EQ(recorded([](KaGiWorldDraw* p) { p->subEntityTraits().setThickness(2.0); }), "");
 }
 
+// Other readers know the records by these numbers and sizes.
+TEST(ProxyGraphicsForm, RecordsBearTheNumbersOtherReadersKnow)
+{
+  const std::string bytes = recorded([](KaGiWorldDraw* p) {
+    p->subEntityTraits().setSelectionMarker(7);
+    p->subEntityTraits().setFillType(KaGiSubEntityTraits::kGiFillAlways);
+    p->subEntityTraits().setTrueColor(KaCmEntityColor(10, 20, 30));
+    p->subEntityTraits().setLineWeight(static_cast<KaDb::LineWeight>(50));
+    p->subEntityTraits().setLineTypeScale(2.5);
+    p->subEntityTraits().setThickness(1.5);
+    KaGeMatrix3d move;
+    move.setToTranslation(KaGeVector3d(5, 6, 7));
+    p->geometry().pushModelTransform(move);
+    const KaGeVector3d normal = KaGeVector3d::kZAxis;
+    p->geometry().polyline(2, kPoints, &normal);
+    p->geometry().popModelTransform();
+  });
+  std::map<KaInt32, KaInt32> sizes;
+  for (const Record& r : recordsOf(bytes))
+    sizes[r.opcode] = r.size;
+  const std::map<KaInt32, KaInt32> expected = {{19, 12}, {20, 12}, {22, 12}, {23, 12}, {24, 16}, {25, 16},
+                                               {29, 136}, {31, 8}, {32, 8 + 4 + 2 * 24 + 24}};
+  EXPECT_EQ(sizes, expected);
+}
+
 TEST(ProxyGraphicsForm, ColoursFollowTheVersionAndTraitsComeBack)
 {
   const Draw draw = [](KaGiWorldDraw* p) {
@@ -278,7 +329,7 @@ TEST(ProxyGraphicsForm, DamagedBytesAreRefusedWithoutReadingPastThem)
   move.setToTranslation(KaGeVector3d(100, 0, 0));
   own.pushModelTransform(move);
   std::string popFirst = good;
-  popFirst.insert(8, std::string("\x08\0\0\0\x20\0\0\0", 8));
+  popFirst.insert(8, std::string("\x08\0\0\0\x1F\0\0\0", 8));
   ASSERT_LT(popFirst.size(), 256u);
   popFirst[0] = static_cast<char>(popFirst.size());
   popFirst[4] = 3; // the pop and the two primitives
@@ -332,9 +383,15 @@ TEST_F(ProxyGraphicsSave, ACustomEntityCarriesItsPictureInDxf)
     EXPECT_EQ(back.primitives[0].kind, "circle");
     EXPECT_EQ(back.primitives[0].radius, 3.0);
     EXPECT_EQ(back.primitives[1].kind, "polyline");
-    // The entity's layer, by its place in the layer table.
+    // The entity's layer, by its place in the layer table; its linetype ByLayer by the number kept for it.
     ASSERT_TRUE(back.layer.has_value());
     EXPECT_EQ(*back.layer, pDb->getLayerZeroId());
+    ASSERT_TRUE(back.linetype.has_value());
+    EXPECT_EQ(*back.linetype, pDb->getLinetypeByLayerId());
+    bool byLayer = false;
+    for (const Record& r : recordsOf(bytes))
+      byLayer = byLayer || (r.opcode == 18 && r.first == 32767);
+    EXPECT_TRUE(byLayer);
   }
 }
 
