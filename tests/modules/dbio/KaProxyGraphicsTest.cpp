@@ -476,3 +476,66 @@ TEST_F(ProxyGraphicsSave, DrawingsWithoutEntitiesToPictureAreSavedAsBefore)
   ASSERT_EQ(back.primitives.size(), 1u);
   EXPECT_EQ(back.primitives[0].kind, "polyline");
 }
+
+// The pictures other programs stored in the corpus drawings read whole: what the reader does not draw (text,
+// shells) it passes over by size.
+TEST(ProxyGraphicsForm, PicturesOtherProgramsMadeReadWhole)
+{
+  const std::vector<std::filesystem::path> files = kaCorpusFiles("dxf");
+  if (files.empty())
+    GTEST_SKIP() << "no corpus";
+  int pictures = 0, drawn = 0;
+  for (const std::filesystem::path& file : files)
+  {
+    const std::string text = kaReadFile(file);
+    if (text.rfind("AutoCAD Binary DXF", 0) == 0)
+      continue;
+    // Group pairs, line ends of either kind.
+    std::vector<std::pair<int, std::string>> groups;
+    std::size_t at = 0;
+    const auto line = [&] {
+      const std::size_t end = text.find('\n', at);
+      std::string s = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? text.size() : end + 1;
+      if (!s.empty() && s.back() == '\r')
+        s.pop_back();
+      return s;
+    };
+    while (at < text.size())
+    {
+      const std::string code = line();
+      const std::string value = line();
+      try
+      {
+        groups.emplace_back(std::stoi(code), value);
+      }
+      catch (const std::exception&)
+      {
+        break;
+      }
+    }
+    for (std::size_t i = 0; i + 1 < groups.size(); ++i)
+    {
+      if ((groups[i].first != 92 && groups[i].first != 160) || groups[i + 1].first != 310)
+        continue;
+      std::string bytes;
+      for (std::size_t j = i + 1; j < groups.size() && groups[j].first == 310; ++j)
+        for (std::size_t k = 0; k + 1 < groups[j].second.size(); k += 2)
+          bytes.push_back(static_cast<char>(std::stoi(groups[j].second.substr(k, 2), nullptr, 16)));
+      // Other objects' 92 and 310 groups hold other data: a picture begins with its own size.
+      KaUInt32 total = 0;
+      for (std::size_t k = 0; k < 4 && k < bytes.size(); ++k)
+        total |= KaUInt32(static_cast<KaUInt8>(bytes[k])) << (8 * k);
+      if (bytes.size() < 8 || bytes.size() != std::stoull(groups[i].second) || total != bytes.size())
+        continue;
+      SCOPED_TRACE(file.filename().string() + " at group " + std::to_string(i));
+      ++pictures;
+      KaGiRecordingDraw out;
+      EXPECT_EQ(replay(bytes, out), eOk);
+      drawn += !out.primitives.empty();
+    }
+  }
+  std::printf("corpus pictures: %d read, %d drawing something\n", pictures, drawn);
+  EXPECT_GT(pictures, 0);
+  EXPECT_GT(drawn, 0);
+}
