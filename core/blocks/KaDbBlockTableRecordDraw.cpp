@@ -146,7 +146,7 @@ bool KaDbBlockTableRecord::subWorldDraw(KaGiWorldDraw* pWd) const
     pDb = database();
   Impl* pImpl = Impl::getImpl(this);
   // The mark on the record is seen by every thread: concurrent drawing tells a block inside itself by the
-  // path of what is being drawn instead, or, where the drawer keeps none, by what this thread draws.
+  // path of what is being drawn, and by what this thread draws.
   const bool concurrent = pDb && pDb->multiThreadedMode() == KaDb::kMTRendering;
   std::optional<DrawingMark> mark;
   std::optional<ThreadDrawingMark> threadMark;
@@ -156,13 +156,11 @@ bool KaDbBlockTableRecord::subWorldDraw(KaGiWorldDraw* pWd) const
     if (!mark->entered())
       return true;
   }
-  else if (const KaGiPathNode* pPath = pWd->currentGiPath())
-  {
-    if (isSelfDependent(pPath, objectId()))
-      return true;
-  }
   else
   {
+    // A path that names only some of what is being drawn still leaves the thread's own count.
+    if (isSelfDependent(pWd->currentGiPath(), objectId()))
+      return true;
     threadMark.emplace(this);
     if (!threadMark->entered())
       return true;

@@ -233,9 +233,18 @@ void KaDbDatabaseImpl::auditDefaultDictionaries(KaDbDatabase* pDb, KaDbAuditInfo
           if (!found.isNull())
           {
             pStyles->remove(standard);
-            // Left in no dictionary, it would be written as an object nothing owns.
-            if (KaDbObjectPtr pOld = openOrNull(found, KaDb::kForWrite); !pOld.isNull())
-              pOld->erase();
+            // Left in no dictionary, it would be written as an object nothing owns. One another owner
+            // holds is that owner's, and stays.
+            if (KaDbObjectPtr pOld = openOrNull(found, KaDb::kForWrite); !pOld.isNull() && pOld->ownerId() == pStyles->objectId())
+            {
+              try
+              {
+                pOld->erase();
+              }
+              catch (const KaError&)
+              {
+              }
+            }
           }
           const KaDbObjectId cached = m_cachedIds[kLinetypeByLayer];
           const KaDbObjectId byLayer = cached.isNull() || cached.isErased() ? pDb->getLinetypeByLayerId() : cached;

@@ -219,11 +219,18 @@ KaDbObjectId kaDbAuditStandardMLStyle(KaDbDatabase* pDb)
     if (!found.isNull())
     {
       pStyles->remove(standard);
-      // Left in no dictionary, it would be written as an object nothing owns.
-      if (!pFound.isNull())
+      // Left in no dictionary, it would be written as an object nothing owns. One another owner holds is
+      // that owner's, and stays.
+      if (!pFound.isNull() && pFound->ownerId() == pStyles->objectId())
       {
-        pFound->upgradeOpen();
-        pFound->erase();
+        try
+        {
+          pFound->upgradeOpen();
+          pFound->erase();
+        }
+        catch (const KaError&)
+        {
+        }
       }
     }
     return pStyles->setAt(standard, KaDbObjectPtr(pNew).get());

@@ -1,6 +1,8 @@
 // The entity's transforms, transformed copies, explode and drag behaviour, each through the transform
 // overrules to its sub operation.
 #include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
+#include "KaProxyStuff.h"
 #include "KaDbTransformOverrule.h"
 #include "KaGeMatrix3d.h"
 #include "KaGeVector3d.h"
@@ -32,9 +34,17 @@ bool isUniScaledOrtho(const KaGeMatrix3d& m)
 
 KaResult KaDbEntity::transformBy(const KaGeMatrix3d& xform)
 {
-  if (KaDbTransformOverrule* pOverrule = KaDbTransformOverrule::first(this))
-    return pOverrule->transformBy(this, xform);
-  return subTransformBy(xform);
+  KaDbTransformOverrule* pOverrule = KaDbTransformOverrule::first(this);
+  const KaResult result = pOverrule ? pOverrule->transformBy(this, xform) : subTransformBy(xform);
+  // A picture read with the entity shows it where it was: a save makes one anew. A proxy's picture is all
+  // it has and moves with nothing, so it is not transformed in the first place.
+  if (result == eOk && !KaProxyStuff::of(this))
+  {
+    KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(this);
+    if (!pImpl->grData().empty())
+      pImpl->grDataForWrite() = KaBinaryData();
+  }
+  return result;
 }
 
 KaResult KaDbEntity::getTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const

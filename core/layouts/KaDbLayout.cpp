@@ -823,9 +823,9 @@ bool KaDbLayoutImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
 {
   // Versions without layouts find a layout's block by its pointer to itself (R12 files hold no objects); one
   // a file or an earlier save gave is kept, so its handles stay.
-  if (version <= KaDb::kDHL_R14 && version > KaDb::kDHL_R12 && !m_blockId.isNull())
+  if (version <= KaDb::kDHL_R14 && version > KaDb::kDHL_R12 && !m_blockId.isNull() && !m_blockId.isErased())
   {
-    KaDbObjectPtr pBlock = m_blockId.openObject(KaDb::kForWrite, true);
+    KaDbObjectPtr pBlock = m_blockId.openObject(KaDb::kForWrite);
     if (!pBlock.isNull())
     {
       KaResBufPtr pSelf = KaResBuf::newRb(340);

@@ -44,7 +44,7 @@ using Cached = KaDbDatabaseFiling::CachedSlot;
 bool isCarried(const KaDbObject* pObject)
 {
   const KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
-  return pClass && pClass->name().find(L"KaDbDxfRaw") == 0;
+  return pClass && (pClass->name().find(L"KaDbDxfRaw") == 0 || pClass->name().find(L"KaDbDwgRaw") == 0);
 }
 
 bool isLive(const KaDbObjectId& id)

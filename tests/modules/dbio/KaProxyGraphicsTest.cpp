@@ -4,12 +4,14 @@
 #include "KaDxfTestCore.h"
 #include "KaBitBinaryData.h"
 #include "KaCorpusFiles.h"
+#include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbHeaderTypes.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
+#include "KaDbObjectIterator.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaGiRecordingDraw.h"
 #include "KaProxyGraphicsReader.h"
@@ -538,4 +540,44 @@ TEST(ProxyGraphicsForm, PicturesOtherProgramsMadeReadWhole)
   std::printf("corpus pictures: %d read, %d drawing something\n", pictures, drawn);
   EXPECT_GT(pictures, 0);
   EXPECT_GT(drawn, 0);
+}
+
+// A picture read with an entity shows it where it was: once the entity moves, the save makes one anew.
+TEST_F(ProxyGraphicsSave, AMovedEntityIsSavedWithAPictureWhereItIsNow)
+{
+  const std::string input = kaReadFile(std::filesystem::path(KA_CORPUS) / "dxf" / "ezdxf_wipeout_door.dxf");
+  if (input.empty())
+    GTEST_SKIP() << "no corpus";
+  KaDbDatabasePtr pDb = readBytes(input);
+  const auto firstPoint = [&] {
+    std::string sizeGroup;
+    const std::string bytes = graphicsOf(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018), "WIPEOUT", sizeGroup);
+    KaGiRecordingDraw back;
+    EXPECT_EQ(replay(bytes, back, pDb.get()), eOk);
+    return back.primitives.empty() || back.primitives[0].points.empty() ? KaGePoint3d(-1e9, 0, 0)
+                                                                         : back.primitives[0].points[0];
+  };
+  const KaGePoint3d before = firstPoint();
+  // Every wipeout of every block moves.
+  KaDbBlockTablePtr pBlocks = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject().get());
+  int moved = 0;
+  for (KaSmartPtr<KaDbSymbolTableIterator> block = pBlocks->newIterator(); !block->done(); block->step())
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block->getRecordId().safeOpenObject().get());
+    for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+      KaDbEntityPtr pEntity = KaDbEntity::cast(it->entity(KaDb::kForWrite).get());
+      if (pEntity->dxfTypeName() != L"WIPEOUT")
+        continue;
+      KaGeMatrix3d move;
+      move.setToTranslation(KaGeVector3d(100, 0, 0));
+      ASSERT_EQ(pEntity->transformBy(move), eOk);
+      ++moved;
+    }
+  }
+  pBlocks.release();
+  ASSERT_GT(moved, 0);
+  const KaGePoint3d after = firstPoint();
+  EXPECT_NEAR(after.x - before.x, 100.0, 1e-9);
+  EXPECT_NEAR(after.y, before.y, 1e-9);
 }

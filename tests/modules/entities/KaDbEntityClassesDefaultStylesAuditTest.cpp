@@ -170,3 +170,24 @@ TEST_F(DefaultStylesAudit, AStandardEntryOfAnotherKindIsReplacedAndErased)
   pStyles.release();
   EXPECT_TRUE(lines(true).empty());
 }
+
+// An entry that names what another owner holds (a damaged file's) is taken out, and the object stays.
+TEST_F(DefaultStylesAudit, AStandardEntryNamingAnotherOwnersObjectLeavesTheObjectAlone)
+{
+  const KaString standard(L"Standard");
+  const KaDbObjectId layerZero = m_pDb->getLayerZeroId();
+  {
+    KaDbDictionaryPtr pStyles = KaDbDictionary::cast(styleEntry().safeOpenObject(KaDb::kForWrite).get());
+    KaDbObjectPtr(pStyles->getAt(standard).safeOpenObject(KaDb::kForWrite))->erase();
+    pStyles->remove(standard);
+    KaDbObjectPtr pLayer = layerZero.safeOpenObject(KaDb::kForWrite);
+    pStyles->setAt(standard, pLayer.get());
+    pLayer->setOwnerId(m_pDb->getLayerTableId());
+  }
+  LineAudit repaired(true);
+  audit(repaired);
+  EXPECT_TRUE(repaired.says(kStandardMissing)) << ::testing::PrintToString(repaired.lines);
+  EXPECT_FALSE(layerZero.isErased());
+  KaDbDictionaryPtr pStyles = KaDbDictionary::cast(styleEntry().safeOpenObject(KaDb::kForRead).get());
+  EXPECT_FALSE(KaDbMlineStyle::cast(pStyles->getAt(standard).openObject(KaDb::kForRead).get()).isNull());
+}
