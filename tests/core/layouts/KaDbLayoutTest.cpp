@@ -1,4 +1,5 @@
 #include "KaCoreFixture.h"
+#include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbStub.h"
 #include "KaDbXrecord.h"
@@ -356,3 +357,4 @@ TEST_F(Layouts, OlderVersionsGetTheBlocksPointerToItselfOnce)
   EXPECT_EQ(selfRef(), blockId);
   EXPECT_EQ(recordId(), first);
 }
+

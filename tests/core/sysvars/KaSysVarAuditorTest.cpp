@@ -603,6 +603,30 @@ TEST_F(SysVarAuditorTest, AnotherKindOfObjectInATablesPlaceIsNamedAndTheTableMad
   EXPECT_TRUE(auditDrawing(true).empty());
 }
 
+// A table the file module carries as read, from DXF or DWG alike, is no finding: its records cannot be looked at.
+TEST_F(SysVarAuditorTest, ATableCarriedAsReadIsLeftAlone)
+{
+  const KaDbDatabaseFiling filing(m_pDb.get());
+  auto& slot = filing.tableId(KaDbDatabaseFiling::kUCSTable);
+  const KaDbObjectId table = slot;
+  for (const wchar_t* name : {L"KaDbDxfRawTestObject", L"KaDbDwgRawTestObject"})
+  {
+    KaRxClass* pClass = newKaRxClass(KaString(name), KaDbObject::desc(), &KaTestObject::pseudoConstructor);
+    KaRxClass* const pSaved = KaTestObject::g_pDesc;
+    KaTestObject::g_pDesc = pClass;
+    KaDbObjectPtr pCarried(pClass->create());
+    const KaDbObjectId carried = m_pDb->addKaDbObject(pCarried.get());
+    pCarried.release();
+    slot = carried;
+    EXPECT_TRUE(auditDrawing(true).empty()) << KaString(name).toUtf8();
+    EXPECT_EQ(slot, carried);
+    carried.safeOpenObject(KaDb::kForWrite)->erase();
+    KaTestObject::g_pDesc = pSaved;
+    deleteKaRxClass(pClass);
+  }
+  slot = table;
+}
+
 // Continuous must be the first ordinary linetype: out of place it is named with its place and, when repairing,
 // moved first; a repaired table audits clean.
 TEST_F(SysVarAuditorTest, AContinuousLinetypeOutOfPlaceIsMovedFirst)
