@@ -126,6 +126,19 @@ protected:
   }
 };
 
+// A wblock's mapping into the destination with the tables and the scale list copied.
+KaSmartPtr<KaDbIdMappingImpl> scalesCopiedInto(KaDbDatabase* pSource, KaDbDatabase* pDest)
+{
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pSource);
+  pMapping->setDestDb(pDest);
+  pMapping->setDeepCloneContext(KaDb::kDcWblock);
+  pMapping->setDuplicateRecordCloning(KaDb::kDrcReplace);
+  KaDbClone::wblockCloneTables(*pMapping);
+  KaDbClone::cloneScales(pSource, *pMapping);
+  return pMapping;
+}
+
 // How many records of the table bear the name, whatever its case.
 int recordsNamed(const KaDbObjectId& tableId, const wchar_t* name)
 {
@@ -439,13 +452,7 @@ TEST_F(WblockCarries, CloneScalesIntoADrawingWithoutAListCopiesTheWholeList)
 {
   KaDbDatabasePtr pDest = m_host.createDatabase(true);
   removeScaleList(pDest.get());
-  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
-  pMapping->setOrigDb(m_pDb.get());
-  pMapping->setDestDb(pDest.get());
-  pMapping->setDeepCloneContext(KaDb::kDcWblock);
-  pMapping->setDuplicateRecordCloning(KaDb::kDrcReplace);
-  KaDbClone::wblockCloneTables(*pMapping);
-  KaDbClone::cloneScales(m_pDb.get(), *pMapping);
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = scalesCopiedInto(m_pDb.get(), pDest.get());
   // Once more: a scale copied already is not copied again.
   KaDbClone::cloneScales(m_pDb.get(), *pMapping);
   KaDbClone::xlateObjects(*pMapping);
@@ -481,13 +488,7 @@ TEST_F(WblockCarries, ASourceListMeetingADestinationListJoinsItInsteadOfStanding
     for (KaDbDictionaryIteratorPtr it = pList->newIterator(KaRx::kDictCollated); !it->done(); it->next())
       destScales.push_back(it->objectId());
   }
-  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
-  pMapping->setOrigDb(m_pDb.get());
-  pMapping->setDestDb(pDest.get());
-  pMapping->setDeepCloneContext(KaDb::kDcWblock);
-  pMapping->setDuplicateRecordCloning(KaDb::kDrcReplace);
-  KaDbClone::wblockCloneTables(*pMapping);
-  KaDbClone::cloneScales(m_pDb.get(), *pMapping);
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = scalesCopiedInto(m_pDb.get(), pDest.get());
   KaDbClone::xlateObjects(*pMapping);
   KaDbIdPair pair(m_pDb->getScaleListDictionaryId(false), KaDbObjectId(), false, false, false);
   ASSERT_TRUE(pMapping->compute(pair));

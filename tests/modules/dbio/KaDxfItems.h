@@ -2,7 +2,10 @@
 #define KA_DXF_ITEMS_H
 
 #include <cstdio>
+#include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A file from groups given as "code|value" items separated by ';'.
 inline std::string kaDxfItems(const std::string& items)
@@ -27,6 +30,35 @@ inline std::string kaDxfItems(const std::string& items)
 inline bool kaContains(const std::string& text, const std::string& part)
 {
   return text.find(part) != std::string::npos;
+}
+
+// The groups of an ASCII file, line ends of either kind; the read stops at a code that is no number.
+inline std::vector<std::pair<int, std::string>> kaDxfGroups(const std::string& text)
+{
+  std::vector<std::pair<int, std::string>> groups;
+  std::size_t at = 0;
+  const auto line = [&] {
+    const std::size_t end = text.find('\n', at);
+    std::string s = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    if (!s.empty() && s.back() == '\r')
+      s.pop_back();
+    return s;
+  };
+  while (at < text.size())
+  {
+    const std::string code = line();
+    const std::string value = line();
+    try
+    {
+      groups.emplace_back(std::stoi(code), value);
+    }
+    catch (const std::exception&)
+    {
+      break;
+    }
+  }
+  return groups;
 }
 
 #endif

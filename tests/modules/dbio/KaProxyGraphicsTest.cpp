@@ -13,6 +13,7 @@
 #include "KaDbLayerTableRecord.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbSymbolTableIterator.h"
+#include "KaDxfItems.h"
 #include "KaGiRecordingDraw.h"
 #include "KaProxyGraphicsReader.h"
 #include "KaProxyGraphicsWriter.h"
@@ -492,30 +493,7 @@ TEST(ProxyGraphicsForm, PicturesOtherProgramsMadeReadWhole)
     const std::string text = kaReadFile(file);
     if (text.rfind("AutoCAD Binary DXF", 0) == 0)
       continue;
-    // Group pairs, line ends of either kind.
-    std::vector<std::pair<int, std::string>> groups;
-    std::size_t at = 0;
-    const auto line = [&] {
-      const std::size_t end = text.find('\n', at);
-      std::string s = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      at = end == std::string::npos ? text.size() : end + 1;
-      if (!s.empty() && s.back() == '\r')
-        s.pop_back();
-      return s;
-    };
-    while (at < text.size())
-    {
-      const std::string code = line();
-      const std::string value = line();
-      try
-      {
-        groups.emplace_back(std::stoi(code), value);
-      }
-      catch (const std::exception&)
-      {
-        break;
-      }
-    }
+    const std::vector<std::pair<int, std::string>> groups = kaDxfGroups(text);
     for (std::size_t i = 0; i + 1 < groups.size(); ++i)
     {
       if ((groups[i].first != 92 && groups[i].first != 160) || groups[i + 1].first != 310)
