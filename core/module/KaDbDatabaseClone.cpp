@@ -408,13 +408,21 @@ void cloneActiveView(KaDbIdMapping& mapping, KaDbDatabase* pSource, KaDbDatabase
 }
 
 // The space that stands for a block written out takes what the block itself holds: its description,
-// units, scaling and explodability, and the entries of its extension dictionary.
+// units, scaling and explodability, its extended data and the entries of its extension dictionary.
 void takeBlockFields(KaDbIdMapping& mapping, const KaDbBlockTableRecord* pBlock, KaDbBlockTableRecord* pTarget)
 {
   pTarget->setComments(pBlock->comments());
   pTarget->setBlockScaling(pBlock->blockScaling());
   pTarget->setBlockInsertUnits(pBlock->blockInsertUnits());
   pTarget->setExplodable(pBlock->explodable());
+  // Its extended data too, each application registered in the new drawing first.
+  if (KaResBufPtr pXData = pBlock->xData(); !pXData.isNull())
+  {
+    for (KaResBufPtr pAt = pXData; !pAt.isNull(); pAt = pAt->next())
+      if (pAt->restype() == 1001)
+        pTarget->database()->newRegApp(pAt->getString());
+    pTarget->setXData(pXData.get());
+  }
   const KaDbObjectId fromDict = pBlock->extensionDictionary();
   KaDbDictionaryPtr pFrom = fromDict.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(fromDict.openObject(KaDb::kForRead).get());
   if (pFrom.isNull())

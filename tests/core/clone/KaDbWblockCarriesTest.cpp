@@ -29,6 +29,7 @@
 #include "KaGePoint2d.h"
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
+#include "KaResBuf.h"
 #include "KaRoundTripDbTest.h"
 #include "KaRxClass.h"
 #include "KaRxEventImpl.h"
@@ -253,6 +254,10 @@ TEST_F(WblockCarries, TheSpaceStandingForABlockTakesWhatTheBlockHolds)
     pBlock->setComments(KaString(L"a door"));
     pBlock->setExplodable(false);
     pBlock->setBlockInsertUnits(KaDb::kUnitsMillimeters);
+    m_pDb->newRegApp(KaString(L"DOORMAKER"));
+    KaResBufPtr pXData = KaResBuf::newRb(1001, KaString(L"DOORMAKER"));
+    pXData->setNext(KaResBuf::newRb(1000, KaString(L"oak")).get());
+    pBlock->setXData(pXData.get());
     pBlock->createExtensionDictionary();
     KaDbDictionaryPtr pDict = KaDbDictionary::cast(pBlock->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
     KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
@@ -265,6 +270,10 @@ TEST_F(WblockCarries, TheSpaceStandingForABlockTakesWhatTheBlockHolds)
   EXPECT_EQ(pModel->comments(), KaString(L"a door"));
   EXPECT_FALSE(pModel->explodable());
   EXPECT_EQ(pModel->blockInsertUnits(), KaDb::kUnitsMillimeters);
+  KaResBufPtr pXData = pModel->xData(L"DOORMAKER");
+  ASSERT_FALSE(pXData.isNull());
+  ASSERT_FALSE(pXData->next().isNull());
+  EXPECT_EQ(pXData->next()->getString(), KaString(L"oak"));
   ASSERT_FALSE(pModel->extensionDictionary().isNull());
   KaDbDictionaryPtr pDict = KaDbDictionary::cast(pModel->extensionDictionary().safeOpenObject().get());
   const KaDbObjectId kept = pDict->getAt(KaString(L"KEEP"));
