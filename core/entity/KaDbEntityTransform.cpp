@@ -38,12 +38,8 @@ KaResult KaDbEntity::transformBy(const KaGeMatrix3d& xform)
   const KaResult result = pOverrule ? pOverrule->transformBy(this, xform) : subTransformBy(xform);
   // A picture read with the entity shows it where it was: a save makes one anew. A proxy's picture is all
   // it has and moves with nothing, so it is not transformed in the first place.
-  if (result == eOk && !KaProxyStuff::of(this))
-  {
-    KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(this);
-    if (!pImpl->grData().empty())
-      pImpl->grDataForWrite() = KaBinaryData();
-  }
+  if (KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(this); result == eOk && !pImpl->grData().empty() && !KaProxyStuff::of(this))
+    pImpl->grDataForWrite() = KaBinaryData();
   return result;
 }
 

@@ -135,24 +135,30 @@ bool isModelBlock(const KaDbLayoutImpl* pImpl, KaDbDatabase* pDb)
   return pDb && !pImpl->m_blockId.isNull() && pImpl->m_blockId == modelSpaceOf(pDb);
 }
 
-// The model layout keeps no viewport lists: the active viewport a file of 2007 or later names for it is the
-// viewport table's active record. A record the table does not take leaves the table as it is.
-void takeModelActiveViewport(const KaDbLayoutImpl* pImpl, KaDbDatabase* pDb, const KaDbObjectId& active, int version)
+// The active viewport a file names for a layout, as the layout keeps it. The model layout keeps none: the one
+// a file of 2007 or later names for it is the viewport table's active record. A record the table does not
+// take leaves the table as it is.
+KaDbObjectId keptActiveViewport(const KaDbLayoutImpl* pImpl, KaDbDatabase* pDb, const KaDbObjectId& active, int version)
 {
-  if (active.isNull() || version <= KaDb::kDHL_2004 || !isModelBlock(pImpl, pDb))
-    return;
-  try
+  if (active.isNull() || !isModelBlock(pImpl, pDb))
+    return active;
+  if (version > KaDb::kDHL_2004)
   {
-    KaDbViewportTablePtr pTable =
-        KaDbViewportTable::cast(pDb->getViewportTableId().openObject(KaDb::kForRead).get());
-    if (pTable.isNull() || pTable->getActiveViewportId() == active)
-      return;
-    pTable->upgradeOpen();
-    pTable->SetActiveViewport(active);
+    try
+    {
+      KaDbViewportTablePtr pTable =
+          KaDbViewportTable::cast(pDb->getViewportTableId().openObject(KaDb::kForRead).get());
+      if (!pTable.isNull() && pTable->getActiveViewportId() != active)
+      {
+        pTable->upgradeOpen();
+        pTable->SetActiveViewport(active);
+      }
+    }
+    catch (const KaError&)
+    {
+    }
   }
-  catch (const KaError&)
-  {
-  }
+  return KaDbObjectId();
 }
 
 KaDbDatabase* databaseOf(const KaDbLayout* p, const KaDbFiler* pFiler)
@@ -189,11 +195,8 @@ struct LayoutSteps
     pImpl->m_baseUcsId = pFiler->rdHardPointerId();
     pImpl->m_namedUcsId = pFiler->rdHardPointerId();
     pImpl->m_viewports.clear();
-    if (file && !active.isNull() && isModelBlock(pImpl, databaseOf(p, pFiler)))
-    {
-      takeModelActiveViewport(pImpl, databaseOf(p, pFiler), active, version);
-      active = KaDbObjectId();
-    }
+    if (file)
+      active = keptActiveViewport(pImpl, databaseOf(p, pFiler), active, version);
     if (version <= KaDb::kDHL_2000)
     {
       pImpl->m_activity.push_back(active);
@@ -312,11 +315,8 @@ struct LayoutSteps
       case 331:
       {
         KaDbObjectId active = pFiler->rdObjectId();
-        if (pFiler->filerType() == KaDb::kFileFiler && !active.isNull() && isModelBlock(pImpl, databaseOf(p, pFiler)))
-        {
-          takeModelActiveViewport(pImpl, databaseOf(p, pFiler), active, versionOf(pFiler));
-          active = KaDbObjectId();
-        }
+        if (pFiler->filerType() == KaDb::kFileFiler)
+          active = keptActiveViewport(pImpl, databaseOf(p, pFiler), active, versionOf(pFiler));
         pImpl->m_activity.assign(1, active);
         break;
       }
